@@ -1,0 +1,23 @@
+# mervik_add_qtest(NAME name SOURCES ... LIBS ...)
+#
+# Builds a QtTest executable and registers it with CTest.  Every test runs
+# through cmake/run-test.sh, which gives it a fresh temporary HOME and XDG
+# folders and the offscreen platform, so tests never touch the user's files
+# and need no display.
+function(mervik_add_qtest)
+  if(NOT MERVIK_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "KEYRING" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE Qt5::Test ${T_LIBS})
+  target_compile_definitions(${T_NAME} PRIVATE
+    MERVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    MERVIK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  set(wrapper ${CMAKE_SOURCE_DIR}/cmake/run-test.sh)
+  if(T_KEYRING)
+    set(wrapper ${CMAKE_SOURCE_DIR}/cmake/run-test-keyring.sh)
+  endif()
+  add_test(NAME ${T_NAME} COMMAND ${wrapper} $<TARGET_FILE:${T_NAME}>)
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,12 @@
+#!/bin/sh
+# Runs one test executable with a private, throw-away home.
+set -e
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/mervik-test.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT INT TERM
+mkdir -p "$tmp/home" "$tmp/config" "$tmp/data" "$tmp/cache" "$tmp/runtime"
+chmod 700 "$tmp/runtime"
+export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" \
+       XDG_CACHE_HOME="$tmp/cache" XDG_RUNTIME_DIR="$tmp/runtime" \
+       QT_QPA_PLATFORM=offscreen MERVIK_TEST_TMP="$tmp"
+unset DISPLAY WAYLAND_DISPLAY
+"$@"
