@@ -354,8 +354,14 @@ QByteArray GoldenBytes(Kind kind)
     return QByteArray();
 }
 
-QByteArray Patched(QByteArray bytes, int offset, qint64 value)
+// The bytes with the integer at offset, which must hold was, replaced by
+// value; empty when the offset does not hold the expected integer.
+QByteArray Patched(QByteArray bytes, int offset, qint64 was, qint64 value)
 {
+    Bytes old;
+    old.i32(was);
+    if (bytes.mid(offset, 4) != old.data)
+        return QByteArray();
     Bytes b;
     b.i32(value);
     bytes.replace(offset, 4, b.data);
@@ -655,43 +661,43 @@ void TestDocumentFile::damagedFiles_data()
     const int barcode = 2 + 14 + 42 + 4 + 4 + 16;
     const int sheets = barcode + 4;
     const int sheetStart = sheets + 8;
-    QTest::newRow("QR flag 2") << int(Chart) << Patched(chart, barcode, 2);
-    QTest::newRow("negative sheet count") << int(Chart) << Patched(chart, sheets, -1);
-    QTest::newRow("huge sheet count") << int(Chart) << Patched(chart, sheets, 0x7FFFFFFF);
-    QTest::newRow("unit 2") << int(Chart) << Patched(chart, sheets + 4, 2);
-    QTest::newRow("huge patch count") << int(Chart) << Patched(chart, sheetStart + 8, 0x7FFFFFFF);
-    QTest::newRow("51 areas") << int(Chart) << Patched(chart, sheetStart + 12, 51);
+    QTest::newRow("QR flag 2") << int(Chart) << Patched(chart, barcode, 1, 2);
+    QTest::newRow("negative sheet count") << int(Chart) << Patched(chart, sheets, 1, -1);
+    QTest::newRow("huge sheet count") << int(Chart) << Patched(chart, sheets, 1, 0x7FFFFFFF);
+    QTest::newRow("unit 2") << int(Chart) << Patched(chart, sheets + 4, 0, 2);
+    QTest::newRow("huge patch count") << int(Chart) << Patched(chart, sheetStart + 8, 3, 0x7FFFFFFF);
+    QTest::newRow("51 areas") << int(Chart) << Patched(chart, sheetStart + 12, 1, 51);
     const int clipCount = sheetStart + 16 + 36 + 4;
-    QTest::newRow("51 clip areas") << int(Chart) << Patched(chart, clipCount, 51);
+    QTest::newRow("51 clip areas") << int(Chart) << Patched(chart, clipCount, 1, 51);
     const int imageWidth = clipCount + 4 + 32;
-    QTest::newRow("image size overflows 32 bits") << int(Chart) << Patched(chart, imageWidth, 0x40000000);
-    QTest::newRow("negative image width") << int(Chart) << Patched(chart, imageWidth, -4);
+    QTest::newRow("image size overflows 32 bits") << int(Chart) << Patched(chart, imageWidth, 4, 0x40000000);
+    QTest::newRow("negative image width") << int(Chart) << Patched(chart, imageWidth, 4, -4);
     QTest::newRow("image length differs from its size")
-        << int(Chart) << Patched(chart, imageWidth + 12, 7);
+        << int(Chart) << Patched(chart, imageWidth + 12, 8, 7);
     const int firstPatch = imageWidth + 16 + 8;
-    QTest::newRow("patch area outside the sheet") << int(Chart) << Patched(chart, firstPatch + 4, 1);
-    QTest::newRow("patch row equal to the row count") << int(Chart) << Patched(chart, firstPatch + 8, 2);
-    QTest::newRow("negative patch column") << int(Chart) << Patched(chart, firstPatch + 12, -1);
-    QTest::newRow("colour space 7") << int(Chart) << Patched(chart, firstPatch + 16, 7);
-    QTest::newRow("nine colour values") << int(Chart) << Patched(chart, firstPatch + 20, 9);
-    QTest::newRow("huge value list") << int(Chart) << Patched(chart, firstPatch + 20, 0x7FFFFFFF);
+    QTest::newRow("patch area outside the sheet") << int(Chart) << Patched(chart, firstPatch + 4, 0, 1);
+    QTest::newRow("patch row equal to the row count") << int(Chart) << Patched(chart, firstPatch + 8, 0, 2);
+    QTest::newRow("negative patch column") << int(Chart) << Patched(chart, firstPatch + 12, 0, -1);
+    QTest::newRow("colour space 7") << int(Chart) << Patched(chart, firstPatch + 16, 0, 7);
+    QTest::newRow("nine colour values") << int(Chart) << Patched(chart, firstPatch + 20, 2, 9);
+    QTest::newRow("huge value list") << int(Chart) << Patched(chart, firstPatch + 20, 2, 0x7FFFFFFF);
 
     const QByteArray meas = DesignationMeasureBytes();
     // Header: 2, name (4 + 18), date (4 + 38), count, diameter.
     const int block = 2 + 22 + 42 + 8;
-    QTest::newRow("negative measurement sheets") << int(Meas) << Patched(meas, block, -1);
-    QTest::newRow("huge measurement sheets") << int(Meas) << Patched(meas, block, 0x7FFFFFFF);
-    QTest::newRow("instrument 4") << int(Meas) << Patched(meas, block + 4, 4);
+    QTest::newRow("negative measurement sheets") << int(Meas) << Patched(meas, block, 1, -1);
+    QTest::newRow("huge measurement sheets") << int(Meas) << Patched(meas, block, 1, 0x7FFFFFFF);
+    QTest::newRow("instrument 4") << int(Meas) << Patched(meas, block + 4, 0, 4);
     const int mSheet = block + 8 + 4 + 22;
-    QTest::newRow("negative scan height") << int(Meas) << Patched(meas, mSheet + 4, -2);
-    QTest::newRow("scan overflows 32 bits") << int(Meas) << Patched(meas, mSheet, 0x7FFFFFFF);
-    QTest::newRow("scan length too short") << int(Meas) << Patched(meas, mSheet + 12, 4);
-    QTest::newRow("negative page") << int(Meas) << Patched(meas, mSheet + 24, -1);
-    QTest::newRow("negative point count") << int(Meas) << Patched(meas, mSheet + 28, -1);
-    QTest::newRow("huge point count") << int(Meas) << Patched(meas, mSheet + 28, 0x7FFFFFFF);
+    QTest::newRow("negative scan height") << int(Meas) << Patched(meas, mSheet + 4, 4, -2);
+    QTest::newRow("scan overflows 32 bits") << int(Meas) << Patched(meas, mSheet, 2, 0x7FFFFFFF);
+    QTest::newRow("scan length too short") << int(Meas) << Patched(meas, mSheet + 12, 8, 4);
+    QTest::newRow("negative page") << int(Meas) << Patched(meas, mSheet + 24, 1, -1);
+    QTest::newRow("negative point count") << int(Meas) << Patched(meas, mSheet + 28, 2, -1);
+    QTest::newRow("huge point count") << int(Meas) << Patched(meas, mSheet + 28, 2, 0x7FFFFFFF);
     const int point = mSheet + 36;
-    QTest::newRow("153 spectral values") << int(Meas) << Patched(meas, point + 24, 153);
-    QTest::newRow("point colour space 7") << int(Meas) << Patched(meas, point + 28 + 152 * 8, 7);
+    QTest::newRow("153 spectral values") << int(Meas) << Patched(meas, point + 24, 152, 153);
+    QTest::newRow("point colour space 7") << int(Meas) << Patched(meas, point + 28 + 152 * 8, 1, 7);
 
     QTest::newRow("recognition page beyond its chart") << int(Recog) << RecognitionBytes(2);
 }
@@ -700,6 +706,7 @@ void TestDocumentFile::damagedFiles()
 {
     QFETCH(int, kind);
     QFETCH(QByteArray, bytes);
+    QVERIFY2(!bytes.isEmpty(), "the fixture does not hold the value to damage");
     WriteAll(Path("damaged"), bytes);
     const Results r = ReadBoth(Kind(kind), Path("damaged"));
     QCOMPARE(r.full, CDocumentFile::ErrorContent);
