@@ -66,21 +66,6 @@ bool CModel::AppDataLoadSuccess() const
 // ---------------------------------------------------------------------------
 // Selection
 
-FuncRetCode CModel::SetSelectFileID(DataType type, int fileID, int chartID)
-{
-    m_selectDataType = type;
-    m_selectFileID = fileID;
-    if (type == DataTypeRecognitionMeasure) {
-        m_selectChartID = 0;
-    } else {
-        m_selectChartID = chartID > 0 ? chartID : fileID;
-    }
-    if (fileID > 0) {
-        return m_buffer->SetSelectData(type, fileID, chartID);
-    }
-    return 0;
-}
-
 FuncRetCode CModel::GetSelectFileID(int* fileID, DataType* type) const
 {
     if (fileID) {
@@ -100,13 +85,6 @@ bool CModel::IsEqualSelectDataFileID(unsigned fileID) const
 int CModel::GetSelectChartID() const
 {
     return m_selectChartID;
-}
-
-void CModel::ResetSelectFileID()
-{
-    if (m_selectFileID >= 1) {
-        m_buffer->SetSelectData(m_selectDataType, m_selectFileID, m_selectChartID);
-    }
 }
 
 FuncRetCode CModel::SetSelectDataState(SELECT_DATASTATE state)

@@ -128,7 +128,6 @@ public:
     FuncRetCode Finalize();
 
     // Selection of a data item (the data list's current item).
-    FuncRetCode SetSelectFileID(DataType type, int fileID, int chartID);
     FuncRetCode GetSelectFileID(int* fileID, DataType* type) const;
     bool IsEqualSelectDataFileID(unsigned fileID) const;
     int GetSelectChartID() const;
@@ -284,7 +283,6 @@ signals:
 public slots:
     void SetHandyScanMode(bool scanMode);
     void SetHandyPatchPosition(QList<VRSDK_PatchPosition*>& listPatchPosition);
-    void ResetSelectFileID();
     void FindDesignationChart(int fileID, int pageNo);
 
 private:
