@@ -165,6 +165,10 @@ void CDiagnoseData::ReadDiagnoseData()
     if (m_historyCount > 0)
         m_history = new tVerificationHistoryData[m_historyCount]();
     for (unsigned int i = 0; i < m_historyCount; ++i) {
+        if (in.status() != QDataStream::Ok) {
+            m_historyCount = i; // nothing of the rest is in the file
+            break;
+        }
         tVerificationHistoryData& record = m_history[i];
         qint32 tileCount = 0;
         in >> record.Device >> record.Serial >> record.Date >> record.Judgement >> record.MeasureCondition
@@ -185,6 +189,10 @@ void CDiagnoseData::ReadDiagnoseData()
     if (m_standardCount > 0)
         m_standard = new tInstrumentStandardData[m_standardCount]();
     for (unsigned int i = 0; i < m_standardCount; ++i) {
+        if (in.status() != QDataStream::Ok) {
+            m_standardCount = i;
+            break;
+        }
         ReadList(in, m_standard[i].Spectrum, DIAGNOSE_SPECTRUM_COUNT, damaged);
         ReadList(in, m_standard[i].Lab, DIAGNOSE_LAB_COUNT, damaged);
     }
@@ -196,6 +204,10 @@ void CDiagnoseData::ReadDiagnoseData()
     if (m_toleranceCount > 0)
         m_tolerance = new tToleranceSetting[m_toleranceCount]();
     for (unsigned int i = 0; i < m_toleranceCount; ++i) {
+        if (in.status() != QDataStream::Ok) {
+            m_toleranceCount = i;
+            break;
+        }
         tToleranceSetting& item = m_tolerance[i];
         qint32 entryCount = 0;
         in >> item.State >> item.Formula >> entryCount;
