@@ -1,0 +1,20 @@
+#include "CVCSelectCgatsFormat.h"
+
+#include "ui_SelectCgatsFormatDialog.h"
+
+CVCSelectCgatsFormat::CVCSelectCgatsFormat(QWidget* parent)
+    : CVCDialog(parent, Qt::WindowFlags())
+    , ui(new Ui_SelectCgatsFormatDialog)
+{
+    ui->setupUi(this);
+}
+
+CVCSelectCgatsFormat::~CVCSelectCgatsFormat()
+{
+    delete ui;
+}
+
+int CVCSelectCgatsFormat::GetPatchLocationType() const
+{
+    return ui->radioRandam->isChecked() ? 1 : 0;
+}

@@ -1,0 +1,433 @@
+// Dialog base, the small dialogs, the progress box and the add-point dialog.
+#include "CVCAddMeasurePoint.h"
+#include "CVCDialog.h"
+#include "CVCInputChartLayout.h"
+#include "CVCProgressMessage.h"
+#include "CVCSelectCgatsFormat.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <QVBoxLayout>
+
+class CanvasDialogsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dialogAddsDecorationHints();
+    void returnAndEnterAreSwallowed_data();
+    void returnAndEnterAreSwallowed();
+    void escapeStillRejects();
+
+    void chartLayoutOpens_data();
+    void chartLayoutOpens();
+    void chartLayoutCountsPullEachOther_data();
+    void chartLayoutCountsPullEachOther();
+
+    void patchOrderDefaultsToVisual();
+
+    void progressStepsByFiveUpToNinetyFive();
+    void progressRestartsAtZeroWhenShownAgain();
+    void progressPauseEndsChainAndResumeContinues();
+    void progressTimerRunsToNinetyFive();
+    void progressStepTime_data();
+    void progressStepTime();
+
+    void addPointOpens_data();
+    void addPointOpens();
+    void addPointLimitsProductTo15000();
+    void addPointOkFollowsCounts();
+};
+
+namespace {
+
+// A dialog with a text field, a spin box and an OK/Cancel box whose OK is the
+// default button: exactly what Return would press in a plain QDialog.
+template <typename Dialog>
+struct FieldDialog {
+    Dialog dialog;
+    QLineEdit* edit;
+    QSpinBox* spin;
+    QDialogButtonBox* box;
+
+    template <typename... Args>
+    explicit FieldDialog(Args&&... args)
+        : dialog(std::forward<Args>(args)...)
+    {
+        auto* layout = new QVBoxLayout(&dialog);
+        edit = new QLineEdit(&dialog);
+        spin = new QSpinBox(&dialog);
+        box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        layout->addWidget(edit);
+        layout->addWidget(spin);
+        layout->addWidget(box);
+        box->button(QDialogButtonBox::Ok)->setDefault(true);
+        QObject::connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    }
+};
+
+QSpinBox* Spin(QWidget* dialog, const char* name)
+{
+    return dialog->findChild<QSpinBox*>(QString::fromLatin1(name));
+}
+
+}  // namespace
+
+void CanvasDialogsTest::dialogAddsDecorationHints()
+{
+    CVCDialog plain(nullptr, Qt::WindowFlags());
+    for (Qt::WindowType hint : {Qt::WindowTitleHint, Qt::WindowSystemMenuHint, Qt::WindowCloseButtonHint})
+        QVERIFY(plain.windowFlags().testFlag(hint));
+
+    CVCDialog onTop(nullptr, Qt::WindowStaysOnTopHint);
+    QVERIFY(onTop.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(onTop.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+
+    QRect rect(0, 0, 1000, 1000);
+    CVCAddMeasurePoint add(nullptr, nullptr, rect);
+    QVERIFY(add.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(add.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(add.windowFlags().testFlag(Qt::WindowTitleHint));
+}
+
+void CanvasDialogsTest::returnAndEnterAreSwallowed_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("inSpinBox");
+    QTest::newRow("Return in text field") << int(Qt::Key_Return) << false;
+    QTest::newRow("Enter in text field") << int(Qt::Key_Enter) << false;
+    QTest::newRow("Return in spin box") << int(Qt::Key_Return) << true;
+    QTest::newRow("Enter in spin box") << int(Qt::Key_Enter) << true;
+}
+
+void CanvasDialogsTest::returnAndEnterAreSwallowed()
+{
+    QFETCH(int, key);
+    QFETCH(bool, inSpinBox);
+
+    // The same key closes a plain QDialog: the fixture really has a default button.
+    FieldDialog<QDialog> plain;
+    plain.dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plain.dialog));
+    QWidget* plainTarget = inSpinBox ? static_cast<QWidget*>(plain.spin) : plain.edit;
+    plainTarget->setFocus();
+    QTest::keyClick(plainTarget, Qt::Key(key));
+    QCOMPARE(plain.dialog.result(), int(QDialog::Accepted));
+
+    FieldDialog<CVCDialog> ours(nullptr, Qt::WindowFlags());
+    QSignalSpy accepted(&ours.dialog, &QDialog::accepted);
+    QSignalSpy finished(&ours.dialog, &QDialog::finished);
+    ours.dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ours.dialog));
+    QWidget* target = inSpinBox ? static_cast<QWidget*>(ours.spin) : ours.edit;
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key(key));
+    QCOMPARE(accepted.count(), 0);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(ours.dialog.isVisible());
+}
+
+void CanvasDialogsTest::escapeStillRejects()
+{
+    FieldDialog<CVCDialog> ours(nullptr, Qt::WindowFlags());
+    QSignalSpy rejected(&ours.dialog, &QDialog::rejected);
+    ours.dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ours.dialog));
+    ours.edit->setFocus();
+    QTest::keyClick(ours.edit, Qt::Key_Escape);
+    QCOMPARE(rejected.count(), 1);
+    QVERIFY(!ours.dialog.isVisible());
+    QCOMPARE(ours.dialog.result(), int(QDialog::Rejected));
+}
+
+void CanvasDialogsTest::chartLayoutOpens_data()
+{
+    QTest::addColumn<int>("patches");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("minRows");
+    QTest::addColumn<int>("minColumns");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("1617") << 1617 << 41 << 40 << 27 << 7 << "1640 / 1617";
+    QTest::newRow("3600 square") << 3600 << 60 << 60 << 60 << 15 << "3600 / 3600";
+    QTest::newRow("5000 row minimum") << 5000 << 84 << 60 << 84 << 20 << "5040 / 5000";
+    QTest::newRow("15000 only 250x60") << 15000 << 250 << 60 << 250 << 60 << "15000 / 15000";
+    QTest::newRow("one patch") << 1 << 1 << 1 << 1 << 1 << "1 / 1";
+    QTest::newRow("no patches keeps one row and column") << 0 << 1 << 1 << 1 << 1 << "1 / 0";
+}
+
+void CanvasDialogsTest::chartLayoutOpens()
+{
+    QFETCH(int, patches);
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(int, minRows);
+    QFETCH(int, minColumns);
+    QFETCH(QString, label);
+
+    CVCInputChartLayout dialog(nullptr, patches);
+    QCOMPARE(dialog.GetRowNumber(), rows);
+    QCOMPARE(dialog.GetColumnNumber(), columns);
+    QCOMPARE(Spin(&dialog, "spinRow")->minimum(), minRows);
+    QCOMPARE(Spin(&dialog, "spinRow")->maximum(), 250);
+    QCOMPARE(Spin(&dialog, "spinColumn")->minimum(), minColumns);
+    QCOMPARE(Spin(&dialog, "spinColumn")->maximum(), 60);
+    QCOMPARE(dialog.findChild<QLabel*>("labelPatchCountValue")->text(), label);
+    QCOMPARE(dialog.windowTitle(), QString("Chart Layout"));
+}
+
+void CanvasDialogsTest::chartLayoutCountsPullEachOther_data()
+{
+    QTest::addColumn<int>("patches");
+    QTest::addColumn<bool>("changeRows");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("6 rows of 10 settle at 5 x 2") << 10 << true << 6 << 5 << 2 << "10 / 10";
+    QTest::newRow("1 row of 10") << 10 << true << 1 << 1 << 10 << "10 / 10";
+    QTest::newRow("4 columns of 10") << 10 << false << 4 << 3 << 4 << "12 / 10";
+    QTest::newRow("60 columns of 1617") << 1617 << false << 60 << 27 << 60 << "1620 / 1617";
+    QTest::newRow("250 rows of 1617") << 1617 << true << 250 << 231 << 7 << "1617 / 1617";
+}
+
+void CanvasDialogsTest::chartLayoutCountsPullEachOther()
+{
+    QFETCH(int, patches);
+    QFETCH(bool, changeRows);
+    QFETCH(int, value);
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(QString, label);
+
+    CVCInputChartLayout dialog(nullptr, patches);
+    Spin(&dialog, changeRows ? "spinRow" : "spinColumn")->setValue(value);
+    QCOMPARE(dialog.GetRowNumber(), rows);
+    QCOMPARE(dialog.GetColumnNumber(), columns);
+    QVERIFY(rows * columns >= patches);
+    QCOMPARE(dialog.findChild<QLabel*>("labelPatchCountValue")->text(), label);
+}
+
+void CanvasDialogsTest::patchOrderDefaultsToVisual()
+{
+    CVCSelectCgatsFormat dialog(nullptr);
+    QCOMPARE(dialog.windowTitle(), QString("Select Patch Order"));
+    QCOMPARE(dialog.GetPatchLocationType(), 0);
+    dialog.findChild<QRadioButton*>("radioRandam")->setChecked(true);
+    QCOMPARE(dialog.GetPatchLocationType(), 1);
+    dialog.findChild<QRadioButton*>("radioVisual")->setChecked(true);
+    QCOMPARE(dialog.GetPatchLocationType(), 0);
+}
+
+void CanvasDialogsTest::progressStepsByFiveUpToNinetyFive()
+{
+    CVCProgressMessage box(nullptr);
+    QVERIFY(box.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(box.windowFlags().testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(!box.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    QCOMPARE(box.GetStepTime(), 3000);
+
+    box.show();
+    QCOMPARE(box.GetValue(), 0);
+    QVERIFY(box.IsStepPending());
+
+    // Shown for 10 s: steps at 3, 6 and 9 s.
+    for (int i = 0; i < 3; ++i)
+        box.onTimeout();
+    QCOMPARE(box.GetValue(), 15);
+    QVERIFY(box.IsStepPending());
+
+    // Shown for 60 s: 95, and the chain ends there.
+    for (int i = 0; i < 16; ++i)
+        box.onTimeout();
+    QCOMPARE(box.GetValue(), 95);
+    QVERIFY(box.IsStepPending());
+    box.onTimeout();
+    QCOMPARE(box.GetValue(), 95);
+    QVERIFY(!box.IsStepPending());
+}
+
+void CanvasDialogsTest::progressRestartsAtZeroWhenShownAgain()
+{
+    CVCProgressMessage box(nullptr);
+    box.SetMessage("Pre-scanning");
+    box.show();
+    box.onTimeout();
+    box.onTimeout();
+    QCOMPARE(box.GetValue(), 10);
+
+    box.hide();
+    QVERIFY(box.IsPaused());
+    box.onTimeout();  // the pending step of a hidden box ends the chain
+    QCOMPARE(box.GetValue(), 10);
+    QVERIFY(!box.IsStepPending());
+
+    box.show();
+    QCOMPARE(box.GetValue(), 0);
+    QVERIFY(!box.IsPaused());
+    QVERIFY(box.IsStepPending());
+    QCOMPARE(box.findChild<QLabel*>("labelMessage")->text(), QString("Pre-scanning"));
+}
+
+void CanvasDialogsTest::progressPauseEndsChainAndResumeContinues()
+{
+    CVCProgressMessage box(nullptr);
+    box.show();
+    box.onTimeout();
+    box.WaitProgress();
+    box.onTimeout();
+    QCOMPARE(box.GetValue(), 5);
+    QVERIFY(!box.IsStepPending());
+
+    box.ResumeProgress();
+    QVERIFY(box.IsStepPending());
+    box.onTimeout();
+    QCOMPARE(box.GetValue(), 10);
+
+    // Pause and resume at once: one chain only, the pending step is reused.
+    box.WaitProgress();
+    box.ResumeProgress();
+    box.ResumeProgress();
+    QSignalSpy changed(box.findChild<QProgressBar*>("progressBar"), &QProgressBar::valueChanged);
+    box.SetTime(1);  // affects the next arming only
+    box.onTimeout();
+    QCOMPARE(box.GetValue(), 15);
+    QCOMPARE(changed.count(), 1);
+}
+
+void CanvasDialogsTest::progressTimerRunsToNinetyFive()
+{
+    CVCProgressMessage box(nullptr);
+    box.SetTime(1);  // 50 ms steps
+    QCOMPARE(box.GetStepTime(), 50);
+    box.show();
+    QTRY_COMPARE_WITH_TIMEOUT(box.GetValue(), 95, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!box.IsStepPending(), 1000);
+    QTest::qWait(150);
+    QCOMPARE(box.GetValue(), 95);
+}
+
+void CanvasDialogsTest::progressStepTime_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<int>("stepTime");
+    QTest::newRow("60 s") << 60 << 3000;
+    QTest::newRow("1 s") << 1 << 50;
+    QTest::newRow("7 s truncates") << 7 << 350;
+    QTest::newRow("0 s") << 0 << 0;
+}
+
+void CanvasDialogsTest::progressStepTime()
+{
+    QFETCH(int, seconds);
+    QFETCH(int, stepTime);
+    CVCProgressMessage box(nullptr);
+    box.SetTime(seconds);
+    QCOMPARE(box.GetStepTime(), stepTime);
+    CVCProgressMessage other(nullptr);
+    other.CalcTime(seconds);
+    QCOMPARE(other.GetStepTime(), stepTime);
+}
+
+void CanvasDialogsTest::addPointOpens_data()
+{
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("minRows");
+    QTest::addColumn<int>("minColumns");
+    QTest::addColumn<bool>("okEnabled");
+    QTest::newRow("50 x 20 mm") << QRect(100, 200, 5000, 2000) << 3 << 8 << 1 << 1 << true;
+    QTest::newRow("4 mm high") << QRect(0, 0, 2000, 400) << 0 << 3 << 0 << 1 << false;
+    QTest::newRow("4 mm wide") << QRect(0, 0, 400, 2000) << 3 << 0 << 1 << 0 << false;
+    QTest::newRow("exactly 6 mm") << QRect(0, 0, 600, 600) << 1 << 1 << 1 << 1 << true;
+    QTest::newRow("taller than 594 mm") << QRect(0, 0, 1200, 70000) << 99 << 2 << 1 << 1 << true;
+}
+
+void CanvasDialogsTest::addPointOpens()
+{
+    QFETCH(QRect, rect);
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(int, minRows);
+    QFETCH(int, minColumns);
+    QFETCH(bool, okEnabled);
+
+    CVCAddMeasurePoint dialog(nullptr, nullptr, rect);
+    QCOMPARE(dialog.windowTitle(), QString("Add Measure Point"));
+    QCOMPARE(dialog.GetRowValue(), rows);
+    QCOMPARE(dialog.GetColumnValue(), columns);
+    QCOMPARE(dialog.GetMinAreaRow(), minRows);
+    QCOMPARE(dialog.GetMinAreaColumn(), minColumns);
+    QCOMPARE(Spin(&dialog, "spinRow")->minimum(), minRows);
+    QCOMPARE(Spin(&dialog, "spinColumn")->minimum(), minColumns);
+    auto* ok = dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
+    QCOMPARE(ok->isEnabled(), okEnabled);
+}
+
+void CanvasDialogsTest::addPointLimitsProductTo15000()
+{
+    QRect rect(0, 0, 5000, 2000);
+    CVCAddMeasurePoint dialog(nullptr, nullptr, rect);
+    QSpinBox* rows = Spin(&dialog, "spinRow");
+    QSpinBox* columns = Spin(&dialog, "spinColumn");
+    // Opening set columns last with both counts above 0: rows may reach 15000 / 8.
+    QCOMPARE(rows->maximum(), 1875);
+    QCOMPARE(columns->maximum(), 99);  // still the first range
+
+    rows->setValue(3);
+    rows->setValue(2);
+    QCOMPARE(columns->maximum(), 7500);
+    columns->setValue(100);
+    QCOMPARE(rows->maximum(), 150);
+    rows->setValue(1000);
+    QCOMPARE(rows->value(), 150);
+
+    columns->setValue(1);
+    QCOMPARE(rows->maximum(), 15000);
+    rows->setValue(15000);
+    QCOMPARE(rows->value(), 15000);
+    QCOMPARE(columns->maximum(), 1);
+    QCOMPARE(dialog.GetMaxAreaRow(), 15000);
+    QCOMPARE(dialog.GetMaxAreaColumn(), 1);
+}
+
+void CanvasDialogsTest::addPointOkFollowsCounts()
+{
+    QRect rect(0, 0, 2000, 400);
+    CVCAddMeasurePoint dialog(nullptr, nullptr, rect);
+    QSignalSpy enable(&dialog, &CVCAddMeasurePoint::okButtonEnable);
+    auto* ok = dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
+    QVERIFY(!ok->isEnabled());
+
+    Spin(&dialog, "spinRow")->setValue(1);
+    QVERIFY(ok->isEnabled());
+    QCOMPARE(enable.count(), 1);
+    QCOMPARE(enable.last().at(0).toBool(), true);
+    QCOMPARE(Spin(&dialog, "spinColumn")->maximum(), 15000);
+
+    Spin(&dialog, "spinRow")->setValue(0);
+    QVERIFY(!ok->isEnabled());
+
+    // OK accepts with 1, Cancel gives 0.
+    Spin(&dialog, "spinRow")->setValue(2);
+    QTimer::singleShot(0, ok, &QPushButton::click);
+    QCOMPARE(dialog.exec(), 1);
+    QCOMPARE(dialog.GetRowValue(), 2);
+    QCOMPARE(dialog.GetColumnValue(), 3);
+
+    auto* cancel = dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel);
+    QTimer::singleShot(0, cancel, &QPushButton::click);
+    QCOMPARE(dialog.exec(), 0);
+}
+
+QTEST_MAIN(CanvasDialogsTest)
+#include "CanvasDialogsTest.moc"

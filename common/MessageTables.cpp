@@ -1,0 +1,249 @@
+#include "MessageTables.h"
+
+#include <QList>
+#include <QObject>
+
+#include <cstddef>
+
+namespace {
+
+struct ErrorSource
+{
+    int code;
+    int icon;
+    bool showDuringAutoFeed;
+    const char* message;
+};
+
+struct AdviceSource
+{
+    int key;
+    const char* message;
+    const char* advice;
+};
+
+// The general messages, one row per ErrorCode.
+const ErrorSource ERROR_DATA_SOURCE[] = {
+    { 0, ErrorIconInformation, false, "" },
+    { 1, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Failed to load the application data.") },
+    { 2, ErrorIconInformation, true, QT_TRANSLATE_NOOP("QObject", "Failed to save the file.") },
+    { 3, ErrorIconInformation, false, QT_TRANSLATE_NOOP("QObject", "Failed to load the file.") },
+    { 4, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "Failed to connect to VR-8.") },
+    { 5, ErrorIconInformation, false, QT_TRANSLATE_NOOP("QObject", "Failed to read the chart definition file.") },
+    { 6, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The length of item name is out of range.") },
+    { 7, ErrorIconInformation, false, QT_TRANSLATE_NOOP("QObject", "Failed to register Job.") },
+    { 8, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "User illuminant data is not registered.") },
+    { 9, ErrorIconInformation, false, QT_TRANSLATE_NOOP("QObject", "Failed to set measurement conditions.") },
+    { 10, ErrorIconInformation, false, QT_TRANSLATE_NOOP("QObject", "Failed to connect to instrument.") },
+    { 11, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Failed to connect to devices via VADUD.") },
+    { 12, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Failed to get the illuminant data via VRSDK.") },
+    { 13, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Failed to get the illuminant data via VADUD.") },
+    { 14, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Failed to import the illuminant data file.") },
+    { 15, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Failed to register illuminant data to VR8SDK.") },
+    { 16, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Failed to get the measurement data from instrument.") },
+    { 17, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Failed to save measurement data to printer. ") },
+    { 18, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The number of patch areas exceeds 50. Please delete patch areas so number is 50 or less.") },
+    { 19, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Network settings failed.") },
+    { 20, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "A fatal error has occurred.") },
+    { 21, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "Cover is opened.") },
+    { 22, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "Paper is jammed.") },
+    { 23, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Pre-scanning failed.") },
+    { 24, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Measurement failed.") },
+    { 25, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "No response from the sensor.") },
+    { 26, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Failed to get the patch recognition results.") },
+    { 27, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Failed to get the chart image.") },
+    { 28, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Failed to get the measurement data.") },
+    { 29, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "No patches found.") },
+    { 30, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Patches were not measured.") },
+    { 31, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "Connect timeout.") },
+    { 32, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Failed to detect patch positions.") },
+    { 33, ErrorIconInformation, false, QT_TRANSLATE_NOOP("QObject", "White reference patch was not found.") },
+    { 34, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Failed to calculate measurement data.") },
+    { 35, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Chart is too long.") },
+    { 36, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Failed to import standard file.") },
+    { 37, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Incorrect value is entered.") },
+    { 38, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Please select at least one item.") },
+    { 39, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Failed to measure tile.") },
+    { 40, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Please select save location.") },
+    { 41, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Please enter PrintID.") },
+    { 42, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Please enter Printer Name.") },
+    { 43, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Please enter Password.") },
+    { 44, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Please enter the correct IP Address.") },
+    { 45, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Please enter the correct Port number.") },
+    { 46, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Manual file does not exist.") },
+    { 47, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Unusable character is included.") },
+    { 48, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Same data group name already exists.") },
+    { 49, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Please select the list.") },
+    { 50, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The list name cannot be blank.") },
+    { 51, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Check remaining disk free space.\nCheck whether disk is write-protected.") },
+    { 52, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "reached the maximum number.\nPlease create a new data group.") },
+    { 53, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "reached the maximum number of chart definition data.\nPlease register a new chart after deleting other chart.") },
+    { 54, ErrorIconCritical, true, QT_TRANSLATE_NOOP("QObject", "Failed to allocate memory.") },
+    { 55, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Please enter Data Group.") },
+    { 56, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "VR-8 could not be detected.") },
+    { 57, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Automatic output of measurement data is failed.") },
+    { 58, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Failed to register chart.") },
+    { 59, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "In order to output the measurement data, one or more measurement conditions need to be enabled.") },
+    { 60, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "When QR code is added, underscore cannot be used as a chart name.") },
+    { 61, ErrorIconCritical, true, QT_TRANSLATE_NOOP("QObject", "Unknown error has occurred.") },
+};
+
+// Chart-mismatch messages for the match results 2, 3 and 4.
+const AdviceSource MATCHING_MESSAGE_SOURCE[] = {
+    { 2, QT_TRANSLATE_NOOP("QObject", "The number of rows or columns in the patch area do not match the selected defined chart. Check the measurement points and press [Measurement] to continue if desired."),
+      QT_TRANSLATE_NOOP("QObject", "Check the measurement points, and if their positions are correct, the warning message can be ignored and measurement continued by pressing [Measurement]. If the measurement positions were not properly detected, make sure that the chart and selected defined chart satisfy recommended chart conditions.") },
+    { 3, QT_TRANSLATE_NOOP("QObject", "The number of patch areas or patches do not match those of the selected defined chart. Check the measurement points and press [Measurement] to continue if desired."),
+      QT_TRANSLATE_NOOP("QObject", "Check the measurement points, and if their positions are correct, the warning message can be ignored and measurement continued by pressing [Measurement]. If the measurement positions were not properly detected, make sure that the chart and selected defined chart satisfy recommended chart conditions.") },
+    { 4, QT_TRANSLATE_NOOP("QObject", "The number of patch areas or patches do not match those of the selected defined chart. Check the measurement points and press [Measurement] to continue if desired."),
+      QT_TRANSLATE_NOOP("QObject", "Check the measurement points, and if their positions are correct, the warning message can be ignored and measurement continued by pressing [Measurement]. If the measurement positions were not properly detected, make sure that the chart and selected defined chart satisfy recommended chart conditions.") },
+};
+
+// Reasons of a failed VR-8 pre-scan, by pre-measurement error 1..11.
+const AdviceSource PRE_MEASURE_SOURCE[] = {
+    { 1, QT_TRANSLATE_NOOP("QObject", "Patch color/density does not match selected defined chart.\nCheck measurement points. If they are correct, continue with measurement."),
+      QT_TRANSLATE_NOOP("QObject", "Check measurement points. If their positions are correct, the warning can be ignored and measurements performed. In addition, selecting \"Do not display warning about definition data color information\" in the Measurement Option tab of the Settings dialog will cause this message to not be displayed. (See \"Settings Dialog: Measurement Option tab\" in the instruction manual.)") },
+    { 2, QT_TRANSLATE_NOOP("QObject", "Patch area size does not match selected defined chart."),
+      QT_TRANSLATE_NOOP("QObject", "Check the selected defined chart or the orientation, scaling, margins, or printing conditions used for printing.") },
+    { 3, QT_TRANSLATE_NOOP("QObject", "Chart  content does not match selected defined chart."),
+      QT_TRANSLATE_NOOP("QObject", "Check the selected defined chart or the orientation, scaling, margins, or printing conditions used for printing.") },
+    { 4, QT_TRANSLATE_NOOP("QObject", "There are too many patch areas."),
+      QT_TRANSLATE_NOOP("QObject", "Make sure that the chart and selected defined chart satisfy recommended chart conditions and then try taking the measurement again.") },
+    { 5, QT_TRANSLATE_NOOP("QObject", "There are too many patches."),
+      QT_TRANSLATE_NOOP("QObject", "Make sure that the chart and selected defined chart satisfy recommended chart conditions and then try taking the measurement again.") },
+    { 6, QT_TRANSLATE_NOOP("QObject", "Chart is too long."),
+      QT_TRANSLATE_NOOP("QObject", "Use a chart paper length that is within the specified length range and try taking the measurement again.") },
+    { 7, QT_TRANSLATE_NOOP("QObject", "Chart image data could not be properly obtained."),
+      QT_TRANSLATE_NOOP("QObject", "Make sure that the computer satisfies the system requirements for Mervik, and then reboot the computer and try taking the measurement again. If the condition persists, contact the nearest QELVARIN authorized service facility.") },
+    { 8, QT_TRANSLATE_NOOP("QObject", "Unexpected error during image processing for patch detection."),
+      QT_TRANSLATE_NOOP("QObject", "Make sure that the chart and selected defined chart satisfy recommended chart conditions and check the printing conditions, and then try taking the measurement again.  If the condition persists, contact the nearest QELVARIN authorized service facility.") },
+    { 9, QT_TRANSLATE_NOOP("QObject", "Temporary file could not be saved to disk."),
+      QT_TRANSLATE_NOOP("QObject", "Check remaining disk free space.\nCheck whether disk is write-protected.") },
+    { 10, QT_TRANSLATE_NOOP("QObject", "Computer memory is insufficient."),
+      QT_TRANSLATE_NOOP("QObject", "Make sure that the computer satisfies the system requirements for Mervik.\nUse a paper size that is within the specified paper size range.") },
+    { 11, QT_TRANSLATE_NOOP("QObject", "Unexpected error"),
+      QT_TRANSLATE_NOOP("QObject", "Switch the VR-8 off for several seconds and then switch it back on and try taking the measurement again. If the condition persists, contact the nearest QELVARIN authorized service facility.") },
+};
+
+// Order in which the rows are appended; it plays no part in any lookup.
+const int MATCHING_FILL_ORDER[] = { 4, 3, 2 };
+const int PRE_MEASURE_FILL_ORDER[] = { 2, 1, 3, 9, 7, 8, 10, 11, 4, 5, 6 };
+
+struct MessageTables
+{
+    QList<tErrorData> errorData;
+    QList<tMatchingResultMessage> matching;
+    QList<tErrorPreMeasure> preMeasure;
+};
+
+QString Translate(const char* text)
+{
+    return *text ? QObject::tr(text) : QString();
+}
+
+template <typename Source, std::size_t N>
+const Source* FindSource(const Source (&rows)[N], int key)
+{
+    for (const Source& row : rows) {
+        if (row.key == key)
+            return &row;
+    }
+    return nullptr;
+}
+
+MessageTables BuildTables(QString (*text)(const char*))
+{
+    MessageTables tables;
+    for (const ErrorSource& row : ERROR_DATA_SOURCE) {
+        tErrorData data;
+        data.message = text(row.message);
+        data.icon = row.icon;
+        data.showDuringAutoFeed = row.showDuringAutoFeed;
+        data.code = row.code;
+        tables.errorData.append(data);
+    }
+    for (int result : MATCHING_FILL_ORDER) {
+        const AdviceSource* row = FindSource(MATCHING_MESSAGE_SOURCE, result);
+        tables.matching.append({ text(row->message), text(row->advice), row->key });
+    }
+    for (int code : PRE_MEASURE_FILL_ORDER) {
+        const AdviceSource* row = FindSource(PRE_MEASURE_SOURCE, code);
+        tables.preMeasure.append({ text(row->message), text(row->advice), row->key });
+    }
+    return tables;
+}
+
+QString Untranslated(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+MessageTables& FilledTables()
+{
+    static MessageTables tables;
+    return tables;
+}
+
+bool g_filled = false;
+
+// Until SetTranslateError has run, lookups answer from the untranslated rows,
+// so a failure reported that early still finds its message.
+const MessageTables& Tables()
+{
+    if (g_filled)
+        return FilledTables();
+    static const MessageTables untranslated = BuildTables(Untranslated);
+    return untranslated;
+}
+
+} // namespace
+
+void SetTranslateError()
+{
+    if (g_filled)
+        return;
+    FilledTables() = BuildTables(Translate);
+    g_filled = true;
+}
+
+tErrorData GetErrorData(int code)
+{
+    const QList<tErrorData>& rows = Tables().errorData;
+    const tErrorData* unknown = nullptr;
+    for (const tErrorData& row : rows) {
+        if (row.code == code)
+            return row;
+        if (row.code == ERROR_CODE_MAX && unknown == nullptr)
+            unknown = &row;
+    }
+    return unknown != nullptr ? *unknown : tErrorData();
+}
+
+tMatchingResultMessage GetMatchingResultMessage(int result)
+{
+    for (const tMatchingResultMessage& row : Tables().matching) {
+        if (row.result == result)
+            return row;
+    }
+    return tMatchingResultMessage();
+}
+
+bool IsMatchingResultError(int result)
+{
+    return result != 0;
+}
+
+bool IsMatchingResultWarning(int)
+{
+    return false;
+}
+
+tErrorPreMeasure GetPreMeasurementError(int code)
+{
+    for (const tErrorPreMeasure& row : Tables().preMeasure) {
+        if (row.code == code)
+            return row;
+    }
+    tErrorPreMeasure none;
+    none.code = 11;
+    return none;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+// The user-visible messages: the general message table (ErrorCode 0..61), the
+// chart-mismatch messages and the VR-8 pre-scan messages.  SetTranslateError
+// fills them once at start-up, after the translator is installed; afterwards
+// they are only read, from any thread.
+
+#include "ResultCodes.h"
+
+#include <QString>
+
+// Message-box icons, the values of QMessageBox::Icon.
+enum ErrorIcon
+{
+    ErrorIconInformation = 1,
+    ErrorIconWarning = 2,
+    ErrorIconCritical = 3
+};
+
+// One row of the general message table.
+struct tErrorData
+{
+    QString message;
+    int icon = ErrorIconInformation;      // QMessageBox::Icon
+    bool showDuringAutoFeed = false;      // shown while a VR-8 auto-feed run goes on
+    int code = 0;                         // the ErrorCode of the row
+};
+
+// One row of the chart-mismatch table; result is a chart-layout match result
+// (0 same, 1 rows and columns exchanged, 2 area layouts differ, 3 area count
+// differs, 4 patch count differs).
+struct tMatchingResultMessage
+{
+    QString message;
+    QString advice;
+    int result = 0;
+};
+
+// One row of the pre-scan table; code is the VR-8's pre-measurement error 1..11.
+struct tErrorPreMeasure
+{
+    QString message;
+    QString advice;
+    int code = 0;
+};
+
+constexpr ErrorCode ERROR_CODE_MAX = 61;  // "Unknown error has occurred."
+
+// Fills the three tables with their texts translated in the context "QObject".
+// Meant to be called once; later calls leave the tables as they are.
+void SetTranslateError();
+
+// The row of message `code`; the row of message 61 for a number without a row.
+tErrorData GetErrorData(int code);
+
+// The row of a mismatch result (2, 3 or 4); empty texts and result 0 otherwise.
+tMatchingResultMessage GetMatchingResultMessage(int result);
+// True when the recognised layout differs from the defined one (result != 0).
+bool IsMatchingResultError(int result);
+// No match result is a mere warning: always false.
+bool IsMatchingResultWarning(int result);
+
+// The row of a pre-measurement error (1..11); empty texts and code 11 otherwise.
+tErrorPreMeasure GetPreMeasurementError(int code);

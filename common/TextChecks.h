@@ -1,0 +1,16 @@
+// Checks and clean-up of user-entered text: printable ASCII, IPv4 address
+// text and the name of a chart read from a file.
+#pragma once
+
+#include <QString>
+
+// The longest prefix made of printable ASCII (0x20 to 0x7E).
+QString GetStringAsciiPart(const QString& text);
+// True when the whole text is printable ASCII; an empty text passes.
+bool CheckAsciiString(const QString& text);
+// The name of a chart read from path: the printable-ASCII beginning of name,
+// or, when that is empty, the file's name without its extension, cut the same way.
+QString GetChartNameFrom(QString name, QString path);
+// True for a dotted-decimal IPv4 address: four parts of one to three digits,
+// each 0 to 255.
+bool CheckIPAddress(QString text);

@@ -1,0 +1,96 @@
+#include "common/TextChecks.h"
+
+#include <QtTest>
+
+class TestTextChecks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void asciiPart_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("part");
+        QTest::newRow("plain") << QStringLiteral("Chart 01_$%+-~") << QStringLiteral("Chart 01_$%+-~");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("leading tab") << QStringLiteral("\tChart") << QString();
+        QTest::newRow("stops at newline") << QStringLiteral("ab\ncd") << QStringLiteral("ab");
+        QTest::newRow("stops at DEL") << QStringLiteral("ab\x7f"
+                                                        "cd")
+                                      << QStringLiteral("ab");
+        QTest::newRow("stops at e acute") << QString::fromUtf8("caf\u00e9 noir") << QStringLiteral("caf");
+        QTest::newRow("stops at kana") << QString::fromUtf8("AB\u30c1\u30e3\u30fc\u30c8") << QStringLiteral("AB");
+        QTest::newRow("blank and tilde are printable") << QStringLiteral(" ~") << QStringLiteral(" ~");
+    }
+
+    void asciiPart()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, part);
+        QCOMPARE(GetStringAsciiPart(text), part);
+        QCOMPARE(CheckAsciiString(text), part.size() == text.size());
+    }
+
+    void chartNameFrom_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("result");
+        const QString kana = QString::fromUtf8("\u30c1\u30e3\u30fc\u30c8");
+        QTest::newRow("non-ASCII name takes the file name")
+            << kana << QStringLiteral("/home/u/My Chart.2.xml") << QStringLiteral("My Chart.2");
+        QTest::newRow("ASCII name wins over the path")
+            << QStringLiteral("Target") << QStringLiteral("/x/Other.csv") << QStringLiteral("Target");
+        QTest::newRow("ASCII beginning of a mixed name")
+            << QStringLiteral("IT8") + kana << QStringLiteral("/x/Other.csv") << QStringLiteral("IT8");
+        QTest::newRow("file name without extension")
+            << QString() << QStringLiteral("/data/charts/Proof") << QStringLiteral("Proof");
+        QTest::newRow("dot in a folder name only")
+            << QString() << QStringLiteral("/data/v1.2/Proof") << QStringLiteral("Proof");
+        QTest::newRow("file name cut to its ASCII beginning")
+            << QString() << QStringLiteral("/x/Chart") + kana + QStringLiteral(".txt") << QStringLiteral("Chart");
+        QTest::newRow("bare file name") << QString() << QStringLiteral("ECI2002.txt") << QStringLiteral("ECI2002");
+        QTest::newRow("nothing usable") << kana << QStringLiteral("/x/") + kana + QStringLiteral(".xml") << QString();
+    }
+
+    void chartNameFrom()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, path);
+        QFETCH(QString, result);
+        QCOMPARE(GetChartNameFrom(name, path), result);
+    }
+
+    void ipAddress_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("private address") << QStringLiteral("192.168.0.10") << true;
+        QTest::newRow("lowest") << QStringLiteral("0.0.0.0") << true;
+        QTest::newRow("highest") << QStringLiteral("255.255.255.255") << true;
+        QTest::newRow("zero-padded from an input mask") << QStringLiteral("192.168.000.010") << true;
+        QTest::newRow("octet above 255") << QStringLiteral("300.1.1.1") << false;
+        QTest::newRow("two parts") << QStringLiteral("1.2") << false;
+        QTest::newRow("five parts") << QStringLiteral("1.2.3.4.5") << false;
+        QTest::newRow("empty part") << QStringLiteral("1..2.3") << false;
+        QTest::newRow("letters") << QStringLiteral("a.b.c.d") << false;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("empty input mask") << QStringLiteral("...") << false;
+        QTest::newRow("sign") << QStringLiteral("+1.2.3.4") << false;
+        QTest::newRow("negative") << QStringLiteral("1.-2.3.4") << false;
+        QTest::newRow("blank inside") << QStringLiteral("1. 2.3.4") << false;
+        QTest::newRow("four digits") << QStringLiteral("1.2.3.0004") << false;
+        QTest::newRow("host and port") << QStringLiteral("1.2.3.4:80") << false;
+        QTest::newRow("path after the address") << QStringLiteral("1.2.3.4/x") << false;
+    }
+
+    void ipAddress()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QCOMPARE(CheckIPAddress(text), valid);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestTextChecks)
+#include "tst_textchecks.moc"
