@@ -108,8 +108,8 @@ static inline void SpectralBlockFromReflectance36(float block[SPECTRAL_BLOCK_VAL
 }
 
 /* Gives the sample the fluorescence of a stilbene-type optical brightener: excitation peaking at 350 nm
-   with the value `peak` (0..1), emission peaking at 435 nm.  A peak of 0.2 adds about 0.07 to the
-   radiance factor at 440 nm under D50 and about a third of that under illuminant A. */
+   with the value `peak` (0..1), emission peaking at 435 nm.  A peak of 0.2 adds about 0.056 to the
+   radiance factor at 440 nm under D50, 0.041 under illuminant A and 0.002 behind the UV-cut filter. */
 static inline void SpectralBlockSetBrightener(float block[SPECTRAL_BLOCK_VALUES], float peak)
 {
     double sum = 0.0;

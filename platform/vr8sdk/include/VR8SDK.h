@@ -19,6 +19,8 @@
 #include <stdbool.h>
 #include <stdint.h>
 
+#include "VR8BarcodeData.h"
+
 #if defined(VR8SDK_BUILDING)
 #define VR8SDK_API __attribute__((visibility("default")))
 #else
@@ -253,21 +255,7 @@ typedef struct tVR8_NetworkSetting {
     uint8_t DefaultGateway[4];
 } tVR8_NetworkSetting;
 
-/* The QR payload printed on a chart sheet (1172 bytes). */
-typedef struct tVR8_BarcodeData {
-    char Instrument[4];   /* "VR-8" */
-    char Type[3];         /* "000" own chart, "011" a printer's density chart */
-    char Kind;
-    char ChartId[16];     /* no terminator at 16 */
-    int32_t SheetCount;
-    int32_t SheetNumber;  /* from 1 */
-    int32_t PatchCount;
-    int32_t AreaCount;    /* at most 50 */
-    tVR8_AreaLayout AreaLayout[VR8_MAX_AREAS];
-    int32_t Codes[4];
-    int32_t Extra;
-    char Text[512];       /* zero-terminated when shorter than 512 */
-} tVR8_BarcodeData;
+/* The QR payload printed on a chart sheet, tVR8_BarcodeData (1172 bytes): VR8BarcodeData.h. */
 
 typedef void (*VR8_DeviceEventHandler)(VR8_eSDKStatus event, unsigned int jobId, unsigned int sheet,
                                        unsigned int count);
@@ -393,16 +381,6 @@ VR8SDK_STATIC_ASSERT(offsetof(tVR8_NetworkSetting, AddressMode) == 16, "tVR8_Net
 VR8SDK_STATIC_ASSERT(offsetof(tVR8_NetworkSetting, IPAddress) == 20, "tVR8_NetworkSetting.IPAddress");
 VR8SDK_STATIC_ASSERT(offsetof(tVR8_NetworkSetting, SubnetMask) == 24, "tVR8_NetworkSetting.SubnetMask");
 VR8SDK_STATIC_ASSERT(offsetof(tVR8_NetworkSetting, DefaultGateway) == 28, "tVR8_NetworkSetting.DefaultGateway");
-VR8SDK_STATIC_ASSERT(sizeof(tVR8_BarcodeData) == 1172, "tVR8_BarcodeData");
-VR8SDK_STATIC_ASSERT(offsetof(tVR8_BarcodeData, Type) == 4, "tVR8_BarcodeData.Type");
-VR8SDK_STATIC_ASSERT(offsetof(tVR8_BarcodeData, Kind) == 7, "tVR8_BarcodeData.Kind");
-VR8SDK_STATIC_ASSERT(offsetof(tVR8_BarcodeData, ChartId) == 8, "tVR8_BarcodeData.ChartId");
-VR8SDK_STATIC_ASSERT(offsetof(tVR8_BarcodeData, SheetCount) == 24, "tVR8_BarcodeData.SheetCount");
-VR8SDK_STATIC_ASSERT(offsetof(tVR8_BarcodeData, AreaCount) == 36, "tVR8_BarcodeData.AreaCount");
-VR8SDK_STATIC_ASSERT(offsetof(tVR8_BarcodeData, AreaLayout) == 40, "tVR8_BarcodeData.AreaLayout");
-VR8SDK_STATIC_ASSERT(offsetof(tVR8_BarcodeData, Codes) == 640, "tVR8_BarcodeData.Codes");
-VR8SDK_STATIC_ASSERT(offsetof(tVR8_BarcodeData, Extra) == 656, "tVR8_BarcodeData.Extra");
-VR8SDK_STATIC_ASSERT(offsetof(tVR8_BarcodeData, Text) == 660, "tVR8_BarcodeData.Text");
 #undef VR8SDK_STATIC_ASSERT
 #endif
 
