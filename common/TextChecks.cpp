@@ -4,47 +4,47 @@
 
 QString GetStringAsciiPart(const QString& text)
 {
-  int length = 0;
-  for (const QChar c : text) {
-    const ushort code = c.unicode();
-    if (code < 0x20 || code > 0x7E)
-      break;
-    ++length;
-  }
-  return text.left(length);
+    int length = 0;
+    for (const QChar c : text) {
+        const ushort code = c.unicode();
+        if (code < 0x20 || code > 0x7E)
+            break;
+        ++length;
+    }
+    return text.left(length);
 }
 
 bool CheckAsciiString(const QString& text)
 {
-  return GetStringAsciiPart(text).size() == text.size();
+    return GetStringAsciiPart(text).size() == text.size();
 }
 
 QString GetChartNameFrom(QString name, QString path)
 {
-  const QString asciiName = GetStringAsciiPart(name);
-  if (!asciiName.isEmpty())
-    return asciiName;
-  QString fileName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-  const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-  if (dot >= 0)
-    fileName.truncate(dot);
-  return GetStringAsciiPart(fileName);
+    const QString asciiName = GetStringAsciiPart(name);
+    if (!asciiName.isEmpty())
+        return asciiName;
+    QString fileName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        fileName.truncate(dot);
+    return GetStringAsciiPart(fileName);
 }
 
 bool CheckIPAddress(QString text)
 {
-  const QStringList parts = text.split(QLatin1Char('.'), Qt::KeepEmptyParts);
-  if (parts.size() != 4)
-    return false;
-  for (const QString& part : parts) {
-    if (part.isEmpty() || part.size() > 3)
-      return false;
-    for (const QChar c : part) {
-      if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+    const QStringList parts = text.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+    if (parts.size() != 4)
         return false;
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part.size() > 3)
+            return false;
+        for (const QChar c : part) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        }
+        if (part.toInt() > 255)
+            return false;
     }
-    if (part.toInt() > 255)
-      return false;
-  }
-  return true;
+    return true;
 }

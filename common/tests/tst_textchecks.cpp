@@ -15,7 +15,9 @@ private slots:
         QTest::newRow("empty") << QString() << QString();
         QTest::newRow("leading tab") << QStringLiteral("\tChart") << QString();
         QTest::newRow("stops at newline") << QStringLiteral("ab\ncd") << QStringLiteral("ab");
-        QTest::newRow("stops at DEL") << QStringLiteral("ab\x7f" "cd") << QStringLiteral("ab");
+        QTest::newRow("stops at DEL") << QStringLiteral("ab\x7f"
+                                                        "cd")
+                                      << QStringLiteral("ab");
         QTest::newRow("stops at e acute") << QString::fromUtf8("caf\u00e9 noir") << QStringLiteral("caf");
         QTest::newRow("stops at kana") << QString::fromUtf8("AB\u30c1\u30e3\u30fc\u30c8") << QStringLiteral("AB");
         QTest::newRow("blank and tilde are printable") << QStringLiteral(" ~") << QStringLiteral(" ~");
@@ -35,16 +37,16 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("result");
         const QString kana = QString::fromUtf8("\u30c1\u30e3\u30fc\u30c8");
-        QTest::newRow("non-ASCII name takes the file name") << kana << QStringLiteral("/home/u/My Chart.2.xml")
-                                                            << QStringLiteral("My Chart.2");
-        QTest::newRow("ASCII name wins over the path") << QStringLiteral("Target") << QStringLiteral("/x/Other.csv")
-                                                       << QStringLiteral("Target");
-        QTest::newRow("ASCII beginning of a mixed name") << QStringLiteral("IT8") + kana
-                                                         << QStringLiteral("/x/Other.csv") << QStringLiteral("IT8");
-        QTest::newRow("file name without extension") << QString() << QStringLiteral("/data/charts/Proof")
-                                                     << QStringLiteral("Proof");
-        QTest::newRow("dot in a folder name only") << QString() << QStringLiteral("/data/v1.2/Proof")
-                                                   << QStringLiteral("Proof");
+        QTest::newRow("non-ASCII name takes the file name")
+            << kana << QStringLiteral("/home/u/My Chart.2.xml") << QStringLiteral("My Chart.2");
+        QTest::newRow("ASCII name wins over the path")
+            << QStringLiteral("Target") << QStringLiteral("/x/Other.csv") << QStringLiteral("Target");
+        QTest::newRow("ASCII beginning of a mixed name")
+            << QStringLiteral("IT8") + kana << QStringLiteral("/x/Other.csv") << QStringLiteral("IT8");
+        QTest::newRow("file name without extension")
+            << QString() << QStringLiteral("/data/charts/Proof") << QStringLiteral("Proof");
+        QTest::newRow("dot in a folder name only")
+            << QString() << QStringLiteral("/data/v1.2/Proof") << QStringLiteral("Proof");
         QTest::newRow("file name cut to its ASCII beginning")
             << QString() << QStringLiteral("/x/Chart") + kana + QStringLiteral(".txt") << QStringLiteral("Chart");
         QTest::newRow("bare file name") << QString() << QStringLiteral("ECI2002.txt") << QStringLiteral("ECI2002");

@@ -66,20 +66,20 @@ private slots:
         Matrix shortLine = UntouchedMatrix();
         shortLine[0] = Row({ 1.5f, 2.5f, 3.5f });
         shortLine[1] = Row({});
-        QTest::newRow("short lines leave the missing tiles")
-            << true << Header + "dL*\t1.5\t2.5\t3.5\nda*\n" << shortLine;
+        QTest::newRow("short lines leave the missing tiles") << true << Header + "dL*\t1.5\t2.5\t3.5\nda*\n"
+                                                             << shortLine;
 
         Matrix malformed = UntouchedMatrix();
         malformed[0] = Row({ 0, 0, 0.25f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 3 });
         QTest::newRow("fields that are not numbers read as 0")
-            << true << Header + "dL*\tabc\t\t 0.25 \t1,5\tnan\tinf\t0x10\t1e0\t--1\t.\t-\t+\t\t3\n" << malformed;
+            << true << Header + "dL*\tabc\t\t 0.25 \t1,5\tnan\tinf\t0x10\t1e0\t--1\t.\t-\t+\t\t3\n"
+            << malformed;
 
         Matrix crlf = UntouchedMatrix();
         crlf[2] = Row({ 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 4 });
-        QTest::newRow("CR LF line ends")
-            << true
-            << QByteArray("h\r\n\r\n\r\ndb*\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t4\r\n")
-            << crlf;
+        QTest::newRow("CR LF line ends") << true
+                                         << QByteArray("h\r\n\r\n\r\ndb*\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t4\r\n")
+                                         << crlf;
 
         Matrix extra = UntouchedMatrix();
         for (int f = 0; f < DIAGNOSE_FORMULA_COUNT; ++f)
@@ -98,8 +98,8 @@ private slots:
         QByteArray fifteen = "dE00";
         for (int t = 0; t < DIAGNOSE_TILE_COUNT + 5; ++t)
             fifteen += "\t0.75";
-        QTest::newRow("fields beyond the fourteenth tile are ignored")
-            << true << Header + "\n\n\n\n" + fifteen + "\n" << longLine;
+        QTest::newRow("fields beyond the fourteenth tile are ignored") << true << Header + "\n\n\n\n" + fifteen + "\n"
+                                                                       << longLine;
     }
 
     void fromFile()

@@ -1,0 +1,69 @@
+#include "Paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+QString GetHomeDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString GetDefaultSaveDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/')
+        + QCoreApplication::organizationName() + QLatin1Char('/') + QCoreApplication::applicationName();
+}
+
+QString GetInitialDataPath()
+{
+    const QString executableDir = QCoreApplication::applicationDirPath();
+    return executableDir.left(executableDir.lastIndexOf(QLatin1Char('/'))) + QStringLiteral("/InitialData");
+}
+
+QString GetSuffix()
+{
+    return QStringLiteral("bin");
+}
+
+QString GetFileName(const QString& name)
+{
+    return name + QLatin1Char('.') + GetSuffix();
+}
+
+QString GetBaseName(int n, int width)
+{
+    return QString::number(n).rightJustified(width, QLatin1Char('0'));
+}
+
+QString GetBarcodeImageFileName()
+{
+    return QStringLiteral("barcode_image.tiff");
+}
+
+QString GetBarcodeImageFilePath()
+{
+    return GetHomeDirectory() + QLatin1Char('/') + GetBarcodeImageFileName();
+}
+
+bool CopyRecursively(const QString& src, const QString& dst)
+{
+    const QFileInfo source(src);
+    if (source.isDir()) {
+        const QFileInfo target(dst);
+        if (!QDir(target.path()).mkpath(target.fileName()))
+            return false;
+        const QStringList entries = QDir(src).entryList(
+            QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+        for (const QString& name : entries) {
+            if (!CopyRecursively(src + QLatin1Char('/') + name, dst + QLatin1Char('/') + name))
+                return false;
+        }
+        return true;
+    }
+    if (source.exists())
+        return QFile::copy(src, dst);
+    return true;
+}

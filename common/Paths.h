@@ -1,0 +1,39 @@
+#pragma once
+
+// Where the program keeps and finds its files.  The folder names come from
+// the platform's standard locations and the organisation and application
+// names that start-up sets ("QELVARIN", "Mervik").  Nothing here creates a
+// folder except CopyRecursively.
+
+#include <QString>
+
+// The organisation and application names the start-up sets.
+inline const char* const MERVIK_ORGANIZATION_NAME = "QELVARIN";
+inline const char* const MERVIK_APPLICATION_NAME = "Mervik";
+
+// The store's home folder: the writable per-user application-data location.
+QString GetHomeDirectory();
+// The first folder of open, save and export dialogs: Documents/QELVARIN/Mervik.
+QString GetDefaultSaveDirectory();
+// The factory data installed with the program: the folder beside the
+// executable's folder, named InitialData (<prefix>/bin/Mervik and
+// <prefix>/InitialData).
+QString GetInitialDataPath();
+
+// Names of the binary store files: name + ".bin".
+QString GetSuffix();
+QString GetFileName(const QString& name);
+// n in decimal, padded on the left with "0" to `width` characters; longer
+// numbers keep all their digits.
+QString GetBaseName(int n, int width);
+
+// The QR-code image: its name, and the file the VR-8 SDK writes for a chart
+// page in the application-data location.
+QString GetBarcodeImageFileName();
+QString GetBarcodeImageFilePath();
+
+// Copies a file, or a folder with everything in it, to dst.  Never
+// overwrites: an existing file fails the copy.  Stops at the first failure
+// and returns false, leaving what was copied so far; a src that does not
+// exist copies nothing and returns true.
+bool CopyRecursively(const QString& src, const QString& dst);

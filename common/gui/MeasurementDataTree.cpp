@@ -1,0 +1,240 @@
+#include "MeasurementDataTree.h"
+
+#include "MeasurementSettingsTree.h"
+#include "WindowHelpers.h"
+
+#include <QChar>
+#include <QObject>
+#include <QStringList>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+#include <iterator>
+
+namespace {
+
+constexpr int LabelColumn = 0;
+constexpr int SettingsCheckColumn = 1;
+const QString NotMeasured = QStringLiteral("---");
+const QString Separator = QStringLiteral(", ");
+
+QTreeWidgetItem* TopItem(QTreeWidget* tree, int row)
+{
+    return tree ? tree->topLevelItem(row) : nullptr;
+}
+
+QTreeWidgetItem* ChildItem(QTreeWidget* tree, int row, int child)
+{
+    QTreeWidgetItem* top = TopItem(tree, row);
+    return top ? top->child(child) : nullptr;
+}
+
+QString Label(QTreeWidgetItem* item)
+{
+    return item ? item->text(LabelColumn) : QString();
+}
+
+bool IsTicked(const QTreeWidgetItem* item)
+{
+    return item && item->checkState(SettingsCheckColumn) != Qt::Unchecked;
+}
+
+void SetShown(QTreeWidgetItem* item, bool shown)
+{
+    if (item)
+        item->setHidden(!shown);
+}
+
+QTreeWidgetItem* AddRow(QTreeWidgetItem* parent, const QString& label)
+{
+    auto* item = new QTreeWidgetItem(parent);
+    item->setText(LabelColumn, label);
+    return item;
+}
+
+QTreeWidgetItem* AddTopRow(QTreeWidget* tree, const QString& label)
+{
+    auto* item = new QTreeWidgetItem(tree);
+    item->setText(LabelColumn, label);
+    return item;
+}
+
+QString Fixed(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals);
+}
+
+// Writes three values (L*a*b*, L*C*h or XYZ) into the children of a colour
+// row and their joined texts into the row itself.
+void WriteTriple(QTreeWidgetItem* row, int column, const float* values, bool measured)
+{
+    if (!row)
+        return;
+    QStringList texts;
+    for (int i = 0; i < 3; ++i) {
+        const QString text = measured ? Fixed(values[i], 2) : NotMeasured;
+        if (QTreeWidgetItem* child = row->child(i))
+            child->setText(column, text);
+        texts << text;
+    }
+    row->setText(column, texts.join(Separator));
+}
+
+} // namespace
+
+void SetComponentsMeasurementData(QTreeWidget* data, QTreeWidget* settings)
+{
+    if (!data)
+        return;
+    QTreeWidgetItem* id = AddTopRow(data, Label(TopItem(settings, MeasurementSettingTopID)));
+    AddRow(id, Label(ChildItem(settings, MeasurementSettingTopID, 0)));
+
+    QTreeWidgetItem* density = AddTopRow(data, Label(TopItem(settings, MeasurementSettingTopDensity)));
+    for (const char* channel : { "C", "M", "Y", "K" })
+        AddRow(density, QString::fromLatin1(channel));
+
+    QTreeWidgetItem* colorSpace = AddTopRow(data, Label(TopItem(settings, MeasurementSettingTopColorSpace)));
+    const char* const components[3][3] = { { "L*", "a*", "b*" }, { "L*", "C*", "h" }, { "X", "Y", "Z" } };
+    for (int space = 0; space < 3; ++space) {
+        QTreeWidgetItem* row = AddRow(colorSpace, Label(ChildItem(settings, MeasurementSettingTopColorSpace, space)));
+        for (const char* component : components[space])
+            AddRow(row, QString::fromLatin1(component));
+    }
+
+    QTreeWidgetItem* spectral = AddTopRow(data, Label(TopItem(settings, MeasurementSettingTopSpectral)));
+    for (int i = 0; i < MeasurementDataSpectrumCount; ++i) {
+        const int nm = MeasurementDataSpectrumFirstNm + MeasurementDataSpectrumStepNm * i;
+        AddRow(spectral, QString::number(nm) + QStringLiteral("nm"));
+    }
+
+    data->expandAll();
+}
+
+void DisplayDataMeasurementData(QTreeWidget* data, QTreeWidget* settings, const tPatchValue* value, bool measured)
+{
+    if (!data)
+        return;
+    if (!value) {
+        ClearComponentsMeasurementData(data);
+        return;
+    }
+
+    // One value column per ticked condition, in the settings tree's order.
+    data->setColumnCount(1);
+    QStringList conditions;
+    if (QTreeWidgetItem* conditionRow = TopItem(settings, MeasurementSettingTopCondition)) {
+        for (int i = 0; i < conditionRow->childCount(); ++i) {
+            const QTreeWidgetItem* child = conditionRow->child(i);
+            if (child->checkState(SettingsCheckColumn) == Qt::Checked)
+                conditions << child->text(LabelColumn);
+        }
+    }
+    const int blockCount = static_cast<int>(std::size(value->MeasureValue));
+    if (conditions.size() > blockCount)
+        conditions = conditions.mid(0, blockCount);
+    data->setColumnCount(1 + conditions.size());
+    for (int c = 1; c <= conditions.size(); ++c)
+        data->headerItem()->setText(c,
+                                    QObject::tr("Value") + QLatin1Char('(') + conditions.at(c - 1) + QLatin1Char(')'));
+
+    if (QTreeWidgetItem* id = TopItem(data, MeasurementDataTopID)) {
+        id->setText(1, QString::number(value->ID));
+        if (QTreeWidgetItem* patchColor = id->child(0)) {
+            // A patch without colour space shows no colour (and never the previous patch's).
+            QStringList colours;
+            if (value->ColorSpace != 0) {
+                const int count = qBound(0, value->ColorSpace + 2, static_cast<int>(std::size(value->ColorValue)));
+                for (int i = 0; i < count; ++i)
+                    colours << Fixed(value->ColorValue[i], 2);
+            }
+            patchColor->setText(1, colours.join(Separator));
+        }
+    }
+
+    QTreeWidgetItem* density = TopItem(data, MeasurementDataTopDensity);
+    QTreeWidgetItem* colorSpace = TopItem(data, MeasurementDataTopColorSpace);
+    QTreeWidgetItem* spectral = TopItem(data, MeasurementDataTopSpectral);
+    for (int c = 1; c <= conditions.size(); ++c) {
+        const tMeasurementValue& block = value->MeasureValue[c - 1];
+        const tMeasurementValue& average = value->AverageValue[c - 1];
+
+        if (density) {
+            QStringList texts;
+            for (int i = 0; i < 4; ++i) {
+                const QString text = measured ? Fixed(block.Density[i], 3) : NotMeasured;
+                texts << text;
+                if (QTreeWidgetItem* child = density->child(i)) {
+                    QString shown = text;
+                    if (value->Averaged) {
+                        shown += QStringLiteral(" (") + QChar(0x2300) + QLatin1Char(' ') +
+                                 Fixed(average.Density[i], 3) + QLatin1Char(')');
+                    }
+                    child->setText(c, shown);
+                }
+            }
+            density->setText(c, texts.join(Separator));
+        }
+
+        if (colorSpace) {
+            WriteTriple(colorSpace->child(0), c, block.Lab, measured);
+            WriteTriple(colorSpace->child(1), c, block.LCh, measured);
+            WriteTriple(colorSpace->child(2), c, block.XYZ, measured);
+        }
+
+        if (spectral) {
+            const int count = qMin(spectral->childCount(), MeasurementDataSpectrumCount);
+            for (int i = 0; i < count; ++i) {
+                const QString text = measured ? Fixed(block.Spectrum[i] * 100.0, 2) : NotMeasured;
+                spectral->child(i)->setText(c, text + QLatin1Char('%'));
+            }
+        }
+    }
+
+    ChangeComponentsMeasurementData(data, settings);
+}
+
+void ChangeComponentsMeasurementData(QTreeWidget* data, QTreeWidget* settings)
+{
+    if (!data)
+        return;
+    QTreeWidgetItem* id = TopItem(data, MeasurementDataTopID);
+    SetShown(id, true);
+    if (id)
+        SetShown(id->child(0), IsTicked(ChildItem(settings, MeasurementSettingTopID, 0)));
+
+    SetShown(TopItem(data, MeasurementDataTopDensity), IsTicked(TopItem(settings, MeasurementSettingTopDensity)));
+
+    if (QTreeWidgetItem* colorSpace = TopItem(data, MeasurementDataTopColorSpace)) {
+        const bool spaceShown = IsTicked(TopItem(settings, MeasurementSettingTopColorSpace));
+        QStringList shownLabels;
+        for (int i = 0; i < 3; ++i) {
+            QTreeWidgetItem* child = colorSpace->child(i);
+            if (!child)
+                continue;
+            const bool shown = spaceShown && IsTicked(ChildItem(settings, MeasurementSettingTopColorSpace, i));
+            child->setHidden(!shown);
+            if (shown)
+                shownLabels << child->text(LabelColumn);
+        }
+        colorSpace->setHidden(shownLabels.isEmpty());
+        colorSpace->setText(1, shownLabels.join(Separator));
+    }
+
+    SetShown(TopItem(data, MeasurementDataTopSpectral), IsTicked(TopItem(settings, MeasurementSettingTopSpectral)));
+    ResizeColumnToContents(data);
+}
+
+void ClearComponentsMeasurementData(QTreeWidget* data)
+{
+    if (!data)
+        return;
+    data->setColumnCount(1);
+    SetShown(TopItem(data, MeasurementDataTopID), false);
+    SetShown(TopItem(data, MeasurementDataTopDensity), false);
+    if (QTreeWidgetItem* colorSpace = TopItem(data, MeasurementDataTopColorSpace)) {
+        colorSpace->setHidden(true);
+        for (int i = 0; i < colorSpace->childCount() && i < 3; ++i)
+            colorSpace->child(i)->setHidden(true);
+    }
+    SetShown(TopItem(data, MeasurementDataTopSpectral), false);
+}

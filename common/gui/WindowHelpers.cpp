@@ -1,0 +1,125 @@
+#include "WindowHelpers.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QObject>
+#include <QRect>
+#include <QScreen>
+#include <QTreeWidget>
+#include <QWidget>
+
+namespace {
+
+const QString LocalizedFamily = QString::fromUtf8("ヒラギノ角ゴ ProN");
+const QString EnglishFamily = QStringLiteral("Hiragino Kaku Gothic ProN");
+const QString FallbackFamily = QStringLiteral("Noto Sans CJK JP");
+constexpr int BasicFontPointSize = 12;
+
+QLabel* AddLabel(QWidget* parent, const QString& name, const QRect& geometry, const QString& style,
+                 Qt::Alignment alignment, const QString& text)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    label->setStyleSheet(style);
+    label->setAlignment(alignment);
+    label->setText(text);
+    label->raise();
+    return label;
+}
+
+} // namespace
+
+QString GetBasicFontFamily(QLocale::Language language)
+{
+    switch (language) {
+    case QLocale::Chinese:
+    case QLocale::French:
+    case QLocale::German:
+    case QLocale::Italian:
+    case QLocale::Japanese:
+    case QLocale::Polish:
+    case QLocale::Portuguese:
+    case QLocale::Russian:
+    case QLocale::Spanish:
+        return LocalizedFamily;
+    default:
+        return EnglishFamily;
+    }
+}
+
+QFont GetBasicFont()
+{
+    // Both names stand for one macOS system font; elsewhere the CJK font that
+    // scripts/setup installs takes its place.  insertSubstitution ignores a
+    // substitute that is already listed.
+    QFont::insertSubstitution(LocalizedFamily, FallbackFamily);
+    QFont::insertSubstitution(EnglishFamily, FallbackFamily);
+    QFont font(GetBasicFontFamily(QLocale::system().language()));
+    font.setPointSize(BasicFontPointSize);
+    font.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
+    return font;
+}
+
+QString GetVersionText()
+{
+    return QStringLiteral("Ver. %1.%2%3.%4 ").arg(1).arg(6).arg(1).arg(0, 4, 10, QLatin1Char('0'));
+}
+
+void CreateVersionInfo(QWidget* parent)
+{
+    if (!parent)
+        return;
+    // The backgrounds are pictures of 512 x 316 pixels.
+    AddLabel(parent, QStringLiteral("labelVersion"), QRect(390, 160, 120, 21),
+             QStringLiteral("color : rgb(0, 135, 170); font: 10pt \"Arial\";"), Qt::AlignRight | Qt::AlignTop,
+             GetVersionText());
+    QLabel* warning = AddLabel(
+        parent, QStringLiteral("labelWarning"), QRect(20, 236, 472, 52),
+        QStringLiteral("color : rgb(102, 102, 102); font: 8pt \"Arial\";"), Qt::AlignLeft | Qt::AlignTop,
+        QObject::tr("Warning: This computer program is protected by copyright law and international treaties. "
+                    "Unauthorized reproduction or distribution of this program, or any portion of it, may result "
+                    "in severe civil and criminal penalties, and will be prosecuted to the maximum extent possible "
+                    "under the law."));
+    warning->setWordWrap(true);
+    AddLabel(parent, QStringLiteral("labelCopyright"), QRect(20, 290, 472, 16),
+             QStringLiteral("color : rgb(102, 102, 102); font: 8pt \"Arial\";"), Qt::AlignLeft | Qt::AlignTop,
+             QStringLiteral("Copyright (C) QELVARIN. All rights reserved."));
+}
+
+void MoveToCenter(const QWidget* parent, QWidget* w)
+{
+    if (!parent || !w)
+        return;
+    const QRect parentFrame = parent->frameGeometry();
+    const QRect frame = w->frameGeometry();
+    int x = parentFrame.x() + (parentFrame.width() - frame.width()) / 2;
+    int y = parentFrame.y() + (parentFrame.height() - frame.height()) / 2;
+
+    QRect desktop;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        desktop = screen->availableGeometry();
+    if (desktop.isValid()) {
+        // The far edge first, so that a window larger than the desktop keeps its
+        // title bar on the screen.
+        const int right = desktop.x() + desktop.width();
+        const int bottom = desktop.y() + desktop.height();
+        if (x + frame.width() > right)
+            x = right - frame.width();
+        if (y + frame.height() > bottom)
+            y = bottom - frame.height();
+    }
+    if (x < 0)
+        x = 0;
+    if (y < 0)
+        y = 0;
+    w->move(x, y);
+}
+
+void ResizeColumnToContents(QTreeWidget* tree)
+{
+    if (!tree)
+        return;
+    for (int column = 0; column < tree->columnCount(); ++column)
+        tree->resizeColumnToContents(column);
+}

@@ -1,0 +1,28 @@
+// Small helpers that several windows share: the application's basic font,
+// the version labels of the start-up screen and the About dialog, centring a
+// window over another and fitting tree columns.
+#pragma once
+
+#include <QFont>
+#include <QLocale>
+#include <QString>
+
+class QTreeWidget;
+class QWidget;
+
+// Family of the basic font: the system font's Japanese name for the languages
+// whose interface was laid out with it, its Latin name otherwise.
+QString GetBasicFontFamily(QLocale::Language language);
+// The basic font for the system locale, 12 pt; a family the platform lacks
+// falls back to Noto Sans CJK JP.
+QFont GetBasicFont();
+
+// The version text shown on the start-up screen and in the About dialog.
+QString GetVersionText();
+// Adds the version, legal-warning and copyright labels onto parent.
+void CreateVersionInfo(QWidget* parent);
+
+// Centres w's frame on parent's frame, kept on the available desktop.
+void MoveToCenter(const QWidget* parent, QWidget* w);
+
+void ResizeColumnToContents(QTreeWidget* tree);

@@ -1,0 +1,149 @@
+#include "common/gui/WindowHelpers.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QtTest>
+
+namespace {
+
+void SetFrameGeometry(QWidget& w, const QRect& frame)
+{
+    w.show();
+    const QRect inner = w.geometry();
+    const QRect outer = w.frameGeometry();
+    const QMargins margins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                           outer.bottom() - inner.bottom());
+    w.setGeometry(frame.marginsRemoved(margins));
+    QCOMPARE(w.frameGeometry(), frame);
+}
+
+} // namespace
+
+class TestWindowHelpers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void moveToCenter_data()
+    {
+        // The offscreen desktop is 800 x 600.
+        QTest::addColumn<QRect>("parent");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("centred") << QRect(100, 100, 400, 300) << QSize(200, 100) << QPoint(200, 200);
+        QTest::newRow("odd difference rounds toward zero")
+            << QRect(100, 100, 401, 301) << QSize(200, 100) << QPoint(200, 200);
+        QTest::newRow("larger than a small parent at the left edge")
+            << QRect(10, 100, 100, 100) << QSize(300, 200) << QPoint(0, 50);
+        QTest::newRow("kept inside the right edge") << QRect(600, 100, 200, 100) << QSize(300, 100) << QPoint(500, 100);
+        QTest::newRow("kept inside the bottom edge")
+            << QRect(100, 500, 200, 100) << QSize(100, 200) << QPoint(150, 400);
+        QTest::newRow("wider than the desktop keeps its left edge")
+            << QRect(0, 0, 100, 100) << QSize(1000, 50) << QPoint(0, 25);
+        QTest::newRow("parent off the top") << QRect(300, -400, 200, 200) << QSize(100, 100) << QPoint(350, 0);
+    }
+
+    void moveToCenter()
+    {
+        QFETCH(QRect, parent);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, expected);
+        QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 600));
+        // Both windows are shown, so that their frames are known, and sized
+        // so that their frames have the row's geometry.
+        QWidget p;
+        SetFrameGeometry(p, parent);
+        QWidget w;
+        SetFrameGeometry(w, QRect(QPoint(20, 20), size));
+        MoveToCenter(&p, &w);
+        QCOMPARE(w.frameGeometry().topLeft(), expected);
+    }
+
+    void moveToCenterIgnoresNull()
+    {
+        QWidget w;
+        w.move(12, 34);
+        MoveToCenter(nullptr, &w);
+        QCOMPARE(w.pos(), QPoint(12, 34));
+        MoveToCenter(&w, nullptr);
+    }
+
+    void versionInfo()
+    {
+        QCOMPARE(GetVersionText(), QStringLiteral("Ver. 1.61.0000 "));
+        QWidget picture;
+        picture.resize(512, 316);
+        QLabel* below = new QLabel(&picture);
+        CreateVersionInfo(&picture);
+
+        QLabel* version = picture.findChild<QLabel*>(QStringLiteral("labelVersion"));
+        QVERIFY(version);
+        QCOMPARE(version->geometry(), QRect(390, 160, 120, 21));
+        QCOMPARE(version->text(), QStringLiteral("Ver. 1.61.0000 "));
+        QCOMPARE(version->alignment(), Qt::AlignRight | Qt::AlignTop);
+        QVERIFY(version->styleSheet().startsWith(QStringLiteral("color : rgb(0, 135, 170);")));
+        QVERIFY(version->styleSheet().contains(QStringLiteral("10pt \"Arial\"")));
+
+        QLabel* warning = picture.findChild<QLabel*>(QStringLiteral("labelWarning"));
+        QVERIFY(warning);
+        QVERIFY(warning->wordWrap());
+        QVERIFY(warning->styleSheet().contains(QStringLiteral("rgb(102, 102, 102)")));
+        QVERIFY(!warning->text().isEmpty());
+        QLabel* copyright = picture.findChild<QLabel*>(QStringLiteral("labelCopyright"));
+        QVERIFY(copyright);
+
+        // All three lie on the picture, above what was there before.
+        const QObjectList children = picture.children();
+        QCOMPARE(children.size(), 4);
+        QCOMPARE(children.first(), below);
+        for (QLabel* label : { version, warning, copyright }) {
+            QVERIFY(children.indexOf(label) > children.indexOf(below));
+            QVERIFY(QRect(0, 0, 512, 316).contains(label->geometry()));
+        }
+        CreateVersionInfo(nullptr);
+    }
+
+    void basicFontFamily_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<bool>("localized");
+        QTest::newRow("Japanese") << int(QLocale::Japanese) << true;
+        QTest::newRow("German") << int(QLocale::German) << true;
+        QTest::newRow("Chinese") << int(QLocale::Chinese) << true;
+        QTest::newRow("Spanish") << int(QLocale::Spanish) << true;
+        QTest::newRow("Polish") << int(QLocale::Polish) << true;
+        QTest::newRow("English") << int(QLocale::English) << false;
+        QTest::newRow("Korean") << int(QLocale::Korean) << false;
+        QTest::newRow("C") << int(QLocale::C) << false;
+    }
+
+    void basicFontFamily()
+    {
+        QFETCH(int, language);
+        QFETCH(bool, localized);
+        QCOMPARE(GetBasicFontFamily(static_cast<QLocale::Language>(language)),
+                 localized ? QString::fromUtf8("\u30d2\u30e9\u30ae\u30ce\u89d2\u30b4 ProN")
+                           : QStringLiteral("Hiragino Kaku Gothic ProN"));
+    }
+
+    void basicFont()
+    {
+        const QFont font = GetBasicFont();
+        QCOMPARE(font.family(), GetBasicFontFamily(QLocale::system().language()));
+        QCOMPARE(font.pointSize(), 12);
+        QCOMPARE(font.styleHint(), QFont::TypeWriter);
+        QCOMPARE(font.styleStrategy(), QFont::PreferDefault);
+        // Both names of the macOS font fall back to the CJK font of Linux,
+        // listed once however often the font is asked for.
+        GetBasicFont();
+        for (const char* family : { "Hiragino Kaku Gothic ProN", "\u30d2\u30e9\u30ae\u30ce\u89d2\u30b4 ProN" }) {
+            const QStringList substitutes = QFont::substitutes(QString::fromUtf8(family));
+            QCOMPARE(substitutes.size(), 1);
+            QCOMPARE(substitutes.first().compare(QStringLiteral("Noto Sans CJK JP"), Qt::CaseInsensitive), 0);
+        }
+    }
+};
+
+QTEST_MAIN(TestWindowHelpers)
+#include "tst_windowhelpers.moc"

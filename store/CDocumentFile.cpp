@@ -1,0 +1,1191 @@
+#include "CDocumentFile.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QSaveFile>
+
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Versions written by this store; the name is also the prefix of the default
+// names of new items.  Indexed by CDocumentFile::FileKind.
+struct FileVersionEntry
+{
+    const char* name;
+    qint8 major;
+    qint8 minor;
+};
+
+const FileVersionEntry FILE_VERSION[] = {
+    {"Recog", 2, 0},
+    {"Chart", 5, 0},
+    {"Meas", 2, 0},
+    {"DensityChart", 2, 0},
+    {"DensityMeas", 3, 0},
+};
+
+constexpr int STREAM_VERSION = QDataStream::Qt_5_2; // 15
+constexpr quint32 NULL_LENGTH = 0xFFFFFFFFu;
+constexpr int COLOR_SPACE_COUNT = 7;                 // ColorSpaceIndex 0..6
+constexpr int MEASURE_DEVICE_COUNT = 4;              // VR-8, VR-6, VR-3, VR-3 WL
+constexpr int DEFAULT_IMAGE_DPI = 150;
+
+// Smallest number of bytes that one element can take in a file; counts are
+// bounded by the bytes left before anything is allocated for them.
+constexpr qint64 MIN_SHEET_BYTES = 9 * 4;           // block S without areas, clips, image, patches
+constexpr qint64 MIN_PATCH_BYTES = 6 * 4 + 2 * 8;   // five integers, list count, two values
+constexpr qint64 MIN_MEASURE_SHEET_BYTES = 6 * 4;   // block M sheet without image and points
+constexpr qint64 MIN_POINT_BYTES = 9 * 4;           // six integers, two list counts, colour space
+
+using PatchColorT = tChartDefinitionData::PatchColor;
+using MeasurePointT = tMeasurementData::tMeasureData;
+
+// Reading side of a store file: a QDataStream with checks.  Every failure
+// (a rejected value, reading past the end) sets the stream's status, after
+// which all further reads yield zeros and the reader reports ErrorContent.
+class In
+{
+public:
+    explicit In(QDataStream& stream)
+        : m_stream(stream)
+        , m_device(stream.device())
+    {
+    }
+
+    bool Ok() const { return m_stream.status() == QDataStream::Ok; }
+    void Fail() { m_stream.setStatus(QDataStream::ReadCorruptData); }
+    qint64 Left() const { return m_device ? m_device->bytesAvailable() : 0; }
+    bool AtEnd() const { return m_device && m_device->atEnd(); }
+
+    qint32 Int()
+    {
+        qint32 value = 0;
+        m_stream >> value;
+        return value;
+    }
+
+    qint8 Byte()
+    {
+        qint8 value = 0;
+        m_stream >> value;
+        return value;
+    }
+
+    QString String()
+    {
+        QString value;
+        m_stream >> value;
+        return value;
+    }
+
+    bool Skip(qint64 bytes)
+    {
+        if (!Ok())
+            return false;
+        if (bytes < 0 || bytes > Left() || !m_device->seek(m_device->pos() + bytes)) {
+            Fail();
+            return false;
+        }
+        return true;
+    }
+
+    bool Raw(unsigned char* out, qint64 bytes)
+    {
+        if (!Ok())
+            return false;
+        if (bytes < 0 || bytes > Left()) {
+            Fail();
+            return false;
+        }
+        qint64 done = 0;
+        while (done < bytes) {
+            const int step = int(qMin<qint64>(bytes - done, 1 << 30));
+            if (m_stream.readRawData(reinterpret_cast<char*>(out + done), step) != step) {
+                Fail();
+                return false;
+            }
+            done += step;
+        }
+        return true;
+    }
+
+    // A list of floats (count, then 8-byte doubles).  At most capacity values
+    // are accepted; they go to out from its first slot on, or are skipped
+    // when out is null.  Slots after the list keep their value.
+    bool FloatList(float* out, int capacity)
+    {
+        const quint32 count = quint32(Int());
+        if (!Ok())
+            return false;
+        if (count > quint32(capacity) || qint64(count) * 8 > Left()) {
+            Fail();
+            return false;
+        }
+        if (!out)
+            return Skip(qint64(count) * 8);
+        for (quint32 i = 0; i < count; ++i) {
+            double value = 0.0;
+            m_stream >> value;
+            out[i] = float(value);
+        }
+        return Ok();
+    }
+
+    // Checks a value with one of the store's checks.
+    bool Check(FuncRetCode result)
+    {
+        if (result != 0)
+            Fail();
+        return Ok();
+    }
+
+private:
+    QDataStream& m_stream;
+    QIODevice* m_device;
+};
+
+// Image bytes of a scan: width x height x bits / 8 when the product is 8 or
+// more, else none.  False for negative sizes and for a product beyond the
+// 32-bit range the files are written with.
+bool ImageByteCount(qint64 width, qint64 height, qint64 bits, qint64& bytes)
+{
+    bytes = 0;
+    if (width < 0 || height < 0 || bits < 0)
+        return false;
+    if (width > INT_MAX || height > INT_MAX || bits > INT_MAX)
+        return false;
+    if (width != 0 && height > INT_MAX / width)
+        return false;
+    const qint64 pixels = width * height;
+    if (pixels != 0 && bits > INT_MAX / pixels)
+        return false;
+    const qint64 product = pixels * bits;
+    bytes = product >= 8 ? product / 8 : 0;
+    return true;
+}
+
+// Reads the image bytes of a sheet (a byte array of exactly the expected
+// length) into *out, or skips them when out is null.
+bool ReadImage(In& in, qint64 width, qint64 height, qint64 bits, unsigned char** out)
+{
+    qint64 bytes = 0;
+    if (!ImageByteCount(width, height, bits, bytes)) {
+        in.Fail();
+        return false;
+    }
+    if (bytes == 0)
+        return in.Ok();
+    const quint32 length = quint32(in.Int());
+    if (!in.Ok())
+        return false;
+    if (length == NULL_LENGTH || qint64(length) != bytes || bytes > in.Left()) {
+        in.Fail();
+        return false;
+    }
+    if (!out)
+        return in.Skip(bytes);
+    unsigned char* image = new unsigned char[size_t(bytes)]();
+    if (!in.Raw(image, bytes)) {
+        delete[] image;
+        return false;
+    }
+    *out = image;
+    return true;
+}
+
+void FreeChartSheet(tChartDefinitionData& sheet)
+{
+    delete[] sheet.ImageData;
+    sheet.ImageData = nullptr;
+    delete[] sheet.PatchColors;
+    sheet.PatchColors = nullptr;
+}
+
+void FreeMeasureSheet(tMeasurementData& sheet)
+{
+    delete[] sheet.ImageData;
+    sheet.ImageData = nullptr;
+    delete[] sheet.MeasureData;
+    sheet.MeasureData = nullptr;
+}
+
+// Block S.  With out null the sheet is only checked.  Chart images are never
+// kept (the chart readers drop them), so they are always skipped.
+bool ReadSheet(In& in, tChartDefinitionData* out)
+{
+    tChartDefinitionData scratch;
+    tChartDefinitionData& sheet = out ? *out : scratch;
+
+    sheet.Width = in.Int();
+    sheet.Height = in.Int();
+    sheet.PatchCount = quint32(in.Int());
+    sheet.AreaCount = quint32(in.Int());
+    if (!in.Ok() || !in.Check(CDocumentFile::CheckAllAreaNumber(sheet.AreaCount)))
+        return false;
+    for (unsigned int k = 0; k < sheet.AreaCount; ++k) {
+        auto& layout = sheet.AreaLayout[k];
+        layout.RowCount = in.Int();
+        layout.ColumnCount = in.Int();
+        layout.PatchCount = in.Int();
+        auto& area = sheet.AreaCoordinate[k];
+        area.LeftTopX = qMax(0, in.Int());
+        area.LeftTopY = qMax(0, in.Int());
+        area.PatchWidth = in.Int();
+        area.PatchHeight = in.Int();
+        area.PatchWidthGap = in.Int();
+        area.PatchHeightGap = in.Int();
+    }
+
+    sheet.Clip = in.Int();
+    sheet.ClipAreaCount = quint32(in.Int());
+    if (!in.Ok())
+        return false;
+    if (sheet.ClipAreaCount > quint32(CHART_CLIP_AREA_MAX)) {
+        in.Fail();
+        return false;
+    }
+    for (unsigned int k = 0; k < sheet.ClipAreaCount; ++k) {
+        auto& clip = sheet.ClipArea[k];
+        clip.LeftTopX = in.Int();
+        clip.LeftTopY = in.Int();
+        clip.RightTopX = in.Int();
+        clip.RightTopY = in.Int();
+        clip.LeftBottomX = in.Int();
+        clip.LeftBottomY = in.Int();
+        clip.RightBottomX = in.Int();
+        clip.RightBottomY = in.Int();
+    }
+
+    const qint32 imageWidth = in.Int();
+    const qint32 imageHeight = in.Int();
+    const qint32 bits = in.Int();
+    sheet.ImageWidth = quint32(imageWidth);
+    sheet.ImageHeight = quint32(imageHeight);
+    sheet.BitPerPixel = bits;
+    if (!in.Ok() || !ReadImage(in, imageWidth, imageHeight, bits, nullptr))
+        return false;
+
+    if (qint64(sheet.PatchCount) * MIN_PATCH_BYTES > in.Left()) {
+        in.Fail();
+        return false;
+    }
+    PatchColorT* patches = nullptr;
+    if (out && sheet.PatchCount > 0)
+        patches = new PatchColorT[sheet.PatchCount]();
+    for (unsigned int i = 0; i < sheet.PatchCount && in.Ok(); ++i) {
+        PatchColorT local;
+        PatchColorT& patch = patches ? patches[i] : local;
+        patch.ID = in.Int();
+        patch.Area = in.Int();
+        if (!in.Ok() || quint32(patch.Area) >= sheet.AreaCount) {
+            in.Fail();
+            break;
+        }
+        patch.Row = in.Int();
+        if (!in.Ok() || quint32(patch.Row) >= quint32(sheet.AreaLayout[patch.Area].RowCount)) {
+            in.Fail();
+            break;
+        }
+        patch.Column = in.Int();
+        if (!in.Ok() || quint32(patch.Column) >= quint32(sheet.AreaLayout[patch.Area].ColumnCount)) {
+            in.Fail();
+            break;
+        }
+        patch.ColorSpace = in.Int();
+        if (!in.Check(CDocumentFile::CheckColorSpace(quint32(patch.ColorSpace))))
+            break;
+        in.FloatList(patches ? patch.ColorValue : nullptr, PATCH_COLOR_VALUE_MAX);
+    }
+    if (!in.Ok()) {
+        delete[] patches;
+        if (out)
+            out->PatchColors = nullptr;
+        return false;
+    }
+    if (out)
+        out->PatchColors = patches;
+    return true;
+}
+
+// Block C.  With chart null the sheets are only checked; the sheet count
+// and the unit are reported either way.
+bool ReadChartBlock(In& in, tChartDefinitionDataSheets* chart, quint32& sheetCount, unsigned int& unit)
+{
+    sheetCount = quint32(in.Int());
+    if (!in.Check(CDocumentFile::CheckChartSheets(sheetCount)))
+        return false;
+    unit = quint32(in.Int());
+    if (!in.Check(CDocumentFile::CheckUnit(unit)))
+        return false;
+    if (qint64(sheetCount) * MIN_SHEET_BYTES > in.Left()) {
+        in.Fail();
+        return false;
+    }
+
+    // Sheets are gathered one by one, so that a damaged count cannot make
+    // the reader allocate more than the file actually holds.
+    std::vector<tChartDefinitionData> sheets;
+    for (quint32 i = 0; i < sheetCount; ++i) {
+        if (chart) {
+            sheets.emplace_back();
+            if (!ReadSheet(in, &sheets.back()))
+                break;
+        } else if (!ReadSheet(in, nullptr)) {
+            break;
+        }
+    }
+    if (!in.Ok()) {
+        for (auto& sheet : sheets)
+            FreeChartSheet(sheet);
+        return false;
+    }
+    if (chart) {
+        chart->UNIT = unit;
+        chart->SheetCount = sheetCount;
+        chart->Sheets = nullptr;
+        if (sheetCount > 0) {
+            chart->Sheets = new tChartDefinitionData[sheetCount]();
+            for (quint32 i = 0; i < sheetCount; ++i)
+                chart->Sheets[i] = sheets[i];
+        }
+        CDocumentFile::ClearClipData(*chart);
+    }
+    return true;
+}
+
+// Block M.  With measure null only checked.  maxPage >= 0 bounds the pages
+// of the sheets (a recognition file carries its own chart).
+bool ReadMeasureBlock(In& in, tMeasurementDataSheets* measure, unsigned char major, qint64 maxPage)
+{
+    const qint32 sheetCount = in.Int();
+    if (!in.Ok() || sheetCount < 0) {
+        in.Fail();
+        return false;
+    }
+    const quint32 device = quint32(in.Int());
+    if (!in.Check(CDocumentFile::CheckMeasureDevice(device)))
+        return false;
+    const QString serial = in.String().left(8);
+    if (!in.Ok())
+        return false;
+    if (qint64(sheetCount) * MIN_MEASURE_SHEET_BYTES > in.Left()) {
+        in.Fail();
+        return false;
+    }
+
+    std::vector<tMeasurementData> sheets;
+    for (qint32 i = 0; i < sheetCount && in.Ok(); ++i) {
+        tMeasurementData scratch;
+        if (measure)
+            sheets.emplace_back();
+        tMeasurementData& sheet = measure ? sheets.back() : scratch;
+
+        sheet.ImageWidth = in.Int();
+        sheet.ImageHeight = in.Int();
+        sheet.BitPerPixel = in.Int();
+        if (!in.Ok()
+            || !ReadImage(in, sheet.ImageWidth, sheet.ImageHeight, sheet.BitPerPixel,
+                          measure ? &sheet.ImageData : nullptr))
+            break;
+        sheet.Page = in.Int();
+        sheet.PatchCount = in.Int();
+        sheet.MeasuredCount = in.Int();
+        if (!in.Ok())
+            break;
+        if (sheet.PatchCount < 0 || qint64(sheet.PatchCount) * MIN_POINT_BYTES > in.Left()
+            || sheet.Page < 0 || (maxPage >= 0 && sheet.Page > maxPage)) {
+            in.Fail();
+            break;
+        }
+        // Points are gathered as they are read: a damaged count ends at the
+        // first point that does not parse, long before memory runs out.
+        std::vector<MeasurePointT> points;
+        if (measure)
+            points.reserve(size_t(qMin(sheet.PatchCount, 4096)));
+        for (qint32 p = 0; p < sheet.PatchCount && in.Ok(); ++p) {
+            MeasurePointT point;
+            point.ID = in.Int();
+            point.Area = in.Int();
+            point.Row = in.Int();
+            point.Column = in.Int();
+            point.PositionX = in.Int();
+            point.PositionY = in.Int();
+            if (!in.FloatList(measure ? point.PreRadFactor.Value : nullptr, PRE_RAD_FACTOR_COUNT))
+                break;
+            point.ColorSpace = in.Int();
+            if (!in.Check(CDocumentFile::CheckColorSpace(quint32(point.ColorSpace))))
+                break;
+            if (!in.FloatList(measure ? point.ColorValue : nullptr, PATCH_COLOR_VALUE_MAX))
+                break;
+            if (measure)
+                points.push_back(point);
+        }
+        if (!in.Ok())
+            break;
+        if (measure && sheet.PatchCount > 0) {
+            sheet.MeasureData = new MeasurePointT[size_t(sheet.PatchCount)]();
+            std::copy(points.begin(), points.end(), sheet.MeasureData);
+        }
+        sheet.ImageDPI = major >= 2 ? in.Int() : DEFAULT_IMAGE_DPI;
+    }
+    if (!in.Ok()) {
+        for (auto& sheet : sheets)
+            FreeMeasureSheet(sheet);
+        return false;
+    }
+    if (measure) {
+        measure->SheetCount = quint32(sheetCount);
+        measure->MeasureDevice = int(device);
+        measure->SerialNumber = serial;
+        measure->Sheets = nullptr;
+        if (sheetCount > 0) {
+            measure->Sheets = new tMeasurementData[size_t(sheetCount)]();
+            for (qint32 i = 0; i < sheetCount; ++i)
+                measure->Sheets[i] = sheets[size_t(i)];
+        }
+    }
+    return true;
+}
+
+// Opens a store file for reading and reads its two version bytes.
+class InFile
+{
+public:
+    explicit InFile(const QString& path)
+        : m_file(path)
+    {
+        m_open = m_file.open(QIODevice::ReadOnly);
+        if (m_open) {
+            m_stream.setDevice(&m_file);
+            m_stream.setVersion(STREAM_VERSION);
+        }
+    }
+
+    bool IsOpen() const { return m_open; }
+    QDataStream& Stream() { return m_stream; }
+
+private:
+    QFile m_file;
+    QDataStream m_stream;
+    bool m_open = false;
+};
+
+// Writes a store file atomically: the previous file survives any failure.
+template <typename Body>
+FuncRetCode SaveStoreFile(const QString& path, CDocumentFile::FileKind kind, Body&& body)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return CDocumentFile::ErrorOpen;
+    QDataStream stream(&file);
+    stream.setVersion(STREAM_VERSION);
+    stream << CDocumentFile::GetMajorVersion(kind) << CDocumentFile::GetMinorVersion(kind);
+    body(stream);
+    if (stream.status() != QDataStream::Ok) {
+        file.cancelWriting();
+        return CDocumentFile::ErrorOpen;
+    }
+    if (!file.commit())
+        return CDocumentFile::ErrorOpen;
+    return 0;
+}
+
+void WriteFloatList(QDataStream& stream, const float* values, int count)
+{
+    stream << quint32(count);
+    for (int i = 0; i < count; ++i)
+        stream << double(values[i]);
+}
+
+void WriteImage(QDataStream& stream, qint64 width, qint64 height, qint64 bits, const unsigned char* data)
+{
+    qint64 bytes = 0;
+    if (!ImageByteCount(width, height, bits, bytes) || bytes == 0)
+        return;
+    stream << quint32(bytes);
+    if (data) {
+        stream.writeRawData(reinterpret_cast<const char*>(data), int(bytes));
+    } else {
+        // Sizes without pixels: keep the file readable with a blank scan.
+        const QByteArray blank(int(bytes), '\0');
+        stream.writeRawData(blank.constData(), blank.size());
+    }
+}
+
+// The sheet written at position i with an optional substitution.
+template <typename Sheet>
+const Sheet& SheetAt(const Sheet* sheets, unsigned int count, const Sheet* sheet, int page, unsigned int i)
+{
+    if (sheet && page >= 0 && i == unsigned(page))
+        return *sheet;
+    if (sheet && page < 0 && i == count)
+        return *sheet;
+    return sheets[i];
+}
+
+unsigned int WrittenCount(unsigned int count, const void* sheet, int page)
+{
+    return (sheet && page < 0) ? count + 1 : count;
+}
+
+bool IsWritableSheet(const tChartDefinitionData& sheet)
+{
+    if (sheet.AreaCount > unsigned(CHART_AREA_MAX) || sheet.ClipAreaCount > unsigned(CHART_CLIP_AREA_MAX))
+        return false;
+    qint64 bytes = 0;
+    if (!ImageByteCount(qint32(sheet.ImageWidth), qint32(sheet.ImageHeight), sheet.BitPerPixel, bytes))
+        return false;
+    if (sheet.PatchCount > 0 && !sheet.PatchColors)
+        return false;
+    if (sheet.PatchCount > unsigned(INT_MAX))
+        return false;
+    for (unsigned int i = 0; i < sheet.PatchCount; ++i) {
+        const PatchColorT& patch = sheet.PatchColors[i];
+        if (quint32(patch.Area) >= sheet.AreaCount)
+            return false;
+        const auto& layout = sheet.AreaLayout[patch.Area];
+        if (quint32(patch.Row) >= quint32(layout.RowCount) || quint32(patch.Column) >= quint32(layout.ColumnCount))
+            return false;
+        if (quint32(patch.ColorSpace) >= unsigned(COLOR_SPACE_COUNT))
+            return false;
+    }
+    return true;
+}
+
+bool IsWritableMeasureSheet(const tMeasurementData& sheet)
+{
+    qint64 bytes = 0;
+    if (!ImageByteCount(sheet.ImageWidth, sheet.ImageHeight, sheet.BitPerPixel, bytes))
+        return false;
+    if (sheet.PatchCount < 0 || (sheet.PatchCount > 0 && !sheet.MeasureData))
+        return false;
+    for (int i = 0; i < sheet.PatchCount; ++i) {
+        if (quint32(sheet.MeasureData[i].ColorSpace) >= unsigned(COLOR_SPACE_COUNT))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Versions and names
+
+QString CDocumentFile::GetVersionName(FileKind kind)
+{
+    return QString::fromLatin1(FILE_VERSION[kind].name);
+}
+
+qint8 CDocumentFile::GetMajorVersion(FileKind kind)
+{
+    return FILE_VERSION[kind].major;
+}
+
+qint8 CDocumentFile::GetMinorVersion(FileKind kind)
+{
+    return FILE_VERSION[kind].minor;
+}
+
+QString CDocumentFile::GetChartSuffix()
+{
+    return QStringLiteral("mvchart");
+}
+
+QString CDocumentFile::GetMeasureSuffix()
+{
+    return QStringLiteral("mvmeas");
+}
+
+QString CDocumentFile::GetChartFileName(const QString& base)
+{
+    return base + QLatin1Char('.') + GetChartSuffix();
+}
+
+QString CDocumentFile::GetMeasureFileName(const QString& base)
+{
+    return base + QLatin1Char('.') + GetMeasureSuffix();
+}
+
+// ---------------------------------------------------------------------------
+// Checks
+
+FuncRetCode CDocumentFile::CheckChartSheets(unsigned int value)
+{
+    return qint32(value) < 0 ? ErrorContent : 0;
+}
+
+FuncRetCode CDocumentFile::CheckUnit(unsigned int value)
+{
+    return value >= 2 ? ErrorContent : 0;
+}
+
+FuncRetCode CDocumentFile::CheckAllAreaNumber(unsigned int value)
+{
+    return value > unsigned(CHART_AREA_MAX) ? ErrorContent : 0;
+}
+
+FuncRetCode CDocumentFile::CheckColorSpace(unsigned int value)
+{
+    return value >= unsigned(COLOR_SPACE_COUNT) ? ErrorContent : 0;
+}
+
+FuncRetCode CDocumentFile::CheckMeasureDevice(unsigned int value)
+{
+    return value >= unsigned(MEASURE_DEVICE_COUNT) ? ErrorContent : 0;
+}
+
+FuncRetCode CDocumentFile::CheckBarcode(int value)
+{
+    return unsigned(value) > 1 ? ErrorContent : 0;
+}
+
+bool CDocumentFile::IsWritableChart(const tChartDefinitionDataSheets& chart, const tChartDefinitionData* sheet,
+                                    int page)
+{
+    if (CheckChartSheets(chart.SheetCount) != 0 || CheckUnit(chart.UNIT) != 0)
+        return false;
+    if (chart.SheetCount > 0 && !chart.Sheets)
+        return false;
+    if (sheet && page >= 0 && unsigned(page) >= chart.SheetCount)
+        return false;
+    if (sheet && page < 0 && chart.SheetCount >= unsigned(INT_MAX))
+        return false;
+    const unsigned int count = WrittenCount(chart.SheetCount, sheet, page);
+    for (unsigned int i = 0; i < count; ++i) {
+        if (!IsWritableSheet(SheetAt(chart.Sheets, chart.SheetCount, sheet, page, i)))
+            return false;
+    }
+    return true;
+}
+
+bool CDocumentFile::IsWritableMeasure(const tMeasurementDataSheets& measure, const tMeasurementData* sheet,
+                                      int page)
+{
+    if (qint32(measure.SheetCount) < 0 || CheckMeasureDevice(unsigned(measure.MeasureDevice)) != 0)
+        return false;
+    if (measure.SheetCount > 0 && !measure.Sheets)
+        return false;
+    if (sheet && page >= 0 && unsigned(page) >= measure.SheetCount)
+        return false;
+    if (sheet && page < 0 && measure.SheetCount >= unsigned(INT_MAX))
+        return false;
+    const unsigned int count = WrittenCount(measure.SheetCount, sheet, page);
+    for (unsigned int i = 0; i < count; ++i) {
+        if (!IsWritableMeasureSheet(SheetAt(measure.Sheets, measure.SheetCount, sheet, page, i)))
+            return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Blocks
+
+void CDocumentFile::WriteChart(QDataStream& stream, const tChartDefinitionData& sheet)
+{
+    stream << qint32(sheet.Width) << qint32(sheet.Height) << quint32(sheet.PatchCount) << quint32(sheet.AreaCount);
+    const unsigned int areas = qMin(sheet.AreaCount, unsigned(CHART_AREA_MAX));
+    for (unsigned int k = 0; k < areas; ++k) {
+        const auto& layout = sheet.AreaLayout[k];
+        const auto& area = sheet.AreaCoordinate[k];
+        stream << qint32(layout.RowCount) << qint32(layout.ColumnCount) << qint32(layout.PatchCount);
+        stream << qint32(area.LeftTopX) << qint32(area.LeftTopY) << qint32(area.PatchWidth)
+               << qint32(area.PatchHeight) << qint32(area.PatchWidthGap) << qint32(area.PatchHeightGap);
+    }
+    const unsigned int clips = qMin(sheet.ClipAreaCount, unsigned(CHART_CLIP_AREA_MAX));
+    stream << qint32(sheet.Clip) << quint32(clips);
+    for (unsigned int k = 0; k < clips; ++k) {
+        const auto& clip = sheet.ClipArea[k];
+        stream << qint32(clip.LeftTopX) << qint32(clip.LeftTopY) << qint32(clip.RightTopX) << qint32(clip.RightTopY)
+               << qint32(clip.LeftBottomX) << qint32(clip.LeftBottomY) << qint32(clip.RightBottomX)
+               << qint32(clip.RightBottomY);
+    }
+    stream << quint32(sheet.ImageWidth) << quint32(sheet.ImageHeight) << qint32(sheet.BitPerPixel);
+    WriteImage(stream, qint32(sheet.ImageWidth), qint32(sheet.ImageHeight), sheet.BitPerPixel, sheet.ImageData);
+    for (unsigned int i = 0; i < sheet.PatchCount && sheet.PatchColors; ++i) {
+        const PatchColorT& patch = sheet.PatchColors[i];
+        stream << qint32(patch.ID) << qint32(patch.Area) << qint32(patch.Row) << qint32(patch.Column)
+               << qint32(patch.ColorSpace);
+        WriteFloatList(stream, patch.ColorValue, qBound(0, patch.ColorSpace + 2, PATCH_COLOR_VALUE_MAX));
+    }
+}
+
+void CDocumentFile::WriteChart(QDataStream& stream, const tChartDefinitionDataSheets& chart,
+                               const tChartDefinitionData* sheet, int page)
+{
+    const unsigned int count = WrittenCount(chart.SheetCount, sheet, page);
+    stream << quint32(count) << quint32(chart.UNIT);
+    for (unsigned int i = 0; i < count; ++i)
+        WriteChart(stream, SheetAt(chart.Sheets, chart.SheetCount, sheet, page, i));
+}
+
+FuncRetCode CDocumentFile::ReadChart(tChartDefinitionDataSheets& chart, QDataStream& stream)
+{
+    In in(stream);
+    quint32 sheetCount = 0;
+    unsigned int unit = 0;
+    return ReadChartBlock(in, &chart, sheetCount, unit) ? 0 : ErrorContent;
+}
+
+void CDocumentFile::WriteBarcodeData(QDataStream& stream, const tChartDefinitionDataSheets& chart,
+                                     const tChartDefinitionData* sheet, int page)
+{
+    const unsigned int count = WrittenCount(chart.SheetCount, sheet, page);
+    for (unsigned int i = 0; i < count; ++i) {
+        const auto& rect = SheetAt(chart.Sheets, chart.SheetCount, sheet, page, i).BarcodeCoordinate;
+        stream << qint32(rect.LeftTopX) << qint32(rect.LeftTopY) << qint32(rect.Width) << qint32(rect.Height);
+    }
+}
+
+FuncRetCode CDocumentFile::ReadBarcodeData(tChartDefinitionDataSheets& chart, QDataStream& stream)
+{
+    In in(stream);
+    for (unsigned int i = 0; i < chart.SheetCount && chart.Sheets; ++i) {
+        auto& rect = chart.Sheets[i].BarcodeCoordinate;
+        rect.LeftTopX = in.Int();
+        rect.LeftTopY = in.Int();
+        rect.Width = in.Int();
+        rect.Height = in.Int();
+    }
+    return in.Ok() ? 0 : ErrorContent;
+}
+
+void CDocumentFile::WriteMeasure(QDataStream& stream, const tMeasurementData& sheet)
+{
+    stream << qint32(sheet.ImageWidth) << qint32(sheet.ImageHeight) << qint32(sheet.BitPerPixel);
+    WriteImage(stream, sheet.ImageWidth, sheet.ImageHeight, sheet.BitPerPixel, sheet.ImageData);
+    const qint32 points = sheet.MeasureData ? qMax(0, sheet.PatchCount) : 0;
+    stream << qint32(sheet.Page) << points << qint32(sheet.MeasuredCount);
+    for (qint32 i = 0; i < points; ++i) {
+        const MeasurePointT& point = sheet.MeasureData[i];
+        stream << qint32(point.ID) << qint32(point.Area) << qint32(point.Row) << qint32(point.Column)
+               << qint32(point.PositionX) << qint32(point.PositionY);
+        WriteFloatList(stream, point.PreRadFactor.Value, PRE_RAD_FACTOR_COUNT);
+        stream << qint32(point.ColorSpace);
+        WriteFloatList(stream, point.ColorValue, qBound(0, point.ColorSpace + 2, PATCH_COLOR_VALUE_MAX));
+    }
+    stream << qint32(sheet.ImageDPI);
+}
+
+void CDocumentFile::WriteMeasure(QDataStream& stream, const tMeasurementDataSheets& measure,
+                                 const tMeasurementData* sheet, int page)
+{
+    const unsigned int count = WrittenCount(measure.SheetCount, sheet, page);
+    stream << quint32(count) << qint32(measure.MeasureDevice) << measure.SerialNumber;
+    for (unsigned int i = 0; i < count; ++i)
+        WriteMeasure(stream, SheetAt(measure.Sheets, measure.SheetCount, sheet, page, i));
+}
+
+FuncRetCode CDocumentFile::ReadMeasure(tMeasurementDataSheets& measure, QDataStream& stream, unsigned char major,
+                                       unsigned char minor)
+{
+    Q_UNUSED(minor);
+    In in(stream);
+    return ReadMeasureBlock(in, &measure, major, -1) ? 0 : ErrorContent;
+}
+
+void CDocumentFile::ClearClipData(tChartDefinitionDataSheets& chart)
+{
+    for (unsigned int i = 0; i < chart.SheetCount && chart.Sheets; ++i) {
+        tChartDefinitionData& sheet = chart.Sheets[i];
+        sheet.Clip = 0;
+        delete[] sheet.ImageData;
+        sheet.ImageData = nullptr;
+        sheet.ClipAreaCount = 0;
+        for (auto& clip : sheet.ClipArea)
+            clip = ClipArea();
+        sheet.ImageWidth = 0;
+        sheet.ImageHeight = 0;
+        sheet.BitPerPixel = 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Writers
+
+namespace {
+
+int SheetPatchCount(const tChartDefinitionDataSheets& chart, const tChartDefinitionData* sheet, int page)
+{
+    // Total of the index record after a substitution or an append.
+    if (!sheet)
+        return 0;
+    int delta = int(sheet->PatchCount);
+    if (page >= 0 && chart.Sheets && unsigned(page) < chart.SheetCount)
+        delta -= int(chart.Sheets[page].PatchCount);
+    return delta;
+}
+
+int SheetPointCount(const tMeasurementDataSheets& measure, const tMeasurementData* sheet, int page)
+{
+    if (!sheet)
+        return 0;
+    int delta = sheet->PatchCount;
+    if (page >= 0 && measure.Sheets && unsigned(page) < measure.SheetCount)
+        delta -= measure.Sheets[page].PatchCount;
+    return delta;
+}
+
+} // namespace
+
+FuncRetCode CDocumentFile::WriteDesignationChart(const QString& path, tChartDesigData& record,
+                                                 const tChartDefinitionDataSheets& chart,
+                                                 const tChartDefinitionData* sheet, int page)
+{
+    if (!IsWritableChart(chart, sheet, page) || CheckBarcode(chart.Barcode) != 0)
+        return ErrorContent;
+    const int total = record.PatchCount + SheetPatchCount(chart, sheet, page);
+    const FuncRetCode result = SaveStoreFile(path, KindChart, [&](QDataStream& s) {
+        s << record.Name << record.Date << qint32(total) << qint32(record.MeasurementDiameter) << record.UUID
+          << qint32(chart.Barcode);
+        WriteChart(s, chart, sheet, page);
+        WriteBarcodeData(s, chart, sheet, page);
+        const unsigned int count = WrittenCount(chart.SheetCount, sheet, page);
+        for (unsigned int i = 0; i < count; ++i)
+            s << quint32(SheetAt(chart.Sheets, chart.SheetCount, sheet, page, i).ImageDPI);
+        s << qint32(chart.Recog);
+    });
+    if (result == 0)
+        record.PatchCount = total;
+    return result;
+}
+
+FuncRetCode CDocumentFile::WriteDensityChart(const QString& path, tDensityBalanceData& record,
+                                             const tChartDefinitionDataSheets& chart,
+                                             const tChartDefinitionData* sheet, int page)
+{
+    if (!IsWritableChart(chart, sheet, page))
+        return ErrorContent;
+    const int total = record.PatchCount + SheetPatchCount(chart, sheet, page);
+    const FuncRetCode result = SaveStoreFile(path, KindDensityChart, [&](QDataStream& s) {
+        s << quint32(record.TemplateNo) << quint32(record.InstrumentNo) << record.Name << record.Date
+          << qint32(total) << qint32(record.MeasurementDiameter) << record.UUID;
+        WriteChart(s, chart, sheet, page);
+        s << qint32(chart.Recog);
+    });
+    if (result == 0)
+        record.PatchCount = total;
+    return result;
+}
+
+FuncRetCode CDocumentFile::WriteDesignationMeasure(const QString& path, tChartDesigMeasureData& record,
+                                                   const tMeasurementDataSheets& measure,
+                                                   const tMeasurementData* sheet, int page)
+{
+    if (!IsWritableMeasure(measure, sheet, page))
+        return ErrorContent;
+    const int total = record.MeasuredCount + SheetPointCount(measure, sheet, page);
+    const FuncRetCode result = SaveStoreFile(path, KindMeas, [&](QDataStream& s) {
+        s << record.Name << record.Date << qint32(total) << qint32(record.MeasurementDiameter);
+        WriteMeasure(s, measure, sheet, page);
+    });
+    if (result == 0)
+        record.MeasuredCount = total;
+    return result;
+}
+
+FuncRetCode CDocumentFile::WriteDensityMeasure(const QString& path, tChartDesigMeasureData& record,
+                                               const tMeasurementDataSheets& measure,
+                                               const tMeasurementData* sheet, int page)
+{
+    if (!IsWritableMeasure(measure, sheet, page))
+        return ErrorContent;
+    const int total = record.MeasuredCount + SheetPointCount(measure, sheet, page);
+    const FuncRetCode result = SaveStoreFile(path, KindDensityMeas, [&](QDataStream& s) {
+        s << record.Name << record.Date << qint32(total) << qint32(record.MeasurementDiameter);
+        WriteMeasure(s, measure, sheet, page);
+        s << measure.MeasureName << measure.MeasureDate;
+    });
+    if (result == 0)
+        record.MeasuredCount = total;
+    return result;
+}
+
+FuncRetCode CDocumentFile::WriteRecognitionMeasure(const QString& path, const tChartRecogData& record,
+                                                   const tChartDefinitionDataSheets& chart,
+                                                   const tMeasurementDataSheets& measure)
+{
+    if (!IsWritableChart(chart, nullptr, -1) || !IsWritableMeasure(measure, nullptr, -1))
+        return ErrorContent;
+    for (unsigned int i = 0; i < measure.SheetCount; ++i) {
+        const int page = measure.Sheets[i].Page;
+        if (page < 0 || unsigned(page) > chart.SheetCount)
+            return ErrorContent;
+    }
+    return SaveStoreFile(path, KindRecog, [&](QDataStream& s) {
+        s << record.Name << record.Date << qint32(record.MeasuredCount) << qint32(record.MeasurementDiameter);
+        WriteChart(s, chart, nullptr, -1);
+        WriteMeasure(s, measure, nullptr, -1);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Readers
+
+namespace {
+
+// The two version bytes; the major decides the layout, taken as 0..255.
+unsigned char ReadVersion(In& in)
+{
+    const quint8 major = quint8(in.Byte());
+    in.Byte();  // minor: read and ignored
+    return major;
+}
+
+// Designation chart up to and including its last field.  chart may be null
+// (scan); unit receives the display unit.
+FuncRetCode ReadDesignationChartFile(tChartDesigData& record, tChartDefinitionDataSheets* chart,
+                                     unsigned int* unit, const QString& path)
+{
+    InFile file(path);
+    if (!file.IsOpen())
+        return CDocumentFile::ErrorOpen;
+    In in(file.Stream());
+    const unsigned char major = ReadVersion(in);
+    const QString name = in.String();
+    const QString date = in.String();
+    const qint32 total = in.Int();
+    const qint32 diameter = in.Int();
+    const QString uuid = in.String();
+    const qint32 barcode = in.Int();
+    record.Name = name;
+    record.Date = date;
+    record.PatchCount = total;
+    record.MeasurementDiameter = diameter;
+    record.UUID = uuid;
+    record.Kind = 0;
+    if (!in.Ok() || !in.Check(CDocumentFile::CheckBarcode(barcode)))
+        return CDocumentFile::ErrorContent;
+    if (chart) {
+        chart->ChartName = name;
+        chart->CreateTime = date;
+        chart->ChartPatchCount = quint32(total);
+        chart->MeasurementDiameter = diameter;
+        chart->UUID = uuid;
+        chart->Barcode = barcode;
+        chart->Kind = 0;
+    }
+
+    unsigned int sheetUnit = 0;
+    quint32 sheetCount = 0;
+    if (!ReadChartBlock(in, chart, sheetCount, sheetUnit))
+        return CDocumentFile::ErrorContent;
+    record.SheetCount = int(sheetCount);
+    if (unit)
+        *unit = sheetUnit;
+
+    int recog = 4;
+    if (major >= 2) {
+        for (quint32 i = 0; i < sheetCount; ++i) {
+            const qint32 x = in.Int(), y = in.Int(), w = in.Int(), h = in.Int();
+            if (chart) {
+                auto& rect = chart->Sheets[i].BarcodeCoordinate;
+                rect.LeftTopX = x;
+                rect.LeftTopY = y;
+                rect.Width = w;
+                rect.Height = h;
+            }
+        }
+    }
+    if (major >= 4) {
+        for (quint32 i = 0; i < sheetCount; ++i) {
+            const quint32 dpi = quint32(in.Int());
+            if (chart)
+                chart->Sheets[i].ImageDPI = dpi;
+        }
+    }
+    if (major >= 5)
+        recog = in.Int();
+    if (!in.Ok()) {
+        if (chart)
+            FreeChart(*chart);
+        return CDocumentFile::ErrorContent;
+    }
+    record.Recog = recog;
+    if (chart)
+        chart->Recog = recog;
+    return 0;
+}
+
+FuncRetCode ReadDensityChartFile(tDensityBalanceData& record, tChartDefinitionDataSheets* chart,
+                                 const QString& path)
+{
+    InFile file(path);
+    if (!file.IsOpen())
+        return CDocumentFile::ErrorOpen;
+    In in(file.Stream());
+    const unsigned char major = ReadVersion(in);
+    record.TemplateNo = quint32(in.Int());
+    record.InstrumentNo = quint32(in.Int());
+    record.Name = in.String();
+    record.Date = in.String();
+    record.PatchCount = in.Int();
+    record.MeasurementDiameter = in.Int();
+    record.UUID = in.String();
+    record.Kind = 1;
+    if (!in.Ok())
+        return CDocumentFile::ErrorContent;
+    if (chart) {
+        chart->ChartName = record.Name;
+        chart->CreateTime = record.Date;
+        chart->ChartPatchCount = quint32(record.PatchCount);
+        chart->MeasurementDiameter = record.MeasurementDiameter;
+        chart->UUID = record.UUID;
+        chart->Kind = 1;
+    }
+    quint32 sheetCount = 0;
+    unsigned int unit = 0;
+    if (!ReadChartBlock(in, chart, sheetCount, unit))
+        return CDocumentFile::ErrorContent;
+    record.SheetCount = int(sheetCount);
+    const int recog = major >= 2 ? in.Int() : 4;
+    if (!in.Ok()) {
+        if (chart)
+            FreeChart(*chart);
+        return CDocumentFile::ErrorContent;
+    }
+    if (chart)
+        chart->Recog = recog;
+    return 0;
+}
+
+FuncRetCode ReadRecognitionFile(tChartRecogData& record, tChartDefinitionDataSheets* chart,
+                                tMeasurementDataSheets* measure, const QString& path)
+{
+    InFile file(path);
+    if (!file.IsOpen())
+        return CDocumentFile::ErrorOpen;
+    In in(file.Stream());
+    const unsigned char major = ReadVersion(in);
+    record.Name = in.String();
+    record.Date = in.String();
+    record.MeasuredCount = in.Int();
+    record.MeasurementDiameter = in.Int();
+    if (!in.Ok())
+        return CDocumentFile::ErrorContent;
+    if (chart) {
+        chart->ChartName = record.Name;
+        chart->CreateTime = record.Date;
+        chart->MeasurementDiameter = record.MeasurementDiameter;
+        chart->Kind = 0;
+    }
+    quint32 sheetCount = 0;
+    unsigned int unit = 0;
+    if (!ReadChartBlock(in, chart, sheetCount, unit))
+        return CDocumentFile::ErrorContent;
+    if (chart && sheetCount > 0)
+        chart->ChartPatchCount = chart->Sheets[0].PatchCount;
+    // The measurement's pages name sheets of the chart in the same file.
+    if (!ReadMeasureBlock(in, measure, major, qint64(sheetCount))) {
+        if (chart)
+            FreeChart(*chart);
+        return CDocumentFile::ErrorContent;
+    }
+    if (measure) {
+        measure->MeasuredCount = quint32(record.MeasuredCount);
+        measure->MeasurementDiameter = record.MeasurementDiameter;
+    }
+    return 0;
+}
+
+FuncRetCode ReadMeasureFile(tChartDesigMeasureData& record, tMeasurementDataSheets* measure,
+                            const QString& path, bool density)
+{
+    InFile file(path);
+    if (!file.IsOpen())
+        return CDocumentFile::ErrorOpen;
+    In in(file.Stream());
+    const unsigned char major = ReadVersion(in);
+    record.Name = in.String();
+    record.Date = in.String();
+    record.MeasuredCount = in.Int();
+    record.MeasurementDiameter = in.Int();
+    if (!in.Ok())
+        return CDocumentFile::ErrorContent;
+    if (!ReadMeasureBlock(in, measure, major, -1))
+        return CDocumentFile::ErrorContent;
+    if (density) {
+        if (major >= 3) {
+            const QString name = in.String();
+            const QString date = in.String();
+            if (measure) {
+                measure->MeasureName = name;
+                measure->MeasureDate = date;
+            }
+        }
+        if (!in.Ok()) {
+            if (measure)
+                FreeMeasure(*measure);
+            return CDocumentFile::ErrorContent;
+        }
+    } else if (!in.AtEnd()) {
+        // A designation measurement file ends exactly after its block M.
+        if (measure)
+            FreeMeasure(*measure);
+        return CDocumentFile::ErrorContent;
+    }
+    if (measure) {
+        measure->MeasuredCount = quint32(record.MeasuredCount);
+        measure->MeasurementDiameter = record.MeasurementDiameter;
+    }
+    return 0;
+}
+
+} // namespace
+
+FuncRetCode CDocumentFile::ReadDesignationChart(tChartDesigData& record, tChartDefinitionDataSheets& chart,
+                                                const QString& path)
+{
+    return ReadDesignationChartFile(record, &chart, nullptr, path);
+}
+
+FuncRetCode CDocumentFile::ReadDensityChart(tDensityBalanceData& record, tChartDefinitionDataSheets& chart,
+                                            const QString& path)
+{
+    return ReadDensityChartFile(record, &chart, path);
+}
+
+FuncRetCode CDocumentFile::ReadRecognitionMeasure(tChartRecogData& record, tChartDefinitionDataSheets& chart,
+                                                  tMeasurementDataSheets& measure, const QString& path)
+{
+    return ReadRecognitionFile(record, &chart, &measure, path);
+}
+
+FuncRetCode CDocumentFile::ReadDesignationMeasure(tChartDesigMeasureData& record, tMeasurementDataSheets& measure,
+                                                  const QString& path)
+{
+    return ReadMeasureFile(record, &measure, path, false);
+}
+
+FuncRetCode CDocumentFile::ReadDensityMeasure(tChartDesigMeasureData& record, tMeasurementDataSheets& measure,
+                                              const QString& path)
+{
+    return ReadMeasureFile(record, &measure, path, true);
+}
+
+FuncRetCode CDocumentFile::ScanDesignationChart(tChartDesigData& record, unsigned int& unit, const QString& path)
+{
+    return ReadDesignationChartFile(record, nullptr, &unit, path);
+}
+
+FuncRetCode CDocumentFile::ScanDensityChart(tDensityBalanceData& record, const QString& path)
+{
+    return ReadDensityChartFile(record, nullptr, path);
+}
+
+FuncRetCode CDocumentFile::ScanRecognitionMeasure(tChartRecogData& record, const QString& path)
+{
+    return ReadRecognitionFile(record, nullptr, nullptr, path);
+}
+
+FuncRetCode CDocumentFile::ScanDesignationMeasure(tChartDesigMeasureData& record, const QString& path)
+{
+    return ReadMeasureFile(record, nullptr, path, false);
+}
+
+FuncRetCode CDocumentFile::ScanDensityMeasure(tChartDesigMeasureData& record, const QString& path)
+{
+    return ReadMeasureFile(record, nullptr, path, true);
+}

@@ -1,0 +1,83 @@
+#ifndef DOCUMENTINDEXRECORDS_H
+#define DOCUMENTINDEXRECORDS_H
+
+// Index records of the chart and measurement store: one record per stored
+// document, as the data lists show it.  They are plain values and travel in
+// signals under the alias names without the leading "t".
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+
+// The kind of a selected document.
+enum DataType {
+    DataTypeRecognitionMeasure = 0,
+    DataTypeDesignationChart = 1,
+    DataTypeDesignationMeasure = 2,
+    DataTypeDensityChart = 3,
+    DataTypeDensityMeasure = 4
+};
+
+// A designation chart (Chart/NNNNN.mvchart).
+struct tChartDesigData {
+    int FileID = 0;
+    unsigned int JobID = 0;
+    int Kind = 0;
+    int SheetCount = 0;
+    int PatchCount = 0;
+    int MeasurementDiameter = 0;
+    int Reserved = 0;
+    QString UUID;
+    QString Name;
+    QString Date;
+    int Recog = 0;
+};
+
+// A designation or density measurement (…/NNNNN/MMMMM.mvmeas).
+struct tChartDesigMeasureData {
+    int FileID = 0;
+    int ChartFileID = 0;
+    int MeasuredCount = 0;
+    int MeasurementDiameter = 0;
+    QString Name;
+    QString Date;
+};
+
+// A recognition measurement (Chart/<group>/00000/MMMMM.mvmeas); ChartFileID is always 0.
+struct tChartRecogData {
+    int FileID = 0;
+    int ChartFileID = 0;
+    int MeasuredCount = 0;
+    int MeasurementDiameter = 0;
+    QString Name;
+    QString Date;
+};
+
+// A density-balance chart (Density/NNNNN.mvchart).
+struct tDensityBalanceData {
+    int FileID = 0;
+    unsigned int JobID = 0;
+    int Kind = 0;
+    unsigned int TemplateNo = 0;
+    unsigned int InstrumentNo = 0;
+    int SheetCount = 0;
+    int PatchCount = 0;
+    int MeasurementDiameter = 0;
+    int Reserved = 0;
+    QString UUID;
+    QString Name;
+    QString Date;
+    int Recog = 0;
+};
+
+typedef tChartDesigData ChartDesigData;
+typedef tChartDesigMeasureData ChartDesigMeasureData;
+typedef tChartRecogData ChartRecogData;
+typedef tDensityBalanceData DensityBalanceData;
+
+Q_DECLARE_METATYPE(ChartDesigData)
+Q_DECLARE_METATYPE(ChartDesigMeasureData)
+Q_DECLARE_METATYPE(ChartRecogData)
+Q_DECLARE_METATYPE(DensityBalanceData)
+
+#endif // DOCUMENTINDEXRECORDS_H
