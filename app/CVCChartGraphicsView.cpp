@@ -98,9 +98,10 @@ void CVCChartGraphicsView::SetPatch(const tChartDefinitionData& page, bool withI
     QHash<quint64, const tChartDefinitionData::PatchColor*> firstAt;
     if (page.PatchColors != nullptr) {
         firstAt.reserve(static_cast<int>(page.PatchCount));
-        for (unsigned i = 0; i < page.PatchCount; ++i) {
+        // Backwards, so that the first patch at a position is inserted last.
+        for (unsigned i = page.PatchCount; i-- > 0;) {
             const auto& patch = page.PatchColors[i];
-            firstAt.insert(PositionKey(patch.Area, patch.Row, patch.Column), &patch);  // keeps the first
+            firstAt.insert(PositionKey(patch.Area, patch.Row, patch.Column), &patch);
         }
     }
 
@@ -133,7 +134,7 @@ void CVCChartGraphicsView::SetBarcodeImageMargin(int margin)
     m_barcodeImageMargin = margin;
 }
 
-void CVCChartGraphicsView::SetBarcode(const tChartDefinitionData::BarcodeCoordinate& coordinate)
+void CVCChartGraphicsView::SetBarcode(const tChartDefinitionData::tBarcodeCoordinate& coordinate)
 {
     ResetBarcode();
     auto* item = new CVCChartGraphicsBarcode(GetBarcodeLeftTop(coordinate), GetBarcodeSize(coordinate),
@@ -164,12 +165,12 @@ void CVCChartGraphicsView::ResetBarcode()
     }
 }
 
-QPointF CVCChartGraphicsView::GetBarcodeLeftTop(const tChartDefinitionData::BarcodeCoordinate& coordinate) const
+QPointF CVCChartGraphicsView::GetBarcodeLeftTop(const tChartDefinitionData::tBarcodeCoordinate& coordinate) const
 {
     return QPointF(PixelX(coordinate.LeftTopX), PixelY(coordinate.LeftTopY));
 }
 
-QSizeF CVCChartGraphicsView::GetBarcodeSize(const tChartDefinitionData::BarcodeCoordinate& coordinate) const
+QSizeF CVCChartGraphicsView::GetBarcodeSize(const tChartDefinitionData::tBarcodeCoordinate& coordinate) const
 {
     return QSizeF(PixelX(coordinate.Width), PixelY(coordinate.Height));
 }

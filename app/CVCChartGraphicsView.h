@@ -22,7 +22,7 @@ public:
     // Replaces the QR item: a white square from the coordinate's left-top,
     // 2 x (10 mm - QR image margin) larger than the coordinate's size, with
     // the QR picture inset by that margin.
-    virtual void SetBarcode(const tChartDefinitionData::BarcodeCoordinate& coordinate);
+    virtual void SetBarcode(const tChartDefinitionData::tBarcodeCoordinate& coordinate);
 
     // The quiet zone that the QR picture already contains, in 0.01 mm.
     void SetBarcodeImageMargin(int margin);
@@ -31,8 +31,8 @@ public:
     void SetBarcode(const QString& path, int x, int y);
     // Takes the QR item (item data -1 under Qt::UserRole) out of the scene.
     void ResetBarcode();
-    QPointF GetBarcodeLeftTop(const tChartDefinitionData::BarcodeCoordinate& coordinate) const;
-    QSizeF GetBarcodeSize(const tChartDefinitionData::BarcodeCoordinate& coordinate) const;
+    QPointF GetBarcodeLeftTop(const tChartDefinitionData::tBarcodeCoordinate& coordinate) const;
+    QSizeF GetBarcodeSize(const tChartDefinitionData::tBarcodeCoordinate& coordinate) const;
     QSizeF GetBarcodeMargin() const;
 
     // The point size in which every ID of the page is drawn: the smallest

@@ -596,7 +596,7 @@ void CanvasViewsTest::barcodeGeometry()
     ChartCanvas canvas;
     canvas.view->SetDpi(2540, 2540);  // one unit per 0.01 mm
     canvas.view->SetBarcodeImageMargin(237);
-    tChartDefinitionData::BarcodeCoordinate qr;
+    tChartDefinitionData::tBarcodeCoordinate qr;
     qr.LeftTopX = 1500;
     qr.LeftTopY = 700;
     qr.Width = 2000;
@@ -630,7 +630,7 @@ void CanvasViewsTest::barcodeReplacedNotAdded()
     PageFixture page(21000, 29700);
     page.AddArea(1, 2, 1000, 6000, 600, 700);
     canvas.view->SetChart(page.page, 0, 0, 8, nullptr);
-    tChartDefinitionData::BarcodeCoordinate qr;
+    tChartDefinitionData::tBarcodeCoordinate qr;
     qr.Width = qr.Height = 1500;
     canvas.view->SetBarcode(qr);
     QPointer<QGraphicsObject> first;

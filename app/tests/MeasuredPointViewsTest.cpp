@@ -47,6 +47,7 @@ void Control(QWidget* view, bool down)
 // shown unzoomed with the scan's left-top corner at the viewport's.
 struct EditCanvas {
     CVCEditMeasuredPointGraphicsView view{nullptr};
+    bool exposed = false;
     SheetFixture sheet{1000, 1000, 300};
 
     EditCanvas()
@@ -58,7 +59,7 @@ struct EditCanvas {
         view.SetMeasuredPoint(sheet.sheet);
         view.resize(1100, 1100);
         view.show();
-        QTest::qWaitForWindowExposed(&view);
+        exposed = QTest::qWaitForWindowExposed(&view);
         view.centerOn(view.sceneRect().center());
     }
     QPoint At(double x, double y) const { return view.mapFromScene(QPointF(x, y)); }
