@@ -95,11 +95,11 @@ int TcpJis(int observer, float out[2], const tagYxy& Yxy)
     const double den = 6.0 * y - x + 1.5;
     const double u = 2.0 * x / den, v = 3.0 * y / den;
 
-    // Nearest isotemperature line among rows 1..64 (array index 1..63; the
-    // neighbours of index 0 and 64 are needed for the interpolation).
+    // Nearest isotemperature line among rows 1..64 (row 0, the infinite
+    // temperature, only serves as a neighbour in the interpolation).
     int j = 1;
     double dj = LineDistance(table[1], u, v);
-    for (int i = 2; i < 64; ++i) {
+    for (int i = 2; i <= 64; ++i) {
         const double d = LineDistance(table[i], u, v);
         if (std::fabs(d) < std::fabs(dj)) {
             dj = d;
@@ -113,8 +113,9 @@ int TcpJis(int observer, float out[2], const tagYxy& Yxy)
         --j;
         dj = LineDistance(table[j], u, v);
     }
-    if (j < 1) {
-        // Beyond the first line (above 100000 K).
+    if (j < 1 || j >= 64) {
+        // Beyond the first line (above 100000 K) or on the last one (below
+        // 1563 K): outside the tables, and the neighbour line is missing.
         out[0] = out[1] = CALCOLOR_NO_VALUE;
         return CALCOLOR_ERR_OUT_OF_RANGE;
     }

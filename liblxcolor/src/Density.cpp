@@ -174,6 +174,7 @@ LXCOLOR_API int SpectrumToIndex(const float* reflectance, int count, tINDEX* ind
         if (kind == INDEX_BRIGHTNESS_ISO || kind == INDEX_BRIGHTNESS_ISO2) {
             double brightness;
             Cal_Brightness_ISO(reflectance, &brightness);
+            if (!std::isfinite(brightness)) throw CALCOLOR_ERR_INDEX_RANGE;
             index->field1.brightness = static_cast<float>(brightness);
             return CALCOLOR_SUCCESS;
         }

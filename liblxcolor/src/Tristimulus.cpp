@@ -61,6 +61,8 @@ int CalcRefSpectralToXYZ(const float* reflectance, int count, const double weigh
         sum[1] += weights[1][col] * r;
         sum[2] += weights[2][col] * r;
     }
+    // A reflectance holding NaN or infinity has no colour.
+    if (!std::isfinite(sum[0]) || !std::isfinite(sum[1]) || !std::isfinite(sum[2])) return 0;
     out->X = sum[0] < ZERO ? 0.0 : sum[0];
     out->Y = sum[1] < ZERO ? 0.0 : sum[1];
     out->Z = sum[2] < ZERO ? 0.0 : sum[2];
@@ -77,9 +79,15 @@ int CalcRadSpectralToXYZ(const float* spectrum, int count, const double cmf[3][4
         sum[1] += s * cmf[1][i];
         sum[2] += s * cmf[2][i];
     }
-    double* dst[3] = {&out->X, &out->Y, &out->Z};
-    for (int k = 0; k < 3; ++k)
-        *dst[k] = sum[k] < ZERO ? 0.0 : static_cast<double>(static_cast<float>(683.0 * sum[k]));
+    double scaled[3];
+    for (int k = 0; k < 3; ++k) {
+        scaled[k] = sum[k] < ZERO ? 0.0 : static_cast<double>(static_cast<float>(683.0 * sum[k]));
+        // NaN or infinity in the spectrum, or beyond float range: no colour.
+        if (!std::isfinite(sum[k]) || !std::isfinite(scaled[k])) return 0;
+    }
+    out->X = scaled[0];
+    out->Y = scaled[1];
+    out->Z = scaled[2];
     return 1;
 }
 

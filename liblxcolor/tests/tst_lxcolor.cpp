@@ -70,6 +70,10 @@ private slots:
     void colourRenderingOfFluorescents();
     void planckianReferenceRendersPerfectly();
     void scotopicOfDaylight();
+    void emissiveChromaticity();
+    void planckianTemperatureRange_data();
+    void planckianTemperatureRange();
+    void nonFiniteSpectra();
     void dominantWavelength();
     void ciede2000SharmaPairs_data();
     void ciede2000SharmaPairs();
@@ -336,6 +340,110 @@ void TestLxColor::scotopicOfDaylight()
     QCOMPARE(SpectrumToColor(zero.data(), 421, &c), int(CALCOLOR_ERR_UNDEFINED));
     QCOMPARE(c.values[1], 0.0f);
     QCOMPARE(c.values[2], FLT_MAX);
+}
+
+void TestLxColor::emissiveChromaticity()
+{
+    const auto d = Emissive(ILLUMINANT_D65);
+    double y = 0.0;
+    const void* cmf = nullptr;
+    QCOMPARE(GetWeightFunction(ILLUMINANT_EMISSIVE, OBSERVER_2, &cmf, nullptr), 1);
+    for (int i = 0; i < 421; ++i) y += d[i] * static_cast<const double(*)[421]>(cmf)[1][i];
+
+    // CIE 15: D65 is x = 0.31272, y = 0.32903 (2 degree, 1 nm data); the
+    // 5 nm table brought linearly to 1 nm moves it by at most 2e-5.
+    tCOLOR c = Request(COLORSPACE_EVXY, 0, ILLUMINANT_EMISSIVE);
+    QCOMPARE(SpectrumToColor(d.data(), 421, &c), 0);
+    QVERIFY2(std::fabs(c.values[0] - 0.31272f) < 3e-5f, qPrintable(QString::number(c.values[0], 'f', 6)));
+    QVERIFY2(std::fabs(c.values[1] - 0.32903f) < 3e-5f, qPrintable(QString::number(c.values[1], 'f', 6)));
+    // Ev = 683 lm/W times the photopic sum.
+    QVERIFY(std::fabs(c.values[2] - 683.0 * y) < 1e-3 * 683.0 * y);
+
+    // u', v' of D65: 0.1978, 0.4683.
+    tCOLOR uv = Request(COLORSPACE_LVUV, 0, ILLUMINANT_EMISSIVE);
+    QCOMPARE(SpectrumToColor(d.data(), 421, &uv), 0);
+    QCOMPARE(uv.values[0], c.values[2]);
+    QVERIFY(std::fabs(uv.values[1] - 0.1978f) < 1e-4f && std::fabs(uv.values[2] - 0.4683f) < 1e-4f);
+
+    // 10 degree: D65 is x = 0.31382, y = 0.33100; Ev stays the 2 degree Y.
+    tCOLOR ten = Request(COLORSPACE_EVXY, 1, ILLUMINANT_EMISSIVE);
+    QCOMPARE(SpectrumToColor(d.data(), 421, &ten), 0);
+    QVERIFY(std::fabs(ten.values[0] - 0.31382f) < 5e-5f && std::fabs(ten.values[1] - 0.33100f) < 5e-5f);
+    QCOMPARE(ten.values[2], c.values[2]);
+
+    // Peak wavelength: the first of equal maxima.
+    auto lines = Flat(0.1f, 421);
+    lines[611 - 360] = 5.0f;
+    lines[700 - 360] = 5.0f;
+    tCOLOR peak = Request(COLORSPACE_PEAK, 0, ILLUMINANT_EMISSIVE);
+    QCOMPARE(SpectrumToColor(lines.data(), 421, &peak), 0);
+    QCOMPARE(peak.values[0], 611.0f);
+
+    // A black light has no chromaticity.
+    const auto zero = Flat(0.0f, 421);
+    tCOLOR black = Request(COLORSPACE_EVXY, 0, ILLUMINANT_EMISSIVE);
+    QCOMPARE(SpectrumToColor(zero.data(), 421, &black), int(CALCOLOR_ERR_COLOR_SPACE));
+    QCOMPARE(black.values[0], CALCOLOR_NO_VALUE);
+    const auto r0 = Flat(0.0f, 36);
+    tCOLOR rblack = Request(COLORSPACE_YXY, 0, ILLUMINANT_D65);
+    QCOMPARE(SpectrumToColor(r0.data(), 36, &rblack), int(CALCOLOR_ERR_COLOR_SPACE));
+}
+
+void TestLxColor::planckianTemperatureRange_data()
+{
+    QTest::addColumn<double>("kelvin");
+    QTest::addColumn<int>("jisCode");
+    QTest::addColumn<int>("formulaCode");
+    // The isotemperature lines cover 1563 K to just below 100000 K, the
+    // approximation formula 2300 K to 20000 K.
+    // (Below about 2000 K the formula's own u limit of 0.286 refuses first.)
+    QTest::newRow("1500 K") << 1500.0 << int(CALCOLOR_ERR_OUT_OF_RANGE) << int(CALCOLOR_ERR_COLOR_SPACE);
+    QTest::newRow("1700 K") << 1700.0 << 0 << int(CALCOLOR_ERR_COLOR_SPACE);
+    QTest::newRow("3000 K") << 3000.0 << 0 << 0;
+    QTest::newRow("10000 K") << 10000.0 << 0 << 0;
+    QTest::newRow("25000 K") << 25000.0 << 0 << int(CALCOLOR_ERR_OUT_OF_RANGE);
+}
+
+void TestLxColor::planckianTemperatureRange()
+{
+    QFETCH(double, kelvin);
+    QFETCH(int, jisCode);
+    QFETCH(int, formulaCode);
+    std::vector<float> s(421);
+    for (int i = 0; i < 421; ++i) {
+        const double l = 360.0 + i;
+        s[i] = static_cast<float>(1e15 / std::pow(l, 5.0) / std::expm1(1.4388e7 / (l * kelvin)));
+    }
+    tCOLOR c = Request(COLORSPACE_TCP_JIS, 0, ILLUMINANT_EMISSIVE);
+    QCOMPARE(SpectrumToColor(s.data(), 421, &c), jisCode);
+    if (jisCode == 0) {
+        // On the locus: the interpolation between lines 10 MK^-1 apart
+        // keeps Tcp within 0.2 MK^-1 and duv within 1e-4.
+        QVERIFY2(std::fabs(1e6 / c.values[1] - 1e6 / kelvin) < 0.2, qPrintable(QString::number(c.values[1])));
+        QVERIFY2(std::fabs(c.values[2]) < 1e-4f, qPrintable(QString::number(c.values[2], 'g', 4)));
+    } else {
+        QCOMPARE(c.values[1], CALCOLOR_NO_VALUE);
+    }
+    tCOLOR f = Request(COLORSPACE_TCP_FORMULA, 0, ILLUMINANT_EMISSIVE);
+    QCOMPARE(SpectrumToColor(s.data(), 421, &f), formulaCode);
+}
+
+void TestLxColor::nonFiniteSpectra()
+{
+    auto r = Flat(0.5f, 36);
+    r[7] = std::nanf("");
+    tCOLOR c = Request(COLORSPACE_LAB, 0, ILLUMINANT_D65);
+    QCOMPARE(SpectrumToColor(r.data(), 36, &c), int(CALCOLOR_ERR_CALCULATION));
+    auto e = Flat(1.0f, 421);
+    e[100] = INFINITY;
+    tCOLOR x = Request(COLORSPACE_XYZ, 0, ILLUMINANT_EMISSIVE);
+    QCOMPARE(SpectrumToColor(e.data(), 421, &x), int(CALCOLOR_ERR_CALCULATION));
+    auto huge = Flat(3e38f, 421);
+    QCOMPARE(SpectrumToColor(huge.data(), 421, &x), int(CALCOLOR_ERR_CALCULATION));
+    tDENSITY d{};
+    QCOMPARE(SpectrumToDensity(r.data(), 36, &d, DENSITY_STATUS_E), int(CALCOLOR_ERR_DENSITY));
+    tINDEX idx{};
+    QCOMPARE(SpectrumToIndex(r.data(), 36, &idx, INDEX_BRIGHTNESS_ISO), int(CALCOLOR_ERR_INDEX_RANGE));
 }
 
 void TestLxColor::dominantWavelength()

@@ -426,6 +426,19 @@ private slots:
         QCOMPARE(ItemAt(&w.tree, "2/4")->text(1), QStringLiteral("D50"));
     }
 
+    void deletingTheCurrentConditionRow()
+    {
+        SettingsWindow w({ QStringLiteral("Lamp A"), QStringLiteral("Lamp B") });
+        w.Show();
+        w.tree.setCurrentItem(ConditionRow(w.tree)->child(16));
+        w.illuminants = IlluminantList({});
+        ChangeDataMeasurementSettings(&w.tree, w.setting, w.illuminants, false);
+        QCOMPARE(ConditionRow(w.tree)->childCount(), 15);
+        // The tree goes on working: a value row still opens its combo box.
+        QVERIFY(w.Open(QStringLiteral("2/4")));
+        QCOMPARE(w.lastCombo->property("count").toInt(), 16);
+    }
+
     void lockConditions()
     {
         SettingsWindow w({ QStringLiteral("Lamp A"), QStringLiteral("Lamp B") });
