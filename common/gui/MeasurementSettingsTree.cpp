@@ -3,6 +3,7 @@
 #include "WindowHelpers.h"
 
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QObject>
 #include <QStringList>
 #include <QTreeWidget>
@@ -197,22 +198,32 @@ void ChangeDataMeasurementSettings(QTreeWidget* tree, const tMeasureConditionSet
 {
     if (!tree)
         return;
+    // The windows' combo-box slots write into the record they pass here, so
+    // the values are taken before the combo box changes.
+    const int illuminant = setting.Illuminant;
+    const unsigned conditionMask = static_cast<unsigned>(setting.MeasureConditionFlag);
     const QStringList userNames = RegisteredIlluminantNames(illuminants);
 
     if (QTreeWidgetItem* illuminantRow = IlluminantItem(tree)) {
         if (QComboBox* combo = OpenComboBox(illuminantRow)) {
-            for (int i = combo->count() - 1; i >= UserIlluminantFirst; --i) {
-                bool ok = false;
-                const int data = combo->itemData(i, Qt::UserRole).toInt(&ok);
-                if (ok && data >= UserIlluminantFirst && data <= UserIlluminantLast)
-                    combo->removeItem(i);
+            {
+                // No intermediate choice reaches the window while the user
+                // illuminants are exchanged; the final one always does.
+                const QSignalBlocker blocker(combo);
+                for (int i = combo->count() - 1; i >= UserIlluminantFirst; --i) {
+                    bool ok = false;
+                    const int data = combo->itemData(i, Qt::UserRole).toInt(&ok);
+                    if (ok && data >= UserIlluminantFirst && data <= UserIlluminantLast)
+                        combo->removeItem(i);
+                }
+                for (int k = 0; k < userNames.size(); ++k)
+                    combo->addItem(userNames.at(k), UserIlluminantFirst + k);
+                combo->setCurrentIndex(-1);
             }
-            for (int k = 0; k < userNames.size(); ++k)
-                combo->addItem(userNames.at(k), UserIlluminantFirst + k);
-            const int position = GetComboBoxIndex(*combo, static_cast<unsigned>(setting.Illuminant));
+            const int position = GetComboBoxIndex(*combo, static_cast<unsigned>(illuminant));
             combo->setCurrentIndex(position >= 0 ? position : IlluminantD50Position);
         } else {
-            illuminantRow->setText(ValueColumn, IlluminantText(setting.Illuminant, illuminants));
+            illuminantRow->setText(ValueColumn, IlluminantText(illuminant, illuminants));
         }
     }
 
@@ -221,7 +232,7 @@ void ChangeDataMeasurementSettings(QTreeWidget* tree, const tMeasureConditionSet
             delete conditions->takeChild(conditions->childCount() - 1);
         for (int k = 0; k < userNames.size(); ++k) {
             QTreeWidgetItem* child = AddRow(conditions, userNames.at(k));
-            SetCheck(child, (setting.MeasureConditionFlag >> (MeasurementSettingBuiltInConditionCount + k)) & 1);
+            SetCheck(child, (conditionMask >> (MeasurementSettingBuiltInConditionCount + k)) & 1u);
             child->setDisabled(lockConditions);
         }
     }

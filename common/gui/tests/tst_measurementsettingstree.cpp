@@ -439,6 +439,45 @@ private slots:
         QCOMPARE(w.lastCombo->property("count").toInt(), 16);
     }
 
+    // The main window stores every choice of the illuminant combo box at once
+    // in the very record it hands to ChangeDataMeasurementSettings.
+    void refreshWithTheWindowsOwnRecord_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QStringList>("remaining");
+        QTest::addColumn<int>("expectedIlluminant");
+        QTest::addColumn<QString>("expectedText");
+        QTest::newRow("deleted illuminant falls back to D50") << 17 << QStringList{ "Lamp A" } << 2 << "D50";
+        QTest::newRow("kept illuminant stays") << 15 << QStringList{ "Lamp A" } << 15 << "Lamp A";
+        QTest::newRow("built-in illuminant stays") << 14 << QStringList{} << 14 << "UVCUT";
+        QTest::newRow("shifted illuminant follows its slot") << 16 << QStringList{ "Lamp A", "Lamp C" } << 16
+                                                             << "Lamp C";
+    }
+
+    void refreshWithTheWindowsOwnRecord()
+    {
+        QFETCH(int, stored);
+        QFETCH(QStringList, remaining);
+        QFETCH(int, expectedIlluminant);
+        QFETCH(QString, expectedText);
+        SettingsWindow w({ QStringLiteral("Lamp A"), QStringLiteral("Lamp B"), QStringLiteral("Lamp C") });
+        w.setting.Illuminant = stored;
+        w.Show();
+        QComboBox* combo = w.Open(QStringLiteral("2/4"));
+        QVERIFY(combo);
+        QList<int> stores;
+        QObject::connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), [&](int index) {
+            w.setting.Illuminant = GetComboBoxUserData(*combo, static_cast<unsigned>(index));
+            stores << w.setting.Illuminant;
+        });
+
+        w.illuminants = IlluminantList(remaining);
+        ChangeDataMeasurementSettings(&w.tree, w.setting, w.illuminants, false);
+        QCOMPARE(combo->currentText(), expectedText);
+        QCOMPARE(w.setting.Illuminant, expectedIlluminant);
+        QCOMPARE(stores, QList<int>{ expectedIlluminant });
+    }
+
     void lockConditions()
     {
         SettingsWindow w({ QStringLiteral("Lamp A"), QStringLiteral("Lamp B") });

@@ -1,0 +1,40 @@
+#ifndef CLANGUAGE_H
+#define CLANGUAGE_H
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// The user-interface language: the chosen code, the one-line language file in
+// the store's home folder, the translation file to load and the languages that
+// can be chosen.  A new code takes effect at the next start.
+class CLanguage : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CLanguage(QObject* parent = nullptr);
+
+    void Read();
+    bool Write();
+
+    void SetCode(const QString& code);
+    QString GetCode() const;
+
+    QString GetFilePath() const;
+    QString GetTranslatorFilePath() const;
+    QString GetTranslatorFilePath(const QString& code) const;
+
+    QStringList GetDisplayNames();
+    QString FindCode(const QString& displayName) const;
+    QString FindName(const QString& code) const;
+    QString GetDefaultCode() const;
+
+    // True when code is the ISO 639-2 code of a row of the language table.
+    static bool IsKnownCode(const QString& code);
+
+private:
+    QString m_code;
+};
+
+#endif // CLANGUAGE_H

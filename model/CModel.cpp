@@ -1,0 +1,630 @@
+#include "CModel.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QMetaMethod>
+#include <QThread>
+#include <QTimer>
+
+#include "CDataBuffer.h"
+#include "CLanguage.h"
+#include "CVR8RunControl.h"
+#include "MessageTables.h"
+
+namespace {
+
+// How often a waiting caller looks at the acknowledgement: a thread other
+// than the windows' sleeps between looks, the windows' own thread keeps its
+// events flowing.
+constexpr unsigned long ACKNOWLEDGE_POLL_MS = 500;
+constexpr int ACKNOWLEDGE_POLL_GUI_MS = 20;
+
+qint64 NowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+} // namespace
+
+CModel::CModel(CLanguage* language, QStringList* arguments, QObject* parent)
+    : QObject(parent)
+    , m_language(language)
+    , m_arguments(arguments)
+{
+    // Record-carrying signals may reach the windows queued when a store emits
+    // off the windows' thread; their argument types are known by these names.
+    qRegisterMetaType<ChartDesigData*>("ChartDesigData*");
+    qRegisterMetaType<ChartDesigMeasureData*>("ChartDesigMeasureData*");
+    qRegisterMetaType<ChartRecogData*>("ChartRecogData*");
+    qRegisterMetaType<DensityBalanceData*>("DensityBalanceData*");
+    qRegisterMetaType<QList<ChartDesigData>>("QList<ChartDesigData>");
+    qRegisterMetaType<QList<ChartDesigMeasureData>>("QList<ChartDesigMeasureData>");
+    qRegisterMetaType<QList<ChartRecogData>>("QList<ChartRecogData>");
+    qRegisterMetaType<tSetting::DisplayDatalistColumn>("Setting::DisplayDatalistColumn");
+    qRegisterMetaType<tSetting::DisplayDatalistColumn>("tSetting::DisplayDatalistColumn");
+    qRegisterMetaType<ChartDefinitionDataSheets*>("ChartDefinitionDataSheets*");
+    qRegisterMetaType<MeasurementData*>("MeasurementData*");
+
+    m_buffer = new CDataBuffer(this);
+    m_handyPatchPositions = new QList<tVRSDK_PatchPosition*>();
+}
+
+CModel::~CModel()
+{
+    delete m_handyPatchPositions;
+    m_handyPatchPositions = nullptr;
+    delete m_buffer;
+    m_buffer = nullptr;
+}
+
+bool CModel::AppDataLoadSuccess() const
+{
+    return m_dataLoaded;
+}
+
+// ---------------------------------------------------------------------------
+// Selection
+
+FuncRetCode CModel::GetSelectFileID(int* fileID, DataType* type) const
+{
+    if (fileID) {
+        *fileID = m_selectFileID;
+    }
+    if (type) {
+        *type = m_selectDataType;
+    }
+    return 0;
+}
+
+bool CModel::IsEqualSelectDataFileID(unsigned fileID) const
+{
+    return m_selectFileID >= 0 && unsigned(m_selectFileID) == fileID;
+}
+
+int CModel::GetSelectChartID() const
+{
+    return m_selectChartID;
+}
+
+FuncRetCode CModel::SetSelectDataState(SELECT_DATASTATE state)
+{
+    m_selectDataState = state;
+    return 0;
+}
+
+FuncRetCode CModel::GetSelectDataState(SELECT_DATASTATE* out) const
+{
+    if (out) {
+        *out = m_selectDataState;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Instrument identity and program options
+
+QString CModel::GetSerial(SDK_KIND kind) const
+{
+    // No instrument controller is attached yet, so no instrument of any kind
+    // is connected and there is no serial number to report.
+    Q_UNUSED(kind);
+    return QString();
+}
+
+bool CModel::IsPosGapEnable() const
+{
+    return m_arguments && m_arguments->size() > 1
+        && m_arguments->at(1) == QLatin1String("/PosGap");
+}
+
+// ---------------------------------------------------------------------------
+// Language
+
+bool CModel::SetLanguageCode(const QString& code)
+{
+    if (!m_language) {
+        return true;
+    }
+    m_language->SetCode(code);
+    if (!m_language->Write()) {
+        CheckError(ErrorLanguageWrite, 2);
+    }
+    return true;
+}
+
+QString CModel::GetLanguageCode() const
+{
+    return m_language ? m_language->GetCode() : QString();
+}
+
+QStringList CModel::GetLanguageDisplayNames() const
+{
+    return m_language ? m_language->GetDisplayNames() : QStringList();
+}
+
+QString CModel::GetLanguageName() const
+{
+    return m_language ? m_language->FindName(m_language->GetCode()) : QString();
+}
+
+QString CModel::GetLanguageDefaultCode() const
+{
+    return m_language ? m_language->GetDefaultCode() : QStringLiteral("eng");
+}
+
+// ---------------------------------------------------------------------------
+// Error hand-shake and application status
+
+CModel::Route CModel::ErrorRoute(int status)
+{
+    switch (status) {
+    case APP_STATUS_MAIN:
+    case APP_STATUS_CREATE_CHART:
+    case APP_STATUS_SETTING:
+    case APP_STATUS_CONNECT:
+    case APP_STATUS_NETWORK:
+    case APP_STATUS_EDIT_POINTS:
+    case APP_STATUS_DENSITY_SAVE:
+    case APP_STATUS_ABOUT:
+    case APP_STATUS_DIAGNOSIS:
+    case APP_STATUS_TILE_MEASURE:
+    case APP_STATUS_STANDARD_SETTING:
+    case APP_STATUS_TOLERANCE_SETTING:
+        return Route::Main;
+    case APP_STATUS_DENSITY_CHART:
+    case APP_STATUS_DENSITY:
+    case APP_STATUS_DENSITY_CONNECT:
+        return Route::Density;
+    default:
+        return Route::Nowhere;
+    }
+}
+
+CModel::Route CModel::VR8StatusRoute(int status)
+{
+    if ((status >= APP_STATUS_MAIN && status <= APP_STATUS_EDIT_POINTS)
+        || (status >= APP_STATUS_ABOUT && status <= APP_STATUS_TOLERANCE_SETTING)) {
+        return Route::Main;
+    }
+    if (status >= APP_STATUS_DENSITY_CHART && status <= APP_STATUS_DENSITY_CONNECT) {
+        return Route::Density;
+    }
+    return Route::Nowhere;
+}
+
+int CModel::CheckError(int result, ErrorCode code, bool noStop)
+{
+    // 1. The code to report.  A message parked while a measurement stops wins
+    // over later failures of the same run until the stop is reported.
+    if (code != 0) {
+        if (m_parkedCode.load() != 0) {
+            if (NowMs() - m_parkedSince.load() < m_parkedLimitMs) {
+                return 0;
+            }
+            // The stop report never came: show the parked message now rather
+            // than silencing every later failure.
+            const int stale = m_parkedCode.exchange(0);
+            if (stale != 0) {
+                ReportError(stale, true);
+            }
+        }
+        if (result == 0) {
+            return 0;
+        }
+    } else {
+        code = m_parkedCode.exchange(0);
+        if (code == 0) {
+            return 0;
+        }
+    }
+    ReportError(code, noStop);
+    return 0;
+}
+
+void CModel::ReportError(ErrorCode code, bool noStop)
+{
+    // 2. A running VR-8 measurement is stopped first; the message waits for
+    // the instrument's stop report (CheckError(0, 0)).
+    if (m_vr8Run && !noStop && !m_vr8Run->GetStopMeasurement()) {
+        if (FuncSucceeded(m_vr8Run->StopMeasurement(false))) {
+            m_parkedSince.store(NowMs());
+            m_parkedCode.store(code);
+            return;
+        }
+        // The instrument refused to stop, so no stop report will follow:
+        // the message is shown now.
+    }
+
+    // 3. During a continuing automatic sheet feed only the messages marked for
+    // it are shown.
+    const int vr8Status = m_vr8Status.load();
+    if (m_vr8Run && vr8Status != VR8_STATUS_WAIT_SHEET && vr8Status != VR8_STATUS_FEEDING
+        && m_vr8Run->IsAutoFeedMeasureContinue()) {
+        if (!m_vr8Run->IsAutoFeedMeasureContinue()) {
+            return;
+        }
+        if (!GetErrorData(code).showDuringAutoFeed) {
+            return;
+        }
+    }
+
+    // 4. The window in front shows it.
+    const Route route = ErrorRoute(m_appStatus.load());
+    if (route == Route::Nowhere) {
+        return;
+    }
+    const unsigned ticket = ++m_errorTickets;
+    QMetaMethod signal;
+    if (route == Route::Main) {
+        signal = QMetaMethod::fromSignal(&CModel::ErrorMessage);
+        emit ErrorMessage(code);
+    } else {
+        signal = QMetaMethod::fromSignal(&CModel::ErrorMessageDensity);
+        emit ErrorMessageDensity(code);
+    }
+
+    // 5.-7. Wait for the acknowledgement while a window listens.
+    WaitForAcknowledgement(ticket, signal);
+}
+
+bool CModel::IsGuiThread() const
+{
+    return QThread::currentThread() == thread();
+}
+
+bool CModel::WaitForAcknowledgement(unsigned ticket, const QMetaMethod& signal)
+{
+    const qint64 deadline = NowMs() + m_acknowledgeLimitMs;
+    const bool gui = IsGuiThread() && QCoreApplication::instance();
+    while (m_errorAcknowledged.load() < ticket) {
+        if (!isSignalConnected(signal)) {
+            // Nobody shows the message, so nobody will acknowledge it.
+            ++m_errorAcknowledged;
+            return false;
+        }
+        if (NowMs() >= deadline) {
+            // The message stays on the screen; a late acknowledgement still
+            // counts for it.
+            return false;
+        }
+        if (gui) {
+            // A window slot that was queued must be able to run here.
+            QEventLoop loop;
+            QTimer::singleShot(ACKNOWLEDGE_POLL_GUI_MS, &loop, &QEventLoop::quit);
+            loop.exec();
+        } else {
+            QThread::msleep(ACKNOWLEDGE_POLL_MS);
+        }
+    }
+    return true;
+}
+
+void CModel::ErrorMessagePushOK()
+{
+    ++m_errorAcknowledged;
+}
+
+void CModel::WaitErrorMessagePushOK()
+{
+    const unsigned ticket = m_errorTickets.load();
+    const qint64 deadline = NowMs() + m_acknowledgeLimitMs;
+    while (m_errorAcknowledged.load() < ticket && NowMs() < deadline) {
+        QThread::msleep(ACKNOWLEDGE_POLL_MS);
+    }
+}
+
+void CModel::UpdateAppStatus(APP_STATUS status)
+{
+    m_appStatus.store(status);
+}
+
+CModel::APP_STATUS CModel::GetAppStatus() const
+{
+    return APP_STATUS(m_appStatus.load());
+}
+
+bool CModel::IsMeasureReady() const
+{
+    const int status = m_appStatus.load();
+    return status == APP_STATUS_MAIN || status == APP_STATUS_DENSITY_CHART
+        || status == APP_STATUS_DENSITY;
+}
+
+void CModel::MatchingMessage(int result)
+{
+    const int status = m_appStatus.load();
+    if (status == APP_STATUS_MAIN) {
+        emit MatchingMessageBox(result);
+    } else if (status == APP_STATUS_DENSITY_CHART) {
+        emit MatchingMessageBoxDensity(result);
+    }
+}
+
+void CModel::UpdateVR8Status(VR8_STATUS status)
+{
+    m_vr8Status.store(status);
+    switch (VR8StatusRoute(m_appStatus.load())) {
+    case Route::Main:
+        emit UpdateVR8Status(int(status));
+        break;
+    case Route::Density:
+        emit UpdateVR8StatusDensity(int(status));
+        break;
+    case Route::Nowhere:
+        break;
+    }
+}
+
+CModel::VR8_STATUS CModel::GetVR8Status() const
+{
+    return VR8_STATUS(m_vr8Status.load());
+}
+
+void CModel::SetVR8RunControl(CVR8RunControl* control)
+{
+    m_vr8Run = control;
+}
+
+void CModel::SetErrorWaitLimits(int acknowledgeMs, int parkedMs)
+{
+    m_acknowledgeLimitMs = acknowledgeMs;
+    m_parkedLimitMs = parkedMs;
+}
+
+// ---------------------------------------------------------------------------
+// Buffer
+
+CDataBuffer* CModel::GetDataBuffer() const
+{
+    return m_buffer;
+}
+
+void CModel::SetChartSheets(int sheets)
+{
+    m_buffer->SetChartSheets(sheets);
+}
+
+void CModel::SetChartCurrentPageNo(int page)
+{
+    m_buffer->SetChartCurrentPageNo(page);
+}
+
+int CModel::GetChartCurrentPageNo() const
+{
+    return m_buffer->GetChartCurrentPageNo();
+}
+
+bool CModel::IsFirstPage() const
+{
+    return m_buffer->IsFirstPage();
+}
+
+bool CModel::IsLastPage() const
+{
+    return m_buffer->IsLastPage();
+}
+
+QList<int> CModel::GetChartPages() const
+{
+    return m_buffer->GetChartPages();
+}
+
+QList<int> CModel::GetMeasurePages() const
+{
+    return m_buffer->GetMeasurePages();
+}
+
+int CModel::GetSavedPatchNumber() const
+{
+    return m_buffer->GetSavedPatchNumber();
+}
+
+bool CModel::EqualMeasuredCountAllPatchCount() const
+{
+    return m_buffer->EqualMeasuredCountAllPatchCount();
+}
+
+tChartDefinitionDataSheets* CModel::GetSelectChartDefinition() const
+{
+    return m_buffer->GetChart();
+}
+
+FuncRetCode CModel::GetDesigChartData(tChartDefinitionDataSheets** chart) const
+{
+    if (chart) {
+        *chart = m_buffer->GetChart();
+    }
+    return 0;
+}
+
+FuncRetCode CModel::GetAdjustDensityChartData(tChartDefinitionDataSheets** chart) const
+{
+    return GetDesigChartData(chart);
+}
+
+FuncRetCode CModel::GetSelectMeasurementData(tMeasurementDataSheets** measure) const
+{
+    return m_buffer->GetMeasure(measure);
+}
+
+FuncRetCode CModel::GetDesigMeasureData(tMeasurementDataSheets** measure) const
+{
+    return m_buffer->GetMeasure(measure);
+}
+
+FuncRetCode CModel::GetAdjustDensityMeasureData(tMeasurementDataSheets** measure) const
+{
+    return m_buffer->GetMeasure(measure);
+}
+
+tChartDefinitionDataSheets CModel::GetResisterChart() const
+{
+    return m_buffer->GetResisterChart();
+}
+
+FuncRetCode CModel::ConvertValidRegion(tChartDefinitionData* outSheet, tMeasurementData* outMeasure,
+                                       const tChartDefinitionData* sheet,
+                                       const tMeasurementData* measure,
+                                       const QList<tChartDefinitionData::PatchColor>* invalid)
+{
+    return m_buffer->ConvertValidRegion(outSheet, outMeasure, sheet, measure, invalid);
+}
+
+void CModel::CopyMeasureData()
+{
+    m_buffer->CopyMeasureData();
+}
+
+void CModel::RestoreMeasureData()
+{
+    m_buffer->RestoreMeasureData();
+}
+
+void CModel::CopyChartData()
+{
+    m_buffer->CopyChartData();
+}
+
+void CModel::RestoreChartData()
+{
+    m_buffer->RestoreChartData();
+}
+
+void CModel::ClearClipData(unsigned index)
+{
+    m_buffer->ClearClipData(index);
+}
+
+int CModel::SaveChartPage(const tChartDefinitionData& sheet, unsigned index)
+{
+    return m_buffer->SaveChartPage(sheet, index);
+}
+
+int CModel::SaveMeasurePage(const tMeasurementData& sheet, unsigned index)
+{
+    return m_buffer->SaveMeasurePage(sheet, index);
+}
+
+void CModel::SetChartRotated(bool rotated)
+{
+    m_buffer->m_bChartRotated = rotated;
+}
+
+bool CModel::GetChartRotated() const
+{
+    return m_buffer->m_bChartRotated;
+}
+
+FuncRetCode CModel::GetSelectChartCurrentSheet(tChartDefinitionData** sheet) const
+{
+    tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    const int page = m_buffer->GetChartCurrentPageNo();
+    if (page < 0 || unsigned(page) >= chart->SheetCount || !chart->Sheets) {
+        return ErrorSheetIndex;
+    }
+    if (sheet) {
+        *sheet = &chart->Sheets[page];
+    }
+    return 0;
+}
+
+FuncRetCode CModel::ConvertChart(tChartDefinitionDataSheets** chart, tMeasurementDataSheets** measure,
+                                 const QList<tChartDefinitionData::PatchColor>* patches, unsigned sheet)
+{
+    tChartDefinitionDataSheets* bufferChart = m_buffer->GetChart();
+    tMeasurementDataSheets* bufferMeasure = nullptr;
+    m_buffer->GetMeasure(&bufferMeasure);
+    if (sheet >= bufferChart->SheetCount || !bufferChart->Sheets
+        || sheet >= bufferMeasure->SheetCount || !bufferMeasure->Sheets) {
+        return ErrorSheetIndex;
+    }
+    tChartDefinitionData* chartSheet = &bufferChart->Sheets[sheet];
+    tMeasurementData* measureSheet = &bufferMeasure->Sheets[sheet];
+    const FuncRetCode result =
+        m_buffer->ConvertValidRegion(chartSheet, measureSheet, chartSheet, measureSheet, patches);
+    if (FuncFailed(result)) {
+        return result;
+    }
+    unsigned patchCount = 0;
+    for (unsigned i = 0; i < bufferChart->SheetCount; ++i) {
+        patchCount += bufferChart->Sheets[i].PatchCount;
+    }
+    bufferChart->ChartPatchCount = patchCount;
+    unsigned measured = 0;
+    for (unsigned i = 0; i < bufferMeasure->SheetCount; ++i) {
+        measured += unsigned(qMax(0, bufferMeasure->Sheets[i].PatchCount));
+    }
+    bufferMeasure->MeasuredCount = measured;
+    if (chart) {
+        *chart = bufferChart;
+    }
+    if (measure) {
+        *measure = bufferMeasure;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Handheld chart view
+
+void CModel::SetHandyScanMode(bool scanMode)
+{
+    m_handyScanMode = scanMode;
+}
+
+bool CModel::GetHandyScanMode() const
+{
+    return m_handyScanMode;
+}
+
+void CModel::SetHandyPatchPosition(QList<VRSDK_PatchPosition*>& listPatchPosition)
+{
+    *m_handyPatchPositions = listPatchPosition;
+}
+
+void CModel::GetHandyPatchPosition(QList<tVRSDK_PatchPosition*>** out)
+{
+    if (out) {
+        *out = m_handyPatchPositions;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Small emitting operations
+
+void CModel::SetMainWindowChartCanvas(CHART_CANVAS page)
+{
+    emit SetMainWindowChartCanvas(int(page));
+}
+
+void CModel::DisplayReliableLowMessage()
+{
+    emit DisplayMainWindowReliableLowMessage();
+}
+
+void CModel::DisplayPatchColorUnmatchMessage()
+{
+    emit DisplayMainWindowPatchColorUnmatchMessage();
+}
+
+void CModel::SetMeasurementRestartEnable(bool enable)
+{
+    emit setMeasurementRestartEnable(enable);
+}
+
+void CModel::SetDesignationMeasureItemBackColor()
+{
+    emit SetDesignationMeasureItemBackColor(m_runningMeasureID);
+}
+
+void CModel::FindDesignationChart(int fileID, int pageNo)
+{
+    if (!m_buffer->IsFirstPage()) {
+        // The QR code of a fed sheet named another chart in the middle of a
+        // multi-sheet run: the run under way is broken off.
+        emit SetDesignationMeasureItemBackColor(m_runningMeasureID);
+        m_buffer->ClearCurrentPageNo();
+    }
+    emit FindDesignationChartFound(fileID, pageNo);
+}

@@ -1,0 +1,330 @@
+#ifndef CMODEL_H
+#define CMODEL_H
+
+// The one door through which every window reaches data and instruments.  The
+// model owns the stores, the working buffer, the file formats and the three
+// instrument controllers, keeps the little state that ties them together
+// (selection, application status, VR-8 status) and reports back to the
+// windows through its signals only.
+//
+// Record pointers handed out by signals and getters point into the buffer or
+// the document store; receivers must not free them.
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+#include "ChartRecords.h"
+#include "ResultCodes.h"
+#include "SettingRecords.h"
+#include "DocumentIndexRecords.h"
+
+class CLanguage;
+class CResourceData;
+class CApplicationData;
+class CDocumentData;
+class CDiagnoseData;
+class CIlluminantData;
+class CDataBuffer;
+class CVR8RunControl;
+class QMetaMethod;
+
+// Position of a chart patch that the next handheld measurement measures; the
+// handheld controller defines it.
+struct tVRSDK_PatchPosition;
+typedef tVRSDK_PatchPosition VRSDK_PatchPosition;
+
+class CModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Which window or dialog is in front; routes status and error signals.
+    enum APP_STATUS {
+        APP_STATUS_MAIN = 0,
+        APP_STATUS_UNUSED_1 = 1,
+        APP_STATUS_CREATE_CHART = 2,
+        APP_STATUS_SETTING = 3,
+        APP_STATUS_CONNECT = 4,
+        APP_STATUS_NETWORK = 5,
+        APP_STATUS_EDIT_POINTS = 6,
+        APP_STATUS_DENSITY_CHART = 7,
+        APP_STATUS_DENSITY = 8,
+        APP_STATUS_UNUSED_9 = 9,
+        APP_STATUS_UNUSED_10 = 10,
+        APP_STATUS_UNUSED_11 = 11,
+        APP_STATUS_DENSITY_SAVE = 12,
+        APP_STATUS_DENSITY_CONNECT = 13,
+        APP_STATUS_ABOUT = 14,
+        APP_STATUS_DIAGNOSIS = 15,
+        APP_STATUS_TILE_MEASURE = 16,
+        APP_STATUS_STANDARD_SETTING = 17,
+        APP_STATUS_TOLERANCE_SETTING = 18
+    };
+
+    // The VR-8 state shown to the user (texts with the VR-8 connection).
+    enum VR8_STATUS {
+        VR8_STATUS_DISCONNECTED = 0,
+        VR8_STATUS_LOST = 1,
+        VR8_STATUS_WAIT_SHEET = 2,
+        VR8_STATUS_FEEDING = 3,
+        VR8_STATUS_FATAL = 4,
+        VR8_STATUS_PRESCANNING = 5,
+        VR8_STATUS_PRESCANNED = 6,
+        VR8_STATUS_MEASURING = 7,
+        VR8_STATUS_WAIT_SHEET_8 = 8,
+        VR8_STATUS_WAIT_NEXT_SHEET = 9,
+        VR8_STATUS_COVER_OPEN = 10,
+        VR8_STATUS_PAPER_JAM = 11,
+        VR8_STATUS_OTHER_PC = 12
+    };
+
+    // 0: a recognition measurement (or nothing) is selected, a fed sheet is
+    // recognised without a chart; 1: a chart is selected and measured against.
+    enum SELECT_DATASTATE {
+        SELECT_DATASTATE_RECOGNITION = 0,
+        SELECT_DATASTATE_CHART = 1
+    };
+
+    // Source of the illuminant chosen in the illuminant dialog.
+    enum SELECT_LIIUMINANT_KIND {
+        SELECT_LIIUMINANT_NONE = 0,
+        SELECT_LIIUMINANT_FILE = 1,
+        SELECT_LIIUMINANT_VRSDK = 2,
+        SELECT_LIIUMINANT_VADUD = 3
+    };
+
+    enum SDK_KIND {
+        SDK_KIND_VR8 = 0,
+        SDK_KIND_HANDHELD = 1,
+        SDK_KIND_LX = 2
+    };
+
+    // Page of the main window's stack of chart canvases.
+    enum CHART_CANVAS {
+        CHART_CANVAS_LAYOUT = 0,
+        CHART_CANVAS_MEASURED = 1
+    };
+
+    // Result codes of the model.
+    enum : FuncRetCode {
+        ErrorLanguageWrite = 10001,
+        ErrorSheetIndex = 10004,
+        ErrorRecognitionMeasureName = 10024,
+        ErrorChartName = 10025,
+        ErrorMeasureName = 10026,
+        ErrorChartCountMax = 10039,
+        ErrorDelete = 10045
+    };
+
+    CModel(CLanguage* language, QStringList* arguments, QObject* parent = nullptr);
+    ~CModel() override;
+
+    FuncRetCode Initialize();
+    bool AppDataLoadSuccess() const;
+    FuncRetCode Finalize();
+
+    // Selection of a data item (the data list's current item).
+    FuncRetCode GetSelectFileID(int* fileID, DataType* type) const;
+    bool IsEqualSelectDataFileID(unsigned fileID) const;
+    int GetSelectChartID() const;
+    FuncRetCode SetSelectDataState(SELECT_DATASTATE state);
+    FuncRetCode GetSelectDataState(SELECT_DATASTATE* out) const;
+
+    // Instrument identity and program options.
+    QString GetSerial(SDK_KIND kind) const;
+    bool IsPosGapEnable() const;
+
+    // Language.
+    bool SetLanguageCode(const QString& code);
+    QString GetLanguageCode() const;
+    QStringList GetLanguageDisplayNames() const;
+    QString GetLanguageName() const;
+    QString GetLanguageDefaultCode() const;
+
+    // Error hand-shake and application status.
+    int CheckError(int result, ErrorCode code, bool noStop = false);
+    void ErrorMessagePushOK();
+    void WaitErrorMessagePushOK();
+    void UpdateAppStatus(APP_STATUS status);
+    APP_STATUS GetAppStatus() const;
+    bool IsMeasureReady() const;
+    void MatchingMessage(int result);
+
+    // VR-8 status as the windows show it.
+    void UpdateVR8Status(VR8_STATUS status);
+    VR8_STATUS GetVR8Status() const;
+
+    // What the error hand-shake asks of a running VR-8 measurement.  Not owned;
+    // null while no VR-8 measurement can run.
+    void SetVR8RunControl(CVR8RunControl* control);
+    // Upper bounds of the hand-shake's waits, in milliseconds: how long a
+    // message waits for its acknowledgement, and how long a message parked
+    // while a measurement stops waits for the stop report.
+    void SetErrorWaitLimits(int acknowledgeMs, int parkedMs);
+
+    // Settings (the settings store).
+    const tSetting& GetSetting() const;
+
+    // Reference lists.
+    float GetColorSpaceInit(unsigned colorSpace) const;
+
+    // Documents (the chart and measurement store); the buffer reads through these.
+    FuncRetCode ReadDesignationChart(tChartDefinitionDataSheets& chart, int fileID);
+    FuncRetCode ReadDesignationMeasure(tMeasurementDataSheets& measure, int fileID, int chartFileID);
+    FuncRetCode ReadRecognitionMeasure(tChartDefinitionDataSheets& chart, tMeasurementDataSheets& measure,
+                                       int fileID);
+    FuncRetCode ReadDensityChart(tChartDefinitionDataSheets& chart, int fileID);
+    FuncRetCode ReadDensityMeasure(tMeasurementDataSheets& measure, int fileID, int chartFileID);
+
+    // Buffer.
+    CDataBuffer* GetDataBuffer() const;
+    void SetChartSheets(int sheets);
+    void SetChartCurrentPageNo(int page);
+    int GetChartCurrentPageNo() const;
+    bool IsFirstPage() const;
+    bool IsLastPage() const;
+    QList<int> GetChartPages() const;
+    QList<int> GetMeasurePages() const;
+    int GetSavedPatchNumber() const;
+    bool EqualMeasuredCountAllPatchCount() const;
+    tChartDefinitionDataSheets* GetSelectChartDefinition() const;
+    FuncRetCode GetDesigChartData(tChartDefinitionDataSheets** chart) const;
+    FuncRetCode GetAdjustDensityChartData(tChartDefinitionDataSheets** chart) const;
+    FuncRetCode GetSelectMeasurementData(tMeasurementDataSheets** measure) const;
+    FuncRetCode GetDesigMeasureData(tMeasurementDataSheets** measure) const;
+    FuncRetCode GetAdjustDensityMeasureData(tMeasurementDataSheets** measure) const;
+    tChartDefinitionDataSheets GetResisterChart() const;
+    FuncRetCode ConvertValidRegion(tChartDefinitionData* outSheet, tMeasurementData* outMeasure,
+                                   const tChartDefinitionData* sheet, const tMeasurementData* measure,
+                                   const QList<tChartDefinitionData::PatchColor>* invalid);
+    void CopyMeasureData();
+    void RestoreMeasureData();
+    void CopyChartData();
+    void RestoreChartData();
+    void ClearClipData(unsigned index);
+    int SaveChartPage(const tChartDefinitionData& sheet, unsigned index);
+    int SaveMeasurePage(const tMeasurementData& sheet, unsigned index);
+    void SetChartRotated(bool rotated);
+    bool GetChartRotated() const;
+    FuncRetCode GetSelectChartCurrentSheet(tChartDefinitionData** sheet) const;
+    FuncRetCode ConvertChart(tChartDefinitionDataSheets** chart, tMeasurementDataSheets** measure,
+                             const QList<tChartDefinitionData::PatchColor>* patches, unsigned sheet);
+
+    // Handheld chart view.
+    void GetHandyPatchPosition(QList<tVRSDK_PatchPosition*>** out);
+    bool GetHandyScanMode() const;
+
+    // Small emitting operations of the recognition sequence and controller.
+    void SetMainWindowChartCanvas(CHART_CANVAS page);
+    void DisplayReliableLowMessage();
+    void DisplayPatchColorUnmatchMessage();
+    void SetMeasurementRestartEnable(bool enable);
+    void SetDesignationMeasureItemBackColor();
+
+signals:
+    void CheckOffDensityBalanceFromFileID(int fileID);
+    void MeasurementFinished(int dataType, int fileID);
+    void UpdatedBarcodeData();
+    void SetMainWindowChartCanvas(int page);
+    void DisplayMainWindowReliableLowMessage();
+    void SetDesignationErrorDisplay(int pageIndex);
+    void SetDesignationMeasureItemBackColor(int fileID);
+    void DisplayMainWindowPatchColorUnmatchMessage();
+    void DisplayDensityMeasureContinue(int fileID);
+    void UpdateDatalistColumn(Setting::DisplayDatalistColumn column);
+    void CreateDesignationChartFinished(ChartDesigData* data);
+    void UpdateDesignationChartFinished(ChartDesigData* data);
+    void FindDesignationChartFound(int fileID, int pageNo);
+    void CreateDesignationMeasureFinished(ChartDesigMeasureData* data);
+    void UpdateDesignationMeasureFinished(ChartDesigMeasureData* data);
+    void CreateRecognitionMeasureFinished(ChartRecogData* data);
+    void UpdateRecognitionMeasureFinished(ChartRecogData* data);
+    void CreateDensityChartFinished(DensityBalanceData* data);
+    void UpdateDensityChartFinished(DensityBalanceData* data);
+    void FindDensityChartFound(int fileID);
+    void CreateDensityMeasureFinished(ChartDesigMeasureData* data);
+    void UpdateDensityMeasureFinished(ChartDesigMeasureData* data);
+    void ReadDesignationChartFinished(QList<ChartDesigData> charts, QList<ChartDesigMeasureData> measures);
+    void ReadRecognitionMeasureFinished(QList<ChartRecogData> measures);
+    void UpdateVR8Status(int status);
+    void UpdateVR8StatusDensity(int status);
+    void SetChartDisplay(ChartDefinitionDataSheets* chart, uint sheetNo, uint unit, uint patchCount,
+                         uint measureMethod);
+    void SetChartDisplayDensity(ChartDefinitionDataSheets* chart, uint sheetNo, uint unit);
+    void SetMeasuredPointDisplay(MeasurementData* sheet, uint sheetNo, uint sheetCount);
+    void SetMeasurePointDisplayDensity(MeasurementData* sheet, uint sheetNo, uint sheetCount);
+    void SetPatchColorDisplay(uint measuredIndex, uint patchCount, int area, int row, int column,
+                              uint colorSpace, float c1, float c2, float c3, float c4, float c5,
+                              float c6, float c7, float c8);
+    void SetPatchColorDisplayDensity(uint measuredIndex, uint patchCount, int area, int row,
+                                     int column, uint colorSpace, float c1, float c2, float c3,
+                                     float c4, float c5, float c6, float c7, float c8);
+    void AppendDesigMeasureData(int fileID, uint sheet, uint count);
+    void SelectDesigChartFromFileID(int fileID);
+    void SelectDensityChartFromFileID(int fileID);
+    void ErrorMessage(int errorCode);
+    void ErrorMessageDensity(int errorCode);
+    void SetHandyPatchColorDisplay(uint measuredIndex, uint patchCount, int area, int row, int column,
+                                   uint colorSpace, float c1, float c2, float c3, float c4, float c5,
+                                   float c6, float c7, float c8, uint sampleCount);
+    void MatchingMessageBox(int result);
+    void MatchingMessageBoxDensity(int result);
+    void CheckOffDesigChartFromFileID(int fileID);
+    void HandyMeasurementFinished();
+    void DetectPeriodCalibration();
+    void MeasureDataPrinterSave(QString ipAddress, QString filePath);
+    void MeasureDataSave();
+    void setMeasurementRestartEnable(bool enable);
+
+public slots:
+    void SetHandyScanMode(bool scanMode);
+    void SetHandyPatchPosition(QList<VRSDK_PatchPosition*>& listPatchPosition);
+    void FindDesignationChart(int fileID, int pageNo);
+
+private:
+    enum class Route { Main, Density, Nowhere };
+    static Route ErrorRoute(int status);
+    static Route VR8StatusRoute(int status);
+    void ReportError(ErrorCode code, bool noStop);
+    bool WaitForAcknowledgement(unsigned ticket, const QMetaMethod& signal);
+    bool IsGuiThread() const;
+
+    CResourceData* m_resources = nullptr;
+    CLanguage* m_language = nullptr;
+    CApplicationData* m_settings = nullptr;
+    CDocumentData* m_documents = nullptr;
+    CDiagnoseData* m_diagnosis = nullptr;
+    CIlluminantData* m_illuminants = nullptr;
+    CDataBuffer* m_buffer = nullptr;
+    DataType m_selectDataType = DataTypeRecognitionMeasure;
+    int m_selectFileID = 0;
+    int m_selectChartID = 0;
+    int m_runningMeasureID = -1;
+    std::atomic<int> m_appStatus { APP_STATUS_MAIN };
+    std::atomic<int> m_vr8Status { VR8_STATUS_DISCONNECTED };
+    SELECT_DATASTATE m_selectDataState = SELECT_DATASTATE_RECOGNITION;
+    SELECT_LIIUMINANT_KIND m_illuminantKind = SELECT_LIIUMINANT_NONE;
+    int m_illuminantIndex = 0;
+    bool m_dataLoaded = false;
+    QList<tVRSDK_PatchPosition*>* m_handyPatchPositions = nullptr;
+    bool m_handyScanMode = false;
+    int m_densityTemplateNo = 0;
+    QStringList* m_arguments = nullptr;
+
+    // The error hand-shake.  Every emitted message takes the next ticket; a
+    // window's acknowledgement counts one up.  A wait ends when the
+    // acknowledgements have caught up with its ticket.
+    std::atomic<unsigned> m_errorTickets { 0 };
+    std::atomic<unsigned> m_errorAcknowledged { 0 };
+    std::atomic<int> m_parkedCode { 0 };
+    std::atomic<qint64> m_parkedSince { 0 };
+    CVR8RunControl* m_vr8Run = nullptr;
+    int m_acknowledgeLimitMs = 10 * 60 * 1000;
+    int m_parkedLimitMs = 30 * 1000;
+};
+
+#endif // CMODEL_H

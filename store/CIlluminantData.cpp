@@ -1,0 +1,252 @@
+#include "CIlluminantData.h"
+
+#include "Paths.h"
+#include "StoreFile.h"
+
+#include <QDataStream>
+#include <QDateTime>
+#include <QFile>
+
+#include <algorithm>
+
+namespace {
+
+// The file's base name and the prefix of default illuminant names.
+struct tIlluminantFileVersion
+{
+    QString Name;
+    QString ItemPrefix;
+    qint8 Major;
+    qint8 Minor;
+};
+
+const tIlluminantFileVersion FILE_VERSION[] = {
+    {QStringLiteral("UserLight"), QStringLiteral("UserIlluminant"), 1, 0},
+};
+
+// Two empty strings, four ints and the value count.
+constexpr int MIN_RECORD_BYTES = 7 * 4;
+
+// Number of spectral values a record carries: (end - start) / pitch + 1 on
+// unsigned values, at most the record's room.  No supplier produces a zero
+// pitch; should one come, all values are kept rather than divided by it.
+int SpectrumCount(const tIlluminantData& record)
+{
+    const quint32 pitch = static_cast<quint32>(record.Pitch);
+    if (pitch == 0)
+        return ILLUMINANT_SPECTRUM_COUNT;
+    const quint32 span = static_cast<quint32>(record.EndWavelength) - static_cast<quint32>(record.StartWavelength);
+    const quint32 count = span / pitch + 1;
+    return static_cast<int>(std::min<quint32>(count, ILLUMINANT_SPECTRUM_COUNT));
+}
+
+} // namespace
+
+CIlluminantData::CIlluminantData(QObject* parent)
+    : QObject(parent)
+    , m_homeDirectory(GetHomeDirectory())
+{
+}
+
+CIlluminantData::~CIlluminantData()
+{
+    delete[] m_data;
+}
+
+FuncRetCode CIlluminantData::Initialize()
+{
+    ReadIlluminantData();
+    SetIlluminantDataList();
+    return 0;
+}
+
+FuncRetCode CIlluminantData::Finalize()
+{
+    return 0;
+}
+
+QString CIlluminantData::GetIlluminantDataFilePath() const
+{
+    return m_homeDirectory + QLatin1Char('/') + GetFileName(FILE_VERSION[0].Name);
+}
+
+void CIlluminantData::ReadIlluminantData()
+{
+    m_readStatus = 0;
+    QFile file(GetIlluminantDataFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+
+    QDataStream in(&file);
+    PrepareStoreStream(in);
+    ReadStoreHeader(in); // one layout so far: the version is not consulted
+    bool damaged = false;
+
+    qint32 count = 0;
+    in >> count;
+    quint32 bounded = 0;
+    if (count < 0)
+        damaged = true;
+    else
+        bounded = BoundStoreCount(in, static_cast<quint32>(count), MIN_RECORD_BYTES);
+    if (count > 0 && bounded != static_cast<quint32>(count))
+        damaged = true;
+
+    // A record with a zero wavelength step is rejected: its values cannot be
+    // placed on a wavelength scale.
+    tIlluminantData* records = bounded > 0 ? new tIlluminantData[bounded]() : nullptr;
+    quint32 accepted = 0;
+    for (quint32 i = 0; i < bounded && in.status() == QDataStream::Ok; ++i) {
+        tIlluminantData& record = records[accepted];
+        record = tIlluminantData();
+        in >> record.Name >> record.Date >> record.Device >> record.StartWavelength >> record.Pitch
+           >> record.EndWavelength;
+        const quint32 values = ReadStoreFloatList(in, record.Spectrum, ILLUMINANT_SPECTRUM_COUNT);
+        if (values > ILLUMINANT_SPECTRUM_COUNT)
+            damaged = true;
+        if (in.status() != QDataStream::Ok)
+            break;
+        if (record.Pitch == 0) {
+            damaged = true;
+            continue;
+        }
+        ++accepted;
+    }
+    if (in.status() != QDataStream::Ok)
+        damaged = true;
+    file.close();
+
+    delete[] m_data;
+    m_data = accepted > 0 ? records : nullptr;
+    if (!m_data)
+        delete[] records;
+    m_count = accepted;
+    if (damaged) {
+        KeepDamagedStoreFile(GetIlluminantDataFilePath());
+        m_readStatus = ILLUMINANT_DATA_DAMAGED;
+    }
+}
+
+FuncRetCode CIlluminantData::WriteIlluminantData()
+{
+    return WriteStoreFile(GetIlluminantDataFilePath(), [this](QDataStream& out) {
+        out << FILE_VERSION[0].Major << FILE_VERSION[0].Minor;
+        out << static_cast<qint32>(m_count);
+        for (unsigned i = 0; i < m_count; ++i) {
+            const tIlluminantData& record = m_data[i];
+            out << record.Name << record.Date << record.Device << record.StartWavelength << record.Pitch
+                << record.EndWavelength;
+            WriteStoreFloatList(out, record.Spectrum, SpectrumCount(record));
+        }
+    }, ILLUMINANT_DATA_WRITE_FAILED);
+}
+
+tIlluminantDataList& CIlluminantData::GetIlluminantDataList()
+{
+    return m_list;
+}
+
+void CIlluminantData::GetIlluminantData(unsigned* count, tIlluminantData** data)
+{
+    *count = m_count;
+    *data = m_data;
+}
+
+tIlluminantData* CIlluminantData::GetRegisterIlluminantData(int index)
+{
+    if (index < 0 || static_cast<unsigned>(index) >= m_count)
+        return nullptr;
+    return &m_data[index];
+}
+
+FuncRetCode CIlluminantData::SetIlluminantData(unsigned count, tIlluminantData* data)
+{
+    if (data != m_data) {
+        delete[] m_data;
+        m_data = data;
+    }
+    m_count = data ? count : 0;
+    return WriteIlluminantData();
+}
+
+FuncRetCode CIlluminantData::SetIlluminantDataList()
+{
+    m_list = tIlluminantDataList();
+    for (unsigned i = 0; i < ILLUMINANT_LIST_COUNT && i < m_count; ++i) {
+        tIlluminantDataList::Data& slot = m_list.List[i];
+        slot.Index = static_cast<int>(i);
+        slot.Name = m_data[i].Name;
+        slot.Device = m_data[i].Device;
+        const QDateTime date = QDateTime::fromString(m_data[i].Date, QStringLiteral("yyyyMMddhhmmss"));
+        slot.Date = date.isValid() ? date.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")) : QString();
+    }
+    return 0;
+}
+
+int CIlluminantData::GetFileID() const
+{
+    for (int n = 0; n < ILLUMINANT_LIST_COUNT; ++n) {
+        const QString candidate = GetIlluminantName(n + 1);
+        bool used = false;
+        for (const tIlluminantDataList::Data& slot : m_list.List) {
+            if (slot.Name == candidate) {
+                used = true;
+                break;
+            }
+        }
+        if (!used)
+            return n;
+    }
+    return -1;
+}
+
+QString CIlluminantData::GetIlluminantName(int n) const
+{
+    return FILE_VERSION[0].ItemPrefix + QString::number(n);
+}
+
+FuncRetCode CIlluminantData::AddIlluminantData(tIlluminantDataList::Data* entry, tIlluminantData* record,
+                                               const QString& name, int fileId)
+{
+    entry->Name = name.isEmpty() ? GetIlluminantName(fileId + 1) : name;
+    record->Name = entry->Name;
+    return 0;
+}
+
+FuncRetCode CIlluminantData::EditIlluminantData(QString& name, int index)
+{
+    name = ConvertIlluminantName(name, index);
+    if (index < 0)
+        return ILLUMINANT_DATA_NOT_LISTED; // empty slots are no illuminant
+    for (tIlluminantDataList::Data& slot : m_list.List) {
+        if (slot.Index == index) {
+            slot.Name = name;
+            return 0;
+        }
+        if (slot.Index == -1)
+            return ILLUMINANT_DATA_NOT_LISTED;
+    }
+    return 0;
+}
+
+bool CIlluminantData::SearchIlluminantName(const QString& name, int index) const
+{
+    const QString wanted = name.toUpper();
+    for (const tIlluminantDataList::Data& slot : m_list.List) {
+        if (slot.Index != index && slot.Name.toUpper() == wanted)
+            return true;
+    }
+    return false;
+}
+
+QString CIlluminantData::ConvertIlluminantName(const QString& name, int index) const
+{
+    if (!SearchIlluminantName(name, index))
+        return name;
+    for (int i = 1; i <= 4; ++i) {
+        const QString candidate = name + QLatin1Char('-') + QString::number(i);
+        if (!SearchIlluminantName(candidate, -1))
+            return candidate;
+    }
+    return name;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// The user illuminants: spectra of light sources measured with the LX-610K or
+// a handheld instrument, or imported from a file, that can be registered with
+// the VR-8 as user illuminants 1 to 5.  Kept in UserLight.bin in the store's
+// home folder, with a display list of the first five.
+
+#include "ResultCodes.h"
+#include "SettingRecords.h"
+
+#include <QObject>
+#include <QString>
+
+// UserLight.bin could not be written (opened, written or renamed).
+constexpr FuncRetCode ILLUMINANT_DATA_WRITE_FAILED = 90001;
+// Renaming: the illuminant is not in the display list.
+constexpr FuncRetCode ILLUMINANT_DATA_NOT_LISTED = 90002;
+// UserLight.bin was damaged: it ended early, held a count beyond its records
+// or a zero wavelength step.  What could be read is kept and the file is
+// copied aside.
+constexpr FuncRetCode ILLUMINANT_DATA_DAMAGED = 90003;
+
+class CIlluminantData : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CIlluminantData(QObject* parent = nullptr);
+    ~CIlluminantData() override;
+
+    FuncRetCode Initialize();
+    FuncRetCode Finalize();
+
+    // 0, or ILLUMINANT_DATA_DAMAGED when the last read met a damaged file.
+    FuncRetCode GetReadStatus() const { return m_readStatus; }
+
+    tIlluminantDataList& GetIlluminantDataList();
+    // The stored array itself; the store keeps ownership.
+    void GetIlluminantData(unsigned* count, tIlluminantData** data);
+    // The stored record at `index`; null for an index outside the store.
+    tIlluminantData* GetRegisterIlluminantData(int index);
+
+    // Takes ownership of `data` (an array of `count` made with array new),
+    // frees the previous array and writes UserLight.bin.
+    FuncRetCode SetIlluminantData(unsigned count, tIlluminantData* data);
+    FuncRetCode SetIlluminantDataList();
+
+    int GetFileID() const;
+    QString GetIlluminantName(int n) const;
+    FuncRetCode AddIlluminantData(tIlluminantDataList::Data* entry, tIlluminantData* record, const QString& name,
+                                  int fileId);
+    FuncRetCode EditIlluminantData(QString& name, int index);
+    QString ConvertIlluminantName(const QString& name, int index) const;
+    bool SearchIlluminantName(const QString& name, int index) const;
+
+    QString GetIlluminantDataFilePath() const;
+
+private:
+    void ReadIlluminantData();
+    FuncRetCode WriteIlluminantData();
+
+    QString m_homeDirectory;
+    unsigned m_count = 0;
+    tIlluminantData* m_data = nullptr;
+    tIlluminantDataList m_list;
+    FuncRetCode m_readStatus = 0;
+};

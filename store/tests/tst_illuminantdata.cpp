@@ -1,0 +1,289 @@
+#include "CIlluminantData.h"
+#include "StoreTestUtil.h"
+
+#include <QFileInfo>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+tIlluminantData Record(const QString& name, const QString& date = QStringLiteral("20260102030405"))
+{
+    tIlluminantData record;
+    record.Name = name;
+    record.Date = date;
+    record.Device = 2;
+    record.StartWavelength = 300;
+    record.Pitch = 5;
+    record.EndWavelength = 780;
+    for (int i = 0; i < ILLUMINANT_SPECTRUM_COUNT; ++i)
+        record.Spectrum[i] = 0.5f + 0.01f * i;
+    return record;
+}
+
+// Stores the named illuminants and rebuilds the display list.
+void Fill(CIlluminantData& store, const QStringList& names)
+{
+    auto* data = new tIlluminantData[names.size()]();
+    for (int i = 0; i < names.size(); ++i)
+        data[i] = Record(names[i]);
+    QCOMPARE(store.SetIlluminantData(static_cast<unsigned>(names.size()), data), 0);
+    store.SetIlluminantDataList();
+}
+
+void AppendRecord(StoreBytes& b, const QString& name, int pitch, int valueCount)
+{
+    b.str(name).str(QStringLiteral("20260102030405")).i32(1).i32(300).i32(pitch).i32(780);
+    b.u32(static_cast<quint32>(valueCount));
+    for (int i = 0; i < valueCount; ++i)
+        b.f64(i);
+}
+
+std::unique_ptr<CIlluminantData> Reopen()
+{
+    auto store = std::make_unique<CIlluminantData>();
+    store->Initialize();
+    return store;
+}
+
+} // namespace
+
+class TestIlluminantData : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { InitStoreTestApplication(); }
+    void init() { ClearStoreTestHome(); }
+
+    void emptyWithoutFile()
+    {
+        CIlluminantData store;
+        QCOMPARE(store.Initialize(), 0);
+        unsigned count = 9;
+        tIlluminantData* data = nullptr;
+        store.GetIlluminantData(&count, &data);
+        QCOMPARE(count, 0u);
+        QVERIFY(!data);
+        for (const auto& slot : store.GetIlluminantDataList().List)
+            QCOMPARE(slot.Index, -1);
+        QCOMPARE(store.GetFileID(), 0);
+        QCOMPARE(store.GetRegisterIlluminantData(0), nullptr);
+    }
+
+    void writerMatchesHandBuiltBytes()
+    {
+        StoreBytes expected;
+        expected.i8(1).i8(0).i32(1);
+        expected.str(QStringLiteral("Lamp")).str(QStringLiteral("20260102030405")).i32(2).i32(300).i32(5).i32(780);
+        expected.u32(97);
+        const tIlluminantData record = Record(QStringLiteral("Lamp"));
+        for (float v : record.Spectrum)
+            expected.f64(v);
+
+        CIlluminantData store;
+        store.Initialize();
+        auto* data = new tIlluminantData[1]();
+        data[0] = record;
+        QCOMPARE(store.SetIlluminantData(1, data), 0);
+        QCOMPARE(ReadStoreTestFile(store.GetIlluminantDataFilePath()), expected.data());
+
+        auto reread = Reopen();
+        QCOMPARE(reread->GetReadStatus(), 0);
+        tIlluminantData* read = reread->GetRegisterIlluminantData(0);
+        QVERIFY(read);
+        QCOMPARE(read->Name, QStringLiteral("Lamp"));
+        QCOMPARE(read->Spectrum[96], record.Spectrum[96]);
+        QCOMPARE(reread->GetIlluminantDataList().List[0].Date, QStringLiteral("2026/01/02 03:04:05"));
+        QCOMPARE(reread->GetIlluminantDataList().List[0].Device, 2);
+    }
+
+    void sixRecordsKeptListShowsFive()
+    {
+        {
+            CIlluminantData store;
+            store.Initialize();
+            Fill(store, {"a", "b", "c", "d", "e", "f"});
+        }
+        auto store = Reopen();
+        unsigned count = 0;
+        tIlluminantData* data = nullptr;
+        store->GetIlluminantData(&count, &data);
+        QCOMPARE(count, 6u);
+        QCOMPARE(data[5].Name, QStringLiteral("f"));
+        QCOMPARE(store->GetIlluminantDataList().List[4].Name, QStringLiteral("e"));
+        QCOMPARE(store->GetIlluminantDataList().List[4].Index, 4);
+    }
+
+    void badDateShowsEmpty()
+    {
+        CIlluminantData store;
+        auto* data = new tIlluminantData[2]();
+        data[0] = Record("x", "2026-01-02");
+        data[1] = Record("y", "20261302030405"); // month 13
+        store.SetIlluminantData(2, data);
+        store.SetIlluminantDataList();
+        QVERIFY(store.GetIlluminantDataList().List[0].Date.isEmpty());
+        QVERIFY(store.GetIlluminantDataList().List[1].Date.isEmpty());
+    }
+
+    void defaultNames_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("fileId");
+        QTest::addColumn<QString>("newName");
+        QTest::newRow("gap at 2") << QStringList{"UserIlluminant1", "UserIlluminant3"} << 1 << "UserIlluminant2";
+        QTest::newRow("lower case does not count") << QStringList{"userilluminant1"} << 0 << "UserIlluminant1";
+        QTest::newRow("all five used")
+            << QStringList{"UserIlluminant1", "UserIlluminant2", "UserIlluminant3", "UserIlluminant4", "UserIlluminant5"}
+            << -1 << "UserIlluminant0";
+    }
+
+    void defaultNames()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(int, fileId);
+        QFETCH(QString, newName);
+        CIlluminantData store;
+        Fill(store, names);
+        QCOMPARE(store.GetFileID(), fileId);
+        tIlluminantDataList::Data entry;
+        tIlluminantData record;
+        QCOMPARE(store.AddIlluminantData(&entry, &record, QString(), store.GetFileID()), 0);
+        QCOMPARE(entry.Name, newName);
+        QCOMPARE(record.Name, newName);
+        QCOMPARE(record.Pitch, 0); // nothing else touched
+        store.AddIlluminantData(&entry, &record, QStringLiteral("Imported"), fileId);
+        QCOMPARE(record.Name, QStringLiteral("Imported"));
+    }
+
+    void rename_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("wanted");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("clash ignores case") << QStringList{"UserIlluminant1", "Other"} << 1 << "USERILLUMINANT1"
+                                            << "USERILLUMINANT1-1";
+        QTest::newRow("own name kept") << QStringList{"Lamp", "Other"} << 0 << "lamp" << "lamp";
+        QTest::newRow("all suffixes taken") << QStringList{"A", "A-1", "A-2", "A-3", "A-4"} << 4 << "A" << "A";
+        QTest::newRow("second suffix") << QStringList{"A", "A-1", "B"} << 2 << "a" << "a-2";
+    }
+
+    void rename()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(int, index);
+        QFETCH(QString, wanted);
+        QFETCH(QString, result);
+        CIlluminantData store;
+        Fill(store, names);
+        QString name = wanted;
+        QCOMPARE(store.EditIlluminantData(name, index), 0);
+        QCOMPARE(name, result);
+        QCOMPARE(store.GetIlluminantDataList().List[index].Name, result);
+        QCOMPARE(store.GetRegisterIlluminantData(index)->Name, names[index]); // record untouched
+    }
+
+    void renameUnlisted()
+    {
+        CIlluminantData store;
+        Fill(store, {"a", "b"});
+        QString name = QStringLiteral("c");
+        QCOMPARE(store.EditIlluminantData(name, 3), ILLUMINANT_DATA_NOT_LISTED);
+        QCOMPARE(store.EditIlluminantData(name, -1), ILLUMINANT_DATA_NOT_LISTED);
+        QVERIFY(store.GetIlluminantDataList().List[2].Name.isEmpty());
+
+        Fill(store, {"a", "b", "c", "d", "e", "f"});
+        name = QStringLiteral("z");
+        QCOMPARE(store.EditIlluminantData(name, 5), 0); // sixth: not shown, nothing changes
+        for (const auto& slot : store.GetIlluminantDataList().List)
+            QVERIFY(slot.Name != QStringLiteral("z"));
+    }
+
+    void failedWrite()
+    {
+        CIlluminantData store;
+        QDir().mkpath(store.GetIlluminantDataFilePath()); // a folder in the file's place
+        auto* data = new tIlluminantData[1]();
+        data[0] = Record("kept");
+        QCOMPARE(store.SetIlluminantData(1, data), ILLUMINANT_DATA_WRITE_FAILED);
+        QCOMPARE(store.GetRegisterIlluminantData(0)->Name, QStringLiteral("kept"));
+    }
+
+    void zeroPitchNeverDivides()
+    {
+        CIlluminantData store;
+        auto* data = new tIlluminantData[1]();
+        data[0] = Record("flat");
+        data[0].Pitch = 0;
+        QCOMPARE(store.SetIlluminantData(1, data), 0);
+        // All values are kept on disk rather than divided by the zero step.
+        QCOMPARE(ReadStoreTestFile(store.GetIlluminantDataFilePath()).size(),
+                 2 + 4 + 4 + 8 + 4 + 28 + 16 + 4 + 97 * 8);
+    }
+
+    void damagedFiles_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("names"); // records kept, in order
+
+        StoreBytes longList;
+        longList.i8(1).i8(0).i32(2);
+        AppendRecord(longList, "long", 5, 200);
+        AppendRecord(longList, "next", 5, 97);
+        QTest::newRow("200 values") << longList.data() << QStringList{"long", "next"};
+
+        StoreBytes zeroPitch;
+        zeroPitch.i8(1).i8(0).i32(2);
+        AppendRecord(zeroPitch, "zero", 0, 97);
+        AppendRecord(zeroPitch, "good", 5, 97);
+        QTest::newRow("zero pitch rejected") << zeroPitch.data() << QStringList{"good"};
+
+        StoreBytes huge;
+        huge.i8(1).i8(0).i32(0x7fffffff);
+        AppendRecord(huge, "only", 5, 97);
+        QTest::newRow("count huge") << huge.data() << QStringList{"only"};
+
+        StoreBytes negative;
+        negative.i8(1).i8(0).i32(-5);
+        AppendRecord(negative, "lost", 5, 97);
+        QTest::newRow("count negative") << negative.data() << QStringList{};
+
+        StoreBytes hugeValues;
+        hugeValues.i8(1).i8(0).i32(1).str("v").str("d").i32(1).i32(300).i32(5).i32(780).u32(0xffffffffu).f64(1);
+        QTest::newRow("value count huge") << hugeValues.data() << QStringList{};
+
+        StoreBytes cut;
+        cut.i8(1).i8(0).i32(2);
+        AppendRecord(cut, "whole", 5, 97);
+        AppendRecord(cut, "cut", 5, 97);
+        QTest::newRow("ends inside a record") << cut.data().left(cut.data().size() - 100) << QStringList{"whole"};
+        QTest::newRow("one byte") << QByteArray(1, '\1') << QStringList{};
+    }
+
+    void damagedFiles()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, names);
+        CIlluminantData probe;
+        QVERIFY(WriteStoreTestFile(probe.GetIlluminantDataFilePath(), file));
+
+        auto store = Reopen();
+        QCOMPARE(store->GetReadStatus(), ILLUMINANT_DATA_DAMAGED);
+        QCOMPARE(ReadStoreTestFile(store->GetIlluminantDataFilePath() + ".damaged"), file);
+        unsigned count = 0;
+        tIlluminantData* data = nullptr;
+        store->GetIlluminantData(&count, &data);
+        QStringList read;
+        for (unsigned i = 0; i < count; ++i)
+            read << data[i].Name;
+        QCOMPARE(read, names);
+        if (!names.isEmpty() && names.last() != QStringLiteral("only"))
+            QCOMPARE(data[count - 1].Spectrum[96], 96.0f); // the stream stayed aligned
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIlluminantData)
+#include "tst_illuminantdata.moc"
