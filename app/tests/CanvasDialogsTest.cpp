@@ -4,6 +4,7 @@
 #include "CVCInputChartLayout.h"
 #include "CVCProgressMessage.h"
 #include "CVCSelectCgatsFormat.h"
+#include "CVCVersion.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -32,6 +33,7 @@ private slots:
     void chartLayoutCountsPullEachOther();
 
     void patchOrderDefaultsToVisual();
+    void aboutShowsVersionOnThePicture();
 
     void progressStepsByFiveUpToNinetyFive();
     void progressRestartsAtZeroWhenShownAgain();
@@ -225,6 +227,23 @@ void CanvasDialogsTest::patchOrderDefaultsToVisual()
     QCOMPARE(dialog.GetPatchLocationType(), 1);
     dialog.findChild<QRadioButton*>("radioVisual")->setChecked(true);
     QCOMPARE(dialog.GetPatchLocationType(), 0);
+}
+
+void CanvasDialogsTest::aboutShowsVersionOnThePicture()
+{
+    CVCVersion about(nullptr);
+    QCOMPARE(about.windowTitle(), QString("About"));
+    QVERIFY(!about.windowIcon().isNull());
+    auto* picture = about.findChild<QLabel*>("label");
+    QCOMPARE(picture->pixmap(Qt::ReturnByValue).size(), QSize(512, 316));
+    auto* version = picture->findChild<QLabel*>("labelVersion");
+    QVERIFY(version != nullptr);
+    QCOMPARE(version->text(), QString("Ver. 1.61.0000 "));
+
+    auto* close = about.findChild<QPushButton*>("cancelButton");
+    QCOMPARE(close->text(), QString("Close"));
+    QTimer::singleShot(0, close, &QPushButton::click);
+    QCOMPARE(about.exec(), 0);
 }
 
 void CanvasDialogsTest::progressStepsByFiveUpToNinetyFive()
