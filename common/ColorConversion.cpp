@@ -162,9 +162,17 @@ void CalculateTONEtoSRGB(float* rgb, float tint, const tSetting::Channel& channe
 {
     if (rgb == nullptr)
         return;
-    const float paper[3] = { 255.0f, 255.0f, 255.0f };
-    float white[3];
-    CalculateSRGBtoLAB(white, paper);
+    // The white of the paper: sRGB white in L*a*b*.
+    static const struct PaperWhite
+    {
+        float lab[3];
+        PaperWhite()
+        {
+            const float paper[3] = { 255.0f, 255.0f, 255.0f };
+            CalculateSRGBtoLAB(lab, paper);
+        }
+    } paperWhite;
+    const float* white = paperWhite.lab;
     const double full[3] = { channel.L / 100.0, channel.A / 100.0, channel.B / 100.0 };
     float lab[3];
     for (int i = 0; i < 3; ++i)

@@ -1,0 +1,235 @@
+#include "CVCGraphicsView.h"
+
+#include "CVCGraphicsPatch.h"
+#include "common/Units.h"
+
+#include <QApplication>
+#include <QDesktopWidget>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+constexpr int kUnitMM = 0;
+// What the VR-8 cannot measure: 4 mm at the left and right, 33 mm at the bottom.
+constexpr int kUnmeasurableSide = 400;
+constexpr int kUnmeasurableBottom = 3300;
+constexpr int kFitMargin = 10;
+}
+
+CVCGraphicsView::CVCGraphicsView(QGraphicsScene* scene, QWidget* parent)
+    : QGraphicsView(scene, parent)
+    , m_dpiX(QApplication::desktop()->physicalDpiX())
+    , m_dpiY(QApplication::desktop()->physicalDpiY())
+    , m_indexGuard(new QObject)
+{
+    qRegisterMetaType<tChartDefinitionData::PatchColor>("ChartDefinitionData::PatchColor");
+    setBackgroundBrush(QBrush(Qt::darkGray, Qt::SolidPattern));
+    connect(this, &CVCGraphicsView::SetPatchColor, this, &CVCGraphicsView::DispatchPatchColor);
+    connect(this, &CVCGraphicsView::ClearPatchColor, this, &CVCGraphicsView::DispatchClearPatchColor);
+    connect(this, &CVCGraphicsView::SetDisplay, this, &CVCGraphicsView::DispatchDisplay);
+}
+
+CVCGraphicsView::~CVCGraphicsView()
+{
+    // The scene may delete its items after this body (as our child); their
+    // clean-up connections must be gone by then.
+    delete m_indexGuard;
+    m_indexGuard = nullptr;
+    m_patchIndex.clear();
+}
+
+void CVCGraphicsView::SetDpi(int dpiX, int dpiY)
+{
+    m_dpiX = dpiX;
+    m_dpiY = dpiY;
+}
+
+void CVCGraphicsView::SetChannels(const QList<tSetting::Channel>& channels)
+{
+    m_channels = channels;
+}
+
+const QList<tSetting::Channel>& CVCGraphicsView::GetChannels() const
+{
+    return m_channels;
+}
+
+double CVCGraphicsView::PixelX(int length) const
+{
+    return ConvertUnitDataToPixel(kUnitMM, length, m_dpiX);
+}
+
+double CVCGraphicsView::PixelY(int length) const
+{
+    return ConvertUnitDataToPixel(kUnitMM, length, m_dpiY);
+}
+
+void CVCGraphicsView::SetChart(const tChartDefinitionData& page, int imageWidth, int imageHeight, int imageBits,
+                               char* image)
+{
+    Q_UNUSED(imageBits)
+    const int vertical = verticalScrollBar()->value();
+    const int horizontal = horizontalScrollBar()->value();
+
+    Reset();
+
+    const double w = PixelX(page.Width);
+    const double h = PixelY(page.Height);
+    QGraphicsRectItem* paper = scene()->addRect(0, 0, w, h, QPen(Qt::white), QBrush(Qt::white, Qt::SolidPattern));
+    setSceneRect(paper->boundingRect());
+
+    if (image != nullptr)
+        AddGreyImage(reinterpret_cast<const unsigned char*>(image), imageWidth, imageHeight, static_cast<int>(w),
+                     static_cast<int>(h));
+
+    if (page.Width > 800 && page.Height > 3300)
+        SetMeasurementArea(0, 0, w, h);
+
+    SetMark(page);
+    SetArea(page);
+    SetPatch(page, image != nullptr);
+
+    verticalScrollBar()->setValue(vertical);
+    horizontalScrollBar()->setValue(horizontal);
+}
+
+void CVCGraphicsView::SetMeasurementArea(double, double, double, double)
+{
+}
+
+void CVCGraphicsView::SetMark(const tChartDefinitionData&)
+{
+}
+
+void CVCGraphicsView::SetArea(const tChartDefinitionData&)
+{
+}
+
+void CVCGraphicsView::SetPatch(const tChartDefinitionData&, bool)
+{
+}
+
+QGraphicsPixmapItem* CVCGraphicsView::AddGreyImage(const unsigned char* image, int width, int height,
+                                                   int targetWidth, int targetHeight)
+{
+    if (image == nullptr || width <= 0 || height <= 0 || targetWidth <= 0 || targetHeight <= 0)
+        return nullptr;
+    // A view on the caller's bytes, not a copy: a captured sheet can be
+    // 3638 x 19000 pixels.  Only the picture at screen size is made.
+    const QImage grey(image, width, height, width, QImage::Format_Grayscale8);
+    const QImage scaled = grey.scaled(targetWidth, targetHeight, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QGraphicsPixmapItem* item = scene()->addPixmap(QPixmap::fromImage(scaled));
+    item->setPos(0, 0);
+    return item;
+}
+
+void CVCGraphicsView::Reset()
+{
+    QGraphicsRectItem* origin = scene()->addRect(QRectF());
+    setSceneRect(origin->boundingRect());
+    m_patchIndex.clear();
+    scene()->clear();
+}
+
+int CVCGraphicsView::GetFitZoom() const
+{
+    const QRectF rect = sceneRect();
+    if (scene()->items().isEmpty() || rect.width() <= 0 || rect.height() <= 0)
+        return 100;
+    const double zoom = std::min((width() - kFitMargin) / rect.width(), (height() - kFitMargin) / rect.height());
+    return static_cast<int>(zoom * 100);
+}
+
+void CVCGraphicsView::SetZoom(int zoom)
+{
+    if (zoom <= 0)
+        return;  // a scale of 0 would collapse the page
+    const QPointF centre = mapToScene(viewport()->rect()).boundingRect().center();
+    setTransform(QTransform::fromScale(zoom / 100.0, zoom / 100.0));
+    centerOn(centre);
+}
+
+void CVCGraphicsView::SetPatchMeasureColor(const tMeasurementData& sheet)
+{
+    if (sheet.PatchCount <= 0 || sheet.MeasuredCount <= 0 || sheet.MeasureData == nullptr) {
+        emit ClearPatchColor();
+        return;
+    }
+    const auto* begin = sheet.MeasureData;
+    const auto* end = sheet.MeasureData + sheet.PatchCount;
+    const bool anyColour = std::any_of(begin, end, [](const tMeasurementData::tMeasureData& point) {
+        return point.ColorSpace != 0;
+    });
+    if (!anyColour)
+        return;
+    emit ClearPatchColor();
+    for (const auto* point = begin; point != end; ++point) {
+        if (point->ColorSpace == 0)
+            continue;
+        tChartDefinitionData::PatchColor patch;
+        patch.ID = point->ID;
+        patch.Area = point->Area;
+        patch.Row = point->Row;
+        patch.Column = point->Column;
+        patch.ColorSpace = point->ColorSpace;
+        const int used = std::clamp(point->ColorSpace + 2, 0, PATCH_COLOR_VALUE_MAX);
+        std::copy(point->ColorValue, point->ColorValue + used, patch.ColorValue);
+        emit SetPatchColor(patch);
+    }
+}
+
+void CVCGraphicsView::AddMeasurementArea(double x, double y, double width, double height)
+{
+    QPen pen(QBrush(Qt::darkGreen), 2, Qt::DotLine, Qt::SquareCap, Qt::BevelJoin);
+    const QRectF frame(x + PixelX(kUnmeasurableSide), y + PixelY(0), width - PixelX(2 * kUnmeasurableSide),
+                       height - PixelY(kUnmeasurableBottom));
+    scene()->addRect(frame, pen, Qt::NoBrush);
+}
+
+void CVCGraphicsView::paintEvent(QPaintEvent* event)
+{
+    QGraphicsView::paintEvent(event);
+    emit PaintFinished();
+}
+
+quint64 CVCGraphicsView::PositionKey(int area, int row, int column)
+{
+    // Areas are 0..49; rows and columns fit 24 bits each with room to spare.
+    return (static_cast<quint64>(static_cast<quint16>(area)) << 48)
+        | (static_cast<quint64>(static_cast<quint32>(row) & 0xffffffu) << 24)
+        | (static_cast<quint64>(static_cast<quint32>(column) & 0xffffffu));
+}
+
+void CVCGraphicsView::ConnectPatchItem(CVCGraphicsPatch* item)
+{
+    int area = 0;
+    int row = 0;
+    int column = 0;
+    item->GetPosition(area, row, column);
+    const quint64 key = PositionKey(area, row, column);
+    m_patchIndex.insert(key, item);
+    connect(item, &QObject::destroyed, m_indexGuard, [this, key, item]() { m_patchIndex.remove(key, item); });
+    connect(item, &CVCGraphicsPatch::SelectPatch, this, &CVCGraphicsView::SelectPatch);
+    connect(item, &CVCGraphicsPatch::ClearPatch, this, &CVCGraphicsView::ClearPatch);
+}
+
+void CVCGraphicsView::DispatchPatchColor(ChartDefinitionData::PatchColor patchColor)
+{
+    ForEachPatchItemAt(patchColor.Area, patchColor.Row, patchColor.Column,
+                       [&patchColor](CVCGraphicsPatch* item) { item->SetPatchColor(patchColor); });
+}
+
+void CVCGraphicsView::DispatchClearPatchColor()
+{
+    ForEachPatchItem([](CVCGraphicsPatch* item) { item->ClearPatchColor(); });
+}
+
+void CVCGraphicsView::DispatchDisplay(int display)
+{
+    ForEachPatchItem([display](CVCGraphicsPatch* item) { item->SetDisplay(display); });
+}

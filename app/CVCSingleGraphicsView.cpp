@@ -1,0 +1,27 @@
+#include "CVCSingleGraphicsView.h"
+
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QSignalBlocker>
+
+CVCSingleGraphicsView::CVCSingleGraphicsView(QGraphicsScene* scene, QWidget* parent)
+    : CVCGraphicsView(scene, parent)
+{
+    connect(scene, &QGraphicsScene::selectionChanged, this, &CVCSingleGraphicsView::onSelectionChanged);
+}
+
+void CVCSingleGraphicsView::onSelectionChanged()
+{
+    QGraphicsScene* canvas = scene();
+    const QSignalBlocker blocker(canvas);
+    QGraphicsItem* grabber = canvas->mouseGrabberItem();
+    if (grabber == nullptr)
+        return;  // rubber band or programmatic selection: left as it is
+    const QList<QGraphicsItem*> selected = canvas->selectedItems();
+    if (selected.size() <= 1)
+        return;
+    for (QGraphicsItem* item : selected) {
+        if (item != grabber)
+            item->setSelected(false);
+    }
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "CVCGraphicsView.h"
+
+// A canvas on which a mouse click leaves at most one item selected.
+class CVCSingleGraphicsView : public CVCGraphicsView
+{
+    Q_OBJECT
+
+public:
+    CVCSingleGraphicsView(QGraphicsScene* scene, QWidget* parent);
+
+private slots:
+    void onSelectionChanged();
+};
