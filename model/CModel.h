@@ -18,6 +18,7 @@
 #include <atomic>
 
 #include "ChartRecords.h"
+#include "DiagnoseRecords.h"
 #include "ResultCodes.h"
 #include "SettingRecords.h"
 #include "DocumentIndexRecords.h"
@@ -179,6 +180,16 @@ public:
                                        int fileID);
     FuncRetCode ReadDensityChart(tChartDefinitionDataSheets& chart, int fileID);
     FuncRetCode ReadDensityMeasure(tMeasurementDataSheets& measure, int fileID, int chartFileID);
+
+    // Diagnosis (the diagnosis store).
+    FuncRetCode SetVerificationHistoryData(unsigned count, tVerificationHistoryData* records);
+    FuncRetCode GetVerificationHistoryData(unsigned* count, tVerificationHistoryData** records);
+    FuncRetCode SetStandardData(unsigned count, tInstrumentStandardData* values);
+    FuncRetCode GetStandardData(unsigned* count, tInstrumentStandardData** values);
+    FuncRetCode SetInstrumentStandardInfo(const tInstrumentStandardInfo& info);
+    tInstrumentStandardInfo& GetInstrumentStandardInfo();
+    FuncRetCode SetToleranceData(unsigned count, tToleranceSetting* items);
+    FuncRetCode GetToleranceData(unsigned* count, tToleranceSetting** items);
 
     // Buffer.
     CDataBuffer* GetDataBuffer() const;
