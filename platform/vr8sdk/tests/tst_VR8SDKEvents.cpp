@@ -85,6 +85,7 @@ private slots:
     void stopAtEveryStage_data();
     void stopAtEveryStage();
     void stopWithNextFeedGoesOnWithNextSheet();
+    void heldMeasuringModeKeepsNextSheetWaiting();
     void callInsideHandlerIsQueued();
     void eventsFromAnotherThreadArriveOnHandlerThread();
     void handlerRegisteredOnWorkerThread();
@@ -235,6 +236,33 @@ void tst_VR8SDKEvents::stopWithNextFeedGoesOnWithNextSheet()
         if (nextFeed)
             QCOMPARE(D().Events.back().Sheet, 2u);
     }
+}
+
+void tst_VR8SDKEvents::heldMeasuringModeKeepsNextSheetWaiting()
+{
+    // The density window keeps the measuring mode after a sheet until it has saved; the next sheet waits.
+    D().Start();
+    D().OnEvent = [](unsigned event, unsigned, unsigned) {
+        if (event == VR8_SDK_SHEET_DONE)
+            D().Drive = false; // no VR8_ExitMeasurement now
+    };
+    FeedLayoutSheet(MakeLayout(1, 1, 1));
+    FeedLayoutSheet(MakeLayout(1, 1, 1));
+    VR8TestDriver::Drain();
+    QCOMPARE(Text(D().EventNumbers()), Text(SheetEvents(1, 1)));
+    QCOMPARE(VR8Sim_FeederCount(), 1u);
+    QCOMPARE(StatusWord(offsetof(tVR8_Status, State)), unsigned(VR8_STATE_SHEET_DONE));
+    QCOMPARE(StatusWord(offsetof(tVR8_Status, MeasuringMode)), 1u);
+    D().OnEvent = nullptr;
+    D().Drive = true;
+    const unsigned zero = 0;
+    QCOMPARE(VR8_ExitMeasurement(&zero, nullptr), 0); // from the window, outside the handler
+    VR8TestDriver::Drain();
+    Events both = SheetEvents(1, 1);
+    const Events second = SheetEvents(1, 1);
+    both.insert(both.end(), second.begin(), second.end());
+    QCOMPARE(Text(D().EventNumbers()), Text(both));
+    QCOMPARE(D().Events.back().Sheet, 2u);
 }
 
 void tst_VR8SDKEvents::callInsideHandlerIsQueued()
