@@ -574,8 +574,12 @@ void CVCMainWindow::actionVR8ConnectTriggered(bool findDevice)
     QCoreApplication::processEvents();
     const FuncRetCode result = m_model->ConnectVR8(findDevice);
     m_connectingBox.hide();
-    emit setVR8Connected(result == 0);
-    if (result != 0)
+    // A different instrument than the stored one is taken only after the user
+    // agreed (DifferentVR8Answered), inside the call; it then counts as a
+    // connection although the first attempt reports the mismatch.
+    const bool connected = result == 0 || m_model->GetVR8ConnectStatus();
+    emit setVR8Connected(connected);
+    if (!connected)
         actionSettingConnectTriggered(false);
 }
 
@@ -650,10 +654,8 @@ void CVCMainWindow::DifferentVR8Answered(QString storedSerial, QString connected
 {
     const QString text = tr("The connected VR-8 (%1) is not the registered VR-8 (%2).\nDo you want to use it?")
                              .arg(connectedSerial, storedSerial);
-    if (QuestionBox(text)) {
-        const FuncRetCode result = m_model->ConnectVR8(false, true);
-        emit setVR8Connected(result == 0);
-    }
+    if (QuestionBox(text))
+        m_model->ConnectVR8(false, true);
 }
 
 void CVCMainWindow::CancelJob()

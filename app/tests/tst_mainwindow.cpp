@@ -102,6 +102,7 @@ private:
     void Start();
     void Stop();
     QTreeWidgetItem* ChartRow(const QString& name) const;
+    void StoreSimulatedUnit();
 
     CLanguage* m_language = nullptr;
     QStringList m_arguments;
@@ -301,8 +302,18 @@ void TestMainWindow::geometryAndStatusBarSurviveARestart()
     m_window->GetForm()->actionViewStatusBar->setChecked(true);
 }
 
+void TestMainWindow::StoreSimulatedUnit()
+{
+    tConnectSetting setting = m_model->GetConnectSetting(nullptr);
+    setting.ConnectKind = 0;
+    setting.UsbDevice = QStringLiteral("vr8-sim0");
+    setting.SerialNumber = QStringLiteral("V8000001");
+    QCOMPARE(m_model->SetConnectSetting(setting), 0);
+}
+
 void TestMainWindow::connectAndDisconnect()
 {
+    StoreSimulatedUnit();
     Ui_MainWindow* ui = m_window->GetForm();
     ui->actionVR8ConnectDisconnect->setChecked(true);
     QVERIFY(m_model->GetVR8ConnectStatus());
@@ -335,6 +346,7 @@ void TestMainWindow::failedConnectOpensTheDialog()
 
 void TestMainWindow::lostConnectionIsDroppedAndReported()
 {
+    StoreSimulatedUnit();
     m_window->actionVR8ConnectTriggered(true);
     QVERIFY(m_model->GetVR8ConnectStatus());
     m_window->UpdateVR8Status(1);
