@@ -1,14 +1,10 @@
 #include "CVCChartGraphicsBarcode.h"
 
+#include "CanvasResources.h"
 #include "common/Paths.h"
 
 #include <QImageReader>
 #include <QPainter>
-
-static void InitCanvasResources()
-{
-    Q_INIT_RESOURCE(canvas);
-}
 
 CVCChartGraphicsBarcode::CVCChartGraphicsBarcode(QPointF position, QSizeF size, QSizeF margin)
     : m_position(position)

@@ -8,3 +8,16 @@ unsigned GetCisImageDpi(unsigned dpi)
 {
     return dpi == 0 ? kDefaultCisImageDpi : dpi;
 }
+
+bool IsPatchMeasured(const float* block)
+{
+    if (!block) {
+        return false;
+    }
+    for (int i = 0; i < 152; ++i) {
+        if (!(block[i] == 0.0f)) {
+            return true;
+        }
+    }
+    return false;
+}

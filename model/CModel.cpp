@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "CDataBuffer.h"
+#include "CDiagnoseData.h"
 #include "CIlluminantData.h"
 #include "CLanguage.h"
 #include "CVR8RunControl.h"
@@ -52,6 +53,7 @@ CModel::CModel(CLanguage* language, QStringList* arguments, QObject* parent)
 
     qRegisterMetaType<tVR8_BarcodeData>("tVR8_BarcodeData");
 
+    m_diagnosis = new CDiagnoseData(this);
     m_illuminants = new CIlluminantData(this);
     m_buffer = new CDataBuffer(this);
     m_vr8 = new CVR8SDKController(this);
@@ -382,6 +384,52 @@ void CModel::SetErrorWaitLimits(int acknowledgeMs, int parkedMs)
 {
     m_acknowledgeLimitMs = acknowledgeMs;
     m_parkedLimitMs = parkedMs;
+}
+
+// ---------------------------------------------------------------------------
+// Diagnosis
+
+FuncRetCode CModel::SetVerificationHistoryData(unsigned count, tVerificationHistoryData* records)
+{
+    return m_diagnosis->SetVerificationHistoryData(count, records);
+}
+
+FuncRetCode CModel::GetVerificationHistoryData(unsigned* count, tVerificationHistoryData** records)
+{
+    m_diagnosis->GetVerificationHistoryData(count, records);
+    return 0;
+}
+
+FuncRetCode CModel::SetStandardData(unsigned count, tInstrumentStandardData* values)
+{
+    return m_diagnosis->SetStandardData(count, values);
+}
+
+FuncRetCode CModel::GetStandardData(unsigned* count, tInstrumentStandardData** values)
+{
+    m_diagnosis->GetStandardData(count, values);
+    return 0;
+}
+
+FuncRetCode CModel::SetInstrumentStandardInfo(const tInstrumentStandardInfo& info)
+{
+    return m_diagnosis->SetInstrumentStandardInfo(info);
+}
+
+tInstrumentStandardInfo& CModel::GetInstrumentStandardInfo()
+{
+    return m_diagnosis->GetInstrumentStandardInfo();
+}
+
+FuncRetCode CModel::SetToleranceData(unsigned count, tToleranceSetting* items)
+{
+    return m_diagnosis->SetToleranceData(count, items);
+}
+
+FuncRetCode CModel::GetToleranceData(unsigned* count, tToleranceSetting** items)
+{
+    m_diagnosis->GetToleranceData(count, items);
+    return 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <atomic>
 
 #include "ChartRecords.h"
+#include "DiagnoseRecords.h"
 #include "ResultCodes.h"
 #include "SettingRecords.h"
 #include "DocumentIndexRecords.h"
@@ -189,6 +190,16 @@ public:
     FuncRetCode ReadDensityChart(tChartDefinitionDataSheets& chart, int fileID);
     FuncRetCode ReadDensityMeasure(tMeasurementDataSheets& measure, int fileID, int chartFileID);
 
+    // Diagnosis (the diagnosis store).
+    FuncRetCode SetVerificationHistoryData(unsigned count, tVerificationHistoryData* records);
+    FuncRetCode GetVerificationHistoryData(unsigned* count, tVerificationHistoryData** records);
+    FuncRetCode SetStandardData(unsigned count, tInstrumentStandardData* values);
+    FuncRetCode GetStandardData(unsigned* count, tInstrumentStandardData** values);
+    FuncRetCode SetInstrumentStandardInfo(const tInstrumentStandardInfo& info);
+    tInstrumentStandardInfo& GetInstrumentStandardInfo();
+    FuncRetCode SetToleranceData(unsigned count, tToleranceSetting* items);
+    FuncRetCode GetToleranceData(unsigned* count, tToleranceSetting** items);
+
     // Buffer.
     CDataBuffer* GetDataBuffer() const;
     void SetChartSheets(int sheets);
@@ -288,10 +299,6 @@ public:
     FuncRetCode RegisterUserIlluminant(int index);
 
 signals:
-    // A connection reached an instrument whose serial number differs from
-    // the stored one; it was closed again.  The window asks the user and, to
-    // take the new instrument, calls ConnectVR8(false, true).
-    void DifferentVR8Answered(QString storedSerial, QString connectedSerial);
     void CheckOffDensityBalanceFromFileID(int fileID);
     void MeasurementFinished(int dataType, int fileID);
     void UpdatedBarcodeData();
@@ -345,6 +352,10 @@ signals:
     void MeasureDataPrinterSave(QString ipAddress, QString filePath);
     void MeasureDataSave();
     void setMeasurementRestartEnable(bool enable);
+    // A connection reached an instrument whose serial number differs from
+    // the stored one; it was closed again.  The window asks the user and, to
+    // take the new instrument, calls ConnectVR8(false, true).
+    void DifferentVR8Answered(QString storedSerial, QString connectedSerial);
 
 public slots:
     void SetHandyScanMode(bool scanMode);

@@ -2,10 +2,14 @@
 #include "CVCAddMeasurePoint.h"
 #include "CVCDialog.h"
 #include "CVCInputChartLayout.h"
+#include "CVCPeriodicCalibrationDialog.h"
 #include "CVCProgressMessage.h"
 #include "CVCSelectCgatsFormat.h"
+#include "CVCVersion.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -32,6 +36,7 @@ private slots:
     void chartLayoutCountsPullEachOther();
 
     void patchOrderDefaultsToVisual();
+    void aboutShowsVersionOnThePicture();
 
     void progressStepsByFiveUpToNinetyFive();
     void progressRestartsAtZeroWhenShownAgain();
@@ -39,6 +44,15 @@ private slots:
     void progressTimerRunsToNinetyFive();
     void progressStepTime_data();
     void progressStepTime();
+
+    void reminderHeldBack_data();
+    void reminderHeldBack();
+    void reminderNextDate_data();
+    void reminderNextDate();
+    void reminderForm();
+    void reminderNotShownBeforeItsDate();
+    void reminderOkStoresChosenDays();
+    void reminderCancelStoresNothing();
 
     void addPointOpens_data();
     void addPointOpens();
@@ -227,6 +241,23 @@ void CanvasDialogsTest::patchOrderDefaultsToVisual()
     QCOMPARE(dialog.GetPatchLocationType(), 0);
 }
 
+void CanvasDialogsTest::aboutShowsVersionOnThePicture()
+{
+    CVCVersion about(nullptr);
+    QCOMPARE(about.windowTitle(), QString("About"));
+    QVERIFY(!about.windowIcon().isNull());
+    auto* picture = about.findChild<QLabel*>("label");
+    QCOMPARE(picture->pixmap(Qt::ReturnByValue).size(), QSize(512, 316));
+    auto* version = picture->findChild<QLabel*>("labelVersion");
+    QVERIFY(version != nullptr);
+    QCOMPARE(version->text(), QString("Ver. 1.61.0000 "));
+
+    auto* close = about.findChild<QPushButton*>("cancelButton");
+    QCOMPARE(close->text(), QString("Close"));
+    QTimer::singleShot(0, close, &QPushButton::click);
+    QCOMPARE(about.exec(), 0);
+}
+
 void CanvasDialogsTest::progressStepsByFiveUpToNinetyFive()
 {
     CVCProgressMessage box(nullptr);
@@ -335,6 +366,123 @@ void CanvasDialogsTest::progressStepTime()
     CVCProgressMessage other(nullptr);
     other.CalcTime(seconds);
     QCOMPARE(other.GetStepTime(), stepTime);
+}
+
+void CanvasDialogsTest::reminderHeldBack_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("heldBack");
+    QTest::newRow("one minute ahead") << "2020/01/15 10:21:30" << true;
+    QTest::newRow("one minute past") << "2020/01/15 10:19:30" << false;
+    QTest::newRow("this very second") << "2020/01/15 10:20:30" << false;
+    QTest::newRow("next year") << "2021/01/01 00:00:00" << true;
+    QTest::newRow("nothing stored") << "" << false;
+    QTest::newRow("unreadable") << "15.01.2021 10:20" << false;
+}
+
+void CanvasDialogsTest::reminderHeldBack()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, heldBack);
+    const QDateTime now = QDateTime::fromString("2020/01/15 10:20:30", "yyyy/MM/dd hh:mm:ss");
+    QCOMPARE(CVCPeriodicCalibrationDialog::IsHeldBack(now, stored), heldBack);
+}
+
+void CanvasDialogsTest::reminderNextDate_data()
+{
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("1") << 1 << "2020/01/16 10:20:30";
+    QTest::newRow("3") << 3 << "2020/01/18 10:20:30";
+    QTest::newRow("7") << 7 << "2020/01/22 10:20:30";
+    QTest::newRow("30") << 30 << "2020/02/14 10:20:30";
+    QTest::newRow("180 over a leap day") << 180 << "2020/07/13 10:20:30";
+    QTest::newRow("365 in a leap year") << 365 << "2021/01/14 10:20:30";
+}
+
+void CanvasDialogsTest::reminderNextDate()
+{
+    QFETCH(int, days);
+    QFETCH(QString, next);
+    const QDateTime now = QDateTime::fromString("2020/01/15 10:20:30", "yyyy/MM/dd hh:mm:ss");
+    QCOMPARE(CVCPeriodicCalibrationDialog::NextCalibrationText(now, days), next);
+}
+
+void CanvasDialogsTest::reminderForm()
+{
+    CVCPeriodicCalibrationDialog dialog(nullptr, nullptr);
+    QCOMPARE(dialog.windowTitle(), QString("Periodic Calibration"));
+    QVERIFY(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(dialog.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    auto* combo = dialog.findChild<QComboBox*>("comboPeriodOfTime");
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    QCOMPARE(items, (QStringList{"1", "3", "7", "30", "180", "365"}));
+    QCOMPARE(combo->currentIndex(), 0);
+    QCOMPARE(dialog.findChild<QLabel*>("labelShowThisMessage")->text(), QString("Show this message after "));
+    // Both buttons sit in a button box in the footer.
+    auto* box = dialog.findChild<QDialogButtonBox*>();
+    QVERIFY(box != nullptr);
+    QCOMPARE(box->buttonRole(dialog.findChild<QPushButton*>("pushOK")), QDialogButtonBox::AcceptRole);
+    QCOMPARE(box->buttonRole(dialog.findChild<QPushButton*>("cancelButton")), QDialogButtonBox::RejectRole);
+}
+
+void CanvasDialogsTest::reminderNotShownBeforeItsDate()
+{
+    CVCPeriodicCalibrationDialog dialog(nullptr, nullptr);
+    const QString stored = QDateTime::currentDateTime().addSecs(60).toString("yyyy/MM/dd hh:mm:ss");
+    dialog.SetNextCalibrationDateTime(stored);
+    bool shown = false;
+    QPointer<CVCPeriodicCalibrationDialog> guard(&dialog);
+    QTimer::singleShot(0, &dialog, [&] {
+        shown = guard && guard->isVisible();
+        if (shown)
+            guard->reject();
+    });
+    QCOMPARE(dialog.exec(), 0);
+    QVERIFY(!shown);
+    QCOMPARE(dialog.GetNextCalibrationDateTime(), stored);
+}
+
+void CanvasDialogsTest::reminderOkStoresChosenDays()
+{
+    for (const QString& stored :
+         {QDateTime::currentDateTime().addSecs(-60).toString("yyyy/MM/dd hh:mm:ss"), QString()}) {
+        CVCPeriodicCalibrationDialog dialog(nullptr, nullptr);
+        dialog.SetNextCalibrationDateTime(stored);
+        bool shown = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            shown = dialog.isVisible();
+            dialog.findChild<QComboBox*>("comboPeriodOfTime")->setCurrentText("30");
+            // Return is swallowed; only the OK button closes.
+            QTest::keyClick(dialog.findChild<QComboBox*>("comboPeriodOfTime"), Qt::Key_Return);
+            QVERIFY(dialog.isVisible());
+            dialog.findChild<QPushButton*>("pushOK")->click();
+        });
+        const QDateTime before = QDateTime::currentDateTime().addDays(30).addSecs(-1);
+        QCOMPARE(dialog.exec(), 1);
+        const QDateTime after = QDateTime::currentDateTime().addDays(30).addSecs(1);
+        QVERIFY(shown);
+        const QDateTime next = QDateTime::fromString(dialog.GetNextCalibrationDateTime(), "yyyy/MM/dd hh:mm:ss");
+        QVERIFY2(next.isValid() && before <= next && next <= after, qPrintable(dialog.GetNextCalibrationDateTime()));
+    }
+}
+
+void CanvasDialogsTest::reminderCancelStoresNothing()
+{
+    for (const bool useEscape : {false, true}) {
+        CVCPeriodicCalibrationDialog dialog(nullptr, nullptr);
+        dialog.SetNextCalibrationDateTime(QString());
+        QTimer::singleShot(0, &dialog, [&] {
+            if (useEscape)
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            else
+                dialog.findChild<QPushButton*>("cancelButton")->click();
+        });
+        QCOMPARE(dialog.exec(), 0);
+        QCOMPARE(dialog.GetNextCalibrationDateTime(), QString());
+    }
 }
 
 void CanvasDialogsTest::addPointOpens_data()
