@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <utility>
 
 #include "CDataBuffer.h"
 #include "CDiagnoseData.h"
@@ -1142,6 +1143,13 @@ FuncRetCode CModel::SaveMeasureResult(unsigned index, const tVR8_PatchPosition* 
     if (!position || !value || !colour) {
         return ErrorPatchResult;
     }
+    // The instrument reports positions of the sheet as it lay; on a sheet fed
+    // turned by 90 degrees the chart's rows are its columns.
+    tVR8_PatchPosition place = *position;
+    if (m_buffer->m_bChartRotated) {
+        std::swap(place.Row, place.Column);
+    }
+    position = &place;
     FuncRetCode result = 0;
     bool stored = false;
     const int method = m_vr8->GetMeasureMethod();

@@ -115,6 +115,19 @@ CVR8SDKController::CVR8SDKController(CModel* model)
     : QObject(nullptr)
 {
     std::memset(m_paperWhiteDensity, 0, sizeof m_paperWhiteDensity);
+    // The program makes one controller; its class-wide state starts afresh.
+    m_bConnect = 0;
+    m_periodicalCalibration = false;
+    m_bStopMeasure = true;
+    m_measureMethod = MEASURE_METHOD_RECOGNITION;
+    m_bMeasureChanged = false;
+    m_bRecognitionChartModify = false;
+    m_bSecondPatchrecognition = false;
+    m_bSearchDensityChart = false;
+    m_bDensityChartType = -1;
+    m_fMeasureCompletion = 0;
+    m_fExitMeasurement = 0;
+    m_sdkEvent = 0;
     m_model = model;
     s_instance = this;
 }
@@ -651,6 +664,8 @@ void CVR8SDKController::VR8EventHandler(VR8_eSDKStatus event, unsigned int jobId
     }
     switch (int(event)) {
     case VR8_SDK_ANOTHER_CLIENT:
+        // The instrument ended the sheet for the other computer.
+        m_bStopMeasure = true;
         if (!model->IsFirstPage()) {
             model->SetDesignationMeasureItemBackColor();
             model->ClearMeasureData();
@@ -801,7 +816,9 @@ FuncRetCode CVR8SDKController::EventWaitFeedCompletion()
     if (!model->IsMeasureReady()) {
         result = ErrorNotReady;
     }
-    if (FuncSucceeded(result) && s_instance) {
+    // A stop from the windows while the sheet was fed has left the measuring
+    // mode already; capturing now would only fail.
+    if (FuncSucceeded(result) && s_instance && !m_bStopMeasure.load()) {
         result = s_instance->StartCapture();
     }
     return result;
@@ -1151,6 +1168,10 @@ bool CVR8SDKController::AutoFeedContinuesWithChart()
 
 FuncRetCode CVR8SDKController::StartMeasurementWithArea(unsigned diameter)
 {
+    // Stopped while the sheet was being recognised: nothing is to measure.
+    if (m_bStopMeasure.load()) {
+        return 0;
+    }
     return StartMeasurement2(diameter, m_model && m_model->GetSetting().CorrectionPosGapOff);
 }
 
