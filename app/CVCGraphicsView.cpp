@@ -41,6 +41,11 @@ CVCGraphicsView::~CVCGraphicsView()
     delete m_indexGuard;
     m_indexGuard = nullptr;
     m_patchIndex.clear();
+    // A scene of the canvas's own goes now, while the items' relays still
+    // reach a whole canvas.
+    QGraphicsScene* own = scene();
+    if (own != nullptr && own->parent() == this)
+        delete own;
 }
 
 void CVCGraphicsView::SetDpi(int dpiX, int dpiY)

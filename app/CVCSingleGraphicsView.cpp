@@ -10,6 +10,14 @@ CVCSingleGraphicsView::CVCSingleGraphicsView(QGraphicsScene* scene, QWidget* par
     connect(scene, &QGraphicsScene::selectionChanged, this, &CVCSingleGraphicsView::onSelectionChanged);
 }
 
+CVCSingleGraphicsView::~CVCSingleGraphicsView()
+{
+    // The scene may outlive this part of the canvas (it is deleted with the
+    // base); its selection changes must not reach it any more.
+    if (scene() != nullptr)
+        disconnect(scene(), nullptr, this, nullptr);
+}
+
 void CVCSingleGraphicsView::onSelectionChanged()
 {
     QGraphicsScene* canvas = scene();

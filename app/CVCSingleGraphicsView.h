@@ -9,6 +9,7 @@ class CVCSingleGraphicsView : public CVCGraphicsView
 
 public:
     CVCSingleGraphicsView(QGraphicsScene* scene, QWidget* parent);
+    ~CVCSingleGraphicsView() override;
 
 private slots:
     void onSelectionChanged();

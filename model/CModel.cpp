@@ -54,6 +54,7 @@ CModel::CModel(CLanguage* language, QStringList* arguments, QObject* parent)
 
     qRegisterMetaType<tVR8_BarcodeData>("tVR8_BarcodeData");
 
+    m_resources = new CResourceData(this);
     m_diagnosis = new CDiagnoseData(this);
     m_illuminants = new CIlluminantData(this);
     m_buffer = new CDataBuffer(this);
@@ -388,6 +389,90 @@ void CModel::SetErrorWaitLimits(int acknowledgeMs, int parkedMs)
 }
 
 // ---------------------------------------------------------------------------
+// Reference lists; QR codes are sized for error-correction level index 1 and
+// 7 pixels per module, as the instrument draws them.
+
+namespace {
+constexpr int BARCODE_LEVEL = 1;
+constexpr int BARCODE_PIXELS_PER_MODULE = 7;
+} // namespace
+
+QStringList CModel::GetBarcodeNames() const { return m_resources->GetBarcodeNames(); }
+QStringList CModel::GetTemplateNames() const { return m_resources->GetTemplateNames(); }
+QStringList CModel::GetInstrumentNames() const { return m_resources->GetInstrumentNames(); }
+QStringList CModel::GetPageSizeNames() const { return m_resources->GetPageSizeNames(); }
+
+int CModel::GetBarcodeSize(const tVR8_BarcodeData& data) const
+{
+    return m_resources->GetBarcodeSize(data, BARCODE_LEVEL, BARCODE_PIXELS_PER_MODULE);
+}
+
+int CModel::GetBarcodeImageMargin() const
+{
+    return m_resources->GetBarcodeImageMargin(BARCODE_PIXELS_PER_MODULE);
+}
+
+int CModel::GetTemplateType(int index) const { return m_resources->GetTemplateType(index); }
+int CModel::GetAdjustmentType(int index) const { return m_resources->GetAdjustmentType(index); }
+QList<unsigned> CModel::GetInstrumentNos(int index) const { return m_resources->GetInstrumentNos(index); }
+QString CModel::GetPageSizeName(int index) const { return m_resources->GetPageSizeName(index); }
+int CModel::GetPageSizeWidthMin(int index) const { return m_resources->GetPageSizeWidthMin(index); }
+int CModel::GetPageSizeHeightMin(int index) const { return m_resources->GetPageSizeHeightMin(index); }
+int CModel::GetPageSizeWidthMax(int index) const { return m_resources->GetPageSizeWidthMax(index); }
+int CModel::GetPageSizeHeightMax(int index) const { return m_resources->GetPageSizeHeightMax(index); }
+bool CModel::IsPageSizeCustom(int index) const { return m_resources->IsPageSizeCustom(index); }
+
+int CModel::SearchPageSize(unsigned unit, int width, int height) const
+{
+    return m_resources->SearchPageSize(unit, width, height);
+}
+
+int CModel::SearchPageSize(int width, int height) const { return m_resources->SearchPageSize(width, height); }
+
+int CModel::SearchPageSizeWithin(int width, int height) const
+{
+    return m_resources->SearchPageSizeWithin(width, height);
+}
+
+int CModel::GetLeftTopXMin() const { return m_resources->GetLeftTopXMin(); }
+int CModel::GetLeftTopXMax() const { return m_resources->GetLeftTopXMax(); }
+int CModel::GetLeftTopYMin() const { return m_resources->GetLeftTopYMin(); }
+int CModel::GetLeftTopYMax() const { return m_resources->GetLeftTopYMax(); }
+int CModel::GetPatchCountRowMin() const { return m_resources->GetPatchCountRowMin(); }
+int CModel::GetPatchCountRowMax() const { return m_resources->GetPatchCountRowMax(); }
+int CModel::GetPatchCountColumnMin() const { return m_resources->GetPatchCountColumnMin(); }
+int CModel::GetPatchCountColumnMax() const { return m_resources->GetPatchCountColumnMax(); }
+
+QStringList CModel::GetColorSpaceTitles(unsigned colorSpace) const
+{
+    return m_resources->GetColorSpaceTitles(colorSpace);
+}
+
+float CModel::GetColorSpaceMin(unsigned colorSpace) const { return m_resources->GetColorSpaceMin(colorSpace); }
+float CModel::GetColorSpaceMax(unsigned colorSpace) const { return m_resources->GetColorSpaceMax(colorSpace); }
+float CModel::GetColorSpaceInit(unsigned colorSpace) const { return m_resources->GetColorSpaceInit(colorSpace); }
+QList<tSetting::Channel> CModel::GetChannels() const { return CResourceData::GetChannels(); }
+QString CModel::GetAddFileName(const QString& key) const { return m_resources->GetAddFileName(key); }
+
+QPoint CModel::GetPatchLocation(int patchID, PatchLocationType type) const
+{
+    return m_resources->GetPatchLocation(patchID, type);
+}
+
+int CModel::GetPatchLocationRowNumber() const { return m_resources->GetPatchLocationRowNumber(); }
+int CModel::GetPatchLocationColumnNumber() const { return m_resources->GetPatchLocationColumnNumber(); }
+
+QString CModel::GetBarcodeColorDensityControlKey(const tVR8_BarcodeData& data) const
+{
+    return m_resources->GetBarcodeColorDensityControlKey(data);
+}
+
+QString CModel::GetBarcodeDensityBalanceKey(const tVR8_BarcodeData& data) const
+{
+    return m_resources->GetBarcodeDensityBalanceKey(data);
+}
+
+// ---------------------------------------------------------------------------
 // Diagnosis
 
 FuncRetCode CModel::SetVerificationHistoryData(unsigned count, tVerificationHistoryData* records)
@@ -702,13 +787,6 @@ FuncRetCode CModel::SetSetting(const tSetting& setting)
 {
     m_setting = setting;
     return 0;
-}
-
-float CModel::GetColorSpaceInit(unsigned colorSpace) const
-{
-    // A channel that a colour space leaves unset: white for RGB, no ink for
-    // the ink spaces.
-    return colorSpace == ColorSpaceRGB ? 255.0f : 0.0f;
 }
 
 // ---------------------------------------------------------------------------
@@ -1060,18 +1138,6 @@ bool CModel::CheckMeasurementBarcodeData(const tVR8_BarcodeData& record)
     // Finding the stored chart of the record is the document store's; an
     // unknown chart adds no record to the run.
     return true;
-}
-
-QString CModel::GetBarcodeColorDensityControlKey(const tVR8_BarcodeData& record) const
-{
-    Q_UNUSED(record);
-    return QString();
-}
-
-QString CModel::GetBarcodeDensityBalanceKey(const tVR8_BarcodeData& record) const
-{
-    Q_UNUSED(record);
-    return QString();
 }
 
 FuncRetCode CModel::SearchNearDensityChart(int width, int height, const QString& key)

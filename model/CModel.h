@@ -22,6 +22,7 @@
 #include "ResultCodes.h"
 #include "SettingRecords.h"
 #include "DocumentIndexRecords.h"
+#include "CResourceData.h"
 #include "VR8SDK.h"
 
 class CLanguage;
@@ -180,7 +181,43 @@ public:
     const tSetting& GetSetting() const;
 
     // Reference lists.
+    QStringList GetBarcodeNames() const;
+    QStringList GetTemplateNames() const;
+    QStringList GetInstrumentNames() const;
+    QStringList GetPageSizeNames() const;
+    int GetBarcodeSize(const tVR8_BarcodeData& data) const;
+    int GetBarcodeImageMargin() const;
+    int GetTemplateType(int index) const;
+    int GetAdjustmentType(int index) const;
+    QList<unsigned> GetInstrumentNos(int index) const;
+    QString GetPageSizeName(int index) const;
+    int GetPageSizeWidthMin(int index) const;
+    int GetPageSizeHeightMin(int index) const;
+    int GetPageSizeWidthMax(int index) const;
+    int GetPageSizeHeightMax(int index) const;
+    bool IsPageSizeCustom(int index) const;
+    int SearchPageSize(unsigned unit, int width, int height) const;
+    int SearchPageSize(int width, int height) const;
+    int SearchPageSizeWithin(int width, int height) const;
+    int GetLeftTopXMin() const;
+    int GetLeftTopXMax() const;
+    int GetLeftTopYMin() const;
+    int GetLeftTopYMax() const;
+    int GetPatchCountRowMin() const;
+    int GetPatchCountRowMax() const;
+    int GetPatchCountColumnMin() const;
+    int GetPatchCountColumnMax() const;
+    QStringList GetColorSpaceTitles(unsigned colorSpace) const;
+    float GetColorSpaceMin(unsigned colorSpace) const;
+    float GetColorSpaceMax(unsigned colorSpace) const;
     float GetColorSpaceInit(unsigned colorSpace) const;
+    QList<tSetting::Channel> GetChannels() const;
+    QString GetAddFileName(const QString& key) const;
+    QPoint GetPatchLocation(int patchID, PatchLocationType type) const;
+    int GetPatchLocationRowNumber() const;
+    int GetPatchLocationColumnNumber() const;
+    QString GetBarcodeColorDensityControlKey(const tVR8_BarcodeData& data) const;
+    QString GetBarcodeDensityBalanceKey(const tVR8_BarcodeData& data) const;
 
     // Documents (the chart and measurement store); the buffer reads through these.
     FuncRetCode ReadDesignationChart(tChartDefinitionDataSheets& chart, int fileID);
@@ -278,8 +315,6 @@ public:
     bool IsMaxCountMeasureAll() const;
     FuncRetCode SetSelectDataListFromJobID(unsigned jobID);
     bool CheckMeasurementBarcodeData(const tVR8_BarcodeData& record);
-    QString GetBarcodeColorDensityControlKey(const tVR8_BarcodeData& record) const;
-    QString GetBarcodeDensityBalanceKey(const tVR8_BarcodeData& record) const;
     FuncRetCode SearchNearDensityChart(int width, int height, const QString& key);
     FuncRetCode GetSelectChartInfo(unsigned* diameter, unsigned* sheetCount, unsigned* unit, int* recog) const;
     FuncRetCode SavePreMeasurementResult(const tVR8_ChartCoordinate* layout, const tVR8_Image* image,

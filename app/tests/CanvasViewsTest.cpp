@@ -103,6 +103,7 @@ private slots:
     void barcodeGeometry();
     void barcodeReplacedNotAdded();
     void barcodeDrawsTheSamplePicture();
+    void barcodePictureFromFile();
     void resetEmptiesTheScene();
 };
 
@@ -668,6 +669,29 @@ void CanvasViewsTest::barcodeDrawsTheSamplePicture()
             dark += qGray(image.pixel(x, y)) < 64 ? 1 : 0;
     QVERIFY(dark > 200 * 200 / 5);
     QVERIFY(dark < 200 * 200 * 4 / 5);
+}
+
+void CanvasViewsTest::barcodePictureFromFile()
+{
+    ChartCanvas canvas;
+    canvas.view->SetBarcodeImageMargin(237);
+    const QString path = QStringLiteral(":/CMervik/Resource/barcode_image.tiff");
+    QVERIFY(!CVCChartGraphicsBarcode::SampleImage().isNull());  // makes the pictures available
+    canvas.view->SetBarcode(path, 2000, 3000);
+    QList<QGraphicsPixmapItem*> pictures;
+    for (QGraphicsItem* item : canvas.view->scene()->items())
+        if (auto* pixmap = qgraphicsitem_cast<QGraphicsPixmapItem*>(item))
+            pictures.append(pixmap);
+    QCOMPARE(pictures.size(), 1);
+    // Moved to the QR position less the margin, plus the 10 mm frame.
+    QCOMPARE(pictures.first()->pos(), QPointF((2000 - 237 + 1000) / 10.0, (3000 - 237 + 1000) / 10.0));
+    QCOMPARE(pictures.first()->pixmap().size(), CVCChartGraphicsBarcode::SampleImage().size());
+
+    canvas.view->SetBarcode(QStringLiteral("/nonexistent/qr.tiff"), 0, 0);
+    int count = 0;
+    for (QGraphicsItem* item : canvas.view->scene()->items())
+        count += qgraphicsitem_cast<QGraphicsPixmapItem*>(item) != nullptr ? 1 : 0;
+    QCOMPARE(count, 1);
 }
 
 void CanvasViewsTest::resetEmptiesTheScene()

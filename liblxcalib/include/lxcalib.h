@@ -47,12 +47,140 @@ typedef enum eCALIB_ERROR_TYPES {
     CALIB_ERR_NOT_SUPPORTED = 31
 } eCALIB_ERROR_TYPES;
 
+/* ---- Records ---------------------------------------------------------------
+ * All numbers in host byte order; floats are IEEE single precision. */
+
+/* One averaged sensor read-out (528 bytes). */
+typedef struct tAVGRAWDATA {
+    float count[128];      /* pixel counts, pixel 0 first */
+    float temperature;     /* sensor temperature of this read-out */
+    float monitor[3];      /* further monitor values (copied, not used) */
+} tAVGRAWDATA;
+
+/* Identification block of the factory record (56 bytes). */
+typedef struct tDEVICEID {
+    uint8_t identification[4];
+    uint8_t reserved4[2];
+    uint8_t model[2];      /* four BCD digits */
+    uint8_t serial[4];     /* eight BCD digits */
+    uint8_t byte12;
+    uint8_t reserved13[3];
+    uint16_t word16;
+    uint8_t byte18;
+    uint8_t byte19;
+    char signature[4];
+    uint8_t reserved24[32];
+} tDEVICEID;
+
+/* Second-order (deconvolution) coefficients. */
+typedef struct tagDeconvoCoef {
+    float centreStep;      /* c0 */
+    float centreOffset;    /* c1 */
+    float amplitude;       /* c2: amplitude at the first corrected pixel */
+    float amplitudeSlope;  /* c3 */
+    float fwhm;            /* c4: full width at half maximum, pixels */
+} tagDeconvoCoef;
+
+/* Main factory calibration (33872 bytes). */
+typedef struct tMAINFACTORYDATA {
+    uint32_t reserved0;
+    uint32_t reserved4;
+    float sensitivityTempCoef;     /* k_s */
+    float darkTempExponent;        /* k_d */
+    float sensitivitySlope;        /* a of the sensitivity-coefficient line */
+    float sensitivityIntercept;    /* b of that line */
+    float offsetTempSlope;         /* s_o */
+    uint32_t reserved28;
+    uint8_t reserved32[12];
+    float referenceWavelength[128];  /* nm, ascending */
+    uint32_t reserved556;
+    int32_t referenceExposure;       /* t_ref */
+    float sensitivityTemperature;    /* T_s */
+    float level[128];                /* per-pixel gain after the sensitivity */
+    float strayLight[128][64];       /* packed stray-light matrix */
+    tagDeconvoCoef deconvolution;
+    uint32_t reserved33868;
+} tMAINFACTORYDATA;
+
+/* Factory record as read from the instrument (33928 bytes). */
+typedef struct tFACTORYDATA {
+    tDEVICEID deviceId;
+    tMAINFACTORYDATA main;
+} tFACTORYDATA;
+
+/* Calibration record (3092 bytes). */
+typedef struct tCALIBDATA {
+    uint32_t flags;                /* bit 0 wavelength, bit 1 dark calibrated */
+    float wavelengthShift;         /* nm */
+    float referenceTemperature;    /* T_ref: first dark measurement */
+    float secondDarkTemperature;
+    uint32_t reserved16;
+    float dark[128];               /* at the reference exposure */
+    uint8_t reserved532[1024];
+    float offset[128];             /* counts at zero exposure */
+    float sensitivityCoef[128];
+    float pixelWavelength[128];    /* calibrated, nm */
+} tCALIBDATA;
+
+#define CALIB_FLAG_WAVELENGTH 0x1u
+#define CALIB_FLAG_DARK 0x2u
+
 /* Version record. */
 typedef struct tCALIB_VERSION {
     uint32_t major;
     uint32_t minor;
     uint32_t third;
 } tCALIB_VERSION;
+
+/* ---- Irradiance ------------------------------------------------------------ */
+
+/* Calibrated spectrum (421 values, 360..780 nm at 1 nm) of one read-out.
+ * exposure: exposure time of the read-out; kind and reserved are not read. */
+LXCALIB_API uint32_t CalcIrradiance(const tAVGRAWDATA* raw, uint32_t exposure, uint32_t kind,
+                                    const tFACTORYDATA* factory, const tCALIBDATA* calib, float* output,
+                                    uint32_t reserved);
+LXCALIB_API uint32_t CalcRadiance(const tAVGRAWDATA* raw, uint32_t exposure, uint32_t kind,
+                                  const tFACTORYDATA* factory, const tCALIBDATA* calib, float* output);
+
+/* Temperature and dark correction of 128 counts in place: 0 done, 1 when
+ * the counts or the dark table is missing. */
+LXCALIB_API uint32_t CorrectByTempAndDark(float* counts, uint32_t exposure, int32_t referenceExposure,
+                                          const float* dark, const float* offset, float temperature,
+                                          float referenceTemperature, float darkExponent,
+                                          float offsetSlope);
+
+/* ---- Calibrations ------------------------------------------------------------- */
+
+/* Wavelength calibration from a dark and a lit read-out (count must be 2). */
+LXCALIB_API uint32_t CalcWavelengthShift(const tAVGRAWDATA* records, uint32_t count,
+                                         const tFACTORYDATA* factory, tCALIBDATA* calib);
+/* Fixture variant: no count, no signal limit, stores only the shift. */
+LXCALIB_API uint32_t CalcWavelengthShift_JIGU(const tAVGRAWDATA* records, const tFACTORYDATA* factory,
+                                              tCALIBDATA* calib);
+/* Dark calibration from a long (50000) and a short (1600) exposure. */
+LXCALIB_API uint32_t CalcCalibRadiance(const tAVGRAWDATA* records, int32_t count,
+                                       const tFACTORYDATA* factory, tCALIBDATA* calib);
+LXCALIB_API uint32_t CalcCalibIrradiance(const tAVGRAWDATA* records, int32_t count,
+                                         const tFACTORYDATA* factory, tCALIBDATA* calib);
+/* Fixture variant with the two exposure times (they must differ, and the
+ * first must not be 0). */
+LXCALIB_API uint32_t CalcCalibRadiance_JIGU(const tAVGRAWDATA* records, int32_t count,
+                                            const tFACTORYDATA* factory, tCALIBDATA* calib,
+                                            uint32_t exposure1, uint32_t exposure2);
+
+/* Calibrated pixel wavelengths: mode 1 copies, mode 0 subtracts a + b.
+ * 1 done, 0 for a missing array or another mode. */
+LXCALIB_API int GetCenterWaveLengthEx(float* output, const float* input, uint32_t mode, float a, float b);
+
+/* A 36-value spectrum on 380..730 nm back onto 128 pixel wavelengths
+ * (cubic Lagrange, at least 1.0). 1 done, 0 for a missing array. */
+LXCALIB_API int Re_CorrectWavelength(const float* pixelWavelength, const float* values, float* output);
+
+/* Not supported by this library: 31. */
+LXCALIB_API uint32_t CalcZero(void);
+LXCALIB_API uint32_t CalcCalibRef(void);
+LXCALIB_API uint32_t CalcPreRadianceFactor(void);
+LXCALIB_API uint32_t CalcPatchSearch(void);
 
 /* ---- Version ---------------------------------------------------------------- */
 

@@ -144,13 +144,14 @@ typedef struct tDENSITY {
     float visual;
 } tDENSITY;
 
-/* Density statuses (sets of red, green and blue weighting functions). */
+/* Density statuses (sets of red, green and blue weighting functions;
+ * blue / green / red peaks). */
 typedef enum eDENSITYSTATUS {
-    DENSITY_STATUS_T = 0,        /* broad band, blue 460 nm */
-    DENSITY_STATUS_E = 1,        /* broad band, blue 440 nm */
-    DENSITY_STATUS_A = 2,        /* 440 / 530 / 620 nm */
-    DENSITY_STATUS_I = 3,        /* narrow band, 430 / 535 / 625 nm */
-    DENSITY_STATUS_E_PLAIN = 4   /* status E without negative weights */
+    DENSITY_STATUS_T = 0,     /* ISO 5-3 status T, 460 / 530 / 600 nm */
+    DENSITY_STATUS_E = 1,     /* ISO 5-3 status E, 440 / 530 / 600 nm */
+    DENSITY_STATUS_A = 2,     /* ISO 5-3 status A, 440 / 530 / 620 nm */
+    DENSITY_STATUS_I = 3,     /* ISO 5-3 status I, narrow band, 430 / 535 / 625 nm */
+    DENSITY_STATUS_DIN = 4    /* DIN 16536 broad band, 440 / 530 / 600 nm, no negative weights */
 } eDENSITYSTATUS;
 
 /* Filter indices ordered by density: highest, middle, lowest. */

@@ -93,6 +93,7 @@ private slots:
     void userIlluminantIsRefused();
     void errorCodes();
     void tablesAndVersion();
+    void everyCodeCombinationIsSafe();
 };
 
 void TestLxColor::perfectWhiteIsNeutral_data()
@@ -966,6 +967,47 @@ void TestLxColor::tablesAndVersion()
     QCOMPARE(GetVisionScotopic(&scot), 1);
     QCOMPARE(static_cast<const double*>(scot)[0], 0.0);
     QCOMPARE(static_cast<const double*>(scot)[507 - 360], 1.0);  // V' peaks at 507 nm
+}
+
+void TestLxColor::everyCodeCombinationIsSafe()
+{
+    // Every combination of colour space, observer and illuminant code, on a
+    // white, a black and an irregular spectrum: a known result code, and on
+    // success only finite values.
+    const QList<int> known = {0, 1, 2, 4, 6, 7, 8, 9, 12};
+    std::vector<float> irregular36(36), irregular421(421);
+    for (int i = 0; i < 36; ++i) irregular36[i] = 0.5f + 0.5f * std::sin(i * 1.7f);
+    for (int i = 0; i < 421; ++i) irregular421[i] = std::fabs(std::sin(i * 0.37f)) * 3.0f;
+    const std::vector<std::vector<float>> spectra36 = {Flat(1.0f, 36), Flat(0.0f, 36), irregular36};
+    const std::vector<std::vector<float>> spectra421 = {Emissive(ILLUMINANT_D65), Flat(0.0f, 421), irregular421};
+    const uint32_t illuminants[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 23, 160, 240, 241, 255, 100000};
+    int successes = 0;
+    for (uint32_t space = 0; space < 16; ++space)
+        for (uint32_t observer = 0; observer < 3; ++observer)
+            for (uint32_t illuminant : illuminants) {
+                const bool emissive = illuminant == 240 || illuminant == 241;
+                for (const auto& s : emissive ? spectra421 : spectra36) {
+                    tCOLOR c = Request(space, observer, illuminant);
+                    const int code = SpectrumToColor(s.data(), int(s.size()), &c);
+                    QVERIFY2(known.contains(code), qPrintable(QString::number(code)));
+                    if (code != 0) continue;
+                    ++successes;
+                    const int n = space == COLORSPACE_RENDERING ? 16 : (space == COLORSPACE_PEAK ? 1 : 3);
+                    for (int k = 0; k < n; ++k)
+                        QVERIFY2(std::isfinite(c.values[k]),
+                                 qPrintable(QString("space %1 obs %2 ill %3 value %4").arg(space).arg(observer).arg(illuminant).arg(k)));
+                    // Every reflective colour converts to every other space.
+                    if (!emissive)
+                        for (uint32_t to = 0; to < 16; ++to) {
+                            tCOLOR t = Request(to, observer, illuminant);
+                            const int cc = ConvertColor(&c, &t);
+                            QVERIFY(known.contains(cc));
+                            if (cc == 0)
+                                for (int k = 0; k < 3; ++k) QVERIFY(std::isfinite(t.values[k]));
+                        }
+                }
+            }
+    QVERIFY(successes > 300);
 }
 
 QTEST_APPLESS_MAIN(TestLxColor)

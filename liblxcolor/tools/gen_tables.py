@@ -61,7 +61,13 @@ dDenWght (18 sets of 36 weights at 380..730 nm, each summing to 100)
       status 3 (sets 9, 10, 11)  Status I, the narrow-band set, typed in
                                  (the published weights with their small
                                  negative side lobes)
-      status 4 (sets 15, 16, 17) Status E as published, no negative weights
+      status 4 (sets 15, 16, 17) DIN 16536 broad band ("DIN" in the program):
+                                 no DIN data are at hand; its filters are the
+                                 broad-band European ones that Status E
+                                 standardises, so the published Status E
+                                 products are used without correction (the
+                                 peaks and the absence of negative weights
+                                 are those the status asks for)
     Statuses 0, 1 and 2 are "broad band with small negative side lobes": the
     published 10 nm products are given the ASTM E308 bandpass correction
     (w'_i = 1.166 w_i - 0.083 (w_(i-1) + w_(i+1))) before scaling, which is
