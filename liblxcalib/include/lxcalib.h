@@ -182,6 +182,88 @@ LXCALIB_API uint32_t CalcCalibRef(void);
 LXCALIB_API uint32_t CalcPreRadianceFactor(void);
 LXCALIB_API uint32_t CalcPatchSearch(void);
 
+/* ---- Signal corrections (128-pixel signals; 1 done, 0 not) ------------------- */
+
+/* counts[i] -= offset[i] in place. */
+LXCALIB_API int CorrectOffsetSimple(float* counts, const float* offset);
+/* Weighted mean of positions over pixels first..last; 0 (result 0.0) when
+ * the weights or weighted positions do not sum above 0. */
+LXCALIB_API int CalcCenterOfGravity(const float* positions, const float* weights, float* result, int first,
+                                    int last);
+/* counts[i] *= t_ref / t; 0 for t = 0. */
+LXCALIB_API int CorrectExposureTime(float* counts, uint32_t exposure, int32_t referenceExposure);
+/* Temperature and dark correction without the offset temperature slope. */
+LXCALIB_API int CorrectTempDark(float* counts, uint32_t exposure, int32_t referenceExposure, const float* dark,
+                                const float* offset, float temperature, float referenceTemperature,
+                                float darkExponent);
+/* output[i] = b[i] a[i] c[i] / d[i], then a[i] -= output[i]. */
+LXCALIB_API int ZeroCalForWhite(float* a, float* output, const float* b, const float* c, const float* d);
+/* a[i] -= b[i]. */
+LXCALIB_API int ZeroCalForMes(float* a, const float* b);
+/* output[i] = input[i] exp((T - T0) k1 k2) + addend; stops with 0 at the
+ * first input value of 0 or below. */
+LXCALIB_API int CalcOffset(const float* input, float* output, float T0, float addend, float T, float k1, float k2);
+/* Stray-light correction without a matrix (leaves the counts unchanged). */
+LXCALIB_API int CorrectLightLoose(float* counts);
+/* No linearity correction is needed: always 1. */
+LXCALIB_API int CorrectLinearity(float* counts);
+/* Mode 1 copies; any other mode smooths with 0.25, 0.5, 0.25. */
+LXCALIB_API int FilteringAdjoinedPixel(const float* input, float* output, uint32_t mode);
+/* Resamples counts in place from the source onto the target wavelengths. */
+LXCALIB_API int CorrectWavelengthPixel(const float* sourceWavelength, float* counts, const float* targetWavelength);
+/* 1 when the signal level (peak above 10 counts) is the expected one (0 or
+ * 1); the state becomes the expected level. */
+LXCALIB_API int CheckLevelRad(const float* counts, uint32_t expectedLevel, uint32_t* state);
+/* output[i] = max(0, input[i] gain + offset). */
+LXCALIB_API int MakeSensitivityCoef(const float* input, float* output, float gain, float offset);
+/* As GetCenterWaveLengthEx. */
+LXCALIB_API int GetCenterWaveLengthEx2(float* output, const float* input, uint32_t mode, float a, float b);
+/* The pixel nearest to x among at most four within x +- 5 nm (-1 and 0
+ * when none or more than four lie there). */
+LXCALIB_API int calc_index_wavelength(const float* wavelength, int n, int32_t* index, float x);
+/* calc_index_wavelength for two wavelengths; 1 when both are found. */
+LXCALIB_API int CalcPixWaveLengthEvaluation(const float* wavelength, int n, int32_t* index1, int32_t* index2,
+                                            float wavelength1, float wavelength2);
+
+/* ---- UV peak shift ------------------------------------------------------------ */
+
+/* Pixel regions of the first-order and second-order UV peaks, ends
+ * inclusive (defaults 0, 29, 90, 127). */
+typedef struct tRANGE {
+    int32_t firstStart;
+    int32_t firstEnd;
+    int32_t secondStart;
+    int32_t secondEnd;
+} tRANGE;
+
+/* Shift (nm, rounded to 0.001) that lines the measured second-order peak up
+ * with the predicted one; 1 when found within +-5.00005 nm (a search that
+ * ran writes the shift even when it is beyond that). */
+LXCALIB_API int GetWavelengthShift(const float* wavelength, const float* measured, const float* predicted,
+                                   float* shift);
+LXCALIB_API int GetWavelengthShiftOrg(const float* wavelength, const float* measured, const float* predicted,
+                                      float* shift);
+/* Peak regions of a spectrum; always 1. */
+LXCALIB_API int GetCalcRange(const float* spectrum, tRANGE* range);
+/* The shift search over the pixels first..last; 1 when found. */
+LXCALIB_API int CalcUVPeakShift(const float* wavelength, const float* measured, const float* predicted, int first,
+                                int last, float* shift);
+/* output = spectrum / area on first..last, 0 elsewhere; an area of 0 or
+ * below is first set to the sum over the region. 0 for a zero area. */
+LXCALIB_API int NormalizeSpec(const float* spectrum, int first, int last, float* area, float* output);
+/* The spectrum evaluated at wavelength[i] + shift (cubic Lagrange). */
+LXCALIB_API int ShiftUvSpec(const float* wavelength, const float* spectrum, float* output, float shift);
+/* Sum of squared differences over first..last. */
+LXCALIB_API float CalcResidue(const float* a, const float* b, int first, int last);
+/* Second-order coefficients: the second-order spectrum over the sum of the
+ * first-order peak; 1 when formed. */
+LXCALIB_API int MakeUV2ndCorrectCoef(const float* firstOrder, const float* secondOrder, float* coefficients,
+                                     tRANGE* range);
+/* Removes the second-order light of a and b with their coefficients; 1
+ * when the range is valid (strictly increasing inside 0..127). */
+LXCALIB_API int CalcUV2ndLight(float* a, float* b, const float* coefficientsA, const float* coefficientsB,
+                               const tRANGE* range);
+
 /* ---- Version ---------------------------------------------------------------- */
 
 /* 0 and 1, 20, 0; 4 for a missing pointer. */
