@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "CApplicationData.h"
 #include "CDataBuffer.h"
 #include "CDiagnoseData.h"
 #include "CIlluminantData.h"
@@ -55,12 +56,17 @@ CModel::CModel(CLanguage* language, QStringList* arguments, QObject* parent)
     qRegisterMetaType<tVR8_BarcodeData>("tVR8_BarcodeData");
 
     m_resources = new CResourceData(this);
+    m_settings = new CApplicationData(this, IsPosGapEnable());
     m_diagnosis = new CDiagnoseData(this);
     m_illuminants = new CIlluminantData(this);
     m_buffer = new CDataBuffer(this);
     m_vr8 = new CVR8SDKController(this);
     m_vr8Run = m_vr8;
     m_handyPatchPositions = new QList<tVRSDK_PatchPosition*>();
+
+    // The windows see one source: the stores' events come out of the model
+    // under the same names.
+    connect(m_settings, &CApplicationData::UpdateDatalistColumn, this, &CModel::UpdateDatalistColumn);
 }
 
 CModel::~CModel()
@@ -386,6 +392,84 @@ void CModel::SetErrorWaitLimits(int acknowledgeMs, int parkedMs)
 {
     m_acknowledgeLimitMs = acknowledgeMs;
     m_parkedLimitMs = parkedMs;
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+FuncRetCode CModel::SetSavePath(const QString& path) { return m_settings->SetSavePath(path); }
+FuncRetCode CModel::SetSetting(const tSetting& setting) { return m_settings->SetSetting(setting); }
+
+FuncRetCode CModel::SetAdjustDensitySaveSetting(const tAdjustDensitySaveSetting& setting)
+{
+    return m_settings->SetAdjustDensitySaveSetting(setting);
+}
+
+FuncRetCode CModel::SetMeasureConditionSetting(const tMeasureConditionSetting& setting,
+                                               MainWindowType window)
+{
+    return m_settings->SetMeasureConditionSetting(setting, window);
+}
+
+FuncRetCode CModel::SetNextRegularCalibrationDateTime(const QString& dateTime)
+{
+    const FuncRetCode result = m_settings->SetNextRegularCalibrationDateTime(dateTime);
+    CheckError(result, 2);
+    return result;
+}
+
+void CModel::SetGeometry(const QByteArray& geometry, MainWindowType window) { m_settings->SetGeometry(geometry, window); }
+void CModel::SetState(const QByteArray& state, MainWindowType window) { m_settings->SetState(state, window); }
+void CModel::SetItemState(const QByteArray& state, MainWindowType window) { m_settings->SetItemState(state, window); }
+const QString& CModel::GetSavePath() const { return m_settings->GetSavePath(); }
+const QByteArray& CModel::GetGeometry(MainWindowType window) const { return m_settings->GetGeometry(window); }
+const QByteArray& CModel::GetState(MainWindowType window) const { return m_settings->GetState(window); }
+const QByteArray& CModel::GetItemState(MainWindowType window) const { return m_settings->GetItemState(window); }
+const tSetting& CModel::GetSetting() const { return m_settings->GetSetting(); }
+
+tSetting& CModel::GetSetting()
+{
+    // The document store sets the current data group in memory; the settings
+    // file follows with its next write.
+    return const_cast<tSetting&>(m_settings->GetSetting());
+}
+
+const tAdjustDensitySaveSetting& CModel::GetAdjustDensitySaveSetting() const
+{
+    return m_settings->GetAdjustDensitySaveSetting();
+}
+
+const tMeasureConditionSetting& CModel::GetMeasureConditionSetting(MainWindowType window) const
+{
+    return m_settings->GetMeasureConditionSetting(window);
+}
+
+const QString& CModel::GetNextRegularCalibrationDateTime() const
+{
+    return m_settings->GetNextRegularCalibrationDateTime();
+}
+
+bool CModel::SearchPrinterSetting(tPrinterSetting& out, QString ipAddress)
+{
+    return m_settings->SearchPrinterSetting(out, ipAddress);
+}
+
+void CModel::AddPrinterSetting(tPrinterSetting& printer) { m_settings->AddPrinterSetting(printer); }
+bool CModel::IsPrinterSettingCountMaX() const { return m_settings->IsPrinterSettingCountMaX(); }
+void CModel::SetFormatInputChart(int format) { m_settings->SetFormatInputChart(format); }
+int CModel::GetFormatInputChart() const { return m_settings->GetFormatInputChart(); }
+void CModel::SetFormatOutputMeasure(int format) { m_settings->SetFormatOutputMeasure(format); }
+int CModel::GetFormatOutputMeasure() const { return m_settings->GetFormatOutputMeasure(); }
+bool CModel::IsDensityPreInstallChartUpdated() const { return m_settings->IsDensityPreInstallChartUpdated(); }
+
+int CModel::GetDensityPreInstallChartCurrentVersion() const
+{
+    return m_settings->GetDensityPreInstallChartCurrentVersion();
+}
+
+int CModel::GetDensityPreInstallChartLatestVersion() const
+{
+    return m_settings->GetDensityPreInstallChartLatestVersion();
 }
 
 // ---------------------------------------------------------------------------
@@ -776,20 +860,6 @@ void CModel::FindDesignationChart(int fileID, int pageNo)
 }
 
 // ---------------------------------------------------------------------------
-// Settings held by the model while no settings store is attached
-
-const tSetting& CModel::GetSetting() const
-{
-    return m_setting;
-}
-
-FuncRetCode CModel::SetSetting(const tSetting& setting)
-{
-    m_setting = setting;
-    return 0;
-}
-
-// ---------------------------------------------------------------------------
 // VR-8 connection and status
 
 namespace {
@@ -828,7 +898,7 @@ bool CModel::FindDevice(tConnectSetting& out)
     if (list.isEmpty()) {
         return false;
     }
-    tConnectSetting copy = m_connectSetting;
+    tConnectSetting copy = GetConnectSetting();
     if (copy.SerialNumber.isEmpty()) {
         return false;
     }
@@ -877,9 +947,9 @@ FuncRetCode CModel::GetOneDeviceSetting(tConnectSetting& out)
 
 const tConnectSetting& CModel::GetConnectSetting(bool* valid) const
 {
+    const tConnectSetting& s = m_settings->GetConnectSetting();
     if (valid) {
         *valid = true;
-        const tConnectSetting& s = m_connectSetting;
         if (s.ConnectKind == 0) {
             *valid = !s.UsbDevice.isEmpty();
         } else if (s.ConnectKind == 1 && s.AddressKind == 1) {
@@ -888,13 +958,14 @@ const tConnectSetting& CModel::GetConnectSetting(bool* valid) const
             *valid = !s.NetworkName.isEmpty();
         }
     }
-    return m_connectSetting;
+    return s;
 }
 
 FuncRetCode CModel::SetConnectSetting(const tConnectSetting& setting)
 {
-    m_connectSetting = setting;
-    return 0;
+    const FuncRetCode result = m_settings->SetConnectSetting(setting);
+    CheckError(result, 2);
+    return result;
 }
 
 FuncRetCode CModel::ConnectVR8(bool search, bool acceptOther)
@@ -910,11 +981,11 @@ FuncRetCode CModel::ConnectVR8(bool search, bool acceptOther)
             result = m_vr8->Connect(&found);
             if (FuncSucceeded(result)) {
                 connected = true;
-                CheckError(SetConnectSetting(found), 2);
+                SetConnectSetting(found);
             }
         }
         if (!connected || !m_vr8->GetConnectStatus()) {
-            const tConnectSetting stored = m_connectSetting;
+            const tConnectSetting stored = GetConnectSetting();
             result = m_vr8->Connect(&stored);
             if (FuncSucceeded(result)) {
                 connectedSerial = m_vr8->GetSerial();
@@ -926,7 +997,7 @@ FuncRetCode CModel::ConnectVR8(bool search, bool acceptOther)
             }
         }
     } else {
-        tConnectSetting copy = m_connectSetting;
+        tConnectSetting copy = GetConnectSetting();
         result = m_vr8->Connect(&copy);
         if (FuncSucceeded(result)) {
             connectedSerial = m_vr8->GetSerial();
@@ -939,14 +1010,14 @@ FuncRetCode CModel::ConnectVR8(bool search, bool acceptOther)
                 otherInstrument = true;
             } else {
                 copy.SerialNumber = connectedSerial;
-                CheckError(SetConnectSetting(copy), 2);
+                SetConnectSetting(copy);
             }
         }
     }
 
     if (otherInstrument && isSignalConnected(QMetaMethod::fromSignal(&CModel::DifferentVR8Answered))) {
         // The window asks the user instead of showing a failure.
-        emit DifferentVR8Answered(m_connectSetting.SerialNumber, connectedSerial);
+        emit DifferentVR8Answered(GetConnectSetting().SerialNumber, connectedSerial);
     } else {
         CheckError(result, 4);
     }
@@ -1175,7 +1246,7 @@ FuncRetCode CModel::SavePreMeasurementResult(const tVR8_ChartCoordinate* layout,
     unsigned aperture = 0;
     const int method = m_vr8->GetMeasureMethod();
     if (method == CVR8SDKController::MEASURE_METHOD_RECOGNITION) {
-        aperture = unsigned(qMax(0, m_setting.Diameter));
+        aperture = unsigned(qMax(0, GetSetting().Diameter));
     } else if (method == CVR8SDKController::MEASURE_METHOD_DESIGNATION) {
         aperture = unsigned(qMax(0, m_buffer->GetChart()->MeasurementDiameter));
     }

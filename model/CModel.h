@@ -178,7 +178,33 @@ public:
     void SetErrorWaitLimits(int acknowledgeMs, int parkedMs);
 
     // Settings (the settings store).
+    FuncRetCode SetSavePath(const QString& path);
+    FuncRetCode SetSetting(const tSetting& setting);
+    FuncRetCode SetAdjustDensitySaveSetting(const tAdjustDensitySaveSetting& setting);
+    FuncRetCode SetMeasureConditionSetting(const tMeasureConditionSetting& setting, MainWindowType window);
+    FuncRetCode SetNextRegularCalibrationDateTime(const QString& dateTime);
+    void SetGeometry(const QByteArray& geometry, MainWindowType window);
+    void SetState(const QByteArray& state, MainWindowType window);
+    void SetItemState(const QByteArray& state, MainWindowType window);
+    const QString& GetSavePath() const;
+    const QByteArray& GetGeometry(MainWindowType window) const;
+    const QByteArray& GetState(MainWindowType window) const;
+    const QByteArray& GetItemState(MainWindowType window) const;
     const tSetting& GetSetting() const;
+    tSetting& GetSetting();
+    const tAdjustDensitySaveSetting& GetAdjustDensitySaveSetting() const;
+    const tMeasureConditionSetting& GetMeasureConditionSetting(MainWindowType window) const;
+    const QString& GetNextRegularCalibrationDateTime() const;
+    bool SearchPrinterSetting(tPrinterSetting& out, QString ipAddress);
+    void AddPrinterSetting(tPrinterSetting& printer);
+    bool IsPrinterSettingCountMaX() const;
+    void SetFormatInputChart(int format);
+    int GetFormatInputChart() const;
+    void SetFormatOutputMeasure(int format);
+    int GetFormatOutputMeasure() const;
+    bool IsDensityPreInstallChartUpdated() const;
+    int GetDensityPreInstallChartCurrentVersion() const;
+    int GetDensityPreInstallChartLatestVersion() const;
 
     // Reference lists.
     QStringList GetBarcodeNames() const;
@@ -301,9 +327,6 @@ public:
     bool IsInsertPaper() const;
     static QString GetUpdateVR8StatusMessage(VR8_STATUS status);
     CVR8SDKController* GetVR8Controller() const;
-
-    // The settings record while no settings store is attached.
-    FuncRetCode SetSetting(const tSetting& setting);
 
     // Steps of a VR-8 sheet run that the controller calls.  The parts that
     // write the document store and the automatic export join these with the
@@ -437,8 +460,6 @@ private:
     CVR8RunControl* m_vr8Run = nullptr;
 
     CVR8SDKController* m_vr8 = nullptr;
-    tSetting m_setting;
-    tConnectSetting m_connectSetting;
     QList<tVR8_BarcodeData> m_barcodeList;
     int m_acknowledgeLimitMs = 10 * 60 * 1000;
     int m_parkedLimitMs = 30 * 1000;

@@ -11,6 +11,7 @@
 #include "CModel.h"
 #include "CVR8SDKController.h"
 #include "MessageTables.h"
+#include "Paths.h"
 #include "RecordHelpers.h"
 #include "SpectralBlock.h"
 #include "VR8SDKSimulator.h"
@@ -218,6 +219,8 @@ private:
 void TestVR8Controller::init()
 {
     VR8Sim_Reset();
+    // The settings file is written when a connection is stored.
+    QVERIFY(QDir().mkpath(GetHomeDirectory()));
     m_model = new CModel(nullptr, nullptr);
     m_errors.clear();
     m_statuses.clear();
@@ -497,7 +500,7 @@ void TestVR8Controller::disconnectReportsStatus()
 void TestVR8Controller::sheetFromFeedToMeasuredPatches()
 {
     QVERIFY(ConnectSimulator());
-    tSetting setting;
+    tSetting setting = m_model->GetSetting();
     setting.Diameter = 3;
     setting.ColorSystem = 2;
     m_model->SetSetting(setting);
@@ -758,7 +761,7 @@ void TestVR8Controller::recognitionModes()
     if (appStatus == 0) {
         QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
         QCOMPARE(m_patchesShown, 12);
-        QCOMPARE(VR8Sim_LastAreaCode(), chartMode >= 0 ? 2u : 0u);
+        QCOMPARE(VR8Sim_LastAreaCode(), chartMode >= 0 ? 2u : unsigned(m_model->GetSetting().Diameter));
     }
 }
 
@@ -788,7 +791,7 @@ void TestVR8Controller::reliability()
     QFETCH(int, colourWarnings);
     QFETCH(QList<int>, errors);
     QVERIFY(ConnectSimulator());
-    tSetting setting;
+    tSetting setting = m_model->GetSetting();
     setting.NoChartDefColorWarning = noColourWarning;
     m_model->SetSetting(setting);
     PutChart(*m_model, { { 2, 3 } }, VR8_RECOG_DEFINITION);
