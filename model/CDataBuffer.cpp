@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CModel.h"
+#include "CVRSDKController.h"
 
 namespace {
 
@@ -508,6 +509,42 @@ FuncRetCode CDataBuffer::SavePreMeasurementResultVRSDK(unsigned instrument)
 
 // ---------------------------------------------------------------------------
 // Storing measured patches
+
+FuncRetCode CDataBuffer::SaveMeasureResultVRSDK(unsigned index, const tVRSDK_PatchPosition* position,
+                                                const tPreRadFactorValue* value,
+                                                const tFakeColorValue* colour, SAVETO saveTo)
+{
+    const int page = m_measureCurrentPageNo;
+    if (!position || !value || !m_measure.Sheets || page < 0 || unsigned(page) >= m_measure.SheetCount) {
+        return ErrorPatchIndex;
+    }
+    tMeasurementData& sheet = m_measure.Sheets[page];
+    if (sheet.PatchCount <= 0 || index >= unsigned(sheet.PatchCount)) {
+        return ErrorPatchIndex;
+    }
+    const int found = FindMeasureEntry(unsigned(page), int(position->Area), int(position->Row),
+                                       int(position->Column));
+    if (found < 0) {
+        return ErrorNoEntry;
+    }
+    tMeasurementData::tMeasureData& entry = sheet.MeasureData[found];
+    // A patch measured again replaces its block without counting twice.
+    const bool measuredBefore = std::any_of(std::begin(entry.PreRadFactor.Value),
+                                            std::end(entry.PreRadFactor.Value),
+                                            [](float v) { return v != 0.0f; });
+    entry.PreRadFactor = *value;
+    sheet.Page = page + 1;
+    if (!measuredBefore) {
+        ++sheet.MeasuredCount;
+        ++m_measure.MeasuredCount;
+    }
+    if (saveTo == SAVETO_MEASURE && colour) {
+        entry.ColorSpace = colour->MeasureColor.ColorSpace;
+        std::copy(std::begin(colour->MeasureColor.ColorValue), std::end(colour->MeasureColor.ColorValue),
+                  entry.ColorValue);
+    }
+    return 0;
+}
 
 // ---------------------------------------------------------------------------
 // Cutting a sheet to its valid patches

@@ -20,6 +20,7 @@
 #include "ResultCodes.h"
 
 class CModel;
+struct tVRSDK_PatchPosition;
 
 class CDataBuffer
 {
@@ -71,6 +72,11 @@ public:
     FuncRetCode GetMeasure(tMeasurementDataSheets** measure);
 
     FuncRetCode SavePreMeasurementResultVRSDK(unsigned instrument);
+    // Stores one handheld patch in the current measurement sheet: index is
+    // checked against the sheet's patches, the entry is found by position.
+    FuncRetCode SaveMeasureResultVRSDK(unsigned index, const tVRSDK_PatchPosition* position,
+                                       const tPreRadFactorValue* value, const tFakeColorValue* colour,
+                                       SAVETO saveTo);
     FuncRetCode ConvertValidRegion(tChartDefinitionData* outSheet, tMeasurementData* outMeasure,
                                    const tChartDefinitionData* sheet, const tMeasurementData* measure,
                                    const QList<tChartDefinitionData::PatchColor>* invalid);
