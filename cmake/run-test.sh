@@ -12,4 +12,7 @@ export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" 
 # Full stacks on allocation, so that a suppression matches Qt's leaks only.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan-suppressions.txt:fast_unwind_on_malloc=0:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 unset DISPLAY WAYLAND_DISPLAY
+# Never reach the developer's own session bus (and so the real keyring);
+# keyring tests start a private one.
+unset DBUS_SESSION_BUS_ADDRESS
 "$@"

@@ -182,6 +182,49 @@ LXCALIB_API uint32_t CalcCalibRef(void);
 LXCALIB_API uint32_t CalcPreRadianceFactor(void);
 LXCALIB_API uint32_t CalcPatchSearch(void);
 
+/* ---- Signal corrections (128-pixel signals; 1 done, 0 not) ------------------- */
+
+/* counts[i] -= offset[i] in place. */
+LXCALIB_API int CorrectOffsetSimple(float* counts, const float* offset);
+/* Weighted mean of positions over pixels first..last; 0 (result 0.0) when
+ * the weights or weighted positions do not sum above 0. */
+LXCALIB_API int CalcCenterOfGravity(const float* positions, const float* weights, float* result, int first,
+                                    int last);
+/* counts[i] *= t_ref / t; 0 for t = 0. */
+LXCALIB_API int CorrectExposureTime(float* counts, uint32_t exposure, int32_t referenceExposure);
+/* Temperature and dark correction without the offset temperature slope. */
+LXCALIB_API int CorrectTempDark(float* counts, uint32_t exposure, int32_t referenceExposure, const float* dark,
+                                const float* offset, float temperature, float referenceTemperature,
+                                float darkExponent);
+/* output[i] = b[i] a[i] c[i] / d[i], then a[i] -= output[i]. */
+LXCALIB_API int ZeroCalForWhite(float* a, float* output, const float* b, const float* c, const float* d);
+/* a[i] -= b[i]. */
+LXCALIB_API int ZeroCalForMes(float* a, const float* b);
+/* output[i] = input[i] exp((T - T0) k1 k2) + addend; stops with 0 at the
+ * first input value of 0 or below. */
+LXCALIB_API int CalcOffset(const float* input, float* output, float T0, float addend, float T, float k1, float k2);
+/* Stray-light correction without a matrix (leaves the counts unchanged). */
+LXCALIB_API int CorrectLightLoose(float* counts);
+/* No linearity correction is needed: always 1. */
+LXCALIB_API int CorrectLinearity(float* counts);
+/* Mode 1 copies; any other mode smooths with 0.25, 0.5, 0.25. */
+LXCALIB_API int FilteringAdjoinedPixel(const float* input, float* output, uint32_t mode);
+/* Resamples counts in place from the source onto the target wavelengths. */
+LXCALIB_API int CorrectWavelengthPixel(const float* sourceWavelength, float* counts, const float* targetWavelength);
+/* 1 when the signal level (peak above 10 counts) is the expected one (0 or
+ * 1); the state becomes the expected level. */
+LXCALIB_API int CheckLevelRad(const float* counts, uint32_t expectedLevel, uint32_t* state);
+/* output[i] = max(0, input[i] gain + offset). */
+LXCALIB_API int MakeSensitivityCoef(const float* input, float* output, float gain, float offset);
+/* As GetCenterWaveLengthEx. */
+LXCALIB_API int GetCenterWaveLengthEx2(float* output, const float* input, uint32_t mode, float a, float b);
+/* The pixel nearest to x among at most four within x +- 5 nm (-1 and 0
+ * when none or more than four lie there). */
+LXCALIB_API int calc_index_wavelength(const float* wavelength, int n, int32_t* index, float x);
+/* calc_index_wavelength for two wavelengths; 1 when both are found. */
+LXCALIB_API int CalcPixWaveLengthEvaluation(const float* wavelength, int n, int32_t* index1, int32_t* index2,
+                                            float wavelength1, float wavelength2);
+
 /* ---- Version ---------------------------------------------------------------- */
 
 /* 0 and 1, 20, 0; 4 for a missing pointer. */

@@ -105,6 +105,8 @@ VR8SDK_API void VR8Sim_ClearCallLog(void);
 /* The job registered under jobId: its name (16 bytes, copied) and sheets; -1 when there is none. */
 VR8SDK_API int VR8Sim_GetJob(unsigned int jobId, char name[16], unsigned int* sheets);
 VR8SDK_API unsigned int VR8Sim_JobCount(void);
+/* The id the next job starts looking from (ids skip 0 and those registered). */
+VR8SDK_API void VR8Sim_SetNextJobId(unsigned int jobId);
 /* The client name of the current connection (copied, terminated); -1 when not connected. */
 VR8SDK_API int VR8Sim_GetClientName(char* buffer, unsigned int size);
 /* The last area code given to VR8_StartMeasurement2. */

@@ -1116,6 +1116,12 @@ unsigned CVR8Instrument::JobCount()
     return unsigned(m_jobs.size());
 }
 
+void CVR8Instrument::SetNextJobId(unsigned jobId)
+{
+    QMutexLocker lock(&m_mutex);
+    m_nextJobId = jobId;
+}
+
 int CVR8Instrument::GetClientName(char* buffer, unsigned size)
 {
     QMutexLocker lock(&m_mutex);

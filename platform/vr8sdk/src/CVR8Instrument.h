@@ -97,6 +97,7 @@ public:
     void ClearCallLog();
     int GetJob(unsigned jobId, char* name, unsigned* sheets);
     unsigned JobCount();
+    void SetNextJobId(unsigned jobId);
     int GetClientName(char* buffer, unsigned size);
     unsigned LastAreaCode();
     int LastRecognitionMode();

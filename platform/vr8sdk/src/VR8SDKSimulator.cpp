@@ -205,6 +205,11 @@ unsigned int VR8Sim_JobCount(void)
     return Sim().JobCount();
 }
 
+void VR8Sim_SetNextJobId(unsigned int jobId)
+{
+    Sim().SetNextJobId(jobId);
+}
+
 int VR8Sim_GetClientName(char* buffer, unsigned int size)
 {
     return Sim().GetClientName(buffer, size);

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -84,8 +85,11 @@ private slots:
     void stopAtEveryStage_data();
     void stopAtEveryStage();
     void stopWithNextFeedGoesOnWithNextSheet();
+    void heldMeasuringModeKeepsNextSheetWaiting();
     void callInsideHandlerIsQueued();
     void eventsFromAnotherThreadArriveOnHandlerThread();
+    void handlerRegisteredOnWorkerThread();
+    void concurrentCallsKeepTheInstrumentConsistent();
     void errorEventEndsSheet_data();
     void errorEventEndsSheet();
     void continueAfterErrorFeedsNextSheet();
@@ -234,6 +238,33 @@ void tst_VR8SDKEvents::stopWithNextFeedGoesOnWithNextSheet()
     }
 }
 
+void tst_VR8SDKEvents::heldMeasuringModeKeepsNextSheetWaiting()
+{
+    // The density window keeps the measuring mode after a sheet until it has saved; the next sheet waits.
+    D().Start();
+    D().OnEvent = [](unsigned event, unsigned, unsigned) {
+        if (event == VR8_SDK_SHEET_DONE)
+            D().Drive = false; // no VR8_ExitMeasurement now
+    };
+    FeedLayoutSheet(MakeLayout(1, 1, 1));
+    FeedLayoutSheet(MakeLayout(1, 1, 1));
+    VR8TestDriver::Drain();
+    QCOMPARE(Text(D().EventNumbers()), Text(SheetEvents(1, 1)));
+    QCOMPARE(VR8Sim_FeederCount(), 1u);
+    QCOMPARE(StatusWord(offsetof(tVR8_Status, State)), unsigned(VR8_STATE_SHEET_DONE));
+    QCOMPARE(StatusWord(offsetof(tVR8_Status, MeasuringMode)), 1u);
+    D().OnEvent = nullptr;
+    D().Drive = true;
+    const unsigned zero = 0;
+    QCOMPARE(VR8_ExitMeasurement(&zero, nullptr), 0); // from the window, outside the handler
+    VR8TestDriver::Drain();
+    Events both = SheetEvents(1, 1);
+    const Events second = SheetEvents(1, 1);
+    both.insert(both.end(), second.begin(), second.end());
+    QCOMPARE(Text(D().EventNumbers()), Text(both));
+    QCOMPARE(D().Events.back().Sheet, 2u);
+}
+
 void tst_VR8SDKEvents::callInsideHandlerIsQueued()
 {
     D().Start();
@@ -285,6 +316,88 @@ void tst_VR8SDKEvents::eventsFromAnotherThreadArriveOnHandlerThread()
     QCOMPARE(D().Events.front().Count, 7u);
     for (const auto& e : D().Events)
         QCOMPARE(e.Thread, QThread::currentThread());
+}
+
+void tst_VR8SDKEvents::handlerRegisteredOnWorkerThread()
+{
+    // The handler gets its events on the thread that registered it, which runs its own event loop.
+    D().Start(false);
+    D().Drive = false;
+    QThread worker;
+    worker.start();
+    QObject context;
+    context.moveToThread(&worker);
+    int registered = -1;
+    QMetaObject::invokeMethod(&context, [&] { registered = VR8_RegisterDeviceEventHandler(&VR8TestDriver::Handler); },
+                              Qt::BlockingQueuedConnection);
+    QCOMPARE(registered, 0);
+    tVR8_DeviceData device{};
+    device.ConnectionType = VR8_CONNECTION_USB;
+    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
+    QCOMPARE(VR8_Connect(&device, "worker"), 0);
+    FeedLayoutSheet(MakeLayout(1, 1, 1));
+    QTest::qWait(20);
+    QTRY_COMPARE(VR8Sim_PendingEvents(), 0u);
+    QMetaObject::invokeMethod(&context, [] {}, Qt::BlockingQueuedConnection); // the last delivery is over
+    QCOMPARE(Text(D().EventNumbers()), Text((Events{1, 3})));
+    for (const auto& e : D().Events)
+        QCOMPARE(e.Thread, &worker);
+    QMetaObject::invokeMethod(&context, [] { VR8_RegisterDeviceEventHandler(nullptr); }, Qt::BlockingQueuedConnection);
+    worker.quit();
+    worker.wait();
+}
+
+void tst_VR8SDKEvents::concurrentCallsKeepTheInstrumentConsistent()
+{
+    // Other threads hammer the instrument (calculations, options, status, injected events, sheets) while
+    // this thread delivers.  Every event still arrives here, one at a time, and afterwards a sheet runs
+    // exactly as on a quiet instrument.
+    D().Start();
+    std::atomic<int> finished{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t, &finished] {
+            const auto block = TaggedBlock(0.3f + 0.1f * t);
+            for (int i = 0; i < 400; ++i) {
+                const unsigned option = VR8_OPTION_OUTPUT, value = unsigned(i % 3);
+                VR8_SetOption(&option, &value);
+                float out[152];
+                unsigned n = 152, in = 152;
+                VR8_CalculateData(out, &n, block.data(), &in);
+                tVR8_Status status{};
+                VR8_GetStatus(&status);
+                if (i % 50 == 0)
+                    VR8Sim_RaiseEvent(VR8_SDK_WAIT_SHEET, 0, 0, 0);
+                if (i % 100 == 0 && t == 0)
+                    FeedLayoutSheet(MakeLayout(1, 1, 2));
+                if (i % 120 == 0 && t == 1) {
+                    const bool next = true;
+                    VR8_StopMeasurement(&next);
+                }
+            }
+            ++finished;
+        });
+    while (finished < 4)
+        QCoreApplication::processEvents();
+    for (auto& th : threads)
+        th.join();
+    VR8TestDriver::Drain();
+    QCOMPARE(VR8Sim_CallCount("VR8_CalculateData"), 1600u);
+    QVERIFY(!D().Events.empty());
+    for (const auto& e : D().Events) {
+        QCOMPARE(e.Thread, QThread::currentThread());
+        QCOMPARE(e.Depth, 1);
+    }
+    // A quiet sheet afterwards.
+    const bool next = false;
+    VR8_StopMeasurement(&next);
+    VR8TestDriver::Drain();
+    D().Events.clear();
+    D().Blocks.clear();
+    D().Positions.clear();
+    FeedLayoutSheet(MakeLayout(1, 1, 2));
+    VR8TestDriver::Drain();
+    QCOMPARE(Text(D().EventNumbers()), Text(SheetEvents(2, 1)));
 }
 
 void tst_VR8SDKEvents::errorEventEndsSheet_data()
@@ -362,6 +475,14 @@ void tst_VR8SDKEvents::jobIds()
     QVERIFY(id != 0 && id != ids[0] && id != ids[2]);
     const unsigned noSheets = 0;
     QCOMPARE(VR8_RegisterJob(&id, name, &noSheets, nullptr), int(VR8_ERR_ARGUMENT));
+    // At the top of the range the ids wrap past 0 and past the ids still registered.
+    VR8Sim_SetNextJobId(0xFFFFFFFFu);
+    unsigned top = 0, wrapped = 0;
+    QCOMPARE(VR8_RegisterJob(&top, name, &sheets, nullptr), 0);
+    QCOMPARE(top, 0xFFFFFFFFu);
+    QCOMPARE(VR8_RegisterJob(&wrapped, name, &sheets, nullptr), 0);
+    QVERIFY(wrapped != 0 && wrapped != ids[0] && wrapped != ids[2] && wrapped != id);
+    QCOMPARE(wrapped, 2u); // 1 is still registered
     while (VR8Sim_JobCount() < VR8_MAX_JOBS)
         QCOMPARE(VR8_RegisterJob(&id, name, &sheets, nullptr), 0);
     QCOMPARE(VR8_RegisterJob(&id, name, &sheets, nullptr), int(VR8_ERR_JOB_TABLE_FULL));
