@@ -52,13 +52,15 @@ public:
     explicit In(QDataStream& stream)
         : m_stream(stream)
         , m_device(stream.device())
+        , m_size(m_device ? m_device->size() : 0)
     {
     }
 
     bool Ok() const { return m_stream.status() == QDataStream::Ok; }
     void Fail() { m_stream.setStatus(QDataStream::ReadCorruptData); }
-    qint64 Left() const { return m_device ? m_device->bytesAvailable() : 0; }
-    bool AtEnd() const { return m_device && m_device->atEnd(); }
+    // The size is taken once: asking the file for it costs a system call.
+    qint64 Left() const { return m_device ? qMax<qint64>(0, m_size - m_device->pos()) : 0; }
+    bool AtEnd() const { return Left() == 0; }
 
     qint32 Int()
     {
@@ -85,7 +87,9 @@ public:
     {
         if (!Ok())
             return false;
-        if (bytes < 0 || bytes > Left() || !m_device->seek(m_device->pos() + bytes)) {
+        // skip() uses what is buffered and seeks past the rest, so a scan
+        // is never read to be skipped.
+        if (bytes < 0 || bytes > Left() || m_device->skip(bytes) != bytes) {
             Fail();
             return false;
         }
@@ -145,6 +149,7 @@ public:
 private:
     QDataStream& m_stream;
     QIODevice* m_device;
+    qint64 m_size;
 };
 
 // Image bytes of a scan: width x height x bits / 8 when the product is 8 or
@@ -508,11 +513,13 @@ void WriteImage(QDataStream& stream, qint64 width, qint64 height, qint64 bits, c
     stream << quint32(bytes);
     if (data) {
         stream.writeRawData(reinterpret_cast<const char*>(data), int(bytes));
-    } else {
-        // Sizes without pixels: keep the file readable with a blank scan.
-        const QByteArray blank(int(bytes), '\0');
-        stream.writeRawData(blank.constData(), blank.size());
+        return;
     }
+    // Sizes without pixels: the file stays readable with a blank scan, left
+    // as a hole in the file where the file system allows it.
+    QIODevice* device = stream.device();
+    if (!device->seek(device->pos() + bytes))
+        stream.setStatus(QDataStream::WriteFailed);
 }
 
 // The sheet written at position i with an optional substitution.

@@ -79,5 +79,9 @@ Q_DECLARE_METATYPE(ChartDesigData)
 Q_DECLARE_METATYPE(ChartDesigMeasureData)
 Q_DECLARE_METATYPE(ChartRecogData)
 Q_DECLARE_METATYPE(DensityBalanceData)
+Q_DECLARE_METATYPE(ChartDesigData*)
+Q_DECLARE_METATYPE(ChartDesigMeasureData*)
+Q_DECLARE_METATYPE(ChartRecogData*)
+Q_DECLARE_METATYPE(DensityBalanceData*)
 
 #endif // DOCUMENTINDEXRECORDS_H

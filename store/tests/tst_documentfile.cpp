@@ -398,6 +398,7 @@ private slots:
     void writerRefusesWhatNoReaderAccepts();
     void failedWriteKeepsPreviousFile();
     void floatsAndStringsRoundTrip();
+    void scanSizeWithoutPixelsReadsBlank();
 
 private:
     QString Path(const QString& name) const { return m_dir->filePath(name); }
@@ -895,6 +896,25 @@ void TestDocumentFile::floatsAndStringsRoundTrip()
     QCOMPARE(back.Sheets[0].PatchColors[0].ColorValue[1], 1.0f / 3.0f);
     FreeChart(back);
     FreeChart(chart);
+}
+
+void TestDocumentFile::scanSizeWithoutPixelsReadsBlank()
+{
+    tMeasurementDataSheets measure = MakeMeasure(1);
+    delete[] measure.Sheets[0].ImageData;
+    measure.Sheets[0].ImageData = nullptr;
+    measure.Sheets[0].ImageWidth = 100;
+    measure.Sheets[0].ImageHeight = 50;
+    tChartDesigMeasureData record;
+    QCOMPARE(CDocumentFile::WriteDesignationMeasure(Path("blank.mvmeas"), record, measure, nullptr, -1), 0);
+    tChartDesigMeasureData read;
+    tMeasurementDataSheets back;
+    QCOMPARE(CDocumentFile::ReadDesignationMeasure(read, back, Path("blank.mvmeas")), 0);
+    QVERIFY(back.Sheets[0].ImageData);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(back.Sheets[0].ImageData), 5000), QByteArray(5000, '\0'));
+    QCOMPARE(back.Sheets[0].MeasureData[1].PositionX, 1301);
+    FreeMeasure(back);
+    FreeMeasure(measure);
 }
 
 QTEST_GUILESS_MAIN(TestDocumentFile)
