@@ -36,9 +36,9 @@ tChartDefinitionDataSheets MakeChart(const QString& name, int sheets, bool barco
         sheet.Width = 21000;
         sheet.Height = 29700;
         sheet.AreaCount = 1;
-        sheet.AreaLayout[0].Rows = 2;
-        sheet.AreaLayout[0].Columns = 2;
-        sheet.AreaLayout[0].Patches = 4;
+        sheet.AreaLayout[0].RowCount = 2;
+        sheet.AreaLayout[0].ColumnCount = 2;
+        sheet.AreaLayout[0].PatchCount = 4;
         sheet.AreaCoordinate[0].LeftTopX = 1000;
         sheet.AreaCoordinate[0].LeftTopY = 1000;
         sheet.AreaCoordinate[0].PatchWidth = 1000;
@@ -46,9 +46,9 @@ tChartDefinitionDataSheets MakeChart(const QString& name, int sheets, bool barco
         sheet.AreaCoordinate[0].PatchWidthGap = 1200;
         sheet.AreaCoordinate[0].PatchHeightGap = 1200;
         sheet.PatchCount = 4;
-        sheet.PatchColor = new tChartDefinitionData::PatchColor[4]();
+        sheet.PatchColors = new tChartDefinitionData::PatchColor[4]();
         for (int i = 0; i < 4; ++i) {
-            tChartDefinitionData::PatchColor& patch = sheet.PatchColor[i];
+            tChartDefinitionData::PatchColor& patch = sheet.PatchColors[i];
             patch.ID = i + 1;
             patch.Row = i / 2;
             patch.Column = i % 2;

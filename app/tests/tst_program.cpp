@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
-#include <QLocalSocket>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
@@ -63,13 +62,13 @@ void TestProgram::secondStartHandsOverAndExits()
 {
     QProcess first;
     first.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    first.start(QStringLiteral(MERVIK_PROGRAM), {});
+    first.start(QStringLiteral(MERVIK_PROGRAM), QStringList());
     QVERIFY(first.waitForStarted());
     QVERIFY(WaitUntilListening(first, 4000));
 
     QProcess second;
     second.setProcessEnvironment(first.processEnvironment());
-    second.start(QStringLiteral(MERVIK_PROGRAM), {});
+    second.start(QStringLiteral(MERVIK_PROGRAM), QStringList());
     QVERIFY(second.waitForFinished(10000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
@@ -81,7 +80,7 @@ void TestProgram::silentFirstInstanceMakesTheSecondFail()
 {
     QProcess first;
     first.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    first.start(QStringLiteral(MERVIK_PROGRAM), {});
+    first.start(QStringLiteral(MERVIK_PROGRAM), QStringList());
     QVERIFY(first.waitForStarted());
     QVERIFY(WaitUntilListening(first, 4000));
     // A first instance that does not answer within 5000 ms: the second start
@@ -89,7 +88,7 @@ void TestProgram::silentFirstInstanceMakesTheSecondFail()
     ::kill(pid_t(first.processId()), SIGSTOP);
     QProcess second;
     second.setProcessEnvironment(first.processEnvironment());
-    second.start(QStringLiteral(MERVIK_PROGRAM), {});
+    second.start(QStringLiteral(MERVIK_PROGRAM), QStringList());
     const bool finished = second.waitForFinished(20000);
     ::kill(pid_t(first.processId()), SIGCONT);
     QVERIFY(finished);
@@ -116,14 +115,14 @@ void TestProgram::screenshotOfTheMainWindow()
         sheet.Width = 21000;
         sheet.Height = 29700;
         sheet.AreaCount = 1;
-        sheet.AreaLayout[0].Rows = 4;
-        sheet.AreaLayout[0].Columns = 6;
-        sheet.AreaLayout[0].Patches = 24;
+        sheet.AreaLayout[0].RowCount = 4;
+        sheet.AreaLayout[0].ColumnCount = 6;
+        sheet.AreaLayout[0].PatchCount = 24;
         sheet.AreaCoordinate[0] = { 2000, 3000, 2000, 2000, 2400, 2400 };
         sheet.PatchCount = 24;
-        sheet.PatchColor = new tChartDefinitionData::PatchColor[24]();
+        sheet.PatchColors = new tChartDefinitionData::PatchColor[24]();
         for (int i = 0; i < 24; ++i) {
-            tChartDefinitionData::PatchColor& patch = sheet.PatchColor[i];
+            tChartDefinitionData::PatchColor& patch = sheet.PatchColors[i];
             patch.ID = i + 1;
             patch.Row = i / 6;
             patch.Column = i % 6;
@@ -135,6 +134,12 @@ void TestProgram::screenshotOfTheMainWindow()
         chart.ChartPatchCount = 24;
         QCOMPARE(model.CreateDesignationChart(chart), 0);
         FreeChart(chart);
+        // The simulated unit is the stored instrument, so that the connection
+        // at start-up succeeds.
+        tConnectSetting unit;
+        unit.UsbDevice = QStringLiteral("vr8-sim0");
+        unit.SerialNumber = QStringLiteral("V8000001");
+        QCOMPARE(model.SetConnectSetting(unit), 0);
         QCOMPARE(model.Finalize(), 0);
     }
 

@@ -91,6 +91,8 @@ void TestConnectSetting::init()
     m_ack = new Acknowledger(m_model);
     connect(m_model, SIGNAL(ErrorMessage(int)), m_ack, SLOT(ErrorMessage(int)));
     m_model->UpdateAppStatus(CModel::APP_STATUS_CONNECT);
+    // Every case starts from the setting of a new installation.
+    QCOMPARE(m_model->SetConnectSetting(tConnectSetting()), 0);
 }
 
 void TestConnectSetting::cleanup()
@@ -242,6 +244,10 @@ void TestConnectSetting::connectButtonFollowsModeAndConnection()
     }, false);
 
     VR8Sim_Reset();
+    tConnectSetting unit;
+    unit.UsbDevice = QStringLiteral("vr8-sim0");
+    unit.SerialNumber = QStringLiteral("V8000001");
+    QCOMPARE(m_model->SetConnectSetting(unit), 0);
     QCOMPARE(m_model->ConnectVR8(true), 0);
     Run([&](CVCConnectSetting& dialog) {
         Ui_ConnectSettingDialog* ui = dialog.GetForm();
