@@ -13,7 +13,10 @@
 #include "CIlluminantData.h"
 #include "CLanguage.h"
 #include "CVR8RunControl.h"
+#include "CVRSDKController.h"
 #include "MessageTables.h"
+
+#include <VR8SDK.h>
 
 namespace {
 
@@ -55,9 +58,11 @@ CModel::CModel(CLanguage* language, QStringList* arguments, QObject* parent)
     m_illuminants = new CIlluminantData(this);
     m_buffer = new CDataBuffer(this);
     m_handyPatchPositions = new QList<tVRSDK_PatchPosition*>();
+    m_handy = new CVRSDKController(this);
 
-    // The windows see one source: the stores' events come out of the model
-    // under the same names.
+    // The windows see one source: the handheld's and the stores' events come
+    // out of the model under the same names.
+    connect(m_handy, &CVRSDKController::HandyMeasurementFinished, this, &CModel::HandyMeasurementFinished);
     connect(m_settings, &CApplicationData::UpdateDatalistColumn, this, &CModel::UpdateDatalistColumn);
 }
 
@@ -65,6 +70,8 @@ CModel::~CModel()
 {
     delete m_handyPatchPositions;
     m_handyPatchPositions = nullptr;
+    delete m_handy;
+    m_handy = nullptr;
     delete m_buffer;
     m_buffer = nullptr;
 }
@@ -117,10 +124,14 @@ FuncRetCode CModel::GetSelectDataState(SELECT_DATASTATE* out) const
 
 QString CModel::GetSerial(SDK_KIND kind) const
 {
-    // No instrument controller is attached yet, so no instrument of any kind
-    // is connected and there is no serial number to report.
-    Q_UNUSED(kind);
-    return QString();
+    switch (kind) {
+    case SDK_KIND_HANDHELD:
+        return m_handy->GetSerial();
+    default:
+        // The VR-8 and the LX-610K report no serial number until their
+        // controllers are attached.
+        return QString();
+    }
 }
 
 bool CModel::IsPosGapEnable() const
@@ -807,6 +818,248 @@ void CModel::GetHandyPatchPosition(QList<tVRSDK_PatchPosition*>** out)
     if (out) {
         *out = m_handyPatchPositions;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Handheld instrument
+
+FuncRetCode CModel::ConnectVRSDK(unsigned* kind, unsigned* serial)
+{
+    if (m_handy->IsConnect()) {
+        return 0;
+    }
+    const FuncRetCode result = m_handy->Connect(kind, serial);
+    CheckError(result, 10);
+    return result;
+}
+
+FuncRetCode CModel::DisconnectVRSDK()
+{
+    m_handy->StopMeasurementWait();
+    return m_handy->Disconnect();
+}
+
+void CModel::StopHandyMeasurementWait()
+{
+    m_handy->StopMeasurementWait();
+}
+
+void CModel::DoHandyMeasurementWait()
+{
+    m_handy->DoMeasurementWait();
+}
+
+bool CModel::IsConnectVRSDK()
+{
+    return m_handy->IsConnect();
+}
+
+bool CModel::IsHandyMeasurement() const
+{
+    return m_handy->IsMeasurement();
+}
+
+FuncRetCode CModel::SavePreMeasurementResultVRSDK()
+{
+    return m_buffer->SavePreMeasurementResultVRSDK(m_handy->GetInstrument());
+}
+
+FuncRetCode CModel::SaveMeasureResultVRSDK(unsigned sample, const tVRSDK_PatchPosition* position,
+                                           const tPreRadFactorValue* value, const tFakeColorValue* colour,
+                                           unsigned sampleCount)
+{
+    if (!position || !value || !colour) {
+        return ErrorMissingResult;
+    }
+    const FuncRetCode result =
+        m_buffer->SaveMeasureResultVRSDK(sample, int(position->Area), int(position->Row), int(position->Column),
+                                         value, colour, CDataBuffer::SAVETO_MEASURE);
+    const tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    const int page = m_buffer->GetMeasureCurrentPageNo();
+    if (page < 0 || unsigned(page) >= chart->SheetCount || !chart->Sheets) {
+        return ErrorPageIndex;
+    }
+    if (FuncFailed(result)) {
+        return result;
+    }
+    const float* c = colour->MeasureColor.ColorValue;
+    emit SetHandyPatchColorDisplay(sample, chart->Sheets[page].PatchCount, int(position->Area),
+                                   int(position->Row), int(position->Column),
+                                   uint(colour->MeasureColor.ColorSpace), c[0], c[1], c[2], c[3], c[4],
+                                   c[5], c[6], c[7], sampleCount);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// User illuminants
+
+FuncRetCode CModel::CheckIlluminantName(const QString& name)
+{
+    if (name.size() < 1 || name.size() > 100) {
+        return ErrorIlluminantNameLength;
+    }
+    // The name becomes part of export file names.
+    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+    for (const QChar c : name) {
+        if (forbidden.contains(c)) {
+            return ErrorIlluminantNameCharacter;
+        }
+    }
+    return 0;
+}
+
+FuncRetCode CModel::SetSelectIlluminantFileID(SELECT_LIIUMINANT_KIND kind, int index)
+{
+    m_illuminantKind = kind;
+    m_illuminantIndex = index;
+    return 0;
+}
+
+FuncRetCode CModel::GetSelectIlluminantFileID(SELECT_LIIUMINANT_KIND* kind, int* index) const
+{
+    if (kind) {
+        *kind = m_illuminantKind;
+    }
+    if (index) {
+        *index = m_illuminantIndex;
+    }
+    return 0;
+}
+
+void CModel::GetIlluminantData()
+{
+    m_illuminantCache.clear();
+    unsigned count = 0;
+    tIlluminantData* records = nullptr;
+    m_illuminants->GetIlluminantData(&count, &records);
+    for (unsigned i = 0; records && i < count; ++i) {
+        m_illuminantCache.append(records[i]);
+    }
+}
+
+FuncRetCode CModel::GetSelectIlluminantData(tIlluminantData* out)
+{
+    GetIlluminantData();
+    switch (m_illuminantKind) {
+    case SELECT_LIIUMINANT_FILE:
+        if (out && m_illuminantIndex >= 0 && m_illuminantIndex < m_illuminantCache.size()) {
+            *out = m_illuminantCache.at(m_illuminantIndex);
+        }
+        return 0;
+    case SELECT_LIIUMINANT_VRSDK:
+        if (m_handy->IsConnect()) {
+            return m_handy->GetIlluminantData(out);
+        }
+        return 0;
+    case SELECT_LIIUMINANT_VADUD:
+        // The LX-610K is never connected here: its library is not part of
+        // this program yet.
+        return 0;
+    default:
+        return ErrorNoIlluminantSource;
+    }
+}
+
+FuncRetCode CModel::AddIlluminantData(tIlluminantDataList::Data* entry)
+{
+    if (m_illuminantKind == SELECT_LIIUMINANT_FILE) {
+        return ErrorIlluminantFromList;
+    }
+    tIlluminantData record;
+    if (m_illuminantKind == SELECT_LIIUMINANT_VRSDK) {
+        if (!m_handy->IsConnect()) {
+            return ErrorHandheldNotConnected;
+        }
+    } else if (m_illuminantKind == SELECT_LIIUMINANT_VADUD) {
+        return ErrorLXNotConnected;
+    }
+    const FuncRetCode read = GetSelectIlluminantData(&record);
+    if (FuncFailed(read)) {
+        return read;
+    }
+    tIlluminantDataList::Data named;
+    m_illuminantIndex = m_illuminantCache.size();
+    m_illuminants->AddIlluminantData(entry ? entry : &named, &record, QString(), m_illuminants->GetFileID());
+    m_illuminantCache.append(record);
+    SaveIlluminantData();
+    return m_illuminants->SetIlluminantDataList();
+}
+
+FuncRetCode CModel::DeleteIlluminantData()
+{
+    // Work on what is stored, not on a copy the dialog may not have read yet.
+    GetIlluminantData();
+    if (m_illuminantIndex >= 0 && m_illuminantIndex < m_illuminantCache.size()) {
+        m_illuminantCache.removeAt(m_illuminantIndex);
+    }
+    SaveIlluminantData();
+    return m_illuminants->SetIlluminantDataList();
+}
+
+FuncRetCode CModel::EditIlluminanceItem(QString& name)
+{
+    const FuncRetCode check = CheckIlluminantName(name);
+    if (check == ErrorIlluminantNameLength) {
+        CheckError(check, 6);
+        return check;
+    }
+    if (check == ErrorIlluminantNameCharacter) {
+        CheckError(check, 47);
+        return check;
+    }
+    GetIlluminantData();
+    m_illuminants->EditIlluminantData(name, m_illuminantIndex);
+    if (m_illuminantIndex >= 0 && m_illuminantIndex < m_illuminantCache.size()) {
+        m_illuminantCache[m_illuminantIndex].Name = name;
+    }
+    SaveIlluminantData();
+    return m_illuminants->SetIlluminantDataList();
+}
+
+FuncRetCode CModel::SaveIlluminantData()
+{
+    const int count = m_illuminantCache.size();
+    tIlluminantData* records = count > 0 ? new tIlluminantData[count] : nullptr;
+    for (int i = 0; i < count; ++i) {
+        records[i] = m_illuminantCache.at(i);
+    }
+    return m_illuminants->SetIlluminantData(unsigned(count), records);
+}
+
+tIlluminantDataList& CModel::GetIlluminantDataList()
+{
+    return m_illuminants->GetIlluminantDataList();
+}
+
+FuncRetCode CModel::RegisterUserIlluminant(int index)
+{
+    FuncRetCode result = ErrorRegisterIlluminant;
+    if (const tIlluminantData* stored = m_illuminants->GetRegisterIlluminantData(index)) {
+        const tIlluminantData record = *stored;
+        if (VR8_RegisterUserIlluminant(record.Spectrum) == VR8_OK) {
+            result = 0;
+        }
+    }
+    CheckError(result, 15);
+    return result;
+}
+
+tIlluminantData CModel::GetUserIlluminantData(unsigned illuminant, MeasureConditionIndex condition)
+{
+    tIlluminantData empty;
+    const tIlluminantDataList list = m_illuminants->GetIlluminantDataList();
+    if (IsObserverIlluminantAuto(illuminant)
+        && IsObserverIlluminantUser(unsigned(GetIlluminantAutoIndex(condition)))) {
+        illuminant = unsigned(GetIlluminantAutoIndex(condition));
+    } else if (!IsObserverIlluminantUser(illuminant)) {
+        return empty;
+    }
+    const int slot = GetObserverIlluminantDataIndex(illuminant);
+    if (slot < 0 || slot >= ILLUMINANT_LIST_COUNT || list.List[slot].Index < 0) {
+        return empty;
+    }
+    const tIlluminantData* stored = m_illuminants->GetRegisterIlluminantData(list.List[slot].Index);
+    return stored ? *stored : empty;
 }
 
 // ---------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "DiagnoseRecords.h"
 #include "ResultCodes.h"
 #include "SettingRecords.h"
+#include "Vocabulary.h"
 #include "DocumentIndexRecords.h"
 #include "CResourceData.h"
 
@@ -32,6 +33,7 @@ class CDiagnoseData;
 class CIlluminantData;
 class CDataBuffer;
 class CVR8RunControl;
+class CVRSDKController;
 class QMetaMethod;
 
 // Position of a chart patch that the next handheld measurement measures; the
@@ -292,6 +294,49 @@ public:
     void GetHandyPatchPosition(QList<tVRSDK_PatchPosition*>** out);
     bool GetHandyScanMode() const;
 
+    // Handheld instrument.
+    enum : FuncRetCode {
+        ErrorMissingResult = 10002,
+        ErrorPageIndex = 10017
+    };
+    FuncRetCode ConnectVRSDK(unsigned* kind, unsigned* serial);
+    FuncRetCode DisconnectVRSDK();
+    void StopHandyMeasurementWait();
+    void DoHandyMeasurementWait();
+    bool IsConnectVRSDK();
+    bool IsHandyMeasurement() const;
+    FuncRetCode SavePreMeasurementResultVRSDK();
+    // One handheld sample, stored as the patch at `position`; sample is the
+    // patch's index in the list of patches measured.
+    FuncRetCode SaveMeasureResultVRSDK(unsigned sample, const tVRSDK_PatchPosition* position,
+                                       const tPreRadFactorValue* value, const tFakeColorValue* colour,
+                                       unsigned sampleCount);
+
+    // User illuminants.
+    enum : FuncRetCode {
+        ErrorIlluminantFromList = 10018,
+        ErrorNoIlluminantSource = 10019,
+        ErrorHandheldNotConnected = 10020,
+        ErrorLXNotConnected = 10021,
+        ErrorIlluminantNameLength = 10027,
+        ErrorIlluminantNameCharacter = 10041,
+        ErrorRegisterIlluminant = 20024
+    };
+    FuncRetCode SetSelectIlluminantFileID(SELECT_LIIUMINANT_KIND kind, int index);
+    FuncRetCode GetSelectIlluminantFileID(SELECT_LIIUMINANT_KIND* kind, int* index) const;
+    void GetIlluminantData();
+    FuncRetCode GetSelectIlluminantData(tIlluminantData* out);
+    FuncRetCode AddIlluminantData(tIlluminantDataList::Data* entry);
+    FuncRetCode DeleteIlluminantData();
+    FuncRetCode EditIlluminanceItem(QString& name);
+    FuncRetCode SaveIlluminantData();
+    tIlluminantDataList& GetIlluminantDataList();
+    FuncRetCode RegisterUserIlluminant(int index);
+    tIlluminantData GetUserIlluminantData(unsigned illuminant, MeasureConditionIndex condition);
+    // 0 for a usable illuminant name (1 to 100 characters, none of / \ : * ? " < > |),
+    // else ErrorIlluminantNameLength or ErrorIlluminantNameCharacter.
+    static FuncRetCode CheckIlluminantName(const QString& name);
+
     // Small emitting operations of the recognition sequence and controller.
     void SetMainWindowChartCanvas(CHART_CANVAS page);
     void DisplayReliableLowMessage();
@@ -385,6 +430,8 @@ private:
     int m_illuminantIndex = 0;
     bool m_dataLoaded = false;
     QList<tVRSDK_PatchPosition*>* m_handyPatchPositions = nullptr;
+    CVRSDKController* m_handy = nullptr;
+    QList<tIlluminantData> m_illuminantCache;
     bool m_handyScanMode = false;
     int m_densityTemplateNo = 0;
     QStringList* m_arguments = nullptr;
