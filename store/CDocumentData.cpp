@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QSaveFile>
-#include <QTextCodec>
 #include <QUuid>
 
 #include <cstring>
