@@ -1,5 +1,6 @@
 #include "CVCGraphicsPatch.h"
 
+#include "CVCGraphicsView.h"
 #include "common/ColorConversion.h"
 
 #include <QPainter>
@@ -32,6 +33,12 @@ CVCGraphicsPatch::CVCGraphicsPatch(QPointF position, QSizeF size, int area, int 
     , m_id(0)
     , m_display(DisplayColor)
 {
+}
+
+CVCGraphicsPatch::~CVCGraphicsPatch()
+{
+    if (m_indexOwner != nullptr)
+        m_indexOwner->ForgetPatchItem(this);
 }
 
 QRectF CVCGraphicsPatch::boundingRect() const
@@ -116,9 +123,13 @@ QVariant CVCGraphicsPatch::itemChange(GraphicsItemChange change, const QVariant&
     if (change == ItemSelectedHasChanged) {
         if (value.toBool()) {
             emit SelectPatch(m_area, m_row, m_column);
+            if (m_indexOwner != nullptr)
+                emit m_indexOwner->SelectPatch(m_area, m_row, m_column);
             setZValue(kSelectedZ);
         } else {
             emit ClearPatch();
+            if (m_indexOwner != nullptr)
+                emit m_indexOwner->ClearPatch();
             setZValue(0);
         }
     }

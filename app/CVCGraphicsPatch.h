@@ -7,6 +7,8 @@
 #include <QGraphicsObject>
 #include <QList>
 
+class CVCGraphicsView;
+
 // One rectangular patch of a chart page: its place in the chart (area, row,
 // column), its ID, a design colour, a measured colour and a display mode:
 //   0 design colour;                 1 awaiting measurement (white corner);
@@ -31,6 +33,7 @@ public:
                      const QList<tSetting::Channel>& channels);
     // A position-only item: both colours invalid; it draws itself.
     CVCGraphicsPatch(QPointF position, QSizeF size, int area, int row, int column);
+    ~CVCGraphicsPatch() override;
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
@@ -62,4 +65,9 @@ protected:
     QColor m_designColor;
     QColor m_measuredColor;
     int m_display;
+
+private:
+    friend class CVCGraphicsView;
+    // The canvas that relays this item's signals, set when it connects it.
+    CVCGraphicsView* m_indexOwner = nullptr;
 };

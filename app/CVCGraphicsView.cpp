@@ -25,7 +25,6 @@ CVCGraphicsView::CVCGraphicsView(QGraphicsScene* scene, QWidget* parent)
     : QGraphicsView(scene, parent)
     , m_dpiX(QApplication::desktop()->physicalDpiX())
     , m_dpiY(QApplication::desktop()->physicalDpiY())
-    , m_indexGuard(new QObject)
 {
     qRegisterMetaType<tChartDefinitionData::PatchColor>("ChartDefinitionData::PatchColor");
     setBackgroundBrush(QBrush(Qt::darkGray, Qt::SolidPattern));
@@ -36,13 +35,11 @@ CVCGraphicsView::CVCGraphicsView(QGraphicsScene* scene, QWidget* parent)
 
 CVCGraphicsView::~CVCGraphicsView()
 {
-    // The scene may delete its items after this body (as our child); their
-    // clean-up connections must be gone by then.
-    delete m_indexGuard;
-    m_indexGuard = nullptr;
+    // Items that outlive the canvas (in a scene of someone else's) must not
+    // report to it any more.
+    ForEachPatchItem([](CVCGraphicsPatch* item) { item->m_indexOwner = nullptr; });
     m_patchIndex.clear();
-    // A scene of the canvas's own goes now, while the items' relays still
-    // reach a whole canvas.
+    // A scene of the canvas's own goes now, while the canvas is still whole.
     QGraphicsScene* own = scene();
     if (own != nullptr && own->parent() == this)
         delete own;
@@ -137,6 +134,8 @@ void CVCGraphicsView::Reset()
 {
     QGraphicsRectItem* origin = scene()->addRect(QRectF());
     setSceneRect(origin->boundingRect());
+    // Items kept off the scene by someone else leave the canvas with the page.
+    ForEachPatchItem([](CVCGraphicsPatch* item) { item->m_indexOwner = nullptr; });
     m_patchIndex.clear();
     scene()->clear();
 }
@@ -216,11 +215,17 @@ void CVCGraphicsView::ConnectPatchItem(CVCGraphicsPatch* item)
     int row = 0;
     int column = 0;
     item->GetPosition(area, row, column);
-    const quint64 key = PositionKey(area, row, column);
-    m_patchIndex.insert(key, item);
-    connect(item, &QObject::destroyed, m_indexGuard, [this, key, item]() { m_patchIndex.remove(key, item); });
-    connect(item, &CVCGraphicsPatch::SelectPatch, this, &CVCGraphicsView::SelectPatch);
-    connect(item, &CVCGraphicsPatch::ClearPatch, this, &CVCGraphicsView::ClearPatch);
+    m_patchIndex.insert(PositionKey(area, row, column), item);
+    item->m_indexOwner = this;
+}
+
+void CVCGraphicsView::ForgetPatchItem(CVCGraphicsPatch* item)
+{
+    int area = 0;
+    int row = 0;
+    int column = 0;
+    item->GetPosition(area, row, column);
+    m_patchIndex.remove(PositionKey(area, row, column), item);
 }
 
 void CVCGraphicsView::DispatchPatchColor(ChartDefinitionData::PatchColor patchColor)

@@ -77,7 +77,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
     // Wires a new patch item to the view (colour, clearing, display mode,
-    // selection relays) and files it under its chart position.
+    // selection relays) and files it under its chart position.  The item
+    // reports its selection and its end to the view directly, so a page of
+    // patches costs no signal connections.
     void ConnectPatchItem(CVCGraphicsPatch* item);
     // Calls f(item) for every connected patch item at the position.
     template <typename F>
@@ -108,11 +110,12 @@ private slots:
     void DispatchDisplay(int display);
 
 private:
+    friend class CVCGraphicsPatch;
+    // Called by a connected patch item that is being destroyed.
+    void ForgetPatchItem(CVCGraphicsPatch* item);
+
     int m_dpiX;
     int m_dpiY;
     QList<tSetting::Channel> m_channels;
     QMultiHash<quint64, CVCGraphicsPatch*> m_patchIndex;
-    // Context of the index clean-up connections; destroyed before the scene
-    // (a child of the canvas) deletes its items.
-    QObject* m_indexGuard;
 };

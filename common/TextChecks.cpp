@@ -48,3 +48,15 @@ bool CheckIPAddress(QString text)
     }
     return true;
 }
+
+bool CheckPortNumber(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 5)
+        return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    const int port = text.toInt();
+    return port >= 1 && port <= 65535;
+}

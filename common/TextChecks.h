@@ -14,3 +14,5 @@ QString GetChartNameFrom(QString name, QString path);
 // True for a dotted-decimal IPv4 address: four parts of one to three digits,
 // each 0 to 255.
 bool CheckIPAddress(QString text);
+// True for a TCP port number: one to five decimal digits, 1 to 65535.
+bool CheckPortNumber(const QString& text);

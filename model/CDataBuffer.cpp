@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CModel.h"
+#include "Units.h"
 
 namespace {
 
@@ -26,6 +27,11 @@ unsigned char* CopyBytes(const unsigned char* source, std::size_t bytes)
     unsigned char* copy = new unsigned char[bytes];
     std::memcpy(copy, source, bytes);
     return copy;
+}
+
+std::size_t VR8ImageBytes(const tVR8_Image& image)
+{
+    return std::size_t(image.Width) * image.Height * (image.BitPerPixel / 8);
 }
 
 bool SamePosition(const tChartDefinitionData::PatchColor& patch, int area, int row, int column)
@@ -451,6 +457,188 @@ bool CDataBuffer::EnsureMeasureSheets(unsigned count)
     return count > 0;
 }
 
+FuncRetCode CDataBuffer::SavePreMeasurementResult(const tVR8_ChartCoordinate* coordinate,
+                                                  const tVR8_Image* image,
+                                                  const tVR8_PatchMeasurePoint* points,
+                                                  unsigned count, unsigned area)
+{
+    if (!points) {
+        count = 0;
+    }
+    const bool rotated = m_bChartRotated;
+
+    // The first point of every (area, row, column), so that cells find their
+    // point without a walk over all points.
+    QHash<quint64, unsigned> pointAt;
+    pointAt.reserve(int(count));
+    for (unsigned i = count; i-- > 0;) {
+        pointAt.insert(PositionKey(points[i].Area, points[i].Row, points[i].Column), i);
+    }
+    auto pointForCell = [&](int a, int r, int c, bool exchange) -> int {
+        const quint64 key = exchange ? PositionKey(a, c, r) : PositionKey(a, r, c);
+        return int(pointAt.value(key, ~0u));
+    };
+
+    if (coordinate) {
+        ClearChartData();
+        tChartDefinitionData* sheet = NewZeroed<tChartDefinitionData>(1);
+        const unsigned areas = AreaLimit(coordinate->AreaCount);
+        if (count > 0) {
+            sheet->PatchColors = NewZeroed<tChartDefinitionData::PatchColor>(count);
+            const tSetting& setting = m_model->GetSetting();
+            const int colorSpace = setting.ColorSystem;
+            const float initial = float(m_model->GetColorSpaceInit(unsigned(colorSpace)));
+            const int valueCount = std::clamp(colorSpace + 2, 0, PATCH_COLOR_VALUE_MAX);
+            int id = 1;
+            for (unsigned a = 0; a < areas; ++a) {
+                const tVR8_AreaLayout& layout = coordinate->AreaLayout[a];
+                for (int r = 0; r < layout.RowCount; ++r) {
+                    for (int c = 0; c < layout.ColumnCount; ++c) {
+                        const int p = pointForCell(int(a), r, c, rotated);
+                        if (p < 0) {
+                            continue;
+                        }
+                        tChartDefinitionData::PatchColor& patch = sheet->PatchColors[p];
+                        patch.ID = id++;
+                        patch.Area = int(a);
+                        patch.Row = r;
+                        patch.Column = c;
+                        patch.ColorSpace = colorSpace;
+                        std::fill(patch.ColorValue, patch.ColorValue + valueCount, initial);
+                    }
+                }
+            }
+        }
+        sheet->AreaCount = areas;
+        sheet->PatchCount = count;
+        sheet->Width = coordinate->Width;
+        sheet->Height = coordinate->Height;
+        if (image && sheet->Width == 0) {
+            sheet->Width = ConvertUnitDataFromPixel(0, image->Width, SCAN_DPI);
+        }
+        if (image && sheet->Height == 0) {
+            sheet->Height = ConvertUnitDataFromPixel(0, image->Height, SCAN_DPI);
+        }
+        for (unsigned a = 0; a < areas; ++a) {
+            const tVR8_AreaLayout& layout = coordinate->AreaLayout[a];
+            sheet->AreaLayout[a] = { layout.RowCount, layout.ColumnCount, layout.PatchCount };
+            const auto& from = coordinate->AreaCoordinate[a];
+            sheet->AreaCoordinate[a] = { from.LeftTopX, from.LeftTopY, from.PatchWidth,
+                                         from.PatchHeight, from.PatchWidthGap, from.PatchHeightGap };
+        }
+        const std::size_t clipBytes = VR8ImageBytes(coordinate->Image);
+        if (coordinate->Clip == 1 && coordinate->Image.pData && clipBytes > 0) {
+            sheet->Clip = 1;
+            sheet->ClipAreaCount = AreaLimit(coordinate->ClipAreaCount);
+            for (unsigned i = 0; i < sheet->ClipAreaCount; ++i) {
+                const tVR8_ClipArea& from = coordinate->ClipArea[i];
+                sheet->ClipArea[i] = { from.LeftTopX, from.LeftTopY, from.RightTopX,
+                                       from.RightTopY, from.LeftBottomX, from.LeftBottomY,
+                                       from.RightBottomX, from.RightBottomY };
+            }
+            sheet->ImageWidth = coordinate->Image.Width;
+            sheet->ImageHeight = coordinate->Image.Height;
+            sheet->BitPerPixel = int(coordinate->Image.BitPerPixel);
+            sheet->ImageData = CopyBytes(coordinate->Image.pData, clipBytes);
+            sheet->ImageDPI = SCAN_DPI;
+        }
+        m_chart.Sheets = sheet;
+        m_chart.SheetCount = 1;
+        m_chart.ChartPatchCount = count;
+        m_chart.MeasurementDiameter = area > 4 ? 1 : int(area);
+    }
+
+    // The measurement sheet of the current page.
+    const int page = m_measureCurrentPageNo;
+    if (page == 0) {
+        ClearMeasureData();
+        if (m_chart.SheetCount > 0) {
+            m_measure.Sheets = NewZeroed<tMeasurementData>(m_chart.SheetCount);
+            m_measure.SheetCount = m_chart.SheetCount;
+        }
+    }
+    if (page < 0 || unsigned(page) >= m_chart.SheetCount || !m_chart.Sheets
+        || (!coordinate && unsigned(m_chartCurrentPageNo) >= m_chart.SheetCount)) {
+        if (coordinate) {
+            ClearChartData();
+        }
+        if (page == 0) {
+            ClearMeasureData();
+        }
+        return ErrorPageOutOfRange;
+    }
+    EnsureMeasureSheets(m_chart.SheetCount);
+    tMeasurementData& sheet = m_measure.Sheets[page];
+
+    // The measuring points, cell by cell in area, row, column order.
+    tMeasurementData::tMeasureData* entries = NewZeroed<tMeasurementData::tMeasureData>(count);
+    unsigned made = 0;
+    if (coordinate) {
+        const unsigned areas = AreaLimit(coordinate->AreaCount);
+        for (unsigned a = 0; a < areas && made < count; ++a) {
+            const tVR8_AreaLayout& layout = coordinate->AreaLayout[a];
+            for (int r = 0; r < layout.RowCount && made < count; ++r) {
+                for (int c = 0; c < layout.ColumnCount && made < count; ++c) {
+                    const int p = pointForCell(int(a), r, c, false);
+                    if (p < 0) {
+                        continue;
+                    }
+                    auto& entry = entries[made++];
+                    entry.Area = int(a);
+                    entry.Row = r;
+                    entry.Column = c;
+                    entry.PositionX = points[p].X;
+                    entry.PositionY = points[p].Y;
+                }
+            }
+        }
+    } else {
+        const tChartDefinitionData& chartSheet = m_chart.Sheets[m_chartCurrentPageNo];
+        const unsigned areas = AreaLimit(chartSheet.AreaCount);
+        for (unsigned a = 0; a < areas && made < count; ++a) {
+            const tChartDefinitionData::tAreaLayout& layout = chartSheet.AreaLayout[a];
+            for (int r = 0; r < layout.RowCount && made < count; ++r) {
+                for (int c = 0; c < layout.ColumnCount && made < count; ++c) {
+                    const int p = pointForCell(int(a), r, c, rotated);
+                    if (p < 0) {
+                        continue;
+                    }
+                    auto& entry = entries[made++];
+                    entry.Area = int(a);
+                    entry.Row = r;
+                    entry.Column = c;
+                    entry.PositionX = points[p].X;
+                    entry.PositionY = points[p].Y;
+                }
+            }
+        }
+    }
+
+    ReleaseMeasureSheet(sheet, &m_measure);
+    InvalidateIndexes();
+    sheet.MeasureData = entries;
+    sheet.PatchCount = coordinate ? int(count) : int(made);
+    sheet.MeasuredCount = 0;
+    if (image) {
+        const std::size_t bytes = VR8ImageBytes(*image);
+        sheet.ImageData = CopyBytes(image->pData, bytes);
+        sheet.ImageWidth = sheet.ImageData ? int(image->Width) : 0;
+        sheet.ImageHeight = sheet.ImageData ? int(image->Height) : 0;
+        sheet.BitPerPixel = sheet.ImageData ? int(image->BitPerPixel) : 0;
+        sheet.ImageDPI = int(SCAN_DPI);
+    } else {
+        sheet.ImageWidth = 0;
+        sheet.ImageHeight = 0;
+        sheet.BitPerPixel = 0;
+    }
+
+    m_measure.MeasureDevice = 0;
+    m_measure.SerialNumber = m_model->GetSerial(CModel::SDK_KIND_VR8);
+    m_measure.SheetCount = m_chart.SheetCount;
+    m_measure.MeasurementDiameter = m_chart.MeasurementDiameter;
+    return 0;
+}
+
 FuncRetCode CDataBuffer::SavePreMeasurementResultVRSDK(unsigned instrument)
 {
     const int page = m_measureCurrentPageNo;
@@ -508,6 +696,146 @@ FuncRetCode CDataBuffer::SavePreMeasurementResultVRSDK(unsigned instrument)
 
 // ---------------------------------------------------------------------------
 // Storing measured patches
+
+FuncRetCode CDataBuffer::SaveMeasureResult(unsigned index, const tVR8_PatchPosition* position,
+                                           const tPreRadFactorValue* block,
+                                           const tFakeColorValue* colors, SAVETO saveTo)
+{
+    const int page = m_measureCurrentPageNo;
+    if (!m_measure.Sheets || m_measure.SheetCount == 0 || page < 0
+        || unsigned(page) >= m_measure.SheetCount) {
+        return ErrorPatchIndex;
+    }
+    tMeasurementData& sheet = m_measure.Sheets[page];
+    if (!sheet.MeasureData || sheet.PatchCount <= 0 || index >= unsigned(sheet.PatchCount)) {
+        return ErrorPatchIndex;
+    }
+    if (!position) {
+        return ErrorNoEntry;
+    }
+    const int found = FindMeasureEntry(unsigned(page), int(position->Area), int(position->Row),
+                                       int(position->Column));
+    if (found < 0) {
+        return ErrorNoEntry;
+    }
+    auto& entry = sheet.MeasureData[found];
+    if (block) {
+        entry.PreRadFactor = *block;
+    }
+    sheet.Page = page + 1;
+    ++sheet.MeasuredCount;
+    ++m_measure.MeasuredCount;
+
+    if (colors) {
+        tChartDefinitionData::PatchColor* chartPatch = nullptr;
+        if (m_chart.Sheets && m_chartCurrentPageNo >= 0
+            && unsigned(m_chartCurrentPageNo) < m_chart.SheetCount) {
+            tChartDefinitionData& chartSheet = m_chart.Sheets[m_chartCurrentPageNo];
+            if (chartSheet.PatchColors && unsigned(found) < chartSheet.PatchCount) {
+                chartPatch = &chartSheet.PatchColors[found];
+            }
+        }
+        auto putChart = [&](const tFakeColorValue::Color& color) {
+            if (chartPatch) {
+                chartPatch->ColorSpace = color.ColorSpace;
+                std::copy(color.ColorValue, color.ColorValue + PATCH_COLOR_VALUE_MAX,
+                          chartPatch->ColorValue);
+            }
+        };
+        auto putEntry = [&](const tFakeColorValue::Color& color) {
+            entry.ColorSpace = color.ColorSpace;
+            std::copy(color.ColorValue, color.ColorValue + PATCH_COLOR_VALUE_MAX, entry.ColorValue);
+        };
+        switch (saveTo) {
+        case SAVETO_CHART:
+            putChart(colors->MeasureColor);
+            break;
+        case SAVETO_MEASURE:
+            putEntry(colors->MeasureColor);
+            break;
+        case SAVETO_BOTH:
+            putChart(colors->ChartColor);
+            putEntry(colors->MeasureColor);
+            break;
+        }
+    }
+    return 0;
+}
+
+FuncRetCode CDataBuffer::SaveMeasureResultVRSDK(unsigned index, int area, int row, int column,
+                                                const tPreRadFactorValue* block,
+                                                const tFakeColorValue* colors, SAVETO saveTo)
+{
+    const int page = m_measureCurrentPageNo;
+    if (!m_measure.Sheets || m_measure.SheetCount == 0 || page < 0
+        || unsigned(page) >= m_measure.SheetCount) {
+        return ErrorPatchIndex;
+    }
+    tMeasurementData& sheet = m_measure.Sheets[page];
+    if (!sheet.MeasureData || sheet.PatchCount <= 0 || index >= unsigned(sheet.PatchCount)) {
+        return ErrorPatchIndex;
+    }
+    const int found = FindMeasureEntry(unsigned(page), area, row, column);
+    if (found < 0) {
+        return ErrorNoEntry;
+    }
+    auto& entry = sheet.MeasureData[found];
+    const float* before = entry.PreRadFactor.Value;
+    const bool measuredBefore =
+        !std::all_of(before, before + PRE_RAD_FACTOR_COUNT, [](float value) { return value == 0.0f; });
+    if (block) {
+        entry.PreRadFactor = *block;
+    }
+    sheet.Page = page + 1;
+    if (!measuredBefore) {
+        ++sheet.MeasuredCount;
+        ++m_measure.MeasuredCount;
+    }
+    if (colors && saveTo == SAVETO_MEASURE) {
+        entry.ColorSpace = colors->MeasureColor.ColorSpace;
+        std::copy(colors->MeasureColor.ColorValue,
+                  colors->MeasureColor.ColorValue + PATCH_COLOR_VALUE_MAX, entry.ColorValue);
+    }
+    return 0;
+}
+
+FuncRetCode CDataBuffer::SaveMeasureErrorData(const tVR8_Image* image, unsigned chartSelected)
+{
+    unsigned sheets = 1;
+    if (chartSelected) {
+        sheets = m_chart.SheetCount;
+    } else {
+        ClearChartData();
+    }
+    const int page = m_measureCurrentPageNo;
+    if (page == 0) {
+        ClearMeasureData();
+        if (sheets > 0) {
+            m_measure.Sheets = NewZeroed<tMeasurementData>(sheets);
+            m_measure.SheetCount = sheets;
+        }
+    } else if (sheets > 0) {
+        EnsureMeasureSheets(sheets);
+    }
+    if (image && page >= 0 && m_measure.Sheets && unsigned(page) < m_measure.SheetCount) {
+        tMeasurementData& sheet = m_measure.Sheets[page];
+        const std::size_t bytes = VR8ImageBytes(*image);
+        unsigned char* pixels = CopyBytes(image->pData, bytes);
+        if (pixels) {
+            if (sheet.ImageData && !IsImageHeld(sheet.ImageData, &m_measure)) {
+                delete[] sheet.ImageData;
+            }
+            sheet.ImageData = pixels;
+            sheet.ImageWidth = int(image->Width);
+            sheet.ImageHeight = int(image->Height);
+            sheet.BitPerPixel = int(image->BitPerPixel);
+            sheet.ImageDPI = int(SCAN_DPI);
+        }
+    }
+    m_measure.SheetCount = m_measure.Sheets ? std::max(m_measure.SheetCount, sheets) : 0;
+    m_chartSheets = int(sheets);
+    return 0;
+}
 
 // ---------------------------------------------------------------------------
 // Cutting a sheet to its valid patches

@@ -18,6 +18,7 @@
 #include "ChartRecords.h"
 #include "DocumentIndexRecords.h"
 #include "ResultCodes.h"
+#include "VR8SDK.h"
 
 class CModel;
 
@@ -70,7 +71,18 @@ public:
     tChartDefinitionDataSheets* GetChart();
     FuncRetCode GetMeasure(tMeasurementDataSheets** measure);
 
+    FuncRetCode SavePreMeasurementResult(const tVR8_ChartCoordinate* coordinate, const tVR8_Image* image,
+                                         const tVR8_PatchMeasurePoint* points, unsigned count,
+                                         unsigned area);
     FuncRetCode SavePreMeasurementResultVRSDK(unsigned instrument);
+    FuncRetCode SaveMeasureResult(unsigned index, const tVR8_PatchPosition* position,
+                                  const tPreRadFactorValue* block, const tFakeColorValue* colors,
+                                  SAVETO saveTo);
+    FuncRetCode SaveMeasureResultVRSDK(unsigned index, int area, int row, int column,
+                                       const tPreRadFactorValue* block, const tFakeColorValue* colors,
+                                       SAVETO saveTo);
+    FuncRetCode SaveMeasureErrorData(const tVR8_Image* image, unsigned chartSelected);
+
     FuncRetCode ConvertValidRegion(tChartDefinitionData* outSheet, tMeasurementData* outMeasure,
                                    const tChartDefinitionData* sheet, const tMeasurementData* measure,
                                    const QList<tChartDefinitionData::PatchColor>* invalid);

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "CApplicationData.h"
 #include "CDataBuffer.h"
 #include "CDiagnoseData.h"
 #include "CIlluminantData.h"
@@ -49,10 +50,15 @@ CModel::CModel(CLanguage* language, QStringList* arguments, QObject* parent)
     qRegisterMetaType<MeasurementData*>("MeasurementData*");
 
     m_resources = new CResourceData(this);
+    m_settings = new CApplicationData(this, IsPosGapEnable());
     m_diagnosis = new CDiagnoseData(this);
     m_illuminants = new CIlluminantData(this);
     m_buffer = new CDataBuffer(this);
     m_handyPatchPositions = new QList<tVRSDK_PatchPosition*>();
+
+    // The windows see one source: the stores' events come out of the model
+    // under the same names.
+    connect(m_settings, &CApplicationData::UpdateDatalistColumn, this, &CModel::UpdateDatalistColumn);
 }
 
 CModel::~CModel()
@@ -375,6 +381,84 @@ void CModel::SetErrorWaitLimits(int acknowledgeMs, int parkedMs)
 {
     m_acknowledgeLimitMs = acknowledgeMs;
     m_parkedLimitMs = parkedMs;
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+FuncRetCode CModel::SetSavePath(const QString& path) { return m_settings->SetSavePath(path); }
+FuncRetCode CModel::SetSetting(const tSetting& setting) { return m_settings->SetSetting(setting); }
+
+FuncRetCode CModel::SetAdjustDensitySaveSetting(const tAdjustDensitySaveSetting& setting)
+{
+    return m_settings->SetAdjustDensitySaveSetting(setting);
+}
+
+FuncRetCode CModel::SetMeasureConditionSetting(const tMeasureConditionSetting& setting,
+                                               MainWindowType window)
+{
+    return m_settings->SetMeasureConditionSetting(setting, window);
+}
+
+FuncRetCode CModel::SetNextRegularCalibrationDateTime(const QString& dateTime)
+{
+    const FuncRetCode result = m_settings->SetNextRegularCalibrationDateTime(dateTime);
+    CheckError(result, 2);
+    return result;
+}
+
+void CModel::SetGeometry(const QByteArray& geometry, MainWindowType window) { m_settings->SetGeometry(geometry, window); }
+void CModel::SetState(const QByteArray& state, MainWindowType window) { m_settings->SetState(state, window); }
+void CModel::SetItemState(const QByteArray& state, MainWindowType window) { m_settings->SetItemState(state, window); }
+const QString& CModel::GetSavePath() const { return m_settings->GetSavePath(); }
+const QByteArray& CModel::GetGeometry(MainWindowType window) const { return m_settings->GetGeometry(window); }
+const QByteArray& CModel::GetState(MainWindowType window) const { return m_settings->GetState(window); }
+const QByteArray& CModel::GetItemState(MainWindowType window) const { return m_settings->GetItemState(window); }
+const tSetting& CModel::GetSetting() const { return m_settings->GetSetting(); }
+
+tSetting& CModel::GetSetting()
+{
+    // The document store sets the current data group in memory; the settings
+    // file follows with its next write.
+    return const_cast<tSetting&>(m_settings->GetSetting());
+}
+
+const tAdjustDensitySaveSetting& CModel::GetAdjustDensitySaveSetting() const
+{
+    return m_settings->GetAdjustDensitySaveSetting();
+}
+
+const tMeasureConditionSetting& CModel::GetMeasureConditionSetting(MainWindowType window) const
+{
+    return m_settings->GetMeasureConditionSetting(window);
+}
+
+const QString& CModel::GetNextRegularCalibrationDateTime() const
+{
+    return m_settings->GetNextRegularCalibrationDateTime();
+}
+
+bool CModel::SearchPrinterSetting(tPrinterSetting& out, QString ipAddress)
+{
+    return m_settings->SearchPrinterSetting(out, ipAddress);
+}
+
+void CModel::AddPrinterSetting(tPrinterSetting& printer) { m_settings->AddPrinterSetting(printer); }
+bool CModel::IsPrinterSettingCountMaX() const { return m_settings->IsPrinterSettingCountMaX(); }
+void CModel::SetFormatInputChart(int format) { m_settings->SetFormatInputChart(format); }
+int CModel::GetFormatInputChart() const { return m_settings->GetFormatInputChart(); }
+void CModel::SetFormatOutputMeasure(int format) { m_settings->SetFormatOutputMeasure(format); }
+int CModel::GetFormatOutputMeasure() const { return m_settings->GetFormatOutputMeasure(); }
+bool CModel::IsDensityPreInstallChartUpdated() const { return m_settings->IsDensityPreInstallChartUpdated(); }
+
+int CModel::GetDensityPreInstallChartCurrentVersion() const
+{
+    return m_settings->GetDensityPreInstallChartCurrentVersion();
+}
+
+int CModel::GetDensityPreInstallChartLatestVersion() const
+{
+    return m_settings->GetDensityPreInstallChartLatestVersion();
 }
 
 // ---------------------------------------------------------------------------

@@ -169,7 +169,33 @@ public:
     void SetErrorWaitLimits(int acknowledgeMs, int parkedMs);
 
     // Settings (the settings store).
+    FuncRetCode SetSavePath(const QString& path);
+    FuncRetCode SetSetting(const tSetting& setting);
+    FuncRetCode SetAdjustDensitySaveSetting(const tAdjustDensitySaveSetting& setting);
+    FuncRetCode SetMeasureConditionSetting(const tMeasureConditionSetting& setting, MainWindowType window);
+    FuncRetCode SetNextRegularCalibrationDateTime(const QString& dateTime);
+    void SetGeometry(const QByteArray& geometry, MainWindowType window);
+    void SetState(const QByteArray& state, MainWindowType window);
+    void SetItemState(const QByteArray& state, MainWindowType window);
+    const QString& GetSavePath() const;
+    const QByteArray& GetGeometry(MainWindowType window) const;
+    const QByteArray& GetState(MainWindowType window) const;
+    const QByteArray& GetItemState(MainWindowType window) const;
     const tSetting& GetSetting() const;
+    tSetting& GetSetting();
+    const tAdjustDensitySaveSetting& GetAdjustDensitySaveSetting() const;
+    const tMeasureConditionSetting& GetMeasureConditionSetting(MainWindowType window) const;
+    const QString& GetNextRegularCalibrationDateTime() const;
+    bool SearchPrinterSetting(tPrinterSetting& out, QString ipAddress);
+    void AddPrinterSetting(tPrinterSetting& printer);
+    bool IsPrinterSettingCountMaX() const;
+    void SetFormatInputChart(int format);
+    int GetFormatInputChart() const;
+    void SetFormatOutputMeasure(int format);
+    int GetFormatOutputMeasure() const;
+    bool IsDensityPreInstallChartUpdated() const;
+    int GetDensityPreInstallChartCurrentVersion() const;
+    int GetDensityPreInstallChartLatestVersion() const;
 
     // Reference lists.
     QStringList GetBarcodeNames() const;

@@ -6,6 +6,7 @@
 #include "StoreFile.h"
 #include "Vocabulary.h"
 
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -159,7 +160,7 @@ FuncRetCode CApplicationData::Initialize()
 FuncRetCode CApplicationData::Finalize()
 {
     QMutexLocker locker(&m_lock);
-    const FuncRetCode result = WriteApplicationData();
+    const FuncRetCode result = WriteApplicationData(true);
     return FuncFailed(result) ? result : m_credentialStatus;
 }
 
@@ -291,15 +292,26 @@ void CApplicationData::FetchCredentials(const bool fromFile[])
             break;
         }
     }
-    if (migrate && SyncCredentials() == 0)
+    if (migrate && SyncCredentials(true) == 0)
         WriteApplicationData();
 }
 
 // Brings the keyring in line with the registered printers: stores passwords
 // that changed, removes the entry of a password the user cleared, and
 // removes the entries of printers that are no longer registered.
-FuncRetCode CApplicationData::SyncCredentials()
+FuncRetCode CApplicationData::SyncCredentials(bool always)
 {
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    for (int i = 0; i < RegisteredPrinters(m_adjustDensitySaveSetting); ++i) {
+        const tPrinterSetting& printer = m_adjustDensitySaveSetting.Printers[i];
+        for (const QString* field : {&printer.PrinterName, &printer.IPAddress, &printer.Port, &printer.Password})
+            digest.addData(field->toUtf8().append('\x1f'));
+    }
+    const QByteArray attempt = digest.result();
+    if (!always && attempt == m_keyringAttempt)
+        return m_credentialStatus;
+    m_keyringAttempt = attempt;
+
     FuncRetCode status = 0;
     QStringList registered;
     const tAdjustDensitySaveSetting& a = m_adjustDensitySaveSetting;
@@ -367,9 +379,9 @@ void CApplicationData::CheckApplicationData()
     Check(m_connectSetting.SelectKind, 2, 0);
 }
 
-FuncRetCode CApplicationData::WriteApplicationData()
+FuncRetCode CApplicationData::WriteApplicationData(bool syncAlways)
 {
-    SyncCredentials();
+    SyncCredentials(syncAlways);
     return WriteStoreFile(GetSettingFilePath(), [this](QDataStream& out) {
         WriteStoreHeader(out, FILE_VERSION[0]);
         out << m_geometry[MainWindow] << m_state[MainWindow] << m_savePath;
@@ -453,7 +465,7 @@ FuncRetCode CApplicationData::SetAdjustDensitySaveSetting(const tAdjustDensitySa
 {
     QMutexLocker locker(&m_lock);
     m_adjustDensitySaveSetting = setting;
-    const FuncRetCode result = WriteApplicationData();
+    const FuncRetCode result = WriteApplicationData(true);
     return FuncFailed(result) ? result : m_credentialStatus;
 }
 

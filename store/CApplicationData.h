@@ -102,8 +102,8 @@ private:
     void SetDefault();
     void ReadApplicationData();
     void CheckApplicationData();
-    FuncRetCode WriteApplicationData();
-    FuncRetCode SyncCredentials();
+    FuncRetCode WriteApplicationData(bool syncAlways = false);
+    FuncRetCode SyncCredentials(bool always);
     void FetchCredentials(const bool fromFile[]);
 
     QString m_homeDirectory;
@@ -128,6 +128,10 @@ private:
     // The printer keys the keyring was last cleaned against.
     QStringList m_keyringRegistered;
     bool m_keyringCleaned = false;
+    // Digest of the registered printers and passwords at the last attempt to
+    // bring the keyring in line: writes that change no printer skip the
+    // keyring (the measuring flow writes from the instrument's thread).
+    QByteArray m_keyringAttempt;
 
     // Serialises the setters and writes: the measuring flow writes FileNumber
     // from the instrument's event thread.

@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 // At 254 dpi a length in 0.01 mm is a tenth of it in scene units.
 constexpr int kDpi = 254;
@@ -105,6 +107,7 @@ private slots:
     void barcodeDrawsTheSamplePicture();
     void barcodePictureFromFile();
     void resetEmptiesTheScene();
+    void patchKeptOffTheSceneOutlivesTheCanvas();
 };
 
 void CanvasViewsTest::fitZoomOfEmptySceneIs100_data()
@@ -710,6 +713,30 @@ void CanvasViewsTest::resetEmptiesTheScene()
     colour.ColorSpace = 1;
     emit canvas.view->SetPatchColor(colour);
     emit canvas.view->SetDisplay(2);
+}
+
+void CanvasViewsTest::patchKeptOffTheSceneOutlivesTheCanvas()
+{
+    // An editor may hold patch items it took off the canvas (for its undo)
+    // while the canvas redraws or goes away.
+    PageFixture page(21000, 29700);
+    page.AddArea(1, 2, 1000, 1000, 600, 700);
+    std::unique_ptr<CVCChartGraphicsPatch> kept;
+    {
+        ChartCanvas canvas;
+        canvas.view->SetChart(page.page, 0, 0, 8, nullptr);
+        CVCChartGraphicsPatch* patch = PatchAt(canvas.view->scene(), 0, 0, 1);
+        canvas.view->scene()->removeItem(patch);
+        kept.reset(patch);
+        QSignalSpy selected(canvas.view, &CVCGraphicsView::SelectPatch);
+        canvas.view->SetChart(page.page, 0, 0, 8, nullptr);  // a new page
+        QGraphicsScene other;
+        other.addItem(kept.get());
+        kept->setSelected(true);
+        QCOMPARE(selected.count(), 0);  // the old item no longer speaks for the canvas
+        other.removeItem(kept.get());
+    }
+    kept.reset();  // after the canvas: nothing left to reach
 }
 
 QTEST_MAIN(CanvasViewsTest)

@@ -225,6 +225,45 @@ LXCALIB_API int calc_index_wavelength(const float* wavelength, int n, int32_t* i
 LXCALIB_API int CalcPixWaveLengthEvaluation(const float* wavelength, int n, int32_t* index1, int32_t* index2,
                                             float wavelength1, float wavelength2);
 
+/* ---- UV peak shift ------------------------------------------------------------ */
+
+/* Pixel regions of the first-order and second-order UV peaks, ends
+ * inclusive (defaults 0, 29, 90, 127). */
+typedef struct tRANGE {
+    int32_t firstStart;
+    int32_t firstEnd;
+    int32_t secondStart;
+    int32_t secondEnd;
+} tRANGE;
+
+/* Shift (nm, rounded to 0.001) that lines the measured second-order peak up
+ * with the predicted one; 1 when found within +-5.00005 nm (a search that
+ * ran writes the shift even when it is beyond that). */
+LXCALIB_API int GetWavelengthShift(const float* wavelength, const float* measured, const float* predicted,
+                                   float* shift);
+LXCALIB_API int GetWavelengthShiftOrg(const float* wavelength, const float* measured, const float* predicted,
+                                      float* shift);
+/* Peak regions of a spectrum; always 1. */
+LXCALIB_API int GetCalcRange(const float* spectrum, tRANGE* range);
+/* The shift search over the pixels first..last; 1 when found. */
+LXCALIB_API int CalcUVPeakShift(const float* wavelength, const float* measured, const float* predicted, int first,
+                                int last, float* shift);
+/* output = spectrum / area on first..last, 0 elsewhere; an area of 0 or
+ * below is first set to the sum over the region. 0 for a zero area. */
+LXCALIB_API int NormalizeSpec(const float* spectrum, int first, int last, float* area, float* output);
+/* The spectrum evaluated at wavelength[i] + shift (cubic Lagrange). */
+LXCALIB_API int ShiftUvSpec(const float* wavelength, const float* spectrum, float* output, float shift);
+/* Sum of squared differences over first..last. */
+LXCALIB_API float CalcResidue(const float* a, const float* b, int first, int last);
+/* Second-order coefficients: the second-order spectrum over the sum of the
+ * first-order peak; 1 when formed. */
+LXCALIB_API int MakeUV2ndCorrectCoef(const float* firstOrder, const float* secondOrder, float* coefficients,
+                                     tRANGE* range);
+/* Removes the second-order light of a and b with their coefficients; 1
+ * when the range is valid (strictly increasing inside 0..127). */
+LXCALIB_API int CalcUV2ndLight(float* a, float* b, const float* coefficientsA, const float* coefficientsB,
+                               const tRANGE* range);
+
 /* ---- Version ---------------------------------------------------------------- */
 
 /* 0 and 1, 20, 0; 4 for a missing pointer. */

@@ -26,18 +26,8 @@ int CorrectSensitive(float* counts, uint32_t exposure, int32_t referenceExposure
 int CorrectOffset(const float* offset, const float* counts, float* output, float* largest, int n);
 int CorrectLevel(float* counts, const float* level);
 
-// UV peak shift.
-struct tRange {
-    int firstStart, firstEnd, secondStart, secondEnd;
-};
-int GetCalcRange(const float* spectrum, tRange* range);
-int NormalizeSpec(const float* spectrum, int first, int last, float* area, float* output);
-int ShiftUvSpec(const float* wavelength, const float* spectrum, float* output, float shift);
-float CalcResidue(const float* a, const float* b, int first, int last);
-int CalcUVPeakShift(const float* wavelength, const float* measured, const float* predicted, int first, int last,
-                    float* shift);
-int GetWavelengthShiftOrg(const float* wavelength, const float* measured, const float* predicted, float* shift);
-int GetWavelengthShift(const float* wavelength, const float* measured, const float* predicted, float* shift);
+// UV peak shift: exported, see lxcalib.h.
+using tRange = tRANGE;
 
 // Cubic Lagrange value through four nodes of (wl, values).
 float Lagrange4(const float* wl, const float* values, int first, float x);

@@ -19,9 +19,15 @@ int CorrectOffset(const float* offset, const float* counts, float* output, float
     return 1;
 }
 
-int GetCalcRange(const float* spectrum, tRange* range)
+} // namespace lxcalib
+
+using namespace lxcalib;
+
+extern "C" {
+
+LXCALIB_API int GetCalcRange(const float* spectrum, tRANGE* range)
 {
-    *range = tRange{0, 29, 90, 127};
+    *range = tRANGE{0, 29, 90, 127};
     float p1v = 0.0f;
     int p1 = 0;
     for (int i = 0; i <= 29; ++i)
@@ -39,7 +45,7 @@ int GetCalcRange(const float* spectrum, tRange* range)
         }
     if (p2 < 91 || p2 > 126) return 1;
 
-    tRange r{0, 29, 90, 127};
+    tRANGE r{0, 29, 90, 127};
     const float t1 = p1v * 0.01f;
     for (int i = p1; i >= 1; --i)
         if (spectrum[i] < t1) {
@@ -66,7 +72,7 @@ int GetCalcRange(const float* spectrum, tRange* range)
     return 1;
 }
 
-int NormalizeSpec(const float* spectrum, int first, int last, float* area, float* output)
+LXCALIB_API int NormalizeSpec(const float* spectrum, int first, int last, float* area, float* output)
 {
     if (!spectrum || !area || !output) return 0;
     if (first < 0 || last > kPixels - 1) return 0;
@@ -82,7 +88,7 @@ int NormalizeSpec(const float* spectrum, int first, int last, float* area, float
     return 1;
 }
 
-int ShiftUvSpec(const float* wavelength, const float* spectrum, float* output, float shift)
+LXCALIB_API int ShiftUvSpec(const float* wavelength, const float* spectrum, float* output, float shift)
 {
     if (!wavelength || !spectrum || !output) return 0;
     float result[kPixels];
@@ -103,15 +109,15 @@ int ShiftUvSpec(const float* wavelength, const float* spectrum, float* output, f
     return 1;
 }
 
-float CalcResidue(const float* a, const float* b, int first, int last)
+LXCALIB_API float CalcResidue(const float* a, const float* b, int first, int last)
 {
     float sum = 0.0f;
     for (int i = first; i <= last; ++i) sum += (b[i] - a[i]) * (b[i] - a[i]);
     return sum;
 }
 
-int CalcUVPeakShift(const float* wavelength, const float* measured, const float* predicted, int first, int last,
-                    float* shift)
+LXCALIB_API int CalcUVPeakShift(const float* wavelength, const float* measured, const float* predicted, int first,
+                                int last, float* shift)
 {
     if (!wavelength || !measured || !predicted || !shift) return 0;
     // The normalisation area belongs to this search alone.
@@ -157,10 +163,11 @@ int CalcUVPeakShift(const float* wavelength, const float* measured, const float*
     return 1;
 }
 
-int GetWavelengthShiftOrg(const float* wavelength, const float* measured, const float* predicted, float* shift)
+LXCALIB_API int GetWavelengthShiftOrg(const float* wavelength, const float* measured, const float* predicted,
+                                      float* shift)
 {
     if (!measured || !shift) return 0;
-    tRange range;
+    tRANGE range;
     GetCalcRange(measured, &range);
     float s = 0.0f;
     if (!CalcUVPeakShift(wavelength, measured, predicted, range.secondStart, range.secondEnd, &s)) return 0;
@@ -170,9 +177,44 @@ int GetWavelengthShiftOrg(const float* wavelength, const float* measured, const 
     return std::fabs(s) <= 5.00005f ? 1 : 0;
 }
 
-int GetWavelengthShift(const float* wavelength, const float* measured, const float* predicted, float* shift)
+LXCALIB_API int GetWavelengthShift(const float* wavelength, const float* measured, const float* predicted,
+                                   float* shift)
 {
     return GetWavelengthShiftOrg(wavelength, measured, predicted, shift);
 }
 
-} // namespace lxcalib
+LXCALIB_API int MakeUV2ndCorrectCoef(const float* firstOrder, const float* secondOrder, float* coefficients,
+                                     tRANGE* range)
+{
+    if (!firstOrder || !secondOrder || !coefficients || !range) return 0;
+    tRANGE r;
+    GetCalcRange(firstOrder, &r);
+    if (r.firstStart > r.firstEnd) return 0;
+    float sum = 0.0f;
+    for (int i = r.firstStart; i <= r.firstEnd; ++i) sum += firstOrder[i];
+    if (!(sum > 0.0f)) return 0;
+    for (int i = 0; i < kPixels; ++i) coefficients[i] = 0.0f;
+    for (int i = r.secondStart; i <= r.secondEnd; ++i) coefficients[i] = secondOrder[i] / sum;
+    *range = r;
+    return 1;
+}
+
+LXCALIB_API int CalcUV2ndLight(float* a, float* b, const float* coefficientsA, const float* coefficientsB,
+                               const tRANGE* range)
+{
+    if (!a || !b || !coefficientsA || !coefficientsB || !range) return 0;
+    const tRANGE& r = *range;
+    const int v[4] = {r.firstStart, r.firstEnd, r.secondStart, r.secondEnd};
+    for (int k = 0; k < 4; ++k)
+        if (v[k] < 0 || v[k] > kPixels - 1) return 0;
+    if (!(v[0] < v[1] && v[1] < v[2] && v[2] < v[3])) return 0;
+    float sum = 0.0f;
+    for (int i = r.firstStart; i <= r.firstEnd; ++i) sum += a[i] - b[i];
+    for (int i = r.secondStart; i <= r.secondEnd; ++i) {
+        b[i] -= coefficientsB[i] * sum;
+        a[i] -= coefficientsA[i] * sum;
+    }
+    return 1;
+}
+
+} // extern "C"

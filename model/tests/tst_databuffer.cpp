@@ -90,6 +90,31 @@ tChartDefinitionData::PatchColor At(int area, int row, int column)
     return patch;
 }
 
+// A recognised coordinate of one area with the given grid, no clip image.
+tVR8_ChartCoordinate MakeCoordinate(int rows, int columns)
+{
+    tVR8_ChartCoordinate coordinate;
+    std::memset(&coordinate, 0, sizeof coordinate);
+    coordinate.Width = 21000;
+    coordinate.Height = 29700;
+    coordinate.AreaCount = 1;
+    coordinate.PatchCount = rows * columns;
+    coordinate.AreaLayout[0] = { rows, columns, rows * columns };
+    coordinate.AreaCoordinate[0] = { 1500, 2500, 600, 600, 700, 700 };
+    return coordinate;
+}
+
+std::vector<tVR8_PatchMeasurePoint> MakePoints(int rows, int columns)
+{
+    std::vector<tVR8_PatchMeasurePoint> points;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            points.push_back({ 1000 + 10 * c, 2000 + 10 * r, 0, r, c });
+        }
+    }
+    return points;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Area)
@@ -108,9 +133,19 @@ private slots:
     void validRegionCopiesPointsAndRenumbers();
     void validRegionInPlace();
     void validRegionLimits();
+    void recognitionBuildsChartAndSheet();
+    void recognitionTakesSizeFromImage();
+    void recognitionPageOutsideChart();
+    void rotatedSheetExchangesRowAndColumn();
+    void storingPatches();
+    void storingHandheldPatchesCountsOnce();
+    void handheldLaterPageKeepsEarlierSheets();
     void measurePagesListOnlyMeasuredSheets();
     void undoCopiesShareScans();
+    void savedPagesShareTheBuffersOwnScan();
     void resisterChartFollowsMeasuredPages();
+    void clipDataIsDropped();
+    void failedSheetIsKept();
 
 private:
     std::unique_ptr<CModel> m_model;
@@ -283,6 +318,189 @@ void TestDataBuffer::validRegionLimits()
     FreeSheet(smallMeasure);
 }
 
+void TestDataBuffer::recognitionBuildsChartAndSheet()
+{
+    tVR8_ChartCoordinate coordinate = MakeCoordinate(2, 3);
+    std::vector<tVR8_PatchMeasurePoint> points = MakePoints(2, 3);
+    std::vector<unsigned char> pixels(40 * 30, 7);
+    tVR8_Image image { 40, 30, 8, 0, pixels.data() };
+
+    QCOMPARE(m_buffer->SavePreMeasurementResult(&coordinate, &image, points.data(), 6, 7), 0);
+    const tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    QCOMPARE(chart->SheetCount, 1u);
+    QCOMPARE(chart->ChartPatchCount, 6u);
+    QCOMPARE(chart->MeasurementDiameter, 1);  // area above 4
+    const tChartDefinitionData& sheet = chart->Sheets[0];
+    QCOMPARE(sheet.Width, 21000);
+    QCOMPARE(sheet.AreaCount, 1u);
+    QCOMPARE(sheet.AreaCoordinate[0].LeftTopX, 1500);
+    QCOMPARE(sheet.Clip, 0);
+    const int colorSpace = m_model->GetSetting().ColorSystem;
+    const float initial = m_model->GetColorSpaceInit(unsigned(colorSpace));
+    for (int i = 0; i < 6; ++i) {
+        QCOMPARE(sheet.PatchColors[i].ID, i + 1);
+        QCOMPARE(sheet.PatchColors[i].Row, i / 3);
+        QCOMPARE(sheet.PatchColors[i].Column, i % 3);
+        QCOMPARE(sheet.PatchColors[i].ColorSpace, colorSpace);
+        QCOMPARE(sheet.PatchColors[i].ColorValue[0], initial);
+    }
+
+    tMeasurementDataSheets* measure = nullptr;
+    m_buffer->GetMeasure(&measure);
+    QCOMPARE(measure->SheetCount, 1u);
+    QCOMPARE(measure->MeasureDevice, 0);
+    const tMeasurementData& measured = measure->Sheets[0];
+    QCOMPARE(measured.PatchCount, 6);
+    QCOMPARE(measured.ImageWidth, 40);
+    QCOMPARE(measured.ImageDPI, 300);
+    QVERIFY(measured.ImageData != pixels.data());
+    QCOMPARE(measured.ImageData[1199], 7);
+    QCOMPARE(measured.MeasureData[5].PositionX, 1020);
+    QCOMPARE(measured.MeasureData[5].PositionY, 2010);
+}
+
+void TestDataBuffer::recognitionTakesSizeFromImage()
+{
+    tVR8_ChartCoordinate coordinate = MakeCoordinate(1, 1);
+    coordinate.Width = 0;
+    std::vector<tVR8_PatchMeasurePoint> points = MakePoints(1, 1);
+    tVR8_Image image { 3508, 2, 8, 0, nullptr };
+    QCOMPARE(m_buffer->SavePreMeasurementResult(&coordinate, &image, points.data(), 1, 2), 0);
+    QCOMPARE(m_buffer->GetChart()->Sheets[0].Width, 29701);
+    QCOMPARE(m_buffer->GetChart()->MeasurementDiameter, 2);
+}
+
+void TestDataBuffer::recognitionPageOutsideChart()
+{
+    tVR8_ChartCoordinate coordinate = MakeCoordinate(1, 2);
+    std::vector<tVR8_PatchMeasurePoint> points = MakePoints(1, 2);
+    m_buffer->SetMeasureCurrentPageNo(1);  // the recognised chart has one sheet
+    QCOMPARE(m_buffer->SavePreMeasurementResult(&coordinate, nullptr, points.data(), 2, 1),
+             FuncRetCode(CDataBuffer::ErrorPageOutOfRange));
+    QCOMPARE(m_buffer->GetChart()->SheetCount, 0u);
+    QVERIFY(m_buffer->GetChart()->Sheets == nullptr);
+}
+
+void TestDataBuffer::rotatedSheetExchangesRowAndColumn()
+{
+    tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    chart->SheetCount = 1;
+    chart->Sheets = new tChartDefinitionData[1]();
+    chart->Sheets[0] = MakeSheet({ { 6, 3, 18 } });
+    chart->ChartPatchCount = 18;
+
+    // The instrument reports the rotated sheet: row and column exchanged.
+    std::vector<tVR8_PatchMeasurePoint> points;
+    for (int r = 0; r < 6; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            points.push_back({ 100 * r + c, 7, 0, c, r });
+        }
+    }
+    m_buffer->m_bChartRotated = true;
+    QCOMPARE(m_buffer->SavePreMeasurementResult(nullptr, nullptr, points.data(), unsigned(points.size()), 1), 0);
+    tMeasurementDataSheets* measure = nullptr;
+    m_buffer->GetMeasure(&measure);
+    QCOMPARE(measure->Sheets[0].PatchCount, 18);
+    const int found = m_buffer->FindMeasureEntry(0, 0, 5, 2);
+    QVERIFY(found >= 0);
+    const auto& entry = measure->Sheets[0].MeasureData[found];
+    QCOMPARE(entry.Row, 5);
+    QCOMPARE(entry.Column, 2);
+    QCOMPARE(entry.PositionX, 502);  // the point reported at row 2, column 5
+}
+
+void TestDataBuffer::storingPatches()
+{
+    tVR8_ChartCoordinate coordinate = MakeCoordinate(2, 2);
+    std::vector<tVR8_PatchMeasurePoint> points = MakePoints(2, 2);
+    QCOMPARE(m_buffer->SavePreMeasurementResult(&coordinate, nullptr, points.data(), 4, 1), 0);
+    m_buffer->SetChartSheets(1);
+
+    tPreRadFactorValue block;
+    block.Value[151] = 0.5f;
+    tFakeColorValue colors;
+    colors.MeasureColor.ColorSpace = 1;
+    colors.MeasureColor.ColorValue[0] = 200;
+    colors.ChartColor.ColorSpace = 2;
+    colors.ChartColor.ColorValue[0] = 40;
+    const tVR8_PatchPosition position { 0, 1, 0 };
+
+    QCOMPARE(m_buffer->SaveMeasureResult(0, &position, &block, &colors, CDataBuffer::SAVETO_BOTH), 0);
+    QCOMPARE(m_buffer->SaveMeasureResult(1, &position, &block, &colors, CDataBuffer::SAVETO_MEASURE), 0);
+    tMeasurementDataSheets* measure = nullptr;
+    m_buffer->GetMeasure(&measure);
+    const tMeasurementData& sheet = measure->Sheets[0];
+    QCOMPARE(sheet.Page, 1);
+    QCOMPARE(sheet.MeasuredCount, 2);  // the same VR-8 patch counts twice
+    QCOMPARE(measure->MeasuredCount, 2u);
+    QCOMPARE(m_buffer->GetSavedPatchNumber(), 2);
+    QCOMPARE(sheet.MeasureData[2].PreRadFactor.Value[151], 0.5f);
+    QCOMPARE(sheet.MeasureData[2].ColorValue[0], 200.0f);
+    const auto& patch = m_buffer->GetChart()->Sheets[0].PatchColors[2];
+    QCOMPARE(patch.ColorSpace, 2);
+    QCOMPARE(patch.ColorValue[0], 40.0f);
+
+    const tVR8_PatchPosition stranger { 0, 5, 5 };
+    QCOMPARE(m_buffer->SaveMeasureResult(2, &stranger, &block, &colors, CDataBuffer::SAVETO_CHART),
+             FuncRetCode(CDataBuffer::ErrorNoEntry));
+    QCOMPARE(m_buffer->SaveMeasureResult(4, &position, &block, &colors, CDataBuffer::SAVETO_CHART),
+             FuncRetCode(CDataBuffer::ErrorPatchIndex));
+    m_buffer->SetMeasureCurrentPageNo(3);
+    QCOMPARE(m_buffer->SaveMeasureResult(0, &position, &block, &colors, CDataBuffer::SAVETO_CHART),
+             FuncRetCode(CDataBuffer::ErrorPatchIndex));
+}
+
+void TestDataBuffer::storingHandheldPatchesCountsOnce()
+{
+    tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    chart->SheetCount = 1;
+    chart->Sheets = new tChartDefinitionData[1]();
+    chart->Sheets[0] = MakeSheet({ { 2, 3, 5 } });
+    QCOMPARE(m_buffer->SavePreMeasurementResultVRSDK(2), 0);
+    tMeasurementDataSheets* measure = nullptr;
+    m_buffer->GetMeasure(&measure);
+    QCOMPARE(measure->MeasureDevice, 2);
+    QCOMPARE(measure->Sheets[0].PatchCount, 5);
+    QCOMPARE(measure->Sheets[0].MeasureData[4].Row, 1);
+    QCOMPARE(measure->Sheets[0].MeasureData[4].Column, 1);
+
+    tPreRadFactorValue block;
+    block.Value[0] = 1;
+    tFakeColorValue colors;
+    colors.MeasureColor.ColorValue[0] = 9;
+    QCOMPARE(m_buffer->SaveMeasureResultVRSDK(0, 0, 1, 1, &block, &colors, CDataBuffer::SAVETO_MEASURE), 0);
+    QCOMPARE(m_buffer->SaveMeasureResultVRSDK(0, 0, 1, 1, &block, &colors, CDataBuffer::SAVETO_MEASURE), 0);
+    QCOMPARE(measure->Sheets[0].MeasuredCount, 1);
+    QCOMPARE(measure->MeasuredCount, 1u);
+    QCOMPARE(measure->Sheets[0].MeasureData[4].ColorValue[0], 9.0f);
+    QCOMPARE(m_buffer->SaveMeasureResultVRSDK(0, 0, 1, 2, &block, &colors, CDataBuffer::SAVETO_MEASURE),
+             FuncRetCode(CDataBuffer::ErrorNoEntry));
+}
+
+void TestDataBuffer::handheldLaterPageKeepsEarlierSheets()
+{
+    tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    chart->SheetCount = 2;
+    chart->Sheets = new tChartDefinitionData[2]();
+    chart->Sheets[0] = MakeSheet({ { 1, 2, 2 } });
+    chart->Sheets[1] = MakeSheet({ { 1, 3, 3 } });
+    QCOMPARE(m_buffer->SavePreMeasurementResultVRSDK(1), 0);
+    tPreRadFactorValue block;
+    block.Value[3] = 2;
+    QCOMPARE(m_buffer->SaveMeasureResultVRSDK(0, 0, 0, 1, &block, nullptr, CDataBuffer::SAVETO_MEASURE), 0);
+
+    m_buffer->IncremenetCurrentPageNo();
+    QCOMPARE(m_buffer->SavePreMeasurementResultVRSDK(1), 0);
+    tMeasurementDataSheets* measure = nullptr;
+    m_buffer->GetMeasure(&measure);
+    QCOMPARE(measure->SheetCount, 2u);
+    QCOMPARE(measure->Sheets[0].MeasureData[1].PreRadFactor.Value[3], 2.0f);
+    QCOMPARE(measure->Sheets[1].PatchCount, 3);
+
+    m_buffer->IncremenetCurrentPageNo();  // past the last sheet
+    QCOMPARE(m_buffer->SavePreMeasurementResultVRSDK(1), FuncRetCode(CDataBuffer::ErrorPageOutOfRange));
+}
+
 void TestDataBuffer::measurePagesListOnlyMeasuredSheets()
 {
     tMeasurementDataSheets* measure = nullptr;
@@ -296,34 +514,26 @@ void TestDataBuffer::measurePagesListOnlyMeasuredSheets()
 
 void TestDataBuffer::undoCopiesShareScans()
 {
-    tChartDefinitionDataSheets* chart = m_buffer->GetChart();
-    chart->SheetCount = 1;
-    chart->Sheets = new tChartDefinitionData[1]();
-    chart->Sheets[0] = MakeSheet({ { 1, 2, 2 } });
-    chart->Sheets[0].Clip = 1;
-    chart->Sheets[0].ImageWidth = 20;
-    chart->Sheets[0].ImageHeight = 10;
-    chart->Sheets[0].BitPerPixel = 8;
-    chart->Sheets[0].ImageData = new unsigned char[200];
-    std::memset(chart->Sheets[0].ImageData, 3, 200);
+    tVR8_ChartCoordinate coordinate = MakeCoordinate(1, 2);
+    std::vector<unsigned char> clip(20 * 10, 3);
+    coordinate.Clip = 1;
+    coordinate.Image = { 20, 10, 8, 0, clip.data() };
+    std::vector<tVR8_PatchMeasurePoint> points = MakePoints(1, 2);
+    std::vector<unsigned char> scan(50 * 40, 5);
+    tVR8_Image image { 50, 40, 8, 0, scan.data() };
+    QCOMPARE(m_buffer->SavePreMeasurementResult(&coordinate, &image, points.data(), 2, 1), 0);
+
+    const unsigned char* chartScan = m_buffer->GetChart()->Sheets[0].ImageData;
     tMeasurementDataSheets* measure = nullptr;
     m_buffer->GetMeasure(&measure);
-    measure->SheetCount = 1;
-    measure->Sheets = new tMeasurementData[1]();
-    measure->Sheets[0] = MakeMeasureSheet(chart->Sheets[0]);
-    measure->Sheets[0].ImageWidth = 50;
-    measure->Sheets[0].ImageHeight = 40;
-    measure->Sheets[0].BitPerPixel = 8;
-    measure->Sheets[0].ImageData = new unsigned char[2000];
-    std::memset(measure->Sheets[0].ImageData, 5, 2000);
-    const unsigned char* chartScan = chart->Sheets[0].ImageData;
     const unsigned char* measureScan = measure->Sheets[0].ImageData;
+    QVERIFY(chartScan && measureScan);
 
     m_buffer->CopyChartData();
     m_buffer->CopyMeasureData();
     measure->Sheets[0].MeasureData[0].PreRadFactor.Value[0] = 42;
-    chart->Sheets[0].PatchColors[0].ColorValue[0] = 42;
-    m_buffer->ClearChartData();  // the undo copy still holds the scan
+    m_buffer->GetChart()->Sheets[0].PatchColors[0].ColorValue[0] = 42;
+    m_buffer->ClearChartData();  // the undo copy still holds the scans
 
     m_buffer->RestoreChartData();
     m_buffer->RestoreMeasureData();
@@ -332,39 +542,46 @@ void TestDataBuffer::undoCopiesShareScans()
     QCOMPARE(measure->Sheets[0].ImageData, measureScan);
     QCOMPARE(m_buffer->GetChart()->Sheets[0].ImageData[199], 3);
     QCOMPARE(measure->Sheets[0].ImageData[1999], 5);
-    QCOMPARE(measure->Sheets[0].MeasureData[0].PreRadFactor.Value[0], 1.0f);
-    QCOMPARE(m_buffer->GetChart()->Sheets[0].PatchColors[0].ColorValue[0], 1.0f);
+    QCOMPARE(measure->Sheets[0].MeasureData[0].PreRadFactor.Value[0], 0.0f);
+    QVERIFY(m_buffer->GetChart()->Sheets[0].PatchColors[0].ColorValue[0] != 42.0f);
     QCOMPARE(m_buffer->GetChartSheets(), 1);
 
     m_buffer->ClearChartTempData();
     m_buffer->ClearMeasureTempData();
     QCOMPARE(measure->Sheets[0].ImageData[0], 5);  // still owned by the buffer
+}
 
-    // A page saved from a view of the buffer's own sheet keeps sharing its
-    // scan; a foreign scan is copied.
+void TestDataBuffer::savedPagesShareTheBuffersOwnScan()
+{
+    tVR8_ChartCoordinate coordinate = MakeCoordinate(1, 2);
+    std::vector<tVR8_PatchMeasurePoint> points = MakePoints(1, 2);
+    std::vector<unsigned char> scan(30 * 30, 9);
+    tVR8_Image image { 30, 30, 8, 0, scan.data() };
+    QCOMPARE(m_buffer->SavePreMeasurementResult(&coordinate, &image, points.data(), 2, 1), 0);
+    tMeasurementDataSheets* measure = nullptr;
+    m_buffer->GetMeasure(&measure);
+
+    // An edited copy of the sheet whose scan is the buffer's own.
     tMeasurementData edited = measure->Sheets[0];
     edited.MeasureData = new tMeasurementData::tMeasureData[1]();
     edited.PatchCount = 1;
+    const unsigned char* own = measure->Sheets[0].ImageData;
     QCOMPARE(m_buffer->SaveMeasurePage(edited, 0), 1);
-    delete[] edited.MeasureData;
-    QCOMPARE(measure->Sheets[0].ImageData, measureScan);
+    QCOMPARE(measure->Sheets[0].ImageData, own);
     QCOMPARE(measure->Sheets[0].PatchCount, 1);
     QCOMPARE(measure->MeasuredCount, 1u);
-    std::vector<unsigned char> other(2000, 4);
-    tMeasurementData foreign = measure->Sheets[0];
-    foreign.MeasureData = nullptr;
-    foreign.PatchCount = 0;
+    delete[] edited.MeasureData;
+
+    // A foreign scan is copied.
+    std::vector<unsigned char> other(30 * 30, 4);
+    tMeasurementData foreign;
+    foreign.ImageWidth = 30;
+    foreign.ImageHeight = 30;
+    foreign.BitPerPixel = 8;
     foreign.ImageData = other.data();
     QCOMPARE(m_buffer->SaveMeasurePage(foreign, 0), 1);
     QVERIFY(measure->Sheets[0].ImageData != other.data());
-    QCOMPARE(measure->Sheets[0].ImageData[1999], 4);
-
-    // Dropping the clip data frees the chart's scan.
-    m_buffer->ClearClipData(0);
-    QCOMPARE(m_buffer->GetChart()->Sheets[0].Clip, 0);
-    QVERIFY(m_buffer->GetChart()->Sheets[0].ImageData == nullptr);
-    QCOMPARE(m_buffer->GetChart()->Sheets[0].ImageWidth, 0u);
-    m_buffer->ClearClipData(5);  // no such sheet
+    QCOMPARE(measure->Sheets[0].ImageData[899], 4);
 }
 
 void TestDataBuffer::resisterChartFollowsMeasuredPages()
@@ -391,6 +608,40 @@ void TestDataBuffer::resisterChartFollowsMeasuredPages()
     QCOMPARE(job.Sheets[1].PatchColors, chart->Sheets[0].PatchColors);
     QCOMPARE(job.ChartPatchCount, 5u);
     delete[] job.Sheets;
+}
+
+void TestDataBuffer::clipDataIsDropped()
+{
+    tVR8_ChartCoordinate coordinate = MakeCoordinate(1, 1);
+    std::vector<unsigned char> clip(8 * 8, 1);
+    coordinate.Clip = 1;
+    coordinate.ClipAreaCount = 60;  // more than a sheet holds
+    coordinate.Image = { 8, 8, 8, 0, clip.data() };
+    std::vector<tVR8_PatchMeasurePoint> points = MakePoints(1, 1);
+    QCOMPARE(m_buffer->SavePreMeasurementResult(&coordinate, nullptr, points.data(), 1, 1), 0);
+    tChartDefinitionData& sheet = m_buffer->GetChart()->Sheets[0];
+    QCOMPARE(sheet.Clip, 1);
+    QCOMPARE(sheet.ClipAreaCount, 50u);
+    QCOMPARE(sheet.ImageDPI, 300u);
+    m_buffer->ClearClipData(0);
+    QCOMPARE(sheet.Clip, 0);
+    QVERIFY(sheet.ImageData == nullptr);
+    QCOMPARE(sheet.ClipAreaCount, 0u);
+    QCOMPARE(sheet.ImageWidth, 0u);
+    m_buffer->ClearClipData(5);  // no such sheet
+}
+
+void TestDataBuffer::failedSheetIsKept()
+{
+    std::vector<unsigned char> scan(10 * 10, 6);
+    tVR8_Image image { 10, 10, 8, 0, scan.data() };
+    QCOMPARE(m_buffer->SaveMeasureErrorData(&image, 0), 0);
+    tMeasurementDataSheets* measure = nullptr;
+    m_buffer->GetMeasure(&measure);
+    QCOMPARE(measure->SheetCount, 1u);
+    QCOMPARE(measure->Sheets[0].ImageData[99], 6);
+    QCOMPARE(m_buffer->GetChartSheets(), 1);
+    QVERIFY(!m_buffer->IsSavedMeasureData());
 }
 
 QTEST_GUILESS_MAIN(TestDataBuffer)

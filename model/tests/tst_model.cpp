@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "CApplicationData.h"
 #include "CDataBuffer.h"
 #include "CLanguage.h"
 #include "CModel.h"
@@ -54,6 +55,7 @@ private slots:
     void smallEmittingOperations();
     void sheetIndexesAreChecked();
     void handheldPatchPositionsAreCopied();
+    void dataListColumnsReachTheWindows();
 };
 
 void TestModel::initTestCase()
@@ -338,6 +340,28 @@ void TestModel::handheldPatchPositionsAreCopied()
 
     model.SetHandyScanMode(true);
     QVERIFY(model.GetHandyScanMode());
+}
+
+void TestModel::dataListColumnsReachTheWindows()
+{
+    QStringList arguments;
+    CModel model(nullptr, &arguments);
+    CApplicationData* settings = model.findChild<CApplicationData*>();
+    QVERIFY(settings);
+    QCOMPARE(settings->Initialize(), FuncRetCode(0));
+    QSignalSpy columns(&model, SIGNAL(UpdateDatalistColumn(Setting::DisplayDatalistColumn)));
+
+    tSetting setting = model.GetSetting();
+    setting.DisplayColumn.MeasureArea = !setting.DisplayColumn.MeasureArea;
+    QCOMPARE(model.SetSetting(setting), FuncRetCode(0));
+    QCOMPARE(columns.count(), 1);
+    QCOMPARE(qvariant_cast<tSetting::DisplayDatalistColumn>(columns.first().first()).MeasureArea,
+             setting.DisplayColumn.MeasureArea);
+    QCOMPARE(model.GetSetting().DisplayColumn.MeasureArea, setting.DisplayColumn.MeasureArea);
+
+    setting.FileNumber += 1;  // no column changed: nothing to show
+    QCOMPARE(model.SetSetting(setting), FuncRetCode(0));
+    QCOMPARE(columns.count(), 1);
 }
 
 QTEST_MAIN(TestModel)

@@ -149,6 +149,7 @@ private slots:
         const QStringList instruments = m_shipped.GetInstrumentNames();
         QCOMPARE(instruments.value(0), QStringLiteral("VR-8"));
         for (int t = 0; t < m_shipped.GetTemplateNames().size(); ++t) {
+            QVERIFY(!m_shipped.GetTemplateNames()[t].startsWith(QLatin1Char('#'))); // header lines are no rows
             QVERIFY(!m_shipped.GetInstrumentNos(t).isEmpty());
             for (unsigned n : m_shipped.GetInstrumentNos(t))
                 QVERIFY(n < static_cast<unsigned>(instruments.size()));
@@ -173,16 +174,23 @@ private slots:
 
         // A printer's code resolves through Barcode.lst to a density chart
         // whose additional file name is listed.
-        const tVR8_BarcodeData code = PrinterCode("011", '1', "PRESS1234A 0042");
-        QCOMPARE(m_shipped.CreateBarcodeKey(code), QStringLiteral("1PA"));
+        const tVR8_BarcodeData code = PrinterCode("011", '1', "T23456789A 0042");
+        QCOMPARE(m_shipped.CreateBarcodeKey(code), QStringLiteral("1TA"));
         const tVR8_BarcodeData converted = m_shipped.ConvertBarcodeData(code);
-        QCOMPARE(QByteArray(converted.ChartId, 6), QByteArray("DBC7A3"));
-        QCOMPARE(converted.PatchCount, 240);
-        QCOMPARE(m_shipped.GetAddFileName(QStringLiteral("DBC7A3 Press 1")), QStringLiteral("C7A3"));
-        const auto entries = m_shipped.GetBarcodeData(QLatin1Char('P'), QLatin1Char('A'));
-        QVERIFY(entries.size() >= 2);
+        QCOMPARE(QByteArray(converted.ChartId, 9), QByteArray("Type1_A4\0", 9));
+        QCOMPARE(converted.PatchCount, 160);
+        QCOMPARE(m_shipped.GetAddFileName(QStringLiteral("Type1_A4 Press 1")), QStringLiteral("T1A4"));
+        const tVR8_BarcodeData control = PrinterCode("011", '5', "XXA2 other");
+        QCOMPARE(QByteArray(m_shipped.ConvertBarcodeData(control).ChartId), QByteArray("A4_2"));
+        const auto entries = m_shipped.GetBarcodeData(QLatin1Char('T'), QLatin1Char('A'));
+        QCOMPARE(entries.size(), 3);
         for (const auto& entry : entries)
-            QVERIFY(entry.first.mid(1, 2) == QStringLiteral("PA"));
+            QVERIFY(entry.first.mid(1, 2) == QStringLiteral("TA"));
+        // The templates the pre-installed density charts name exist, and allow
+        // the charts' instruments.
+        QVERIFY(m_shipped.GetTemplateNames().size() >= 8);
+        QVERIFY(m_shipped.GetInstrumentNos(1).contains(1u));
+        QVERIFY(m_shipped.GetInstrumentNos(7).contains(0u));
 
         // The QR sizes are those of the QR standard, versions 1 to 40.
         const tVR8_BarcodeData example = ExampleRecord();
