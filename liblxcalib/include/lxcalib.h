@@ -264,6 +264,63 @@ LXCALIB_API int MakeUV2ndCorrectCoef(const float* firstOrder, const float* secon
 LXCALIB_API int CalcUV2ndLight(float* a, float* b, const float* coefficientsA, const float* coefficientsB,
                                const tRANGE* range);
 
+/* ---- Patch search ---------------------------------------------------------------
+ * A running peak detector fed one scan position at a time, and the search of
+ * a flat patch before or after a detected peak. The caller owns the state:
+ * it sets the window width, channel weights, exponent and threshold, sets
+ * previousPeak negative and gives the history array (one value per scan
+ * position) with its length; then per position it fills channelSignal and
+ * calls CalcPeakData and SearchPeakPoint, and after a peak has ended
+ * GetPatchData (mode 0 first patch, 1 between peaks, 2 last patch). */
+typedef struct tPATCHSEARCH {
+    int32_t windowWidth;
+    int32_t previousPeak;      /* scan position of the previous peak; negative before the first */
+    int32_t insidePeak;        /* 1 while inside a peak */
+    float peakMaximum;
+    float currentValue;
+    float previousValue;
+    int32_t maximumPosition;
+    float currentChannel[6];
+    float previousChannel[6];
+    float channelWeight[6];
+    float exponent;
+    float channelSignal[6];
+    float threshold;
+    float* history;            /* peak value per scan position (caller's array) */
+    uint32_t historyLength;    /* number of values history can hold */
+} tPATCHSEARCH;
+
+/* Nothing to prepare: 0. */
+LXCALIB_API int InitPatchSearch(void);
+LXCALIB_API int CalcSmthData(void);
+LXCALIB_API int JudgeRangeEnable(void);
+/* 1 before the first peak. */
+LXCALIB_API int IsFirstPeak(const tPATCHSEARCH* state);
+/* First position of the moving-average window that ends at position. */
+LXCALIB_API int GetMovAvgPivot(const tPATCHSEARCH* state, uint32_t position);
+/* Sorts values into descending order and answers the one at n / 2. */
+LXCALIB_API uint16_t CalcMedian(uint16_t* values, int n);
+/* Peak value of the channel signal: sqrt(sum of (signal^p) (weight^p)). */
+LXCALIB_API int CalcPeakData(tPATCHSEARCH* state);
+/* 1 when a peak has just ended at this position. */
+LXCALIB_API int SearchPeakPoint(tPATCHSEARCH* state, int position);
+/* Patch range next to the last peak; scanRecord's third value is the scan
+ * length. 1 and the range, or 0 with both outputs 0. */
+LXCALIB_API int GetPatchData(tPATCHSEARCH* state, const uint32_t* scanRecord, const void* reserved, int mode,
+                             int32_t* start, int32_t* end);
+/* Flat stretch before a known end or after a known start (negative =
+ * unknown). 1 and the range, or 0 with both outputs -1. */
+LXCALIB_API int GetPatchRange(const tPATCHSEARCH* state, int n, int start, int end, int32_t* startOut,
+                              int32_t* endOut, float fallbackThreshold);
+/* The rank-th smallest |v[k+1] - v[k]| plus 1; -1 for n of 300 or more (or
+ * a rank that the n - 1 differences do not reach). */
+LXCALIB_API float GetRankValueDiff(const float* values, uint32_t n, int rank);
+/* Level below the first gap of more than 50 in the sorted values, in steps
+ * of 50 up to 500; 0 without such a gap. */
+LXCALIB_API float GetLimitDiffPeak(const float* values, int n);
+/* qsort comparison of two floats, ascending. */
+LXCALIB_API int compare_real_calib(const void* a, const void* b);
+
 /* ---- Version ---------------------------------------------------------------- */
 
 /* 0 and 1, 20, 0; 4 for a missing pointer. */
