@@ -392,6 +392,11 @@ FuncRetCode CVR8SDKController::SaveMeasurePatchData(unsigned count)
 
     const int first = std::max(0, m_model->GetSavedPatchNumber());
     for (unsigned i = unsigned(first); i < count; ++i) {
+        // A stop from the windows' side ends the fetching: nothing measured
+        // after a stop is kept.
+        if (m_bStopMeasure.load()) {
+            break;
+        }
         tVR8_PatchPosition position {};
         const tVR8_PatchPosition request { i, NO_INDEX, NO_INDEX };
         tPreRadFactorValue block;
@@ -1440,12 +1445,17 @@ FuncRetCode CVR8SDKController::CalculateColorFromPreRad(float* out, const float*
         return ErrorColorType;
     }
     QMutexLocker locker(&SdkOptionLock());
+    // The instrument knows one user illuminant at a time: the one that the
+    // colours are computed under, or else the light of a user measuring
+    // condition, must be the registered one.
+    FuncRetCode registered = 0;
     if (IsObserverIlluminantUser(unsigned(setting->Illuminant))) {
-        const FuncRetCode registered =
-            RegisterUserIlluminantSlot(GetObserverIlluminantDataIndex(unsigned(setting->Illuminant)));
-        if (FuncFailed(registered)) {
-            return registered;
-        }
+        registered = RegisterUserIlluminantSlot(GetObserverIlluminantDataIndex(unsigned(setting->Illuminant)));
+    } else if (IsMeasureConditionUser(condition)) {
+        registered = RegisterUserIlluminantSlot(GetMeasureConditionDataIndex(condition));
+    }
+    if (FuncFailed(registered)) {
+        return registered;
     }
     const FuncRetCode conditionResult = SetColorCondition(setting, condition);
     if (FuncFailed(conditionResult)) {
