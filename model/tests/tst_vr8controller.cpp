@@ -197,6 +197,8 @@ private slots:
     void layoutCheck_data();
     void layoutCheck();
 
+    void eventsOnAnotherThread();
+
     void jobs();
     void networkAddresses_data();
     void networkAddresses();
@@ -925,6 +927,50 @@ void TestVR8Controller::layoutCheck()
     const tVR8_ChartCoordinate found = Layout(pairs(recognised));
     const CCheckChartCoordinate check(found, &m_model->GetDataBuffer()->GetChart()->Sheets[0]);
     QCOMPARE(int(check.GetChartCheckResult()), result);
+}
+
+void TestVR8Controller::eventsOnAnotherThread()
+{
+    // The instrument is connected from a thread of its own, so its events
+    // and everything the controller reports come from there; the windows'
+    // side receives the model's signals queued, in order, with the records
+    // they point to intact.
+    QThread worker;
+    worker.start();
+    QObject onWorker;
+    onWorker.moveToThread(&worker);
+    bool connected = false;
+    QMetaObject::invokeMethod(&onWorker, [&] { connected = ConnectSimulator(); }, Qt::BlockingQueuedConnection);
+    QVERIFY(connected);
+
+    QObject receiver; // the windows' side; its connections end with it
+    QList<QThread*> statusThreads;
+    QList<unsigned> shownPatches;
+    unsigned chartPatches = 0;
+    QObject::connect(m_model, QOverload<int>::of(&CModel::UpdateVR8Status), &receiver,
+                     [&](int) { statusThreads << QThread::currentThread(); });
+    QObject::connect(m_model, &CModel::SetPatchColorDisplay, &receiver,
+                     [&](uint index) { shownPatches << index; });
+    QObject::connect(m_model, &CModel::SetChartDisplay, &receiver,
+                     [&](ChartDefinitionDataSheets* chart, uint, uint, uint count) {
+                         chartPatches = chart && count == 4 ? chart->ChartPatchCount : 0;
+                     });
+    m_statuses.clear();
+    SheetSpec spec;
+    spec.layout = Layout({ { 2, 2 } });
+    Feed(spec);
+    QTRY_COMPARE_WITH_TIMEOUT(m_statuses.size(), 6, 10000);
+    QCOMPARE(m_statuses, QList<int>({ 2, 3, 5, 6, 7, 2 }));
+    QTRY_COMPARE(shownPatches, QList<unsigned>({ 0, 1, 2, 3 }));
+    QCOMPARE(chartPatches, 4u);
+    for (QThread* thread : statusThreads) {
+        QCOMPARE(thread, QThread::currentThread());
+    }
+    QVERIFY(m_errors.isEmpty());
+
+    QMetaObject::invokeMethod(&onWorker, [&] { m_model->DisconnectVR8(); }, Qt::BlockingQueuedConnection);
+    worker.quit();
+    worker.wait();
 }
 
 // ---------------------------------------------------------------------------
