@@ -238,11 +238,18 @@ void CanvasDialogsTest::patchOrderDefaultsToVisual()
 {
     CVCSelectCgatsFormat dialog(nullptr);
     QCOMPARE(dialog.windowTitle(), QString("Select Patch Order"));
-    QCOMPARE(dialog.GetPatchLocationType(), 0);
+    QCOMPARE(int(dialog.GetPatchLocationType()), 0);
     dialog.findChild<QRadioButton*>("radioRandam")->setChecked(true);
-    QCOMPARE(dialog.GetPatchLocationType(), 1);
+    QCOMPARE(int(dialog.GetPatchLocationType()), 1);
     dialog.findChild<QRadioButton*>("radioVisual")->setChecked(true);
-    QCOMPARE(dialog.GetPatchLocationType(), 0);
+    QCOMPARE(int(dialog.GetPatchLocationType()), 0);
+    // Accepting untouched gives the visual layout.
+    CVCSelectCgatsFormat fresh(nullptr);
+    QTimer::singleShot(0, &fresh, [&] {
+        fresh.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    QCOMPARE(fresh.exec(), 1);
+    QCOMPARE(int(fresh.GetPatchLocationType()), 0);
 }
 
 void CanvasDialogsTest::aboutShowsVersionOnThePicture()
