@@ -13,6 +13,7 @@
 #include "CApplicationData.h"
 #include "CDataBuffer.h"
 #include "CDiagnoseData.h"
+#include "CDocumentData.h"
 #include "CIlluminantData.h"
 #include "CLanguage.h"
 #include "CVR8RunControl.h"
@@ -60,6 +61,7 @@ CModel::CModel(CLanguage* language, QStringList* arguments, QObject* parent)
 
     m_resources = new CResourceData(this);
     m_settings = new CApplicationData(this, IsPosGapEnable());
+    m_documents = new CDocumentData(this);
     m_diagnosis = new CDiagnoseData(this);
     m_illuminants = new CIlluminantData(this);
     m_buffer = new CDataBuffer(this);
@@ -72,6 +74,30 @@ CModel::CModel(CLanguage* language, QStringList* arguments, QObject* parent)
     // out of the model under the same names.
     connect(m_handy, &CVRSDKController::HandyMeasurementFinished, this, &CModel::HandyMeasurementFinished);
     connect(m_settings, &CApplicationData::UpdateDatalistColumn, this, &CModel::UpdateDatalistColumn);
+    connect(m_documents, &CDocumentData::CreateDesignationChartFinished, this,
+            &CModel::CreateDesignationChartFinished);
+    connect(m_documents, &CDocumentData::UpdateDesignationChartFinished, this,
+            &CModel::UpdateDesignationChartFinished);
+    connect(m_documents, &CDocumentData::FindDesignationChartFound, this, &CModel::FindDesignationChart);
+    connect(m_documents, &CDocumentData::CreateDesignationMeasureFinished, this,
+            &CModel::CreateDesignationMeasureFinished);
+    connect(m_documents, &CDocumentData::UpdateDesignationMeasureFinished, this,
+            &CModel::UpdateDesignationMeasureFinished);
+    connect(m_documents, &CDocumentData::CreateRecognitionMeasureFinished, this,
+            &CModel::CreateRecognitionMeasureFinished);
+    connect(m_documents, &CDocumentData::UpdateRecognitionMeasureFinished, this,
+            &CModel::UpdateRecognitionMeasureFinished);
+    connect(m_documents, &CDocumentData::CreateDensityChartFinished, this, &CModel::CreateDensityChartFinished);
+    connect(m_documents, &CDocumentData::UpdateDensityChartFinished, this, &CModel::UpdateDensityChartFinished);
+    connect(m_documents, &CDocumentData::FindDensityChartFound, this, &CModel::FindDensityChartFound);
+    connect(m_documents, &CDocumentData::CreateDensityMeasureFinished, this,
+            &CModel::CreateDensityMeasureFinished);
+    connect(m_documents, &CDocumentData::UpdateDensityMeasureFinished, this,
+            &CModel::UpdateDensityMeasureFinished);
+    connect(m_documents, &CDocumentData::ReadDesignationChartFinished, this,
+            &CModel::ReadDesignationChartFinished);
+    connect(m_documents, &CDocumentData::ReadRecognitionMeasureFinished, this,
+            &CModel::ReadRecognitionMeasureFinished);
 }
 
 CModel::~CModel()
@@ -1103,6 +1129,35 @@ void CModel::SetMeasurementRestartEnable(bool enable)
 void CModel::SetDesignationMeasureItemBackColor()
 {
     emit SetDesignationMeasureItemBackColor(m_runningMeasureID);
+}
+
+// ---------------------------------------------------------------------------
+// Documents: the buffer reads through these.
+
+FuncRetCode CModel::ReadDesignationChart(tChartDefinitionDataSheets& chart, int fileID)
+{
+    return m_documents->ReadDesignationChart(chart, fileID);
+}
+
+FuncRetCode CModel::ReadDesignationMeasure(tMeasurementDataSheets& measure, int fileID, int chartFileID)
+{
+    return m_documents->ReadDesignationMeasure(measure, fileID, chartFileID);
+}
+
+FuncRetCode CModel::ReadRecognitionMeasure(tChartDefinitionDataSheets& chart, tMeasurementDataSheets& measure,
+                                           int fileID)
+{
+    return m_documents->ReadRecognitionMeasure(chart, measure, fileID);
+}
+
+FuncRetCode CModel::ReadDensityChart(tChartDefinitionDataSheets& chart, int fileID)
+{
+    return m_documents->ReadDensityChart(chart, fileID);
+}
+
+FuncRetCode CModel::ReadDensityMeasure(tMeasurementDataSheets& measure, int fileID, int chartFileID)
+{
+    return m_documents->ReadDensityMeasure(measure, fileID, chartFileID);
 }
 
 void CModel::FindDesignationChart(int fileID, int pageNo)
