@@ -103,12 +103,12 @@ CModel::CModel(CLanguage* language, QStringList* arguments, QObject* parent)
 CModel::~CModel()
 {
     m_vr8Run = nullptr;
-    delete m_vr8;
-    m_vr8 = nullptr;
     delete m_handyPatchPositions;
     m_handyPatchPositions = nullptr;
     delete m_handy;
     m_handy = nullptr;
+    delete m_vr8;
+    m_vr8 = nullptr;
     delete m_buffer;
     m_buffer = nullptr;
 }
