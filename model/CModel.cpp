@@ -389,6 +389,13 @@ void CModel::SetErrorWaitLimits(int acknowledgeMs, int parkedMs)
 FuncRetCode CModel::SetSavePath(const QString& path) { return m_settings->SetSavePath(path); }
 FuncRetCode CModel::SetSetting(const tSetting& setting) { return m_settings->SetSetting(setting); }
 
+FuncRetCode CModel::SetConnectSetting(const tConnectSetting& setting)
+{
+    const FuncRetCode result = m_settings->SetConnectSetting(setting);
+    CheckError(result, 2);
+    return result;
+}
+
 FuncRetCode CModel::SetAdjustDensitySaveSetting(const tAdjustDensitySaveSetting& setting)
 {
     return m_settings->SetAdjustDensitySaveSetting(setting);

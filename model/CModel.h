@@ -171,6 +171,7 @@ public:
     // Settings (the settings store).
     FuncRetCode SetSavePath(const QString& path);
     FuncRetCode SetSetting(const tSetting& setting);
+    FuncRetCode SetConnectSetting(const tConnectSetting& setting);
     FuncRetCode SetAdjustDensitySaveSetting(const tAdjustDensitySaveSetting& setting);
     FuncRetCode SetMeasureConditionSetting(const tMeasureConditionSetting& setting, MainWindowType window);
     FuncRetCode SetNextRegularCalibrationDateTime(const QString& dateTime);
