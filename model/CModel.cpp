@@ -7,13 +7,20 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cstring>
+#include <utility>
+
 #include "CApplicationData.h"
 #include "CDataBuffer.h"
 #include "CDiagnoseData.h"
 #include "CIlluminantData.h"
 #include "CLanguage.h"
 #include "CVR8RunControl.h"
+#include "CVR8SDKController.h"
+#include "CVRSDKController.h"
 #include "MessageTables.h"
+
+#include <VR8SDK.h>
 
 namespace {
 
@@ -49,22 +56,33 @@ CModel::CModel(CLanguage* language, QStringList* arguments, QObject* parent)
     qRegisterMetaType<ChartDefinitionDataSheets*>("ChartDefinitionDataSheets*");
     qRegisterMetaType<MeasurementData*>("MeasurementData*");
 
+    qRegisterMetaType<tVR8_BarcodeData>("tVR8_BarcodeData");
+
     m_resources = new CResourceData(this);
     m_settings = new CApplicationData(this, IsPosGapEnable());
     m_diagnosis = new CDiagnoseData(this);
     m_illuminants = new CIlluminantData(this);
     m_buffer = new CDataBuffer(this);
+    m_vr8 = new CVR8SDKController(this);
+    m_vr8Run = m_vr8;
     m_handyPatchPositions = new QList<tVRSDK_PatchPosition*>();
+    m_handy = new CVRSDKController(this);
 
-    // The windows see one source: the stores' events come out of the model
-    // under the same names.
+    // The windows see one source: the handheld's and the stores' events come
+    // out of the model under the same names.
+    connect(m_handy, &CVRSDKController::HandyMeasurementFinished, this, &CModel::HandyMeasurementFinished);
     connect(m_settings, &CApplicationData::UpdateDatalistColumn, this, &CModel::UpdateDatalistColumn);
 }
 
 CModel::~CModel()
 {
+    m_vr8Run = nullptr;
+    delete m_vr8;
+    m_vr8 = nullptr;
     delete m_handyPatchPositions;
     m_handyPatchPositions = nullptr;
+    delete m_handy;
+    m_handy = nullptr;
     delete m_buffer;
     m_buffer = nullptr;
 }
@@ -117,10 +135,16 @@ FuncRetCode CModel::GetSelectDataState(SELECT_DATASTATE* out) const
 
 QString CModel::GetSerial(SDK_KIND kind) const
 {
-    // No instrument controller is attached yet, so no instrument of any kind
-    // is connected and there is no serial number to report.
-    Q_UNUSED(kind);
-    return QString();
+    switch (kind) {
+    case SDK_KIND_VR8:
+        return m_vr8 ? m_vr8->GetSerial() : QString();
+    case SDK_KIND_HANDHELD:
+        return m_handy->GetSerial();
+    default:
+        // The LX-610K reports no serial number until its controller is
+        // attached.
+        return QString();
+    }
 }
 
 bool CModel::IsPosGapEnable() const
@@ -817,6 +841,250 @@ void CModel::GetHandyPatchPosition(QList<tVRSDK_PatchPosition*>** out)
 }
 
 // ---------------------------------------------------------------------------
+// Handheld instrument
+
+FuncRetCode CModel::ConnectVRSDK(unsigned* kind, unsigned* serial)
+{
+    if (m_handy->IsConnect()) {
+        return 0;
+    }
+    const FuncRetCode result = m_handy->Connect(kind, serial);
+    CheckError(result, 10);
+    return result;
+}
+
+FuncRetCode CModel::DisconnectVRSDK()
+{
+    m_handy->StopMeasurementWait();
+    return m_handy->Disconnect();
+}
+
+void CModel::StopHandyMeasurementWait()
+{
+    m_handy->StopMeasurementWait();
+}
+
+void CModel::DoHandyMeasurementWait()
+{
+    m_handy->DoMeasurementWait();
+}
+
+bool CModel::IsConnectVRSDK()
+{
+    return m_handy->IsConnect();
+}
+
+bool CModel::IsHandyMeasurement() const
+{
+    return m_handy->IsMeasurement();
+}
+
+FuncRetCode CModel::SavePreMeasurementResultVRSDK()
+{
+    return m_buffer->SavePreMeasurementResultVRSDK(m_handy->GetInstrument());
+}
+
+FuncRetCode CModel::SaveMeasureResultVRSDK(unsigned sample, const tVRSDK_PatchPosition* position,
+                                           const tPreRadFactorValue* value, const tFakeColorValue* colour,
+                                           unsigned sampleCount)
+{
+    if (!position || !value || !colour) {
+        return ErrorMissingResult;
+    }
+    const FuncRetCode result =
+        m_buffer->SaveMeasureResultVRSDK(sample, int(position->Area), int(position->Row), int(position->Column),
+                                         value, colour, CDataBuffer::SAVETO_MEASURE);
+    const tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    const int page = m_buffer->GetMeasureCurrentPageNo();
+    if (page < 0 || unsigned(page) >= chart->SheetCount || !chart->Sheets) {
+        return ErrorPageIndex;
+    }
+    if (FuncFailed(result)) {
+        return result;
+    }
+    const float* c = colour->MeasureColor.ColorValue;
+    emit SetHandyPatchColorDisplay(sample, chart->Sheets[page].PatchCount, int(position->Area),
+                                   int(position->Row), int(position->Column),
+                                   uint(colour->MeasureColor.ColorSpace), c[0], c[1], c[2], c[3], c[4],
+                                   c[5], c[6], c[7], sampleCount);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// User illuminants
+
+FuncRetCode CModel::CheckIlluminantName(const QString& name)
+{
+    if (name.size() < 1 || name.size() > 100) {
+        return ErrorIlluminantNameLength;
+    }
+    // The name becomes part of export file names.
+    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+    for (const QChar c : name) {
+        if (forbidden.contains(c)) {
+            return ErrorIlluminantNameCharacter;
+        }
+    }
+    return 0;
+}
+
+FuncRetCode CModel::SetSelectIlluminantFileID(SELECT_LIIUMINANT_KIND kind, int index)
+{
+    m_illuminantKind = kind;
+    m_illuminantIndex = index;
+    return 0;
+}
+
+FuncRetCode CModel::GetSelectIlluminantFileID(SELECT_LIIUMINANT_KIND* kind, int* index) const
+{
+    if (kind) {
+        *kind = m_illuminantKind;
+    }
+    if (index) {
+        *index = m_illuminantIndex;
+    }
+    return 0;
+}
+
+void CModel::GetIlluminantData()
+{
+    m_illuminantCache.clear();
+    unsigned count = 0;
+    tIlluminantData* records = nullptr;
+    m_illuminants->GetIlluminantData(&count, &records);
+    for (unsigned i = 0; records && i < count; ++i) {
+        m_illuminantCache.append(records[i]);
+    }
+}
+
+FuncRetCode CModel::GetSelectIlluminantData(tIlluminantData* out)
+{
+    GetIlluminantData();
+    switch (m_illuminantKind) {
+    case SELECT_LIIUMINANT_FILE:
+        if (out && m_illuminantIndex >= 0 && m_illuminantIndex < m_illuminantCache.size()) {
+            *out = m_illuminantCache.at(m_illuminantIndex);
+        }
+        return 0;
+    case SELECT_LIIUMINANT_VRSDK:
+        if (m_handy->IsConnect()) {
+            return m_handy->GetIlluminantData(out);
+        }
+        return 0;
+    case SELECT_LIIUMINANT_VADUD:
+        // The LX-610K is never connected here: its library is not part of
+        // this program yet.
+        return 0;
+    default:
+        return ErrorNoIlluminantSource;
+    }
+}
+
+FuncRetCode CModel::AddIlluminantData(tIlluminantDataList::Data* entry)
+{
+    if (m_illuminantKind == SELECT_LIIUMINANT_FILE) {
+        return ErrorIlluminantFromList;
+    }
+    tIlluminantData record;
+    if (m_illuminantKind == SELECT_LIIUMINANT_VRSDK) {
+        if (!m_handy->IsConnect()) {
+            return ErrorHandheldNotConnected;
+        }
+    } else if (m_illuminantKind == SELECT_LIIUMINANT_VADUD) {
+        return ErrorLXNotConnected;
+    }
+    const FuncRetCode read = GetSelectIlluminantData(&record);
+    if (FuncFailed(read)) {
+        return read;
+    }
+    tIlluminantDataList::Data named;
+    m_illuminantIndex = m_illuminantCache.size();
+    m_illuminants->AddIlluminantData(entry ? entry : &named, &record, QString(), m_illuminants->GetFileID());
+    m_illuminantCache.append(record);
+    SaveIlluminantData();
+    return m_illuminants->SetIlluminantDataList();
+}
+
+FuncRetCode CModel::DeleteIlluminantData()
+{
+    // Work on what is stored, not on a copy the dialog may not have read yet.
+    GetIlluminantData();
+    if (m_illuminantIndex >= 0 && m_illuminantIndex < m_illuminantCache.size()) {
+        m_illuminantCache.removeAt(m_illuminantIndex);
+    }
+    SaveIlluminantData();
+    return m_illuminants->SetIlluminantDataList();
+}
+
+FuncRetCode CModel::EditIlluminanceItem(QString& name)
+{
+    const FuncRetCode check = CheckIlluminantName(name);
+    if (check == ErrorIlluminantNameLength) {
+        CheckError(check, 6);
+        return check;
+    }
+    if (check == ErrorIlluminantNameCharacter) {
+        CheckError(check, 47);
+        return check;
+    }
+    GetIlluminantData();
+    m_illuminants->EditIlluminantData(name, m_illuminantIndex);
+    if (m_illuminantIndex >= 0 && m_illuminantIndex < m_illuminantCache.size()) {
+        m_illuminantCache[m_illuminantIndex].Name = name;
+    }
+    SaveIlluminantData();
+    return m_illuminants->SetIlluminantDataList();
+}
+
+FuncRetCode CModel::SaveIlluminantData()
+{
+    const int count = m_illuminantCache.size();
+    tIlluminantData* records = count > 0 ? new tIlluminantData[count] : nullptr;
+    for (int i = 0; i < count; ++i) {
+        records[i] = m_illuminantCache.at(i);
+    }
+    return m_illuminants->SetIlluminantData(unsigned(count), records);
+}
+
+tIlluminantDataList& CModel::GetIlluminantDataList()
+{
+    return m_illuminants->GetIlluminantDataList();
+}
+
+FuncRetCode CModel::RegisterUserIlluminant(int index)
+{
+    FuncRetCode result = ErrorRegisterIlluminant;
+    if (const tIlluminantData* stored = m_illuminants->GetRegisterIlluminantData(index)) {
+        // The VR-8 controller is the only caller of the SDK; it keeps the
+        // registration apart from a colour calculation on another thread.
+        const tIlluminantData record = *stored;
+        if (FuncSucceeded(m_vr8->RegisterUserIlluminat(&record))) {
+            result = 0;
+        }
+    }
+    CheckError(result, 15);
+    return result;
+}
+
+tIlluminantData CModel::GetUserIlluminantData(unsigned illuminant, MeasureConditionIndex condition)
+{
+    tIlluminantData empty;
+    const tIlluminantDataList list = m_illuminants->GetIlluminantDataList();
+    if (IsObserverIlluminantAuto(illuminant)
+        && IsObserverIlluminantUser(unsigned(GetIlluminantAutoIndex(condition)))) {
+        illuminant = unsigned(GetIlluminantAutoIndex(condition));
+    } else if (!IsObserverIlluminantUser(illuminant)) {
+        return empty;
+    }
+    const int slot = GetObserverIlluminantDataIndex(illuminant);
+    if (slot < 0 || slot >= ILLUMINANT_LIST_COUNT || list.List[slot].Index < 0) {
+        return empty;
+    }
+    const tIlluminantData* stored = m_illuminants->GetRegisterIlluminantData(list.List[slot].Index);
+    return stored ? *stored : empty;
+}
+
+// ---------------------------------------------------------------------------
 // Small emitting operations
 
 void CModel::SetMainWindowChartCanvas(CHART_CANVAS page)
@@ -853,4 +1121,539 @@ void CModel::FindDesignationChart(int fileID, int pageNo)
         m_buffer->ClearCurrentPageNo();
     }
     emit FindDesignationChartFound(fileID, pageNo);
+}
+
+// ---------------------------------------------------------------------------
+// VR-8 connection and status
+
+namespace {
+
+QString DeviceText(const char* field, std::size_t size)
+{
+    const char* end = static_cast<const char*>(std::memchr(field, 0, size));
+    return QString::fromLocal8Bit(field, int(end ? end - field : std::ptrdiff_t(size)));
+}
+
+int ConnectKindOf(const tVR8_DeviceData& device)
+{
+    return device.ConnectionType == VR8_CONNECTION_USB ? 0 : 1;
+}
+
+} // namespace
+
+CVR8SDKController* CModel::GetVR8Controller() const
+{
+    return m_vr8;
+}
+
+FuncRetCode CModel::GetDeviceList(QList<tVR8_DeviceData>& list, bool report)
+{
+    const FuncRetCode result = m_vr8->GetDeviceList(list);
+    if (report) {
+        CheckError(result, 56);
+    }
+    return result;
+}
+
+bool CModel::FindDevice(tConnectSetting& out)
+{
+    QList<tVR8_DeviceData> list;
+    m_vr8->GetDeviceList(list);
+    if (list.isEmpty()) {
+        return false;
+    }
+    tConnectSetting copy = GetConnectSetting();
+    if (copy.SerialNumber.isEmpty()) {
+        return false;
+    }
+    for (const tVR8_DeviceData& device : list) {
+        if (DeviceText(device.SerialNumber, sizeof device.SerialNumber) == copy.SerialNumber
+            && ConnectKindOf(device) == copy.ConnectKind) {
+            out = copy;
+            return true;
+        }
+    }
+    for (const tVR8_DeviceData& device : list) {
+        if (DeviceText(device.SerialNumber, sizeof device.SerialNumber) != copy.SerialNumber) {
+            continue;
+        }
+        copy.ConnectKind = ConnectKindOf(device);
+        const QString text = DeviceText(device.Port, sizeof device.Port);
+        if (copy.ConnectKind == 1) {
+            copy.AddressKind = 1;
+            copy.IPAddress = text;
+        } else {
+            copy.UsbDevice = text;
+        }
+        out = copy;
+        return true;
+    }
+    return false;
+}
+
+FuncRetCode CModel::GetOneDeviceSetting(tConnectSetting& out)
+{
+    QList<tVR8_DeviceData> list;
+    if (FuncFailed(m_vr8->GetDeviceList(list)) || list.size() != 1) {
+        return ErrorOneDevice;
+    }
+    const tVR8_DeviceData& device = list.first();
+    out.ConnectKind = ConnectKindOf(device);
+    const QString text = DeviceText(device.Port, sizeof device.Port);
+    if (out.ConnectKind == 0) {
+        out.UsbDevice = text;
+    } else {
+        out.IPAddress = text;
+        out.NetworkName = text;
+    }
+    return 0;
+}
+
+const tConnectSetting& CModel::GetConnectSetting(bool* valid) const
+{
+    const tConnectSetting& s = m_settings->GetConnectSetting();
+    if (valid) {
+        *valid = true;
+        if (s.ConnectKind == 0) {
+            *valid = !s.UsbDevice.isEmpty();
+        } else if (s.ConnectKind == 1 && s.AddressKind == 1) {
+            *valid = !s.IPAddress.isEmpty();
+        } else if (s.ConnectKind == 1 && s.AddressKind == 0) {
+            *valid = !s.NetworkName.isEmpty();
+        }
+    }
+    return s;
+}
+
+FuncRetCode CModel::SetConnectSetting(const tConnectSetting& setting)
+{
+    const FuncRetCode result = m_settings->SetConnectSetting(setting);
+    CheckError(result, 2);
+    return result;
+}
+
+FuncRetCode CModel::ConnectVR8(bool search, bool acceptOther)
+{
+    const bool wasConnected = m_vr8->GetConnectStatus() != 0;
+    FuncRetCode result = 0;
+    bool otherInstrument = false;
+    QString connectedSerial;
+    if (search) {
+        tConnectSetting found;
+        bool connected = false;
+        if (FindDevice(found)) {
+            result = m_vr8->Connect(&found);
+            if (FuncSucceeded(result)) {
+                connected = true;
+                SetConnectSetting(found);
+            }
+        }
+        if (!connected || !m_vr8->GetConnectStatus()) {
+            const tConnectSetting stored = GetConnectSetting();
+            result = m_vr8->Connect(&stored);
+            if (FuncSucceeded(result)) {
+                connectedSerial = m_vr8->GetSerial();
+                if (connectedSerial != stored.SerialNumber) {
+                    m_vr8->Disconnect();
+                    result = ErrorOtherInstrument;
+                    otherInstrument = !stored.SerialNumber.isEmpty();
+                }
+            }
+        }
+    } else {
+        tConnectSetting copy = GetConnectSetting();
+        result = m_vr8->Connect(&copy);
+        if (FuncSucceeded(result)) {
+            connectedSerial = m_vr8->GetSerial();
+            if (!wasConnected && !acceptOther && !copy.SerialNumber.isEmpty()
+                && connectedSerial != copy.SerialNumber) {
+                // Another instrument answers at the stored address: it is
+                // taken only after the user has agreed.
+                m_vr8->Disconnect();
+                result = ErrorOtherInstrument;
+                otherInstrument = true;
+            } else {
+                copy.SerialNumber = connectedSerial;
+                SetConnectSetting(copy);
+            }
+        }
+    }
+
+    if (otherInstrument && isSignalConnected(QMetaMethod::fromSignal(&CModel::DifferentVR8Answered))) {
+        // The window asks the user instead of showing a failure.
+        emit DifferentVR8Answered(GetConnectSetting().SerialNumber, connectedSerial);
+    } else {
+        CheckError(result, 4);
+    }
+    if (FuncFailed(result)) {
+        UpdateVR8Status(VR8_STATUS_DISCONNECTED);
+    }
+    if (wasConnected) {
+        return result;
+    }
+    if (FuncSucceeded(result)) {
+        tVR8_Status status;
+        std::memset(&status, 0, sizeof status);
+        result = m_vr8->GetStatus(&status);
+        if (FuncSucceeded(result) && status.PeriodicCalibration != 0) {
+            emit DetectPeriodCalibration();
+        }
+    }
+    return result;
+}
+
+FuncRetCode CModel::DisconnectVR8()
+{
+    return m_vr8->Disconnect();
+}
+
+bool CModel::GetVR8ConnectStatus() const
+{
+    return m_vr8->GetConnectStatus() != 0;
+}
+
+FuncRetCode CModel::GetSystemInfo(tVR8_SystemInfo* info)
+{
+    return m_vr8->GetSystemInfo(info);
+}
+
+FuncRetCode CModel::GetVR8Status(tVR8_Status* status)
+{
+    return m_vr8->GetStatus(status);
+}
+
+FuncRetCode CModel::GetNetworkSetting(tNetworkSetting& setting)
+{
+    const FuncRetCode result = m_vr8->GetNetworkSetting(setting);
+    CheckError(result, 19);
+    return result;
+}
+
+FuncRetCode CModel::SetNetworkSetting(const tNetworkSetting& setting)
+{
+    const FuncRetCode result = m_vr8->SetNetworkSetting(setting);
+    CheckError(result, 19);
+    return result;
+}
+
+bool CModel::IsCompletePremesurement() const
+{
+    return m_vr8Status.load() == VR8_STATUS_PRESCANNED;
+}
+
+bool CModel::IsInsertPaper() const
+{
+    return m_vr8Status.load() == VR8_STATUS_FEEDING;
+}
+
+QString CModel::GetUpdateVR8StatusMessage(VR8_STATUS status)
+{
+    switch (status) {
+    case VR8_STATUS_DISCONNECTED:
+    case VR8_STATUS_LOST:
+        return QStringLiteral("");
+    case VR8_STATUS_WAIT_SHEET:
+    case VR8_STATUS_WAIT_SHEET_8:
+    case VR8_STATUS_WAIT_NEXT_SHEET:
+        return tr("Waiting. please insert chart.");
+    case VR8_STATUS_FEEDING:
+        return tr("Feeding paper...");
+    case VR8_STATUS_FATAL:
+        return tr("A fatal error has occurred.");
+    case VR8_STATUS_PRESCANNING:
+        return tr("Pre-scanning...");
+    case VR8_STATUS_PRESCANNED:
+        return tr("Pre-scanning completed.");
+    case VR8_STATUS_MEASURING:
+        return tr("Now measuring...");
+    case VR8_STATUS_COVER_OPEN:
+        return tr("Cover is opened.");
+    case VR8_STATUS_PAPER_JAM:
+        return tr("Paper is jammed.");
+    case VR8_STATUS_OTHER_PC:
+        return tr("Another PC is connecting.");
+    }
+    return QString();
+}
+
+// ---------------------------------------------------------------------------
+// Steps of a VR-8 sheet run
+
+void CModel::ClearMeasureData()
+{
+    m_buffer->ClearCurrentPageNo();
+    m_buffer->SetChartSheets(0);
+    m_barcodeList.clear();
+}
+
+void CModel::ClearBarcodeData()
+{
+    if (!m_barcodeList.isEmpty()) {
+        if (!m_buffer->IsFirstPage()) {
+            emit SetDesignationMeasureItemBackColor(m_runningMeasureID);
+        }
+        m_buffer->ClearCurrentPageNo();
+    }
+    m_barcodeList.clear();
+}
+
+bool CModel::IsBarcodeData() const
+{
+    return !m_barcodeList.isEmpty();
+}
+
+namespace {
+
+// A QR record read from a sheet is outside input: its numbers are used only
+// when they describe a possible sheet.
+bool IsPlausibleBarcode(const tVR8_BarcodeData& record)
+{
+    return record.SheetCount >= 1 && record.SheetNumber >= 1 && record.SheetNumber <= record.SheetCount
+        && record.AreaCount >= 0 && record.AreaCount <= VR8_MAX_AREAS && record.PatchCount >= 0;
+}
+
+QByteArray ChartIdOf(const tVR8_BarcodeData& record)
+{
+    const char* end = static_cast<const char*>(std::memchr(record.ChartId, 0, sizeof record.ChartId));
+    return QByteArray(record.ChartId, int(end ? end - record.ChartId : std::ptrdiff_t(sizeof record.ChartId)));
+}
+
+} // namespace
+
+bool CModel::IsMatchBarcodeData(const tVR8_BarcodeData& record) const
+{
+    if (m_barcodeList.isEmpty() || !IsPlausibleBarcode(record)) {
+        return false;
+    }
+    const tVR8_BarcodeData& first = m_barcodeList.first();
+    if (ChartIdOf(record) != ChartIdOf(first) || record.SheetCount != first.SheetCount) {
+        return false;
+    }
+    for (const tVR8_BarcodeData& seen : m_barcodeList) {
+        if (seen.SheetNumber == record.SheetNumber) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CModel::IsMaxCountMeasureAll() const
+{
+    // The limit counts the measurements of the document store; none is
+    // loaded while no store is attached.
+    return false;
+}
+
+FuncRetCode CModel::SetSelectDataListFromJobID(unsigned jobID)
+{
+    if (!m_buffer->IsFirstPage()) {
+        return 0;
+    }
+    // Job IDs reported with a sheet are outside input: only a chart that
+    // holds the job is selected, never a stand-in for an unknown job.  The
+    // charts and their jobs are the document store's; none is known here.
+    Q_UNUSED(jobID);
+    return ErrorJobChart;
+}
+
+bool CModel::CheckMeasurementBarcodeData(const tVR8_BarcodeData& record)
+{
+    const int status = m_appStatus.load();
+    if (status != APP_STATUS_MAIN && status != APP_STATUS_DENSITY_CHART && status != APP_STATUS_DENSITY) {
+        ClearBarcodeData();
+        return false;
+    }
+    if (!IsPlausibleBarcode(record)) {
+        // Not a sheet of any chart: measured like a sheet without a QR code.
+        return true;
+    }
+    if (status == APP_STATUS_MAIN && !m_barcodeList.isEmpty() && !IsMatchBarcodeData(record)) {
+        ClearBarcodeData();
+    }
+    // Finding the stored chart of the record is the document store's; an
+    // unknown chart adds no record to the run.
+    return true;
+}
+
+FuncRetCode CModel::SearchNearDensityChart(int width, int height, const QString& key)
+{
+    Q_UNUSED(width);
+    Q_UNUSED(height);
+    Q_UNUSED(key);
+    return ErrorJobChart;
+}
+
+FuncRetCode CModel::GetSelectChartInfo(unsigned* diameter, unsigned* sheetCount, unsigned* unit, int* recog) const
+{
+    const tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    if (diameter) {
+        *diameter = unsigned(qMax(0, chart->MeasurementDiameter));
+    }
+    if (sheetCount) {
+        *sheetCount = chart->SheetCount;
+    }
+    if (unit) {
+        *unit = chart->UNIT;
+    }
+    if (recog) {
+        *recog = chart->Recog;
+    }
+    return 0;
+}
+
+FuncRetCode CModel::SavePreMeasurementResult(const tVR8_ChartCoordinate* layout, const tVR8_Image* image,
+                                             const tVR8_PatchMeasurePoint* points, unsigned count)
+{
+    if (!image) {
+        return ErrorNoPreScanImage;
+    }
+    unsigned aperture = 0;
+    const int method = m_vr8->GetMeasureMethod();
+    if (method == CVR8SDKController::MEASURE_METHOD_RECOGNITION) {
+        aperture = unsigned(qMax(0, GetSetting().Diameter));
+    } else if (method == CVR8SDKController::MEASURE_METHOD_DESIGNATION) {
+        aperture = unsigned(qMax(0, m_buffer->GetChart()->MeasurementDiameter));
+    }
+    const FuncRetCode result = m_buffer->SavePreMeasurementResult(layout, image, points, count, aperture);
+    if (FuncFailed(result)) {
+        return result;
+    }
+    tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    tMeasurementDataSheets* measure = nullptr;
+    m_buffer->GetMeasure(&measure);
+    const int chartPage = m_buffer->GetChartCurrentPageNo();
+    const int measurePage = m_buffer->GetMeasureCurrentPageNo();
+    if (chartPage >= 0 && measurePage >= 0 && unsigned(chartPage) < chart->SheetCount
+        && unsigned(measurePage) < chart->SheetCount && measure && unsigned(measurePage) < measure->SheetCount) {
+        const int status = m_appStatus.load();
+        MeasurementData* sheet = &measure->Sheets[measurePage];
+        if (status == APP_STATUS_DENSITY_CHART) {
+            emit SetMeasurePointDisplayDensity(sheet, uint(chartPage + 1), chart->SheetCount);
+            emit SetChartDisplayDensity(chart, uint(chartPage + 1), chart->UNIT);
+        } else if (status == APP_STATUS_MAIN) {
+            emit SetMeasuredPointDisplay(sheet, uint(chartPage + 1), chart->SheetCount);
+            emit SetChartDisplay(chart, uint(chartPage + 1), chart->UNIT, count, uint(method));
+        }
+    }
+    return 0;
+}
+
+FuncRetCode CModel::SaveMeasureResult(unsigned index, const tVR8_PatchPosition* position,
+                                      const tPreRadFactorValue* value, const tFakeColorValue* colour)
+{
+    if (!position || !value || !colour) {
+        return ErrorPatchResult;
+    }
+    // The instrument reports positions of the sheet as it lay; on a sheet fed
+    // turned by 90 degrees the chart's rows are its columns.
+    tVR8_PatchPosition place = *position;
+    if (m_buffer->m_bChartRotated) {
+        std::swap(place.Row, place.Column);
+    }
+    position = &place;
+    FuncRetCode result = 0;
+    bool stored = false;
+    const int method = m_vr8->GetMeasureMethod();
+    if (m_vr8->GetMeasureMethodChange() || method == CVR8SDKController::MEASURE_METHOD_RECOGNITION) {
+        result = m_buffer->SaveMeasureResult(index, position, value, colour, CDataBuffer::SAVETO_BOTH);
+        stored = true;
+    } else if (method == CVR8SDKController::MEASURE_METHOD_DESIGNATION) {
+        result = m_buffer->SaveMeasureResult(index, position, value, colour, CDataBuffer::SAVETO_MEASURE);
+        stored = true;
+    }
+    CheckError(result, 24);
+    const int measured = m_buffer->GetSavedPatchNumber();
+    tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    tMeasurementDataSheets* measure = nullptr;
+    m_buffer->GetMeasure(&measure);
+    const int chartPage = m_buffer->GetChartCurrentPageNo();
+    const int measurePage = m_buffer->GetMeasureCurrentPageNo();
+    if (stored && FuncSucceeded(result)
+        && (chartPage < 0 || measurePage < 0 || unsigned(chartPage) >= chart->SheetCount
+            || unsigned(measurePage) >= chart->SheetCount || !measure || unsigned(measurePage) >= measure->SheetCount)) {
+        result = ErrorSheetPage;
+    }
+    if (FuncFailed(result) || m_vr8->GetStopMeasurement() || !stored) {
+        return result;
+    }
+    const tMeasurementData& sheet = measure->Sheets[measurePage];
+    const float* c = colour->MeasureColor.ColorValue;
+    emit SetPatchColorDisplay(index, uint(sheet.PatchCount), int(position->Area), int(position->Row),
+                              int(position->Column), uint(colour->MeasureColor.ColorSpace), c[0], c[1], c[2], c[3],
+                              c[4], c[5], c[6], c[7]);
+    if (measured == int(chart->Sheets[chartPage].PatchCount) || measured == sheet.PatchCount) {
+        result = method == CVR8SDKController::MEASURE_METHOD_DESIGNATION ? SaveDesigMeasureData(false)
+                                                                         : SaveRecogMeasureData();
+        CheckError(result, 51);
+    }
+    return result;
+}
+
+FuncRetCode CModel::SaveMeasureResultDensity(unsigned index, const tVR8_PatchPosition* position,
+                                             const tPreRadFactorValue* value, const tFakeColorValue* colour)
+{
+    if (!position || !value || !colour) {
+        return ErrorPatchResult;
+    }
+    const FuncRetCode result =
+        m_buffer->SaveMeasureResult(index, position, value, colour, CDataBuffer::SAVETO_MEASURE);
+    CheckError(result, 24);
+    return result;
+}
+
+FuncRetCode CModel::SaveMeasureErrorData(const tVR8_Image* image, SELECT_DATASTATE state)
+{
+    return m_buffer->SaveMeasureErrorData(image, unsigned(state));
+}
+
+FuncRetCode CModel::SaveDesigMeasureData(bool keptFailedSheet)
+{
+    const tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    const int chartPage = m_buffer->GetChartCurrentPageNo();
+    const int measurePage = m_buffer->GetMeasureCurrentPageNo();
+    if (!m_vr8->GetMeasureMethodChange()
+        && (chartPage < 0 || measurePage < 0 || unsigned(chartPage) >= chart->SheetCount
+            || unsigned(measurePage) >= chart->SheetCount)) {
+        return ErrorSheetPage;
+    }
+    tMeasurementDataSheets* measure = nullptr;
+    m_buffer->GetMeasure(&measure);
+    if (measure && measurePage >= 0 && unsigned(measurePage) < measure->SheetCount) {
+        measure->Sheets[measurePage].Page = chartPage + 1;
+    }
+    // Writing the sheet into the measurement file is the document store's.
+    m_buffer->IncremenetCurrentPageNo();
+    if (m_buffer->IsLastPage()) {
+        m_vr8->SetMeasureMethodChange(false);
+        ClearMeasureData();
+    } else if (keptFailedSheet) {
+        emit SetDesignationErrorDisplay(m_buffer->GetMeasureCurrentPageNo() - 1);
+    }
+    return 0;
+}
+
+FuncRetCode CModel::SaveRecogMeasureData()
+{
+    tMeasurementDataSheets* measure = nullptr;
+    m_buffer->GetMeasure(&measure);
+    const tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    if (measure && measure->SheetCount > 0 && chart->SheetCount > 0) {
+        measure->Sheets[0].Page = 1;
+    }
+    // Writing the recognition measurement file is the document store's.
+    ClearMeasureData();
+    return 0;
+}
+
+FuncRetCode CModel::AutoSaveMeasureData()
+{
+    // The automatic export belongs to the file formats.
+    return 0;
+}
+
+FuncRetCode CModel::AutoCancelJob()
+{
+    // Job IDs live in the document store's index records; with none known
+    // there is no job to delete.
+    return 0;
 }

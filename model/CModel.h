@@ -21,8 +21,10 @@
 #include "DiagnoseRecords.h"
 #include "ResultCodes.h"
 #include "SettingRecords.h"
+#include "Vocabulary.h"
 #include "DocumentIndexRecords.h"
 #include "CResourceData.h"
+#include "VR8SDK.h"
 
 class CLanguage;
 class CResourceData;
@@ -32,6 +34,9 @@ class CDiagnoseData;
 class CIlluminantData;
 class CDataBuffer;
 class CVR8RunControl;
+class CVR8SDKController;
+class CVRSDKController;
+struct tNetworkSetting;
 class QMetaMethod;
 
 // Position of a chart patch that the next handheld measurement measures; the
@@ -114,12 +119,18 @@ public:
     // Result codes of the model.
     enum : FuncRetCode {
         ErrorLanguageWrite = 10001,
+        ErrorNoPreScanImage = 10001,
+        ErrorPatchResult = 10002,
         ErrorSheetIndex = 10004,
         ErrorRecognitionMeasureName = 10024,
         ErrorChartName = 10025,
         ErrorMeasureName = 10026,
+        ErrorSheetPage = 10017,
+        ErrorJobChart = 10036,
         ErrorChartCountMax = 10039,
-        ErrorDelete = 10045
+        ErrorOneDevice = 10042,
+        ErrorDelete = 10045,
+        ErrorOtherInstrument = 10046
     };
 
     CModel(CLanguage* language, QStringList* arguments, QObject* parent = nullptr);
@@ -293,12 +304,99 @@ public:
     void GetHandyPatchPosition(QList<tVRSDK_PatchPosition*>** out);
     bool GetHandyScanMode() const;
 
+    // Handheld instrument.
+    enum : FuncRetCode {
+        ErrorMissingResult = 10002,
+        ErrorPageIndex = 10017
+    };
+    FuncRetCode ConnectVRSDK(unsigned* kind, unsigned* serial);
+    FuncRetCode DisconnectVRSDK();
+    void StopHandyMeasurementWait();
+    void DoHandyMeasurementWait();
+    bool IsConnectVRSDK();
+    bool IsHandyMeasurement() const;
+    FuncRetCode SavePreMeasurementResultVRSDK();
+    // One handheld sample, stored as the patch at `position`; sample is the
+    // patch's index in the list of patches measured.
+    FuncRetCode SaveMeasureResultVRSDK(unsigned sample, const tVRSDK_PatchPosition* position,
+                                       const tPreRadFactorValue* value, const tFakeColorValue* colour,
+                                       unsigned sampleCount);
+
+    // User illuminants.
+    enum : FuncRetCode {
+        ErrorIlluminantFromList = 10018,
+        ErrorNoIlluminantSource = 10019,
+        ErrorHandheldNotConnected = 10020,
+        ErrorLXNotConnected = 10021,
+        ErrorIlluminantNameLength = 10027,
+        ErrorIlluminantNameCharacter = 10041,
+        ErrorRegisterIlluminant = 20024
+    };
+    FuncRetCode SetSelectIlluminantFileID(SELECT_LIIUMINANT_KIND kind, int index);
+    FuncRetCode GetSelectIlluminantFileID(SELECT_LIIUMINANT_KIND* kind, int* index) const;
+    void GetIlluminantData();
+    FuncRetCode GetSelectIlluminantData(tIlluminantData* out);
+    FuncRetCode AddIlluminantData(tIlluminantDataList::Data* entry);
+    FuncRetCode DeleteIlluminantData();
+    FuncRetCode EditIlluminanceItem(QString& name);
+    FuncRetCode SaveIlluminantData();
+    tIlluminantDataList& GetIlluminantDataList();
+    FuncRetCode RegisterUserIlluminant(int index);
+    tIlluminantData GetUserIlluminantData(unsigned illuminant, MeasureConditionIndex condition);
+    // 0 for a usable illuminant name (1 to 100 characters, none of / \ : * ? " < > |),
+    // else ErrorIlluminantNameLength or ErrorIlluminantNameCharacter.
+    static FuncRetCode CheckIlluminantName(const QString& name);
+
     // Small emitting operations of the recognition sequence and controller.
     void SetMainWindowChartCanvas(CHART_CANVAS page);
     void DisplayReliableLowMessage();
     void DisplayPatchColorUnmatchMessage();
     void SetMeasurementRestartEnable(bool enable);
     void SetDesignationMeasureItemBackColor();
+
+    // VR-8 connection and status.  ConnectVR8 accepts an instrument with
+    // another serial number than the stored one only when the caller says so
+    // (acceptOther), after asking the user: see DifferentVR8Answered.
+    FuncRetCode ConnectVR8(bool search, bool acceptOther = false);
+    bool FindDevice(tConnectSetting& out);
+    FuncRetCode GetOneDeviceSetting(tConnectSetting& out);
+    FuncRetCode GetDeviceList(QList<tVR8_DeviceData>& list, bool report);
+    const tConnectSetting& GetConnectSetting(bool* valid = nullptr) const;
+    FuncRetCode SetConnectSetting(const tConnectSetting& setting);
+    FuncRetCode DisconnectVR8();
+    bool GetVR8ConnectStatus() const;
+    FuncRetCode GetSystemInfo(tVR8_SystemInfo* info);
+    FuncRetCode GetVR8Status(tVR8_Status* status);
+    FuncRetCode GetNetworkSetting(tNetworkSetting& setting);
+    FuncRetCode SetNetworkSetting(const tNetworkSetting& setting);
+    bool IsCompletePremesurement() const;
+    bool IsInsertPaper() const;
+    static QString GetUpdateVR8StatusMessage(VR8_STATUS status);
+    CVR8SDKController* GetVR8Controller() const;
+
+    // Steps of a VR-8 sheet run that the controller calls.  The parts that
+    // write the document store and the automatic export join these with the
+    // store; until then a run lives in the buffer only.
+    void ClearMeasureData();
+    void ClearBarcodeData();
+    bool IsBarcodeData() const;
+    bool IsMatchBarcodeData(const tVR8_BarcodeData& record) const;
+    bool IsMaxCountMeasureAll() const;
+    FuncRetCode SetSelectDataListFromJobID(unsigned jobID);
+    bool CheckMeasurementBarcodeData(const tVR8_BarcodeData& record);
+    FuncRetCode SearchNearDensityChart(int width, int height, const QString& key);
+    FuncRetCode GetSelectChartInfo(unsigned* diameter, unsigned* sheetCount, unsigned* unit, int* recog) const;
+    FuncRetCode SavePreMeasurementResult(const tVR8_ChartCoordinate* layout, const tVR8_Image* image,
+                                         const tVR8_PatchMeasurePoint* points, unsigned count);
+    FuncRetCode SaveMeasureResult(unsigned index, const tVR8_PatchPosition* position,
+                                  const tPreRadFactorValue* value, const tFakeColorValue* colour);
+    FuncRetCode SaveMeasureResultDensity(unsigned index, const tVR8_PatchPosition* position,
+                                         const tPreRadFactorValue* value, const tFakeColorValue* colour);
+    FuncRetCode SaveMeasureErrorData(const tVR8_Image* image, SELECT_DATASTATE state);
+    FuncRetCode SaveDesigMeasureData(bool keptFailedSheet);
+    FuncRetCode SaveRecogMeasureData();
+    FuncRetCode AutoSaveMeasureData();
+    FuncRetCode AutoCancelJob();
 
 signals:
     void CheckOffDensityBalanceFromFileID(int fileID);
@@ -354,6 +452,10 @@ signals:
     void MeasureDataPrinterSave(QString ipAddress, QString filePath);
     void MeasureDataSave();
     void setMeasurementRestartEnable(bool enable);
+    // A connection reached an instrument whose serial number differs from
+    // the stored one; it was closed again.  The window asks the user and, to
+    // take the new instrument, calls ConnectVR8(false, true).
+    void DifferentVR8Answered(QString storedSerial, QString connectedSerial);
 
 public slots:
     void SetHandyScanMode(bool scanMode);
@@ -386,6 +488,8 @@ private:
     int m_illuminantIndex = 0;
     bool m_dataLoaded = false;
     QList<tVRSDK_PatchPosition*>* m_handyPatchPositions = nullptr;
+    CVRSDKController* m_handy = nullptr;
+    QList<tIlluminantData> m_illuminantCache;
     bool m_handyScanMode = false;
     int m_densityTemplateNo = 0;
     QStringList* m_arguments = nullptr;
@@ -398,6 +502,9 @@ private:
     std::atomic<int> m_parkedCode { 0 };
     std::atomic<qint64> m_parkedSince { 0 };
     CVR8RunControl* m_vr8Run = nullptr;
+
+    CVR8SDKController* m_vr8 = nullptr;
+    QList<tVR8_BarcodeData> m_barcodeList;
     int m_acknowledgeLimitMs = 10 * 60 * 1000;
     int m_parkedLimitMs = 30 * 1000;
 };

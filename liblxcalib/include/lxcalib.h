@@ -184,6 +184,11 @@ LXCALIB_API uint32_t CalcPatchSearch(void);
 
 /* ---- Signal corrections (128-pixel signals; 1 done, 0 not) ------------------- */
 
+/* output[i] = counts[i] - offset[i] for i < n (pixel 0 also for n = 0) and
+ * the largest difference; 0 for n above 128 or negative. */
+LXCALIB_API int CorrectOffset(const float* offset, const float* counts, float* output, float* largest, int n);
+/* counts[i] *= level[i]. */
+LXCALIB_API int CorrectLevel(float* counts, const float* level);
 /* counts[i] -= offset[i] in place. */
 LXCALIB_API int CorrectOffsetSimple(float* counts, const float* offset);
 /* Weighted mean of positions over pixels first..last; 0 (result 0.0) when
@@ -243,7 +248,7 @@ LXCALIB_API int GetWavelengthShift(const float* wavelength, const float* measure
                                    float* shift);
 LXCALIB_API int GetWavelengthShiftOrg(const float* wavelength, const float* measured, const float* predicted,
                                       float* shift);
-/* Peak regions of a spectrum; always 1. */
+/* Peak regions of a spectrum; 1 (0 only for a missing array). */
 LXCALIB_API int GetCalcRange(const float* spectrum, tRANGE* range);
 /* The shift search over the pixels first..last; 1 when found. */
 LXCALIB_API int CalcUVPeakShift(const float* wavelength, const float* measured, const float* predicted, int first,
@@ -264,6 +269,63 @@ LXCALIB_API int MakeUV2ndCorrectCoef(const float* firstOrder, const float* secon
 LXCALIB_API int CalcUV2ndLight(float* a, float* b, const float* coefficientsA, const float* coefficientsB,
                                const tRANGE* range);
 
+/* ---- Patch search ---------------------------------------------------------------
+ * A running peak detector fed one scan position at a time, and the search of
+ * a flat patch before or after a detected peak. The caller owns the state:
+ * it sets the window width, channel weights, exponent and threshold, sets
+ * previousPeak negative and gives the history array (one value per scan
+ * position) with its length; then per position it fills channelSignal and
+ * calls CalcPeakData and SearchPeakPoint, and after a peak has ended
+ * GetPatchData (mode 0 first patch, 1 between peaks, 2 last patch). */
+typedef struct tPATCHSEARCH {
+    int32_t windowWidth;
+    int32_t previousPeak;      /* scan position of the previous peak; negative before the first */
+    int32_t insidePeak;        /* 1 while inside a peak */
+    float peakMaximum;
+    float currentValue;
+    float previousValue;
+    int32_t maximumPosition;
+    float currentChannel[6];
+    float previousChannel[6];
+    float channelWeight[6];
+    float exponent;
+    float channelSignal[6];
+    float threshold;
+    float* history;            /* peak value per scan position (caller's array) */
+    uint32_t historyLength;    /* number of values history can hold */
+} tPATCHSEARCH;
+
+/* Nothing to prepare: 0. */
+LXCALIB_API int InitPatchSearch(void);
+LXCALIB_API int CalcSmthData(void);
+LXCALIB_API int JudgeRangeEnable(void);
+/* 1 before the first peak. */
+LXCALIB_API int IsFirstPeak(const tPATCHSEARCH* state);
+/* First position of the moving-average window that ends at position. */
+LXCALIB_API int GetMovAvgPivot(const tPATCHSEARCH* state, uint32_t position);
+/* Sorts values into descending order and answers the one at n / 2. */
+LXCALIB_API uint16_t CalcMedian(uint16_t* values, int n);
+/* Peak value of the channel signal: sqrt(sum of (signal^p) (weight^p)). */
+LXCALIB_API int CalcPeakData(tPATCHSEARCH* state);
+/* 1 when a peak has just ended at this position. */
+LXCALIB_API int SearchPeakPoint(tPATCHSEARCH* state, int position);
+/* Patch range next to the last peak; scanRecord's third value is the scan
+ * length. 1 and the range, or 0 with both outputs 0. */
+LXCALIB_API int GetPatchData(tPATCHSEARCH* state, const uint32_t* scanRecord, const void* reserved, int mode,
+                             int32_t* start, int32_t* end);
+/* Flat stretch before a known end or after a known start (negative =
+ * unknown). 1 and the range, or 0 with both outputs -1. */
+LXCALIB_API int GetPatchRange(const tPATCHSEARCH* state, int n, int start, int end, int32_t* startOut,
+                              int32_t* endOut, float fallbackThreshold);
+/* The rank-th smallest |v[k+1] - v[k]| plus 1; -1 for n of 300 or more (or
+ * a rank that the n - 1 differences do not reach). */
+LXCALIB_API float GetRankValueDiff(const float* values, uint32_t n, int rank);
+/* Level below the first gap of more than 50 in the sorted values, in steps
+ * of 50 up to 500; 0 without such a gap. */
+LXCALIB_API float GetLimitDiffPeak(const float* values, int n);
+/* qsort comparison of two floats, ascending. */
+LXCALIB_API int compare_real_calib(const void* a, const void* b);
+
 /* ---- Version ---------------------------------------------------------------- */
 
 /* 0 and 1, 20, 0; 4 for a missing pointer. */
@@ -271,7 +333,8 @@ LXCALIB_API uint32_t GetCalibVerion(tCALIB_VERSION* version);
 
 /* ---- Numerical helpers (single precision, sums in index order) --------------- */
 
-/* output[r] = sum over c of matrix[r * cols + c] * vector[c]; always 1. */
+/* output[r] = sum over c of matrix[r * cols + c] * vector[c]; 1 (0 only for
+ * a missing output when rows are asked for). */
 LXCALIB_API int MMULT(float* output, const float* matrix, int cols, unsigned rows, const float* vector);
 
 /* Sum of a[i] * b[i]; 0 for n below 1. */
@@ -286,7 +349,8 @@ LXCALIB_API int InterpolateLaglangePoint(float* output, const float* xs, const f
 LXCALIB_API int InterpolateLaglange(const float* targets, float* outputs, int m, const float* xs,
                                     const float* ys, unsigned n);
 
-/* Bicubic coefficients of one cell (Numerical Recipes bcucof); always 1. */
+/* Bicubic coefficients of one cell (Numerical Recipes bcucof); 1 (0 only
+ * for a missing array). */
 LXCALIB_API int bcucof(const float* y, const float* y1, const float* y2, const float* y12,
                        float c[4][4], float d1, float d2);
 

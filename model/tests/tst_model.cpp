@@ -117,13 +117,14 @@ void TestModel::signalsAreDeclaredByTheirNames_data()
         "MeasureDataPrinterSave(QString,QString)",
         "MeasureDataSave()",
         "setMeasurementRestartEnable(bool)",
+        "DifferentVR8Answered(QString,QString)",
     };
     int order = 0;
     for (const char* signature : signatures) {
         QTest::newRow(signature) << QString::fromLatin1(signature);
         ++order;
     }
-    QCOMPARE(order, 46);
+    QCOMPARE(order, 47);
 }
 
 void TestModel::signalsAreDeclaredByTheirNames()
@@ -140,7 +141,7 @@ void TestModel::signalsAreDeclaredByTheirNames()
             ++modelSignals;
         }
     }
-    QCOMPARE(modelSignals, 46);
+    QCOMPARE(modelSignals, 47);
 }
 
 void TestModel::posGapSwitch_data()

@@ -20,9 +20,10 @@ extern "C" {
 /* Back to an empty desk: no instrument attached, no control file, no failures scripted, calls not
    recorded.  Open handles become unknown.  The demo mode (MERVIK_HANDHELD) is not applied again. */
 VXAPI_API void VXSim_Reset(void);
-/* Attaches an instrument of that model number (DI_MODEL_VR6, DI_MODEL_VR3, DI_MODEL_VR3WL) and serial
-   number, with its properties at their defaults and no user illuminant stored.  An instrument attached
-   before is taken away first (see VXSim_Unplug).  Returns 0, or -1 for another model number. */
+/* Attaches an instrument that reports that model number (DI_MODEL_VR6, DI_MODEL_VR3, DI_MODEL_VR3WL, or
+   any other non-zero number, as a model the caller does not know would) and serial number, with its
+   properties at their defaults and no user illuminant stored.  An instrument attached before is taken
+   away first (see VXSim_Unplug).  Returns 0, or -1 for model number 0. */
 VXAPI_API int VXSim_Plug(unsigned int model, uint32_t serial);
 /* The attached instrument goes away: the open handle stays known, but every call with it except
    DICloseDevice answers DI_ERR_NO_DEVICE. */

@@ -38,17 +38,13 @@ const tRange kRanges[9] = {
 
 const int kDefaults[9] = {0, 2, 0, 3, 1, 1, 1, 0, 0};
 
-bool IsKnownModel(unsigned model)
-{
-    return model == DI_MODEL_VR6 || model == DI_MODEL_VR3 || model == DI_MODEL_VR3WL;
-}
-
 const char* ModelName(unsigned model)
 {
     switch (model) {
     case DI_MODEL_VR6: return "VR-6";
     case DI_MODEL_VR3: return "VR-3";
-    default: return "VR-3 WL";
+    case DI_MODEL_VR3WL: return "VR-3 WL";
+    default: return "VR";
     }
 }
 
@@ -202,13 +198,14 @@ int CVXInstrument::BlockSource() const
     switch (m_device.model) {
     case DI_MODEL_VR6: return SPECTRAL_SOURCE_VR6;
     case DI_MODEL_VR3: return SPECTRAL_SOURCE_VR3;
-    default: return SPECTRAL_SOURCE_VR3WL;
+    case DI_MODEL_VR3WL: return SPECTRAL_SOURCE_VR3WL;
+    default: return SPECTRAL_SOURCE_UNKNOWN;
     }
 }
 
 int CVXInstrument::PlugLocked(unsigned model, uint32_t serial)
 {
-    if (!IsKnownModel(model))
+    if (model == 0)
         return -1;
     UnplugLocked();
     m_device = tDevice();

@@ -125,6 +125,7 @@ void TestVxApi::deviceInformation_data()
     QTest::newRow("VR-6") << unsigned(DI_MODEL_VR6) << uint32_t(60000001) << QByteArray("VR-6");
     QTest::newRow("VR-3") << unsigned(DI_MODEL_VR3) << uint32_t(30000002) << QByteArray("VR-3");
     QTest::newRow("VR-3 WL") << unsigned(DI_MODEL_VR3WL) << uint32_t(4294967295u) << QByteArray("VR-3 WL");
+    QTest::newRow("a model the caller does not know") << 300u << uint32_t(1) << QByteArray("VR");
 }
 
 void TestVxApi::deviceInformation()
@@ -152,7 +153,7 @@ void TestVxApi::deviceInformation()
     wrong.StructSize = 52;
     QCOMPARE(DIGetDevInfo(handle, &wrong), int(DI_ERR_ARGUMENT));
     QCOMPARE(wrong.SerialNumber, 0u);
-    QCOMPARE(VXSim_Plug(300, 1), -1);
+    QCOMPARE(VXSim_Plug(0, 1), -1);
 }
 
 void TestVxApi::secondOpenIsBusyUntilClosed()

@@ -1,0 +1,375 @@
+#include "CVRSDKController.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QMessageBox>
+#include <QThread>
+#include <QTimer>
+
+#include <vxAPI.h>
+
+#include "CModel.h"
+#include "ColorConversion.h"
+#include "Vocabulary.h"
+
+namespace {
+
+// What the controller writes before every poll: property 0 the mode, then
+// the illuminant (D50), observer (2 degree), density status (I), condition
+// (M2), averaging (2 readings) and beep (off) of the instrument.
+const int MEASURE_PROPERTIES[] = {2, 0, 3, 2, 2, 0};
+
+} // namespace
+
+CModel* CVRSDKController::m_pModel = nullptr;
+CVRSDKController::SleepFunction CVRSDKController::s_sleep;
+CVRSDKController::WarningFunction CVRSDKController::s_warning;
+
+CVRSDKController::CVRSDKController(CModel* model)
+{
+    m_pModel = model;
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(false);
+    m_timer->setInterval(PollIntervalMs);
+}
+
+CVRSDKController::~CVRSDKController()
+{
+    StopTimer();
+    if (m_handle) {
+        bool closeFailed = false;
+        CloseInstrument(&closeFailed);
+    }
+}
+
+void CVRSDKController::SetSleepFunction(SleepFunction sleep)
+{
+    s_sleep = std::move(sleep);
+}
+
+void CVRSDKController::SetWarningFunction(WarningFunction warning)
+{
+    s_warning = std::move(warning);
+}
+
+unsigned CVRSDKController::InstrumentOfModel(quint32 modelNumber)
+{
+    switch (modelNumber) {
+    case DI_MODEL_VR6: return InstrumentVR6;
+    case DI_MODEL_VR3: return InstrumentVR3;
+    case DI_MODEL_VR3WL: return InstrumentVR3WL;
+    default: return InstrumentNone;
+    }
+}
+
+bool CVRSDKController::IsPolling() const
+{
+    return m_timer->isActive();
+}
+
+// ---------------------------------------------------------------------------
+// Connection
+
+FuncRetCode CVRSDKController::Connect(unsigned* kind, unsigned* serial)
+{
+    FuncRetCode result = 0;
+    if (m_handle) {
+        result = ErrorAlreadyConnected;
+    } else {
+        DIHANDLE handle = nullptr;
+        if (DIEnumDevice(&handle) != DI_OK || !handle) {
+            result = ErrorNoInstrument;
+        } else {
+            m_handle = handle;
+            const int on = 1;
+            quint32 serialNumber = 0;
+            quint32 modelNumber = 0;
+            if (DISetProperty(m_handle, DI_PROPERTY_PC_MODE, &on) != DI_OK) {
+                result = ErrorPcMode;
+            } else if (!ReadDeviceInformation(&serialNumber, &modelNumber)) {
+                result = ErrorDeviceInformation;
+            } else {
+                const unsigned instrument = InstrumentOfModel(modelNumber);
+                if (kind && instrument != InstrumentNone) {
+                    *kind = instrument;
+                }
+                if (serial) {
+                    *serial = serialNumber;
+                }
+            }
+            if (FuncFailed(result)) {
+                // A half-made connection is not kept: the instrument would
+                // count as connected without answering to its button, and a
+                // second attempt would report success without trying.
+                bool closeFailed = false;
+                CloseInstrument(&closeFailed);
+            }
+        }
+    }
+    m_measured = false;
+    m_armed = true;
+    m_stopRequest = false;
+    return result;
+}
+
+void CVRSDKController::CloseInstrument(bool* closeFailed)
+{
+    const int off = 0;
+    DISetProperty(m_handle, DI_PROPERTY_PC_MODE, &off);
+    *closeFailed = DICloseDevice(m_handle) != DI_OK;
+    m_handle = nullptr;
+    // Give the instrument time to leave PC mode before anyone opens it again.
+    if (s_sleep) {
+        s_sleep(SettleTimeMs);
+    } else {
+        QThread::msleep(SettleTimeMs);
+    }
+}
+
+void CVRSDKController::StopTimer()
+{
+    if (m_timer->isActive()) {
+        m_timer->stop();
+    }
+}
+
+FuncRetCode CVRSDKController::Disconnect()
+{
+    FuncRetCode result = 0;
+    if (m_handle) {
+        bool closeFailed = false;
+        CloseInstrument(&closeFailed);
+        if (closeFailed) {
+            result = ErrorClose;
+        }
+    }
+    StopTimer();
+    return result;
+}
+
+bool CVRSDKController::IsConnect()
+{
+    int mode = 0;
+    if (DIGetProperty(m_handle, DI_PROPERTY_PC_MODE, &mode) != DI_OK) {
+        // The instrument went away (or was never there).
+        if (m_handle) {
+            bool closeFailed = false;
+            CloseInstrument(&closeFailed);
+        }
+        StopTimer();
+    }
+    return m_handle != nullptr;
+}
+
+bool CVRSDKController::IsMeasurement() const
+{
+    return m_measured;
+}
+
+bool CVRSDKController::ReadDeviceInformation(quint32* serial, quint32* model)
+{
+    if (!m_handle) {
+        return false;
+    }
+    DI_DEVINFO info;
+    memset(&info, 0, sizeof(info));
+    if (DIGetDevInfo(m_handle, &info) != DI_OK) {
+        return false;
+    }
+    *serial = info.SerialNumber;
+    *model = info.ModelNumber;
+    return true;
+}
+
+unsigned CVRSDKController::GetInstrument()
+{
+    quint32 serial = 0;
+    quint32 model = 0;
+    if (!ReadDeviceInformation(&serial, &model)) {
+        return InstrumentNone;
+    }
+    return InstrumentOfModel(model);
+}
+
+QString CVRSDKController::GetSerial()
+{
+    quint32 serial = 0;
+    quint32 model = 0;
+    if (!ReadDeviceInformation(&serial, &model)) {
+        return QString();
+    }
+    return QString::number(serial);
+}
+
+// ---------------------------------------------------------------------------
+// The button poll
+
+void CVRSDKController::DoMeasurementWait()
+{
+    m_armed = true;
+    m_stopRequest = false;
+    connect(m_timer, &QTimer::timeout, this, &CVRSDKController::waitTimeout, Qt::UniqueConnection);
+    m_timer->start(PollIntervalMs);
+}
+
+void CVRSDKController::StopMeasurementWait()
+{
+    m_stopRequest = true;
+    disconnect(m_timer, &QTimer::timeout, this, &CVRSDKController::waitTimeout);
+}
+
+void CVRSDKController::SetProperty(bool scanMode)
+{
+    int value = scanMode ? 1 : 0;
+    DISetProperty(m_handle, DI_PROPERTY_MODE, &value);
+    for (int property = 1; property <= 6; ++property) {
+        value = MEASURE_PROPERTIES[property - 1];
+        DISetProperty(m_handle, property, &value);
+    }
+}
+
+void CVRSDKController::waitTimeout()
+{
+    if (m_stopRequest) {
+        m_stopRequest = false;
+        return;
+    }
+    m_scanMode = m_pModel->GetHandyScanMode();
+    SetProperty(m_scanMode);
+    uint32_t status[2] = {0, 0};
+    DIGetButtonStatus(m_handle, status);
+
+    if (m_scanMode) {
+        if (status[0] != 0) {
+            DoMeasurement();
+            m_armed = false;
+            return;
+        }
+    } else {
+        const bool pressed = status[1] != 0;
+        if (m_armed && pressed) {
+            DoMeasurement();
+            m_armed = false;
+            return;
+        }
+        if (!m_armed && !pressed) {
+            m_armed = true;
+        }
+    }
+    if (m_timer->isActive()) {
+        m_timer->start(PollIntervalMs);
+    }
+}
+
+void CVRSDKController::ShowWarning()
+{
+    const QString text = tr("One or more patches could not be measured.");
+    if (s_warning) {
+        s_warning(text);
+    } else if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QMessageBox::warning(nullptr, QString(), text, QMessageBox::Ok);
+    }
+}
+
+void CVRSDKController::DoMeasurement()
+{
+    if (DIDoMeasurement(m_handle) != DI_OK) {
+        return;
+    }
+    m_measured = true;
+    const int samples = DIGetNumSamples(m_handle);
+    QList<tVRSDK_PatchPosition*>* list = nullptr;
+    m_pModel->GetHandyPatchPosition(&list);
+    const int positions = list ? list->size() : 0;
+    if (positions == 0) {
+        return;
+    }
+
+    if (m_scanMode) {
+        // The first and the last sample of a scan lie on the paper around the
+        // patches.
+        if (samples < 3) {
+            return;
+        }
+        const int patches = samples - 2;
+        const int count = qMin(patches, positions);
+        for (int i = 0; i < count; ++i) {
+            if (FuncFailed(SaveMeasurement(i + 1, i, list, unsigned(count)))) {
+                // The patches stored so far stay; the window keeps its
+                // selection so that the strip can be scanned again.
+                ShowWarning();
+                return;
+            }
+        }
+        if (patches != positions) {
+            ShowWarning();
+            return;
+        }
+        emit HandyMeasurementFinished();
+        return;
+    }
+
+    if (samples <= 0) {
+        return;
+    }
+    if (FuncFailed(SaveMeasurement(0, 0, list, 1))) {
+        // Nothing was stored: the position stays selected for a new reading.
+        ShowWarning();
+        return;
+    }
+    emit HandyMeasurementFinished();
+}
+
+FuncRetCode CVRSDKController::SaveMeasurement(int sample, int position, QList<tVRSDK_PatchPosition*>* list,
+                                              unsigned count)
+{
+    tPreRadFactorValue block;
+    tFakeColorValue colour;
+    tVRSDK_PatchPosition patch;
+
+    if (sample < 0 || DIGetPreRadianceFactor(m_handle, unsigned(sample), block.Value) != DI_OK) {
+        return ErrorSample;
+    }
+    if (!list || position < 0 || position >= list->size() || !list->at(position)) {
+        return ErrorPosition;
+    }
+    const tVRSDK_PatchPosition* source = list->at(position);
+    patch.Area = source->Area;
+    patch.Row = source->Row;
+    patch.Column = source->Column;
+
+    float xyz[3] = {0.0f, 0.0f, 0.0f};
+    DIGetColor(m_handle, unsigned(sample), xyz);
+    colour.MeasureColor.ColorSpace = ColorSpaceRGB;
+    ConvertColorSpaceData(colour.MeasureColor.ColorValue, ColorSpaceRGB, xyz,
+                          m_pModel->GetColorSpaceInit(ColorSpaceRGB));
+
+    // The buffer checks the index against the sheet's patches: it is the
+    // patch's position in the list, so that a strip over a whole sheet
+    // stores its last patch too.
+    return m_pModel->SaveMeasureResultVRSDK(unsigned(position), &patch, &block, &colour, count);
+}
+
+// ---------------------------------------------------------------------------
+// User illuminant
+
+FuncRetCode CVRSDKController::GetIlluminantData(tIlluminantData* data)
+{
+    if (!m_handle) {
+        return ErrorNotConnected;
+    }
+    if (!data) {
+        return ErrorIlluminant;
+    }
+    float spectrum[DI_ILLUMINANT_VALUES];
+    if (DIGetUserIlluminant(m_handle, spectrum) != DI_OK) {
+        return ErrorIlluminant;
+    }
+    std::copy(spectrum, spectrum + DI_ILLUMINANT_VALUES, data->Spectrum);
+    data->StartWavelength = 300;
+    data->Pitch = 5;
+    data->EndWavelength = 780;
+    data->Date = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    data->Device = int(GetInstrument());
+    return 0;
+}

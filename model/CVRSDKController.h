@@ -1,0 +1,128 @@
+#ifndef CVRSDKCONTROLLER_H
+#define CVRSDKCONTROLLER_H
+
+// The handheld spectrodensitometers VR-6, VR-3 and VR-3 WL, reached through
+// libvxAPI.  The density-balance window measures density charts with them,
+// one patch per button press (spot mode) or a strip of patches per scan
+// (scan mode); the user-illuminant dialog reads the light source stored in
+// them.  The controller never waits for the user: while a measurement is
+// awaited it polls the instrument's button every 500 ms on the GUI thread,
+// hands every measured patch to the model and emits
+// HandyMeasurementFinished() when the patches asked for are all stored.
+// Only CModel calls it.
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+#include "ResultCodes.h"
+#include "SettingRecords.h"
+
+class CModel;
+class QTimer;
+struct DI_DEVICE;
+
+// A chart patch (area, row, column) that the next handheld measurement
+// measures.  The density window hands the model a list of them in measuring
+// order; the controller reads it and never changes it.
+struct tVRSDK_PatchPosition
+{
+    quint32 Area = 0;
+    quint32 Row = 0;
+    quint32 Column = 0;
+};
+typedef tVRSDK_PatchPosition VRSDK_PatchPosition;
+
+class CVRSDKController : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum : FuncRetCode {
+        ErrorAlreadyConnected = 30001,
+        ErrorNoInstrument = 30002,
+        ErrorClose = 30003,
+        ErrorNotConnected = 30004,
+        ErrorIlluminant = 30005,
+        ErrorSample = 30006,          // a sample's spectral block could not be read
+        ErrorPcMode = 30007,
+        ErrorDeviceInformation = 30008,
+        ErrorPosition = 30009         // no patch position for a sample
+    };
+
+    // Instrument kinds of measurement records.
+    enum : unsigned {
+        InstrumentNone = 0,
+        InstrumentVR6 = 1,
+        InstrumentVR3 = 2,
+        InstrumentVR3WL = 3
+    };
+
+    static const int PollIntervalMs = 500;
+    static const unsigned long SettleTimeMs = 1000;
+
+    explicit CVRSDKController(CModel* model);
+    ~CVRSDKController() override;
+
+    FuncRetCode Connect(unsigned* kind, unsigned* serial);
+    FuncRetCode Disconnect();
+    // Asks the instrument whether it is still there; one that went away is
+    // closed and the button poll stops.  True while a handle is held.
+    bool IsConnect();
+    // True once a measurement was taken since the last Connect.
+    bool IsMeasurement() const;
+
+    void DoMeasurementWait();
+    void StopMeasurementWait();
+    void SetProperty(bool scanMode);
+    void DoMeasurement();
+    FuncRetCode SaveMeasurement(int sample, int position, QList<tVRSDK_PatchPosition*>* list,
+                                unsigned count);
+
+    FuncRetCode GetIlluminantData(tIlluminantData* data);
+    // 1 VR-6, 2 VR-3, 3 VR-3 WL; 0 when not connected, unreadable or another model.
+    unsigned GetInstrument();
+    // The serial number in decimal; empty when not connected or unreadable.
+    QString GetSerial();
+
+    // The instrument kind of a model number of the device information.
+    static unsigned InstrumentOfModel(quint32 modelNumber);
+
+    // How the controller lets the instrument settle after closing it
+    // (default: the calling thread sleeps), and how it shows its one warning
+    // (default: a message box when the program has windows).  Tests replace
+    // both; an empty function restores the default.
+    using SleepFunction = std::function<void(unsigned long ms)>;
+    using WarningFunction = std::function<void(const QString& text)>;
+    static void SetSleepFunction(SleepFunction sleep);
+    static void SetWarningFunction(WarningFunction warning);
+
+    bool IsPolling() const;
+
+signals:
+    void HandyMeasurementFinished();
+
+public slots:
+    void waitTimeout();
+
+private:
+    void CloseInstrument(bool* closeFailed);
+    void StopTimer();
+    void ShowWarning();
+    bool ReadDeviceInformation(quint32* serial, quint32* model);
+
+    static CModel* m_pModel;
+    static SleepFunction s_sleep;
+    static WarningFunction s_warning;
+
+    DI_DEVICE* m_handle = nullptr;
+    bool m_measured = false;
+    QTimer* m_timer = nullptr;
+    bool m_scanMode = false;
+    bool m_armed = true;
+    bool m_stopRequest = false;
+};
+
+#endif // CVRSDKCONTROLLER_H
