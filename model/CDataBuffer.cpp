@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CModel.h"
+#include "RecordHelpers.h"
 #include "Units.h"
 
 namespace {
@@ -817,9 +818,7 @@ FuncRetCode CDataBuffer::SaveMeasureResultVRSDK(unsigned index, int area, int ro
         return ErrorNoEntry;
     }
     auto& entry = sheet.MeasureData[found];
-    const float* before = entry.PreRadFactor.Value;
-    const bool measuredBefore =
-        !std::all_of(before, before + PRE_RAD_FACTOR_COUNT, [](float value) { return value == 0.0f; });
+    const bool measuredBefore = IsPatchMeasured(entry.PreRadFactor.Value);
     if (block) {
         entry.PreRadFactor = *block;
     }
