@@ -18,7 +18,9 @@
 #include "CVR8RunControl.h"
 #include "MessageTables.h"
 #include "TextChecks.h"
+#include "Units.h"
 #include "Paths.h"
+#include "RecordHelpers.h"
 
 namespace {
 
@@ -574,6 +576,33 @@ FuncRetCode CModel::UpdateDesignationChart(unsigned diameter)
     return m_documents->UpdateDesignationChart(m_selectFileID, diameter);
 }
 
+FuncRetCode CModel::UpdateDesignationChartBarcode()
+{
+    tChartDefinitionDataSheets chart;
+    FuncRetCode result = m_documents->ReadDesignationChart(chart, m_selectFileID);
+    if (FuncFailed(result) || chart.Barcode != 1 || !chart.Sheets) {
+        FreeChart(chart);
+        return result;
+    }
+    // Each sheet's QR code is as large as the instrument draws it for that
+    // sheet's payload, at 300 dpi.
+    for (unsigned i = 0; i < chart.SheetCount; ++i) {
+        const int side = GetBarcodeSize(CreateBarcodeData(chart, int(i)));
+        const int size = ConvertUnitDataFromPixel(0, side, 300);
+        chart.Sheets[i].BarcodeCoordinate.Width = size;
+        chart.Sheets[i].BarcodeCoordinate.Height = size;
+    }
+    result = m_documents->WriteDesignationChart(m_selectFileID, chart);
+    if (FuncSucceeded(result)) {
+        result = m_buffer->SetSelectData(m_selectDataType, m_selectFileID, 0);
+    }
+    FreeChart(chart);
+    if (FuncSucceeded(result)) {
+        emit UpdatedBarcodeData();
+    }
+    return result;
+}
+
 FuncRetCode CModel::DeleteDesignationChart(int fileID)
 {
     // A registered print job is deleted on the VR-8 first, once the VR-8
@@ -813,6 +842,12 @@ QList<tChartDesigData>& CModel::GetDesignationChart() { return m_documents->GetD
 QList<tChartDesigMeasureData>& CModel::GetDesignationMeasure() { return m_documents->GetDesignationMeasure(); }
 QList<tDensityBalanceData>& CModel::GetDensityChart() { return m_documents->GetDensityChart(); }
 QList<tChartDesigMeasureData>& CModel::GetDensityMeasure() { return m_documents->GetDensityMeasure(); }
+tChartDesigData& CModel::GetSelectDesignationChart() { return m_documents->GetDesignationChart(m_selectFileID); }
+tChartDesigMeasureData& CModel::GetSelectDesignationMeasure() { return m_documents->GetDesignationMeasure(m_selectFileID); }
+tChartRecogData& CModel::GetSelectRecognitionMeasure() { return m_documents->GetRecognitionMeasure(m_selectFileID); }
+tDensityBalanceData& CModel::GetSelectDensityChart() { return m_documents->GetDensityChart(m_selectFileID); }
+tChartDesigMeasureData& CModel::GetSelectDensityMeasure() { return m_documents->GetDensityMeasure(m_selectFileID); }
+
 bool CModel::IsMaxCountMeasureAll() const { return m_documents->IsMaxCountMeasureAll(); }
 bool CModel::IsMaxCountDesignationChart() const { return m_documents->IsMaxCountDesignationChart(); }
 bool CModel::IsDesignationMeasure(int chartFileID) const { return m_documents->IsDesignationMeasure(chartFileID); }
@@ -1067,6 +1102,40 @@ FuncRetCode CModel::GetSelectChartCurrentSheet(tChartDefinitionData** sheet) con
     }
     if (sheet) {
         *sheet = &chart->Sheets[page];
+    }
+    return 0;
+}
+
+FuncRetCode CModel::GetSelectChartInfo(unsigned* diameter, unsigned* sheetCount, unsigned* unit, int* recog)
+{
+    const tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    if (sheetCount) {
+        *sheetCount = chart->SheetCount;
+    }
+    if (unit) {
+        *unit = chart->UNIT;
+    }
+    if (recog) {
+        *recog = chart->Recog;
+    }
+    if (diameter) {
+        // The measuring area is the chart's, as its index record holds it.
+        int value = 0;
+        switch (m_selectDataType) {
+        case DataTypeDensityMeasure:
+            value = m_documents->GetDensityChart(m_selectChartID).MeasurementDiameter;
+            break;
+        case DataTypeDesignationMeasure:
+            value = m_documents->GetDesignationChart(m_selectChartID).MeasurementDiameter;
+            break;
+        case DataTypeDensityChart:
+            value = m_documents->GetDensityChart(m_selectFileID).MeasurementDiameter;
+            break;
+        default:
+            value = m_documents->GetDesignationChart(m_selectFileID).MeasurementDiameter;
+            break;
+        }
+        *diameter = unsigned(value);
     }
     return 0;
 }

@@ -176,6 +176,7 @@ public:
     FuncRetCode UpdateDensityChart(const QString& name);
     FuncRetCode UpdateDensityMeasure(const QString& name);
     FuncRetCode UpdateDesignationChart(unsigned diameter);
+    FuncRetCode UpdateDesignationChartBarcode();
     FuncRetCode DeleteDesignationChart(int fileID);
     FuncRetCode DeleteDensityChart(int fileID);
     FuncRetCode DeleteDesignationMeasure(int fileID);
@@ -262,6 +263,11 @@ public:
     QList<tChartDesigMeasureData>& GetDesignationMeasure();
     QList<tDensityBalanceData>& GetDensityChart();
     QList<tChartDesigMeasureData>& GetDensityMeasure();
+    tChartDesigData& GetSelectDesignationChart();
+    tChartDesigMeasureData& GetSelectDesignationMeasure();
+    tChartRecogData& GetSelectRecognitionMeasure();
+    tDensityBalanceData& GetSelectDensityChart();
+    tChartDesigMeasureData& GetSelectDensityMeasure();
     bool IsMaxCountMeasureAll() const;
     bool IsMaxCountDesignationChart() const;
     bool IsDesignationMeasure(int chartFileID) const;
@@ -322,6 +328,7 @@ public:
     void SetChartRotated(bool rotated);
     bool GetChartRotated() const;
     FuncRetCode GetSelectChartCurrentSheet(tChartDefinitionData** sheet) const;
+    FuncRetCode GetSelectChartInfo(unsigned* diameter, unsigned* sheetCount, unsigned* unit, int* recog);
     FuncRetCode ConvertChart(tChartDefinitionDataSheets** chart, tMeasurementDataSheets** measure,
                              const QList<tChartDefinitionData::PatchColor>* patches, unsigned sheet);
 

@@ -14,6 +14,8 @@
 #include "CModel.h"
 #include "MessageTables.h"
 #include "Paths.h"
+#include "RecordHelpers.h"
+#include "Units.h"
 
 // Acknowledges every message the model shows, as the windows do.
 class AckWindow : public QObject
@@ -58,6 +60,7 @@ private slots:
     void measureNamesAreChecked();
     void selectionLoadsTheBuffer();
     void chartLimit();
+    void barcodeSizesFollowThePayload();
 
 private:
     void removeHome();
@@ -366,6 +369,59 @@ void TestModelStores::chartLimit()
     AckWindow window(model.get());
     QVERIFY(!model->CheckDesignationCountMax());
     QVERIFY(window.shown.isEmpty());
+}
+
+void TestModelStores::barcodeSizesFollowThePayload()
+{
+    std::unique_ptr<CModel> model = makeInitialisedModel();
+    QVERIFY(model);
+    AckWindow window(model.get());
+    auto create = [&model](const QString& name, int barcode) {
+        tChartDefinitionDataSheets chart;
+        chart.ChartName = name;
+        chart.Barcode = barcode;
+        chart.MeasurementDiameter = 3;
+        chart.SheetCount = 2;
+        chart.Sheets = new tChartDefinitionData[2]();
+        for (int i = 0; i < 2; ++i) {
+            chart.Sheets[i].Width = 21000;
+            chart.Sheets[i].Height = 29700;
+            chart.Sheets[i].AreaCount = 1;
+            chart.Sheets[i].AreaLayout[0] = { 2, 3 + i, 2 * (3 + i) };
+        }
+        const FuncRetCode result = model->CreateDesignationChart(chart);
+        FreeChart(chart);
+        return result == 0 ? model->GetDesignationChart().last().FileID : -1;
+    };
+
+    const int plain = create(QStringLiteral("Plain"), 0);
+    QVERIFY(plain > 0);
+    QCOMPARE(model->SetSelectFileID(DataTypeDesignationChart, plain, 0), FuncRetCode(0));
+    QSignalSpy updated(model.get(), &CModel::UpdatedBarcodeData);
+    QCOMPARE(model->UpdateDesignationChartBarcode(), FuncRetCode(0));
+    QCOMPARE(updated.count(), 0);
+    QCOMPARE(model->GetSelectChartDefinition()->Sheets[0].BarcodeCoordinate.Width, 0);
+
+    const int printed = create(QStringLiteral("Printed"), 1);
+    QCOMPARE(model->SetSelectFileID(DataTypeDesignationChart, printed, 0), FuncRetCode(0));
+    QCOMPARE(model->UpdateDesignationChartBarcode(), FuncRetCode(0));
+    QCOMPARE(updated.count(), 1);
+    const tChartDefinitionDataSheets* chart = model->GetSelectChartDefinition();
+    for (unsigned i = 0; i < chart->SheetCount; ++i) {
+        const int side = model->GetBarcodeSize(CreateBarcodeData(*chart, int(i)));
+        QVERIFY(side > 0);
+        QCOMPARE(chart->Sheets[i].BarcodeCoordinate.Width, ConvertUnitDataFromPixel(0, side, 300));
+        QCOMPARE(chart->Sheets[i].BarcodeCoordinate.Height, chart->Sheets[i].BarcodeCoordinate.Width);
+    }
+    QVERIFY(window.shown.isEmpty());
+
+    unsigned diameter = 0, sheets = 0, unit = 9;
+    int recog = -1;
+    QCOMPARE(model->GetSelectChartInfo(&diameter, &sheets, &unit, &recog), FuncRetCode(0));
+    QCOMPARE(diameter, 3u);
+    QCOMPARE(sheets, 2u);
+    QCOMPARE(unit, 0u);
+    QCOMPARE(recog, chart->Recog);
 }
 
 QTEST_MAIN(TestModelStores)
