@@ -154,12 +154,12 @@ void CModel::CurrentUserEnvironmentChanged()
 CModel::~CModel()
 {
     m_vr8Run = nullptr;
-    delete m_vr8;
-    m_vr8 = nullptr;
     delete m_handyPatchPositions;
     m_handyPatchPositions = nullptr;
     delete m_handy;
     m_handy = nullptr;
+    delete m_vr8;
+    m_vr8 = nullptr;
     delete m_buffer;
     m_buffer = nullptr;
 }

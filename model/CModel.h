@@ -96,8 +96,9 @@ public:
         SELECT_DATASTATE_CHART = 1
     };
 
-    // Source of the illuminant chosen in the illuminant dialog.
-    enum SELECT_LIIUMINANT_KIND {
+    // Source of the illuminant chosen in the illuminant dialog; any other
+    // value means no source.
+    enum SELECT_LIIUMINANT_KIND : int {
         SELECT_LIIUMINANT_NONE = 0,
         SELECT_LIIUMINANT_FILE = 1,
         SELECT_LIIUMINANT_VRSDK = 2,
