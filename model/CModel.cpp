@@ -125,8 +125,13 @@ FuncRetCode CModel::Initialize()
     if (FuncFailed(m_diagnosis->Initialize()) || FuncFailed(m_illuminants->Initialize())) {
         return 1;
     }
-    // The VR-8's colour options follow the main window's measuring conditions
-    // once the VR-8 controller is attached.
+    // The VR-8's colour options follow the main window's measuring conditions.
+    const FuncRetCode colour = m_vr8->SetColorCondition(&GetMeasureConditionSetting(MainWindow),
+                                                        MeasureConditionM1);
+    if (FuncFailed(colour)) {
+        CheckError(colour, 9);
+        return 1;
+    }
     m_dataLoaded = true;
     return 0;
 }
@@ -629,13 +634,27 @@ FuncRetCode CModel::UpdateDesignationChartBarcode()
 
 FuncRetCode CModel::DeleteDesignationChart(int fileID)
 {
-    // A registered print job is deleted on the VR-8 first, once the VR-8
-    // controller is attached.
+    // A print job registered for the chart goes first; a chart whose job
+    // cannot be deleted is kept.
+    const tChartDesigData* record = m_documents->FindDesignationChart(fileID);
+    if (record && record->JobID != 0) {
+        const FuncRetCode result = m_vr8->DeleteJob(record->JobID);
+        if (FuncFailed(result)) {
+            return result;
+        }
+    }
     return m_documents->DeleteDesignationChart(fileID) ? 0 : FuncRetCode(ErrorDelete);
 }
 
 FuncRetCode CModel::DeleteDensityChart(int fileID)
 {
+    const tDensityBalanceData* record = m_documents->FindDensityChart(fileID);
+    if (record && record->JobID != 0) {
+        const FuncRetCode result = m_vr8->DeleteJob(record->JobID);
+        if (FuncFailed(result)) {
+            return result;
+        }
+    }
     return m_documents->DeleteDensityChart(fileID) ? 0 : FuncRetCode(ErrorDelete);
 }
 

@@ -61,6 +61,7 @@ private slots:
     void selectionLoadsTheBuffer();
     void chartLimit();
     void barcodeSizesFollowThePayload();
+    void chartWithAnUndeletableJobIsKept();
 
 private:
     void removeHome();
@@ -422,6 +423,31 @@ void TestModelStores::barcodeSizesFollowThePayload()
     QCOMPARE(sheets, 2u);
     QCOMPARE(unit, 0u);
     QCOMPARE(recog, chart->Recog);
+}
+
+void TestModelStores::chartWithAnUndeletableJobIsKept()
+{
+    std::unique_ptr<CModel> model = makeInitialisedModel();
+    QVERIFY(model);
+    tChartDefinitionDataSheets chart;
+    chart.SheetCount = 1;
+    chart.Sheets = new tChartDefinitionData[1]();
+    QCOMPARE(model->CreateDesignationChart(chart), FuncRetCode(0));
+    QCOMPARE(model->CreateDesignationChart(chart), FuncRetCode(0));
+    FreeChart(chart);
+    const int withJob = model->GetDesignationChart().at(0).FileID;
+    const int withoutJob = model->GetDesignationChart().at(1).FileID;
+    model->GetDesignationChart()[0].JobID = 5;
+
+    // The VR-8 is not connected, so its job cannot be deleted.
+    const FuncRetCode result = model->DeleteDesignationChart(withJob);
+    QVERIFY(result >= 20000 && result < 30000);
+    QCOMPARE(model->GetDesignationChart().size(), 2);
+    QVERIFY(QFile::exists(GetHomeDirectory() + "/Chart/" + GetBaseName(withJob, 5) + ".mvchart"));
+
+    QCOMPARE(model->DeleteDesignationChart(withoutJob), FuncRetCode(0));
+    QCOMPARE(model->GetDesignationChart().size(), 1);
+    QCOMPARE(model->DeleteDesignationChart(withoutJob), FuncRetCode(CModel::ErrorDelete));
 }
 
 QTEST_MAIN(TestModelStores)
