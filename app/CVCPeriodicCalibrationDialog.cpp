@@ -1,5 +1,6 @@
 #include "CVCPeriodicCalibrationDialog.h"
 
+#include "CModel.h"
 #include "ui_PeriodicCalibrationDialog.h"
 
 #include <QDialogButtonBox>
@@ -58,6 +59,8 @@ QString CVCPeriodicCalibrationDialog::NextCalibrationText(const QDateTime& now, 
 
 int CVCPeriodicCalibrationDialog::exec()
 {
+    if (m_model != nullptr)
+        m_next = m_model->GetNextRegularCalibrationDateTime();
     if (IsHeldBack(QDateTime::currentDateTime(), m_next))
         return 0;
     return QDialog::exec();
@@ -67,7 +70,12 @@ void CVCPeriodicCalibrationDialog::pushOKClicked()
 {
     bool isNumber = false;
     const int days = ui->comboPeriodOfTime->currentText().toInt(&isNumber);
-    if (isNumber)
+    if (isNumber) {
         m_next = NextCalibrationText(QDateTime::currentDateTime(), days);
+        // A failed write is reported by the model ("Failed to save the
+        // file."); the reminder closes all the same.
+        if (m_model != nullptr)
+            m_model->SetNextRegularCalibrationDateTime(m_next);
+    }
     done(1);
 }

@@ -14,8 +14,9 @@ class Ui_PeriodicCalibrationDialog;
 // is held back and exec() returns 0 at once.
 //
 // The stored date-time ("yyyy/MM/dd hh:mm:ss", empty in a new settings file)
-// is the setting that CModel reads and writes; the caller hands it in with
-// SetNextCalibrationDateTime and, after OK, stores GetNextCalibrationDateTime.
+// is read from the model when the reminder runs and written back through it
+// after OK.  Without a model the dialog works on the text handed in with
+// SetNextCalibrationDateTime.
 class CVCPeriodicCalibrationDialog : public CVCDialog
 {
     Q_OBJECT

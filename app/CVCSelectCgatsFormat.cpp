@@ -14,7 +14,7 @@ CVCSelectCgatsFormat::~CVCSelectCgatsFormat()
     delete ui;
 }
 
-int CVCSelectCgatsFormat::GetPatchLocationType() const
+PatchLocationType CVCSelectCgatsFormat::GetPatchLocationType() const
 {
-    return ui->radioRandam->isChecked() ? 1 : 0;
+    return ui->radioRandam->isChecked() ? PatchLocationSecond : PatchLocationFirst;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CVCDialog.h"
+#include "CResourceData.h"
 
 class Ui_SelectCgatsFormatDialog;
 
@@ -12,8 +13,8 @@ public:
     explicit CVCSelectCgatsFormat(QWidget* parent);
     ~CVCSelectCgatsFormat() override;
 
-    // 0 the visual layout, 1 the random one.
-    int GetPatchLocationType() const;
+    // The visual layout (0) or the random one (1).
+    PatchLocationType GetPatchLocationType() const;
 
 private:
     Ui_SelectCgatsFormatDialog* ui;

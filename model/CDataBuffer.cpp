@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CModel.h"
+#include "RecordHelpers.h"
 #include "Units.h"
 
 namespace {
@@ -437,6 +438,43 @@ FuncRetCode CDataBuffer::GetMeasure(tMeasurementDataSheets** measure)
 }
 
 // ---------------------------------------------------------------------------
+// Loading a selection
+
+FuncRetCode CDataBuffer::SetSelectData(DataType type, int fileID, int chartID)
+{
+    ClearMeasureData();
+    if (fileID < 0) {
+        return 0;
+    }
+    FuncRetCode result = 0;
+    switch (type) {
+    case DataTypeRecognitionMeasure:
+        ClearChartData();
+        result = m_model->ReadRecognitionMeasure(m_chart, m_measure, fileID);
+        if (FuncFailed(result)) {
+            ClearChartData();
+            ClearMeasureData();
+        }
+        break;
+    case DataTypeDesignationChart:
+    case DataTypeDensityChart:
+        ClearChartData();
+        result = type == DataTypeDesignationChart ? m_model->ReadDesignationChart(m_chart, fileID)
+                                                  : m_model->ReadDensityChart(m_chart, fileID);
+        m_bReadingData = false;
+        break;
+    case DataTypeDesignationMeasure:
+        result = m_model->ReadDesignationMeasure(m_measure, fileID, chartID);
+        break;
+    case DataTypeDensityMeasure:
+        result = m_model->ReadDensityMeasure(m_measure, fileID, chartID);
+        break;
+    }
+    InvalidateIndexes();
+    return result;
+}
+
+// ---------------------------------------------------------------------------
 // Building sheets from a recognition
 
 bool CDataBuffer::EnsureMeasureSheets(unsigned count)
@@ -780,9 +818,7 @@ FuncRetCode CDataBuffer::SaveMeasureResultVRSDK(unsigned index, int area, int ro
         return ErrorNoEntry;
     }
     auto& entry = sheet.MeasureData[found];
-    const float* before = entry.PreRadFactor.Value;
-    const bool measuredBefore =
-        !std::all_of(before, before + PRE_RAD_FACTOR_COUNT, [](float value) { return value == 0.0f; });
+    const bool measuredBefore = IsPatchMeasured(entry.PreRadFactor.Value);
     if (block) {
         entry.PreRadFactor = *block;
     }

@@ -71,6 +71,8 @@ public:
     tChartDefinitionDataSheets* GetChart();
     FuncRetCode GetMeasure(tMeasurementDataSheets** measure);
 
+    FuncRetCode SetSelectData(DataType type, int fileID, int chartID);
+
     FuncRetCode SavePreMeasurementResult(const tVR8_ChartCoordinate* coordinate, const tVR8_Image* image,
                                          const tVR8_PatchMeasurePoint* points, unsigned count,
                                          unsigned area);

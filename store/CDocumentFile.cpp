@@ -1,8 +1,9 @@
 #include "CDocumentFile.h"
 
+#include "StoreFile.h"
+
 #include <QDataStream>
 #include <QFile>
-#include <QSaveFile>
 
 #include <climits>
 #include <cstring>
@@ -27,7 +28,6 @@ const FileVersionEntry FILE_VERSION[] = {
     {"DensityMeas", 3, 0},
 };
 
-constexpr int STREAM_VERSION = QDataStream::Qt_5_2; // 15
 constexpr quint32 NULL_LENGTH = 0xFFFFFFFFu;
 constexpr int COLOR_SPACE_COUNT = 7;                 // ColorSpaceIndex 0..6
 constexpr int MEASURE_DEVICE_COUNT = 4;              // VR-8, VR-6, VR-3, VR-3 WL
@@ -465,7 +465,7 @@ public:
         m_open = m_file.open(QIODevice::ReadOnly);
         if (m_open) {
             m_stream.setDevice(&m_file);
-            m_stream.setVersion(STREAM_VERSION);
+            PrepareStoreStream(m_stream);
         }
     }
 
@@ -478,24 +478,18 @@ private:
     bool m_open = false;
 };
 
-// Writes a store file atomically: the previous file survives any failure.
+// Writes a store file of the given kind atomically (the shared store-file
+// writer): the previous file survives any failure.
 template <typename Body>
 FuncRetCode SaveStoreFile(const QString& path, CDocumentFile::FileKind kind, Body&& body)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return CDocumentFile::ErrorOpen;
-    QDataStream stream(&file);
-    stream.setVersion(STREAM_VERSION);
-    stream << CDocumentFile::GetMajorVersion(kind) << CDocumentFile::GetMinorVersion(kind);
-    body(stream);
-    if (stream.status() != QDataStream::Ok) {
-        file.cancelWriting();
-        return CDocumentFile::ErrorOpen;
-    }
-    if (!file.commit())
-        return CDocumentFile::ErrorOpen;
-    return 0;
+    return WriteStoreFile(
+        path,
+        [&](QDataStream& stream) {
+            stream << CDocumentFile::GetMajorVersion(kind) << CDocumentFile::GetMinorVersion(kind);
+            body(stream);
+        },
+        CDocumentFile::ErrorOpen);
 }
 
 void WriteFloatList(QDataStream& stream, const float* values, int count)

@@ -6,9 +6,12 @@
 #include "CVCProgressMessage.h"
 #include "CVCSelectCgatsFormat.h"
 #include "CVCVersion.h"
+#include "CModel.h"
+#include "common/Paths.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +56,7 @@ private slots:
     void reminderNotShownBeforeItsDate();
     void reminderOkStoresChosenDays();
     void reminderCancelStoresNothing();
+    void reminderReadsAndWritesTheSetting();
 
     void addPointOpens_data();
     void addPointOpens();
@@ -234,11 +238,18 @@ void CanvasDialogsTest::patchOrderDefaultsToVisual()
 {
     CVCSelectCgatsFormat dialog(nullptr);
     QCOMPARE(dialog.windowTitle(), QString("Select Patch Order"));
-    QCOMPARE(dialog.GetPatchLocationType(), 0);
+    QCOMPARE(int(dialog.GetPatchLocationType()), 0);
     dialog.findChild<QRadioButton*>("radioRandam")->setChecked(true);
-    QCOMPARE(dialog.GetPatchLocationType(), 1);
+    QCOMPARE(int(dialog.GetPatchLocationType()), 1);
     dialog.findChild<QRadioButton*>("radioVisual")->setChecked(true);
-    QCOMPARE(dialog.GetPatchLocationType(), 0);
+    QCOMPARE(int(dialog.GetPatchLocationType()), 0);
+    // Accepting untouched gives the visual layout.
+    CVCSelectCgatsFormat fresh(nullptr);
+    QTimer::singleShot(0, &fresh, [&] {
+        fresh.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    QCOMPARE(fresh.exec(), 1);
+    QCOMPARE(int(fresh.GetPatchLocationType()), 0);
 }
 
 void CanvasDialogsTest::aboutShowsVersionOnThePicture()
@@ -483,6 +494,45 @@ void CanvasDialogsTest::reminderCancelStoresNothing()
         QCOMPARE(dialog.exec(), 0);
         QCOMPARE(dialog.GetNextCalibrationDateTime(), QString());
     }
+}
+
+void CanvasDialogsTest::reminderReadsAndWritesTheSetting()
+{
+    // The settings file lives in the (throw-away) home folder of the store.
+    QVERIFY(QDir().mkpath(GetHomeDirectory()));
+    QStringList arguments;
+    CModel model(nullptr, &arguments);
+    const QString format = "yyyy/MM/dd hh:mm:ss";
+
+    // A date ahead in the settings holds the reminder back.
+    const QString ahead = QDateTime::currentDateTime().addSecs(60).toString(format);
+    QCOMPARE(model.SetNextRegularCalibrationDateTime(ahead), 0);
+    {
+        CVCPeriodicCalibrationDialog dialog(&model, nullptr);
+        bool shown = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            shown = dialog.isVisible();
+            if (shown)
+                dialog.reject();
+        });
+        QCOMPARE(dialog.exec(), 0);
+        QVERIFY(!shown);
+    }
+
+    // A date passed shows it; OK writes now plus the chosen days.
+    const QString passed = QDateTime::currentDateTime().addSecs(-60).toString(format);
+    QCOMPARE(model.SetNextRegularCalibrationDateTime(passed), 0);
+    CVCPeriodicCalibrationDialog dialog(&model, nullptr);
+    QTimer::singleShot(0, &dialog, [&] {
+        dialog.findChild<QComboBox*>("comboPeriodOfTime")->setCurrentText("7");
+        dialog.findChild<QPushButton*>("pushOK")->click();
+    });
+    const QDateTime before = QDateTime::currentDateTime().addDays(7).addSecs(-1);
+    QCOMPARE(dialog.exec(), 1);
+    const QDateTime stored = QDateTime::fromString(model.GetNextRegularCalibrationDateTime(), format);
+    QVERIFY2(stored.isValid() && before <= stored && stored <= QDateTime::currentDateTime().addDays(7),
+             qPrintable(model.GetNextRegularCalibrationDateTime()));
+    QCOMPARE(dialog.GetNextCalibrationDateTime(), model.GetNextRegularCalibrationDateTime());
 }
 
 void CanvasDialogsTest::addPointOpens_data()

@@ -176,17 +176,27 @@ void CanvasViewsTest::measurableAreaFrame()
     ChartCanvas canvas;
     PageFixture page(width, height);
     canvas.view->SetChart(page.page, 0, 0, 8, nullptr);
-    // The chart canvas keeps the hook empty; only the edit canvases draw it.
+    // The chart canvas keeps the hook empty.
     QVERIFY(MeasurableFrames(canvas.view->scene()).isEmpty());
 
-    // The frame itself, drawn by the base operation.
+    // An editing canvas that shows the frame, as the designer's does.
+    struct FramedCanvas : CVCChartGraphicsView {
+        using CVCChartGraphicsView::CVCChartGraphicsView;
+        void SetMeasurementArea(double x, double y, double w, double h) override { AddMeasurementArea(x, y, w, h); }
+    };
+    QWidget parent;
+    auto* framedView = new FramedCanvas(&parent);
+    framedView->SetDpi(kDpi, kDpi);
+    framedView->SetChart(page.page, 0, 0, 8, nullptr);
+    const QList<QGraphicsRectItem*> frames = MeasurableFrames(framedView->scene());
+    QCOMPARE(frames.size(), framed ? 1 : 0);
     if (framed) {
-        canvas.view->AddMeasurementArea(0, 0, width / 10.0, height / 10.0);
-        const QList<QGraphicsRectItem*> frames = MeasurableFrames(canvas.view->scene());
-        QCOMPARE(frames.size(), 1);
+        // 4 mm off the left and right, 33 mm off the bottom.
         QCOMPARE(frames.first()->rect(), QRectF(40, 0, width / 10.0 - 80, height / 10.0 - 330));
         QVERIFY(frames.first()->brush().style() == Qt::NoBrush);
         QCOMPARE(frames.first()->pen().widthF(), 2.0);
+        QCOMPARE(frames.first()->pen().capStyle(), Qt::SquareCap);
+        QCOMPARE(frames.first()->pen().joinStyle(), Qt::BevelJoin);
     }
 }
 

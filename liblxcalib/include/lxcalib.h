@@ -184,6 +184,11 @@ LXCALIB_API uint32_t CalcPatchSearch(void);
 
 /* ---- Signal corrections (128-pixel signals; 1 done, 0 not) ------------------- */
 
+/* output[i] = counts[i] - offset[i] for i < n (pixel 0 also for n = 0) and
+ * the largest difference; 0 for n above 128 or negative. */
+LXCALIB_API int CorrectOffset(const float* offset, const float* counts, float* output, float* largest, int n);
+/* counts[i] *= level[i]. */
+LXCALIB_API int CorrectLevel(float* counts, const float* level);
 /* counts[i] -= offset[i] in place. */
 LXCALIB_API int CorrectOffsetSimple(float* counts, const float* offset);
 /* Weighted mean of positions over pixels first..last; 0 (result 0.0) when
@@ -243,7 +248,7 @@ LXCALIB_API int GetWavelengthShift(const float* wavelength, const float* measure
                                    float* shift);
 LXCALIB_API int GetWavelengthShiftOrg(const float* wavelength, const float* measured, const float* predicted,
                                       float* shift);
-/* Peak regions of a spectrum; always 1. */
+/* Peak regions of a spectrum; 1 (0 only for a missing array). */
 LXCALIB_API int GetCalcRange(const float* spectrum, tRANGE* range);
 /* The shift search over the pixels first..last; 1 when found. */
 LXCALIB_API int CalcUVPeakShift(const float* wavelength, const float* measured, const float* predicted, int first,
@@ -328,7 +333,8 @@ LXCALIB_API uint32_t GetCalibVerion(tCALIB_VERSION* version);
 
 /* ---- Numerical helpers (single precision, sums in index order) --------------- */
 
-/* output[r] = sum over c of matrix[r * cols + c] * vector[c]; always 1. */
+/* output[r] = sum over c of matrix[r * cols + c] * vector[c]; 1 (0 only for
+ * a missing output when rows are asked for). */
 LXCALIB_API int MMULT(float* output, const float* matrix, int cols, unsigned rows, const float* vector);
 
 /* Sum of a[i] * b[i]; 0 for n below 1. */
@@ -343,7 +349,8 @@ LXCALIB_API int InterpolateLaglangePoint(float* output, const float* xs, const f
 LXCALIB_API int InterpolateLaglange(const float* targets, float* outputs, int m, const float* xs,
                                     const float* ys, unsigned n);
 
-/* Bicubic coefficients of one cell (Numerical Recipes bcucof); always 1. */
+/* Bicubic coefficients of one cell (Numerical Recipes bcucof); 1 (0 only
+ * for a missing array). */
 LXCALIB_API int bcucof(const float* y, const float* y1, const float* y2, const float* y12,
                        float c[4][4], float d1, float d2);
 

@@ -22,9 +22,7 @@ int CorrectLightLooseEx(float* counts, const float (*packed)[64]);
 int CorrectSensitive(float* counts, uint32_t exposure, int32_t referenceExposure, const float* coef,
                      float temperature, float sensitivityTemperature, float sensitivityTempCoef);
 
-// Signal corrections.
-int CorrectOffset(const float* offset, const float* counts, float* output, float* largest, int n);
-int CorrectLevel(float* counts, const float* level);
+// Signal corrections: CorrectOffset and CorrectLevel are exported (lxcalib.h).
 
 // UV peak shift: exported, see lxcalib.h.
 using tRange = tRANGE;

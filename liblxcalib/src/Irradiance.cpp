@@ -225,13 +225,6 @@ int CorrectSensitive(float* counts, uint32_t exposure, int32_t referenceExposure
     return ok ? 1 : 0;
 }
 
-int CorrectLevel(float* counts, const float* level)
-{
-    if (!counts || !level) return 0;
-    for (int i = 0; i < kPixels; ++i) counts[i] *= level[i];
-    return 1;
-}
-
 namespace {
 
 void RunPipeline(const tAVGRAWDATA* raw, uint32_t exposure, const tFACTORYDATA* factory,
@@ -276,6 +269,13 @@ void RunPipeline(const tAVGRAWDATA* raw, uint32_t exposure, const tFACTORYDATA* 
 using namespace lxcalib;
 
 extern "C" {
+
+LXCALIB_API int CorrectLevel(float* counts, const float* level)
+{
+    if (!counts || !level) return 0;
+    for (int i = 0; i < kPixels; ++i) counts[i] *= level[i];
+    return 1;
+}
 
 LXCALIB_API uint32_t CalcRadiance(const tAVGRAWDATA* raw, uint32_t exposure, uint32_t /*kind*/,
                                   const tFACTORYDATA* factory, const tCALIBDATA* calib, float* output)

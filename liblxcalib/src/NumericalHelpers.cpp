@@ -112,6 +112,7 @@ NUMERIC_API int InterpolateLaglange(const float* targets, float* outputs, int m,
 NUMERIC_API int bcucof(const float* y, const float* y1, const float* y2, const float* y12, float c[4][4],
                        float d1, float d2)
 {
+    if (!y || !y1 || !y2 || !y12 || !c) return 0;
     float x[16];
     const float d1d2 = d1 * d2;
     for (int i = 0; i < 4; ++i) {

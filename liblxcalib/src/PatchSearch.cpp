@@ -106,6 +106,7 @@ LXCALIB_API int SearchPeakPoint(tPATCHSEARCH* state, int position)
 
 LXCALIB_API int compare_real_calib(const void* a, const void* b)
 {
+    if (!a || !b) return 0;
     const float x = *static_cast<const float*>(a), y = *static_cast<const float*>(b);
     return x > y ? 1 : (x < y ? -1 : 0);
 }

@@ -4,9 +4,11 @@
 
 #include <cmath>
 
-namespace lxcalib {
+using namespace lxcalib;
 
-int CorrectOffset(const float* offset, const float* counts, float* output, float* largest, int n)
+extern "C" {
+
+LXCALIB_API int CorrectOffset(const float* offset, const float* counts, float* output, float* largest, int n)
 {
     if (!offset || !counts || !output || !largest || n < 0 || n > kPixels) return 0;
     const int count = n == 0 ? 1 : n;
@@ -19,14 +21,9 @@ int CorrectOffset(const float* offset, const float* counts, float* output, float
     return 1;
 }
 
-} // namespace lxcalib
-
-using namespace lxcalib;
-
-extern "C" {
-
 LXCALIB_API int GetCalcRange(const float* spectrum, tRANGE* range)
 {
+    if (!spectrum || !range) return 0;
     *range = tRANGE{0, 29, 90, 127};
     float p1v = 0.0f;
     int p1 = 0;
@@ -111,6 +108,7 @@ LXCALIB_API int ShiftUvSpec(const float* wavelength, const float* spectrum, floa
 
 LXCALIB_API float CalcResidue(const float* a, const float* b, int first, int last)
 {
+    if (!a || !b || first < 0 || last > kPixels - 1) return 0.0f;
     float sum = 0.0f;
     for (int i = first; i <= last; ++i) sum += (b[i] - a[i]) * (b[i] - a[i]);
     return sum;

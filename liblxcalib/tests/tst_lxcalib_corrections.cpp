@@ -34,6 +34,7 @@ private slots:
     void sensitivityAndExposure();
     void zeroCalibration();
     void pixelResampling();
+    void missingArraysAreRefused();
 };
 
 void TestLxCalibCorrections::adjoinedPixelFilter()
@@ -64,6 +65,24 @@ void TestLxCalibCorrections::offsets()
     QCOMPARE(counts[0], 90.0f);
     QCOMPARE(ZeroCalForMes(counts.data(), offset.data()), 1);
     QCOMPARE(counts[0], 80.0f);
+
+    // n = 1 writes one difference and makes it the largest; 129 fails.
+    std::vector<float> out(128, -1.0f);
+    float largest = 0.0f;
+    const auto raw = Ramp(50.0f, 3.0f);
+    QCOMPARE(CorrectOffset(offset.data(), raw.data(), out.data(), &largest, 1), 1);
+    QCOMPARE(out[0], 40.0f);
+    QCOMPARE(out[1], -1.0f);
+    QCOMPARE(largest, 40.0f);
+    QCOMPARE(CorrectOffset(offset.data(), raw.data(), out.data(), &largest, 0), 1);
+    QCOMPARE(out[1], -1.0f);
+    QCOMPARE(CorrectOffset(offset.data(), raw.data(), out.data(), &largest, 129), 0);
+    QCOMPARE(CorrectOffset(offset.data(), raw.data(), out.data(), &largest, 128), 1);
+    QCOMPARE(largest, 50.0f + 3.0f * 127 - 10.0f - 127.0f);
+    auto level = Ramp(2.0f, 0.0f);
+    QCOMPARE(CorrectLevel(out.data(), level.data()), 1);
+    QCOMPARE(out[0], 80.0f);
+    QCOMPARE(CorrectLevel(out.data(), nullptr), 0);
 }
 
 void TestLxCalibCorrections::centreOfGravity_data()
@@ -224,6 +243,61 @@ void TestLxCalibCorrections::pixelResampling()
     float wl[128];
     QCOMPARE(GetCenterWaveLengthEx2(wl, source.data(), 0, 1.0f, 0.5f), 1);
     QCOMPARE(wl[3], source[3] - 1.5f);
+}
+
+void TestLxCalibCorrections::missingArraysAreRefused()
+{
+    // Every routine refuses a missing array with its failure answer; none
+    // stops the process.
+    auto v = Ramp(1.0f, 1.0f);
+    float f = 0.0f;
+    int32_t i = 0;
+    tRANGE r{};
+    float c[4][4];
+    QCOMPARE(CorrectOffset(nullptr, v.data(), v.data(), &f, 128), 0);
+    QCOMPARE(CorrectLevel(nullptr, v.data()), 0);
+    QCOMPARE(CorrectOffsetSimple(nullptr, v.data()), 0);
+    QCOMPARE(CalcCenterOfGravity(v.data(), nullptr, &f, 0, 10), 0);
+    QCOMPARE(CorrectExposureTime(nullptr, 10, 10), 0);
+    QCOMPARE(CorrectTempDark(v.data(), 10, 10, nullptr, v.data(), 0, 0, 0), 0);
+    QCOMPARE(ZeroCalForWhite(v.data(), nullptr, v.data(), v.data(), v.data()), 0);
+    QCOMPARE(ZeroCalForMes(v.data(), nullptr), 0);
+    QCOMPARE(CalcOffset(nullptr, v.data(), 0, 0, 0, 0, 0), 0);
+    QCOMPARE(FilteringAdjoinedPixel(v.data(), nullptr, 0), 0);
+    QCOMPARE(CorrectWavelengthPixel(nullptr, v.data(), v.data()), 0);
+    QCOMPARE(CheckLevelRad(v.data(), 0, nullptr), 0);
+    QCOMPARE(MakeSensitivityCoef(nullptr, v.data(), 1, 0), 0);
+    QCOMPARE(GetCenterWaveLengthEx2(nullptr, v.data(), 0, 0, 0), 0);
+    QCOMPARE(calc_index_wavelength(v.data(), 128, nullptr, 400.0f), 0);
+    QCOMPARE(CalcPixWaveLengthEvaluation(v.data(), 128, &i, nullptr, 1.0f, 2.0f), 0);
+    QCOMPARE(GetWavelengthShift(v.data(), nullptr, v.data(), &f), 0);
+    QCOMPARE(GetWavelengthShiftOrg(v.data(), v.data(), v.data(), nullptr), 0);
+    QCOMPARE(GetCalcRange(nullptr, &r), 0);
+    QCOMPARE(CalcUVPeakShift(nullptr, v.data(), v.data(), 90, 127, &f), 0);
+    QCOMPARE(NormalizeSpec(v.data(), 0, 10, nullptr, v.data()), 0);
+    QCOMPARE(ShiftUvSpec(v.data(), v.data(), nullptr, 0.0f), 0);
+    QCOMPARE(CalcResidue(nullptr, v.data(), 0, 10), 0.0f);
+    QCOMPARE(MakeUV2ndCorrectCoef(v.data(), v.data(), v.data(), nullptr), 0);
+    QCOMPARE(CalcUV2ndLight(v.data(), v.data(), v.data(), v.data(), nullptr), 0);
+    QCOMPARE(IsFirstPeak(nullptr), 0);
+    QCOMPARE(GetMovAvgPivot(nullptr, 5), 0);
+    QCOMPARE(CalcMedian(nullptr, 3), uint16_t(0));
+    QCOMPARE(CalcPeakData(nullptr), 0);
+    QCOMPARE(SearchPeakPoint(nullptr, 0), 0);
+    QCOMPARE(GetPatchRange(nullptr, 200, -1, -1, &i, &i, 50.0f), 0);
+    QCOMPARE(GetRankValueDiff(nullptr, 10, 1), -1.0f);
+    QCOMPARE(GetLimitDiffPeak(nullptr, 10), 0.0f);
+    QCOMPARE(compare_real_calib(nullptr, &f), 0);
+    QCOMPARE(MMULT(nullptr, v.data(), 2, 2, v.data()), 0);
+    QCOMPARE(InterpolateLaglangePoint(&f, nullptr, v.data(), 5, 1.0f), 0);
+    QCOMPARE(InterpolateLaglange(v.data(), nullptr, 3, v.data(), v.data(), 5), 0);
+    QCOMPARE(bcucof(nullptr, v.data(), v.data(), v.data(), c, 1, 1), 0);
+    QCOMPARE(bcuint(nullptr, 2, 2, v.data(), v.data(), &f, 0, 0), 0);
+    QCOMPARE(bliint(v.data(), 2, 2, nullptr, v.data(), &f, 0, 0), 0);
+    QCOMPARE(Re_CorrectWavelength(v.data(), nullptr, v.data()), 0);
+    QCOMPARE(CalcWavelengthShift(nullptr, 2, nullptr, nullptr), 4u);
+    QCOMPARE(CalcCalibRadiance_JIGU(nullptr, 2, nullptr, nullptr, 1, 2), 4u);
+    QCOMPARE(CalcRadiance(nullptr, 1, 1, nullptr, nullptr, v.data()), 4u);
 }
 
 QTEST_APPLESS_MAIN(TestLxCalibCorrections)

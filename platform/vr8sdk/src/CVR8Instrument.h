@@ -11,10 +11,13 @@
 #include <array>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CVR8EventPump;
+class CVR8Page;
+class CVR8Tray;
 
 using tVR8Block = std::array<float, VR8_BLOCK_VALUES>;
 
@@ -33,6 +36,7 @@ struct VR8Sim_Sheet {
     unsigned PremeasurementError = 0;
     std::vector<tVR8Block> Blocks;              // in the order of Points
     unsigned PatchesPerEvent = 1;
+    std::shared_ptr<const CVR8Page> Page;     // a page from the tray: captured, recognised and measured
 };
 
 // The simulated VR-8: connection, feeder, the steps of one sheet, jobs, options and the event queue.
@@ -58,7 +62,8 @@ public:
     int DeleteJob(unsigned jobId);
     int StartCapture();
     int GetCaptureResult(VR8_eBarcodeResult* result, tVR8_BarcodeData* payload, unsigned* size, tVR8_Image* image);
-    int StartPatchRecognition(unsigned mode, const tVR8_ChartCoordinate* coordinate, const unsigned* rows,
+    int StartPatchRecognition(unsigned mode, const tVR8_ChartCoordinate* coordinate, const tVR8_PatchColors* colors,
+                              const unsigned* rows,
                               const unsigned* columns);
     int GetPremeasurementError();
     int GetPatchRecognitionResult(unsigned* reliability, tVR8_ChartCoordinate* coordinate);
@@ -142,6 +147,10 @@ private:
     void BuildPoints(const tVR8_ChartCoordinate& layout, const std::vector<tVR8_PatchMeasurePoint>& given,
                      const std::vector<tVR8Block>& blocks);
     static Device MakeDevice(const tVR8_DeviceData& data);
+    unsigned RecognisePage(unsigned mode, const tVR8_ChartCoordinate* coordinate, const unsigned* rows,
+                           const unsigned* columns, tVR8_ChartCoordinate& found);
+    void MeasurePage();
+    bool PageColoursMismatch(const tVR8_PatchColors& colors) const;
 
     mutable QMutex m_mutex;
 
@@ -193,6 +202,9 @@ private:
     bool m_hasUserIlluminant = false;
     std::array<float, VR8_USER_ILLUMINANT_VALUES> m_userIlluminant{};
     std::vector<tVR8Block> m_tiles;
+
+    // The sheet tray, watched while connected.
+    CVR8Tray* m_tray = nullptr;
 
     // Events.
     VR8_DeviceEventHandler m_handler = nullptr;

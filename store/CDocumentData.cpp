@@ -1,0 +1,1702 @@
+#include "CDocumentData.h"
+
+#include "CModel.h"
+#include "ColorConversion.h"
+#include "Paths.h"
+#include "RecordHelpers.h"
+#include "Units.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QSaveFile>
+#include <QUuid>
+
+#include <cstring>
+
+namespace {
+
+constexpr int MAX_CHART_COUNT = 600;
+constexpr int MAX_MEASURE_COUNT = 6000;
+constexpr int UNIQUE_NAME_TRIES = 599;
+constexpr int RECOGNITION_FOLDER_ID = 0;
+const char* const DEFAULT_USER_ENVIRONMENT = "Data";
+
+QString FiveDigits(int id)
+{
+    return GetBaseName(id, 5);
+}
+
+// The files of a folder, by name: the scans and the repair list them so.
+QFileInfoList ListFiles(const QString& folder)
+{
+    if (folder.isEmpty())
+        return {};
+    return QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The text before the first dot, read as a decimal number.
+bool FileNumber(const QFileInfo& info, int& number)
+{
+    bool ok = false;
+    number = info.fileName().section(QLatin1Char('.'), 0, 0).toInt(&ok, 10);
+    return ok;
+}
+
+// A name in the local 8-bit encoding compared with a QR payload's chart ID:
+// as C strings limited to 16 bytes.
+bool EqualChartId(const QString& name, const char* chartId)
+{
+    const QByteArray local = name.toLocal8Bit();
+    char buffer[VR8_BARCODE_CHARTID_SIZE + 1] = {};
+    std::memcpy(buffer, local.constData(), size_t(qMin(local.size(), VR8_BARCODE_CHARTID_SIZE)));
+    return std::strncmp(buffer, chartId, VR8_BARCODE_CHARTID_SIZE) == 0;
+}
+
+// A QR payload read from paper: its counts must fit the record before any of
+// them is used.
+bool IsPayloadInRange(const tVR8_BarcodeData& payload)
+{
+    return payload.SheetCount >= 1 && payload.SheetNumber >= 1 && payload.SheetNumber <= payload.SheetCount
+        && payload.PatchCount >= 0 && payload.AreaCount >= 0 && payload.AreaCount <= VR8_BARCODE_AREA_MAX;
+}
+
+template <typename Record>
+Record* FindByID(QList<Record>& list, int fileID)
+{
+    for (auto& record : list) {
+        if (record.FileID == fileID)
+            return &record;
+    }
+    return nullptr;
+}
+
+template <typename Record>
+int IndexOfID(const QList<Record>& list, int fileID)
+{
+    for (int i = 0; i < list.size(); ++i) {
+        if (list[i].FileID == fileID)
+            return i;
+    }
+    return -1;
+}
+
+// A folder and those of its parents below stop that are empty now.
+void RemoveEmptyFolders(const QString& folder, const QString& stop)
+{
+    QDir dir;
+    QString path = QDir::cleanPath(folder);
+    const QString limit = QDir::cleanPath(stop);
+    while (path.startsWith(limit + QLatin1Char('/')) && path != limit) {
+        if (!dir.rmdir(path))
+            return;
+        path = QFileInfo(path).path();
+    }
+}
+
+} // namespace
+
+CDocumentData::CDocumentData(CModel* model)
+    : QObject(model)
+    , m_model(model)
+    , m_home(GetHomeDirectory())
+{
+}
+
+CDocumentData::~CDocumentData() = default;
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+FuncRetCode CDocumentData::Initialize(bool firstRun)
+{
+    if (firstRun && !CopyRecursively(GetInitialDataPath(), m_home))
+        return CDocumentFile::ErrorInitialCopy;
+    ReadUserEnvironment();
+    ReplaceFaultData();
+    ClearDensity();
+    ReadDensityChart();
+    if (m_model->IsDensityPreInstallChartUpdated())
+        return 0;
+    if (!ListFiles(DensityFolder()).isEmpty()) {
+        UpdateDensityChart();
+        return 0;
+    }
+    if (CopyRecursively(GetInitialDataPath(), m_home)) {
+        ClearDensity();
+        ReadDensityChart();
+    }
+    return 0;
+}
+
+FuncRetCode CDocumentData::ReadDensity()
+{
+    ClearDensity();
+    ReadDensityChart();
+    return 0;
+}
+
+FuncRetCode CDocumentData::Finalize()
+{
+    return 0;
+}
+
+QString CDocumentData::GetHomePath() const
+{
+    return m_home;
+}
+
+// ---------------------------------------------------------------------------
+// Paths
+
+QString CDocumentData::CurrentUserEnvironment() const
+{
+    const QString group = m_model->GetSetting().Environment;
+    return IsValidUserEnvironmentName(group) ? group : QString();
+}
+
+QString CDocumentData::CurrentTime() const
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+}
+
+QString CDocumentData::GetChartPath(const QString& base) const
+{
+    return base + QStringLiteral("/Chart");
+}
+
+QString CDocumentData::GetDensityPath(const QString& base) const
+{
+    return base + QStringLiteral("/Density");
+}
+
+QString CDocumentData::GetDataPath(const QString& base) const
+{
+    const QString group = CurrentUserEnvironment();
+    if (group.isEmpty() || base.isEmpty())
+        return QString();
+    return base + QLatin1Char('/') + group;
+}
+
+QString CDocumentData::GetMeasurePath(const QString& base, int chartFileID) const
+{
+    const QString data = GetDataPath(base);
+    if (data.isEmpty() || chartFileID < 0)
+        return QString();
+    return data + QLatin1Char('/') + FiveDigits(chartFileID);
+}
+
+QString CDocumentData::GetChartFilePath(const QString& base, int fileID) const
+{
+    if (fileID < 1)
+        return QString();
+    return base + QLatin1Char('/') + CDocumentFile::GetChartFileName(FiveDigits(fileID));
+}
+
+QString CDocumentData::GetMeasureFilePath(const QString& base, int fileID, int chartFileID) const
+{
+    const QString folder = GetMeasurePath(base, chartFileID);
+    if (folder.isEmpty() || fileID < 1)
+        return QString();
+    return folder + QLatin1Char('/') + CDocumentFile::GetMeasureFileName(FiveDigits(fileID));
+}
+
+QString CDocumentData::ChartFolder() const
+{
+    return GetChartPath(m_home);
+}
+
+QString CDocumentData::DensityFolder() const
+{
+    return GetDensityPath(m_home);
+}
+
+QString CDocumentData::DesignationChartFile(int fileID) const
+{
+    return GetChartFilePath(ChartFolder(), fileID);
+}
+
+QString CDocumentData::DensityChartFile(int fileID) const
+{
+    return GetChartFilePath(DensityFolder(), fileID);
+}
+
+QString CDocumentData::DesignationMeasureFile(int fileID, int chartFileID) const
+{
+    return chartFileID < 1 ? QString() : GetMeasureFilePath(ChartFolder(), fileID, chartFileID);
+}
+
+QString CDocumentData::DensityMeasureFile(int fileID, int chartFileID) const
+{
+    return chartFileID < 1 ? QString() : GetMeasureFilePath(DensityFolder(), fileID, chartFileID);
+}
+
+QString CDocumentData::RecognitionMeasureFile(int fileID) const
+{
+    return GetMeasureFilePath(ChartFolder(), fileID, RECOGNITION_FOLDER_ID);
+}
+
+// ---------------------------------------------------------------------------
+// Data groups
+
+bool CDocumentData::IsValidUserEnvironmentName(const QString& name)
+{
+    // A data group's name becomes a folder name under Chart and Density: it
+    // must name exactly one visible folder there.
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F
+            || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+void CDocumentData::ReadUserEnvironment()
+{
+    m_userEnvironments.clear();
+    const QStringList folders =
+        QDir(ChartFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& folder : folders) {
+        if (IsValidUserEnvironmentName(folder))
+            m_userEnvironments.append(folder);
+    }
+    tSetting& setting = m_model->GetSetting();
+    if (m_userEnvironments.isEmpty()) {
+        m_userEnvironments.append(QString::fromLatin1(DEFAULT_USER_ENVIRONMENT));
+        setting.Environment.clear();
+    }
+    // A group name that is no usable folder name (a damaged settings file)
+    // counts as none.
+    if (!IsValidUserEnvironmentName(setting.Environment))
+        setting.Environment = m_userEnvironments.last();
+}
+
+QStringList& CDocumentData::GetUserEnvironments()
+{
+    return m_userEnvironments;
+}
+
+void CDocumentData::SetUserEnvironments(const QStringList& names)
+{
+    const int present = m_userEnvironments.size();
+    for (int i = 0; i < present && i < names.size(); ++i) {
+        if (m_userEnvironments[i] != names[i] && MoveData(m_userEnvironments[i], names[i]))
+            m_userEnvironments[i] = names[i];
+    }
+    for (int i = present; i < names.size(); ++i) {
+        if (IsValidUserEnvironmentName(names[i]))
+            m_userEnvironments.append(names[i]);
+    }
+}
+
+bool CDocumentData::MoveData(const QString& from, const QString& to)
+{
+    if (!IsValidUserEnvironmentName(from) || !IsValidUserEnvironmentName(to))
+        return false;
+    QDir dir;
+    const QString chartFrom = ChartFolder() + QLatin1Char('/') + from;
+    const QString chartTo = ChartFolder() + QLatin1Char('/') + to;
+    if (QFileInfo::exists(chartTo) || !dir.rename(chartFrom, chartTo))
+        return false;
+    const QString densityFrom = DensityFolder() + QLatin1Char('/') + from;
+    const QString densityTo = DensityFolder() + QLatin1Char('/') + to;
+    if (!QFileInfo::exists(densityTo) && dir.rename(densityFrom, densityTo))
+        return true;
+    dir.rename(chartTo, chartFrom);
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Lists and lookups
+
+QList<tChartRecogData>& CDocumentData::GetRecognitionMeasure()
+{
+    return m_recognitionMeasures;
+}
+
+QList<tChartDesigData>& CDocumentData::GetDesignationChart()
+{
+    return m_designationCharts;
+}
+
+QList<tChartDesigMeasureData>& CDocumentData::GetDesignationMeasure()
+{
+    return m_designationMeasures;
+}
+
+QList<tDensityBalanceData>& CDocumentData::GetDensityChart()
+{
+    return m_densityCharts;
+}
+
+QList<tChartDesigMeasureData>& CDocumentData::GetDensityMeasure()
+{
+    return m_densityMeasures;
+}
+
+tChartRecogData* CDocumentData::FindRecognitionMeasure(int fileID)
+{
+    return FindByID(m_recognitionMeasures, fileID);
+}
+
+tChartDesigData* CDocumentData::FindDesignationChart(int fileID)
+{
+    return FindByID(m_designationCharts, fileID);
+}
+
+tChartDesigMeasureData* CDocumentData::FindDesignationMeasure(int fileID)
+{
+    return FindByID(m_designationMeasures, fileID);
+}
+
+tDensityBalanceData* CDocumentData::FindDensityChart(int fileID)
+{
+    return FindByID(m_densityCharts, fileID);
+}
+
+tChartDesigMeasureData* CDocumentData::FindDensityMeasure(int fileID)
+{
+    return FindByID(m_densityMeasures, fileID);
+}
+
+tChartDesigData* CDocumentData::FindDesignationChartByJob(unsigned int jobID)
+{
+    for (auto& record : m_designationCharts) {
+        if (record.JobID == jobID)
+            return &record;
+    }
+    return nullptr;
+}
+
+tDensityBalanceData* CDocumentData::FindDensityChartByJob(unsigned int jobID)
+{
+    for (auto& record : m_densityCharts) {
+        if (record.JobID == jobID)
+            return &record;
+    }
+    return nullptr;
+}
+
+tChartDesigData& CDocumentData::GetDesignationChart(int fileID)
+{
+    if (tChartDesigData* record = FindDesignationChart(fileID))
+        return *record;
+    m_missingChart = tChartDesigData();
+    return m_missingChart;
+}
+
+tChartDesigMeasureData& CDocumentData::GetDesignationMeasure(int fileID)
+{
+    if (tChartDesigMeasureData* record = FindDesignationMeasure(fileID))
+        return *record;
+    m_missingMeasure = tChartDesigMeasureData();
+    return m_missingMeasure;
+}
+
+tChartRecogData& CDocumentData::GetRecognitionMeasure(int fileID)
+{
+    if (tChartRecogData* record = FindRecognitionMeasure(fileID))
+        return *record;
+    m_missingRecognition = tChartRecogData();
+    return m_missingRecognition;
+}
+
+tDensityBalanceData& CDocumentData::GetDensityChart(int fileID)
+{
+    if (tDensityBalanceData* record = FindDensityChart(fileID))
+        return *record;
+    m_missingDensityChart = tDensityBalanceData();
+    return m_missingDensityChart;
+}
+
+tChartDesigMeasureData& CDocumentData::GetDensityMeasure(int fileID)
+{
+    if (tChartDesigMeasureData* record = FindDensityMeasure(fileID))
+        return *record;
+    m_missingMeasure = tChartDesigMeasureData();
+    return m_missingMeasure;
+}
+
+tChartDesigData& CDocumentData::GetDesignationChart(unsigned int jobID)
+{
+    if (tChartDesigData* record = FindDesignationChartByJob(jobID))
+        return *record;
+    m_missingChart = tChartDesigData();
+    return m_missingChart;
+}
+
+tDensityBalanceData& CDocumentData::GetDensityChart(unsigned int jobID)
+{
+    if (tDensityBalanceData* record = FindDensityChartByJob(jobID))
+        return *record;
+    m_missingDensityChart = tDensityBalanceData();
+    return m_missingDensityChart;
+}
+
+// ---------------------------------------------------------------------------
+// Names and limits
+
+QString CDocumentData::GetDesignationChartName(int id) const
+{
+    return CDocumentFile::GetVersionName(CDocumentFile::KindChart) + FiveDigits(id);
+}
+
+QString CDocumentData::GetDesignationMeasureName(int id) const
+{
+    return CDocumentFile::GetVersionName(CDocumentFile::KindMeas) + FiveDigits(id);
+}
+
+QString CDocumentData::GetRecognitionMeasureName(int id) const
+{
+    return CDocumentFile::GetVersionName(CDocumentFile::KindRecog) + FiveDigits(id);
+}
+
+QString CDocumentData::GetDensityChartName(int id) const
+{
+    return CDocumentFile::GetVersionName(CDocumentFile::KindDensityChart) + FiveDigits(id);
+}
+
+QString CDocumentData::GetDensityMeasureName(int id) const
+{
+    return CDocumentFile::GetVersionName(CDocumentFile::KindDensityMeas) + FiveDigits(id);
+}
+
+QString CDocumentData::GetNextDesignationChartNmae() const
+{
+    return GetDesignationChartName(m_nextDesignationChartID);
+}
+
+bool CDocumentData::IsSameDesignationChartName(const QString& name, int fileID) const
+{
+    const QString upper = name.toUpper();
+    for (const auto& record : m_designationCharts) {
+        if (record.FileID == fileID)
+            continue;
+        if (record.Name.toUpper() == upper)
+            return true;
+    }
+    return false;
+}
+
+QString CDocumentData::ConvertDesignationChartName(const QString& name, int fileID) const
+{
+    if (!IsSameDesignationChartName(name, fileID))
+        return name;
+    for (int n = 1; n <= UNIQUE_NAME_TRIES; ++n) {
+        const QString candidate = name + QLatin1Char('-') + QString::number(n);
+        if (!IsSameDesignationChartName(candidate, -1))
+            return candidate;
+    }
+    return name;
+}
+
+bool CDocumentData::IsMaxCountDesignationChart() const
+{
+    return m_designationCharts.size() >= MAX_CHART_COUNT;
+}
+
+bool CDocumentData::IsMaxCountDensityChart() const
+{
+    return m_densityCharts.size() >= MAX_CHART_COUNT;
+}
+
+bool CDocumentData::IsMaxCountMeasureAll() const
+{
+    return m_recognitionMeasures.size() + m_designationMeasures.size() + m_densityMeasures.size()
+        >= MAX_MEASURE_COUNT;
+}
+
+// ---------------------------------------------------------------------------
+// Designation charts
+
+FuncRetCode CDocumentData::CreateDesignationChart(const tChartDefinitionDataSheets& definition, bool emitSignal)
+{
+    const int id = GetMaxID(m_nextDesignationChartID, -1);
+    tChartDesigData record;
+    record.FileID = id;
+    record.JobID = 0;
+    record.Kind = 0;
+    record.SheetCount = int(definition.SheetCount);
+    record.PatchCount = int(definition.ChartPatchCount);
+    record.MeasurementDiameter = definition.MeasurementDiameter;
+    record.Reserved = 0;
+    record.Recog = 0;
+    record.Name = definition.ChartName.isEmpty() ? GetDesignationChartName(id)
+                                                 : ConvertDesignationChartName(definition.ChartName, id);
+    record.Date = definition.CreateTime.isEmpty() ? CurrentTime() : definition.CreateTime;
+    record.UUID = QUuid::createUuid().toString();
+
+    const QString folder = GetMeasurePath(ChartFolder(), id);
+    if (folder.isEmpty())
+        return CDocumentFile::ErrorFolder;
+    const bool folderExisted = QFileInfo::exists(folder);
+    const bool groupExisted = QFileInfo::exists(GetDataPath(ChartFolder()));
+    if (!QDir().mkpath(folder))
+        return CDocumentFile::ErrorFolder;
+    const FuncRetCode result = WriteDesignationChart(record, definition, nullptr, -1);
+    if (FuncFailed(result)) {
+        if (!folderExisted)
+            QDir().rmdir(folder);
+        if (!groupExisted)
+            RemoveEmptyFolders(GetDataPath(ChartFolder()), ChartFolder());
+        return result;
+    }
+    m_designationCharts.append(record);
+    if (emitSignal)
+        emit CreateDesignationChartFinished(&m_designationCharts.last());
+    return 0;
+}
+
+FuncRetCode CDocumentData::WriteDesignationChart(tChartDesigData& record, const tChartDefinitionDataSheets& chart,
+                                                 const tChartDefinitionData* sheet, int page)
+{
+    const QString path = DesignationChartFile(record.FileID);
+    if (path.isEmpty())
+        return CDocumentFile::ErrorOpen;
+    return CDocumentFile::WriteDesignationChart(path, record, chart, sheet, page);
+}
+
+FuncRetCode CDocumentData::WriteDesignationChart(int fileID, const tChartDefinitionDataSheets& chart)
+{
+    tChartDesigData* found = FindDesignationChart(fileID);
+    if (!found)
+        return CDocumentFile::ErrorOpen;
+    tChartDesigData record = *found;
+    record.Name = chart.ChartName;
+    record.Date = chart.CreateTime;
+    record.PatchCount = int(chart.ChartPatchCount);
+    record.MeasurementDiameter = chart.MeasurementDiameter;
+    record.UUID = chart.UUID;
+    const FuncRetCode result = WriteDesignationChart(record, chart, nullptr, -1);
+    if (FuncSucceeded(result))
+        *found = record;
+    return result;
+}
+
+FuncRetCode CDocumentData::ReadDesignationChart(tChartDefinitionDataSheets& chart, int fileID)
+{
+    tChartDesigData record;
+    const QString path = DesignationChartFile(fileID);
+    if (path.isEmpty())
+        return CDocumentFile::ErrorOpen;
+    return CDocumentFile::ReadDesignationChart(record, chart, path);
+}
+
+FuncRetCode CDocumentData::ReadWriteDesignationChart(tChartDesigData& record)
+{
+    tChartDefinitionDataSheets chart;
+    FuncRetCode result = ReadDesignationChart(chart, record.FileID);
+    if (FuncSucceeded(result))
+        result = WriteDesignationChart(record, chart, nullptr, -1);
+    FreeChart(chart);
+    return result;
+}
+
+FuncRetCode CDocumentData::UpdateDesignationChart(int fileID, const tChartDefinitionData& sheet, int page,
+                                                  bool emitSignal)
+{
+    tChartDesigData* record = FindDesignationChart(fileID);
+    if (!record)
+        return CDocumentFile::ErrorOpen;
+    tChartDefinitionDataSheets chart;
+    FuncRetCode result = ReadDesignationChart(chart, fileID);
+    if (FuncSucceeded(result)) {
+        if (page >= 0 && unsigned(page) >= chart.SheetCount)
+            result = CDocumentFile::ErrorContent;
+        else
+            result = WriteDesignationChart(*record, chart, &sheet, page);
+    }
+    FreeChart(chart);
+    if (FuncSucceeded(result) && emitSignal)
+        emit UpdateDesignationChartFinished(record);
+    return result;
+}
+
+FuncRetCode CDocumentData::AppendDesignationChart(int fileID, const tChartDefinitionData& sheet)
+{
+    return UpdateDesignationChart(fileID, sheet, -1, true);
+}
+
+FuncRetCode CDocumentData::UpdateDesignationChart(int fileID, const tChartDefinitionDataSheets& definition)
+{
+    tChartDesigData* found = FindDesignationChart(fileID);
+    if (!found)
+        return CDocumentFile::ErrorOpen;
+    tChartDesigData record = *found;
+    record.Date = CurrentTime();
+    record.PatchCount = int(definition.ChartPatchCount);
+    const FuncRetCode result = WriteDesignationChart(record, definition, nullptr, -1);
+    if (FuncFailed(result))
+        return result;
+    *found = record;
+    tChartDesigData copy = record;
+    emit UpdateDesignationChartFinished(&copy);
+    return 0;
+}
+
+FuncRetCode CDocumentData::UpdateDesignationChart(int fileID, const QString& name)
+{
+    tChartDesigData* record = FindDesignationChart(fileID);
+    if (!record)
+        return CDocumentFile::ErrorOpen;
+    if (record->Name == name)
+        return 0;
+    // A rename that cannot be written keeps the old name, in memory too.
+    tChartDesigData renamed = *record;
+    renamed.Name = ConvertDesignationChartName(name, fileID);
+    const FuncRetCode result = ReadWriteDesignationChart(renamed);
+    if (FuncFailed(result))
+        return result;
+    *record = renamed;
+    emit UpdateDesignationChartFinished(record);
+    return 0;
+}
+
+FuncRetCode CDocumentData::UpdateDesignationChart(int fileID, unsigned int diameter)
+{
+    tChartDesigData* record = FindDesignationChart(fileID);
+    if (!record)
+        return CDocumentFile::ErrorOpen;
+    if (record->MeasurementDiameter == int(diameter))
+        return 0;
+    tChartDesigData changed = *record;
+    changed.MeasurementDiameter = int(diameter);
+    const FuncRetCode result = ReadWriteDesignationChart(changed);
+    if (FuncFailed(result))
+        return result;
+    *record = changed;
+    emit UpdateDesignationChartFinished(record);
+    return 0;
+}
+
+bool CDocumentData::DeleteDesignationChart(int fileID)
+{
+    const int index = IndexOfID(m_designationCharts, fileID);
+    if (index < 0)
+        return false;
+    if (!QFile::remove(DesignationChartFile(fileID)))
+        return false;
+    const QString folder = GetMeasurePath(ChartFolder(), fileID);
+    if (!folder.isEmpty())
+        QDir().rmdir(folder);
+    m_designationCharts.removeAt(index);
+    return true;
+}
+
+bool CDocumentData::IsDesignationMeasure(int chartFileID) const
+{
+    const QString name = FiveDigits(chartFileID);
+    const QStringList groups = QDir(ChartFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& group : groups) {
+        const QDir folder(ChartFolder() + QLatin1Char('/') + group + QLatin1Char('/') + name);
+        if (folder.exists() && !folder.entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Designation measurements
+
+FuncRetCode CDocumentData::CreateDesignationMeasure(int& newID, int chartFileID,
+                                                    const tMeasurementDataSheets& measure)
+{
+    const int id = GetMaxID(m_nextDesignationMeasureID, -1);
+    newID = id;
+    tChartDesigMeasureData record;
+    record.FileID = id;
+    record.ChartFileID = chartFileID;
+    record.Name = GetDesignationMeasureName(id);
+    record.Date = CurrentTime();
+    record.MeasurementDiameter = measure.MeasurementDiameter;
+    const bool hasSheet = measure.SheetCount > 0 && measure.Sheets;
+    record.MeasuredCount = hasSheet ? measure.Sheets[0].MeasuredCount : 0;
+
+    // The file holds the first sheet only.
+    tMeasurementDataSheets first = measure;
+    first.SheetCount = hasSheet ? 1 : 0;
+    first.MeasuredCount = quint32(record.MeasuredCount);
+    const QString path = DesignationMeasureFile(id, chartFileID);
+    if (path.isEmpty())
+        return CDocumentFile::ErrorOpen;
+    // A measurement is never lost to a folder that went missing.
+    QDir().mkpath(QFileInfo(path).path());
+    const FuncRetCode result = CDocumentFile::WriteDesignationMeasure(path, record, first, nullptr, -1);
+    if (FuncFailed(result))
+        return result;
+    m_designationMeasures.append(record);
+    emit CreateDesignationMeasureFinished(&m_designationMeasures.last());
+    return 0;
+}
+
+FuncRetCode CDocumentData::WriteDesignationMeasure(tChartDesigMeasureData& record,
+                                                   const tMeasurementDataSheets& measure,
+                                                   const tMeasurementData* sheet, int page)
+{
+    const QString path = DesignationMeasureFile(record.FileID, record.ChartFileID);
+    if (path.isEmpty())
+        return CDocumentFile::ErrorOpen;
+    return CDocumentFile::WriteDesignationMeasure(path, record, measure, sheet, page);
+}
+
+FuncRetCode CDocumentData::ReadDesignationMeasure(tMeasurementDataSheets& measure, int fileID, int chartFileID)
+{
+    tChartDesigMeasureData record;
+    const QString path = DesignationMeasureFile(fileID, chartFileID);
+    if (path.isEmpty())
+        return CDocumentFile::ErrorOpen;
+    return CDocumentFile::ReadDesignationMeasure(record, measure, path);
+}
+
+FuncRetCode CDocumentData::ReadWriteDesignationMeasure(tChartDesigMeasureData& record)
+{
+    tMeasurementDataSheets measure;
+    FuncRetCode result = ReadDesignationMeasure(measure, record.FileID, record.ChartFileID);
+    if (FuncSucceeded(result))
+        result = WriteDesignationMeasure(record, measure, nullptr, -1);
+    FreeMeasure(measure);
+    return result;
+}
+
+FuncRetCode CDocumentData::AppendDesignationMeasure(int fileID, const tMeasurementData& sheet)
+{
+    tChartDesigMeasureData* record = FindDesignationMeasure(fileID);
+    if (!record)
+        return CDocumentFile::ErrorOpen;
+    tMeasurementDataSheets measure;
+    FuncRetCode result = ReadDesignationMeasure(measure, record->FileID, record->ChartFileID);
+    if (FuncSucceeded(result))
+        result = WriteDesignationMeasure(*record, measure, &sheet, -1);
+    FreeMeasure(measure);
+    if (FuncSucceeded(result))
+        emit UpdateDesignationMeasureFinished(record);
+    return result;
+}
+
+FuncRetCode CDocumentData::UpdateDesignationMeasure(int fileID, const QString& name)
+{
+    tChartDesigMeasureData* record = FindDesignationMeasure(fileID);
+    if (!record)
+        return CDocumentFile::ErrorOpen;
+    if (record->Name == name)
+        return 0;
+    tChartDesigMeasureData renamed = *record;
+    renamed.Name = name;
+    const FuncRetCode result = ReadWriteDesignationMeasure(renamed);
+    if (FuncFailed(result))
+        return result;
+    *record = renamed;
+    emit UpdateDesignationMeasureFinished(record);
+    return 0;
+}
+
+bool CDocumentData::DeleteDesignationMeasure(int fileID)
+{
+    const int index = IndexOfID(m_designationMeasures, fileID);
+    if (index < 0)
+        return false;
+    const tChartDesigMeasureData& record = m_designationMeasures[index];
+    if (!QFile::remove(DesignationMeasureFile(record.FileID, record.ChartFileID)))
+        return false;
+    m_designationMeasures.removeAt(index);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Recognition measurements
+
+FuncRetCode CDocumentData::CreateRecognitionMeasure(int& newID, const tChartDefinitionDataSheets& chart,
+                                                    const tMeasurementDataSheets& measure)
+{
+    const int id = GetMaxID(m_nextRecognitionMeasureID, -1);
+    newID = id;
+    tChartRecogData record;
+    record.FileID = id;
+    record.ChartFileID = RECOGNITION_FOLDER_ID;
+    record.Name = GetRecognitionMeasureName(id);
+    record.Date = CurrentTime();
+    record.MeasurementDiameter = chart.MeasurementDiameter;
+    record.MeasuredCount = (chart.SheetCount > 0 && measure.SheetCount > 0 && measure.Sheets)
+        ? measure.Sheets[0].MeasuredCount
+        : 0;
+    const QString folder = GetMeasurePath(ChartFolder(), RECOGNITION_FOLDER_ID);
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    const FuncRetCode result = WriteRecognitionMeasure(record, chart, measure);
+    if (FuncFailed(result))
+        return result;
+    m_recognitionMeasures.append(record);
+    emit CreateRecognitionMeasureFinished(&m_recognitionMeasures.last());
+    return 0;
+}
+
+FuncRetCode CDocumentData::WriteRecognitionMeasure(const tChartRecogData& record,
+                                                   const tChartDefinitionDataSheets& chart,
+                                                   const tMeasurementDataSheets& measure)
+{
+    const QString path = RecognitionMeasureFile(record.FileID);
+    if (path.isEmpty())
+        return CDocumentFile::ErrorOpen;
+    return CDocumentFile::WriteRecognitionMeasure(path, record, chart, measure);
+}
+
+FuncRetCode CDocumentData::ReadRecognitionMeasure(tChartDefinitionDataSheets& chart,
+                                                  tMeasurementDataSheets& measure, int fileID)
+{
+    tChartRecogData record;
+    const QString path = RecognitionMeasureFile(fileID);
+    if (path.isEmpty())
+        return CDocumentFile::ErrorOpen;
+    return CDocumentFile::ReadRecognitionMeasure(record, chart, measure, path);
+}
+
+FuncRetCode CDocumentData::ReadWriteRecognitionMeasure(const tChartRecogData& record)
+{
+    tChartDefinitionDataSheets chart;
+    tMeasurementDataSheets measure;
+    FuncRetCode result = ReadRecognitionMeasure(chart, measure, record.FileID);
+    if (FuncSucceeded(result))
+        result = WriteRecognitionMeasure(record, chart, measure);
+    FreeChart(chart);
+    FreeMeasure(measure);
+    return result;
+}
+
+FuncRetCode CDocumentData::UpdateRecognitionMeasure(int fileID, const QString& name)
+{
+    tChartRecogData* record = FindRecognitionMeasure(fileID);
+    if (!record)
+        return CDocumentFile::ErrorOpen;
+    if (record->Name == name)
+        return 0;
+    tChartRecogData renamed = *record;
+    renamed.Name = name;
+    const FuncRetCode result = ReadWriteRecognitionMeasure(renamed);
+    if (FuncFailed(result))
+        return result;
+    *record = renamed;
+    emit UpdateRecognitionMeasureFinished(record);
+    return 0;
+}
+
+bool CDocumentData::DeleteRecognitionMeasure(int fileID)
+{
+    const int index = IndexOfID(m_recognitionMeasures, fileID);
+    if (index < 0)
+        return false;
+    if (!QFile::remove(RecognitionMeasureFile(fileID)))
+        return false;
+    m_recognitionMeasures.removeAt(index);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Density charts
+
+FuncRetCode CDocumentData::CreateDensityChart(unsigned int templateNo, unsigned int instrumentNo,
+                                              const tChartDefinitionDataSheets& definition)
+{
+    const int id = GetMaxID(m_nextDensityChartID, -1);
+    tDensityBalanceData record;
+    record.FileID = id;
+    record.JobID = 0;
+    record.Kind = 1;
+    record.TemplateNo = templateNo;
+    record.InstrumentNo = instrumentNo;
+    record.SheetCount = int(definition.SheetCount);
+    record.PatchCount = int(definition.ChartPatchCount);
+    record.MeasurementDiameter = definition.MeasurementDiameter;
+    record.Reserved = 0;
+    record.Recog = 0;
+    record.Name = GetDensityChartName(id);
+    record.Date = definition.CreateTime;
+    record.UUID = QUuid::createUuid().toString();
+
+    const QString folder = GetMeasurePath(DensityFolder(), id);
+    if (folder.isEmpty())
+        return CDocumentFile::ErrorFolder;
+    const bool folderExisted = QFileInfo::exists(folder);
+    if (!QDir().mkpath(folder))
+        return CDocumentFile::ErrorFolder;
+    const FuncRetCode result = WriteDensityChart(record, definition, nullptr, -1);
+    if (FuncFailed(result)) {
+        if (!folderExisted)
+            QDir().rmdir(folder);
+        return result;
+    }
+    m_densityCharts.append(record);
+    emit CreateDensityChartFinished(&m_densityCharts.last());
+    return 0;
+}
+
+FuncRetCode CDocumentData::WriteDensityChart(tDensityBalanceData& record, const tChartDefinitionDataSheets& chart,
+                                             const tChartDefinitionData* sheet, int page)
+{
+    const QString path = DensityChartFile(record.FileID);
+    if (path.isEmpty())
+        return CDocumentFile::ErrorOpen;
+    return CDocumentFile::WriteDensityChart(path, record, chart, sheet, page);
+}
+
+FuncRetCode CDocumentData::ReadDensityChart(tChartDefinitionDataSheets& chart, int fileID)
+{
+    tDensityBalanceData record;
+    const QString path = DensityChartFile(fileID);
+    if (path.isEmpty())
+        return CDocumentFile::ErrorOpen;
+    return CDocumentFile::ReadDensityChart(record, chart, path);
+}
+
+FuncRetCode CDocumentData::ReadWriteDensityChart(tDensityBalanceData& record)
+{
+    tChartDefinitionDataSheets chart;
+    FuncRetCode result = ReadDensityChart(chart, record.FileID);
+    if (FuncSucceeded(result))
+        result = WriteDensityChart(record, chart, nullptr, -1);
+    FreeChart(chart);
+    return result;
+}
+
+FuncRetCode CDocumentData::UpdateDensityChart(int fileID, const QString& name)
+{
+    tDensityBalanceData* record = FindDensityChart(fileID);
+    if (!record)
+        return CDocumentFile::ErrorOpen;
+    if (record->Name == name)
+        return 0;
+    tDensityBalanceData renamed = *record;
+    renamed.Name = name;
+    const FuncRetCode result = ReadWriteDensityChart(renamed);
+    if (FuncFailed(result))
+        return result;
+    *record = renamed;
+    emit UpdateDensityChartFinished(record);
+    return 0;
+}
+
+bool CDocumentData::DeleteDensityChart(int fileID)
+{
+    const int index = IndexOfID(m_densityCharts, fileID);
+    if (index < 0)
+        return false;
+    if (!QFile::remove(DensityChartFile(fileID)))
+        return false;
+    const QString folder = GetMeasurePath(DensityFolder(), fileID);
+    if (!folder.isEmpty())
+        QDir().rmdir(folder);
+    m_densityCharts.removeAt(index);
+    return true;
+}
+
+bool CDocumentData::IsDensityMeasure(int chartFileID) const
+{
+    const QString name = FiveDigits(chartFileID);
+    const QStringList groups = QDir(DensityFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& group : groups) {
+        const QDir folder(DensityFolder() + QLatin1Char('/') + group + QLatin1Char('/') + name);
+        if (folder.exists() && !folder.entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Density measurements
+
+FuncRetCode CDocumentData::CreateDensityMeasure(int& newID, int chartFileID, const tMeasurementDataSheets& measure)
+{
+    const int id = GetMaxID(m_nextDensityMeasureID, -1);
+    newID = id;
+    if (measure.SheetCount == 0 || !measure.Sheets)
+        return CDocumentFile::ErrorNoSheet;
+    tChartDesigMeasureData record;
+    record.FileID = id;
+    record.ChartFileID = chartFileID;
+    record.Name = GetDensityMeasureName(id);
+    record.Date = CurrentTime();
+    record.MeasurementDiameter = measure.MeasurementDiameter;
+    record.MeasuredCount = measure.Sheets[0].PatchCount;
+
+    tMeasurementDataSheets first = measure;
+    first.SheetCount = 1;
+    first.MeasuredCount = quint32(record.MeasuredCount);
+    const QString path = DensityMeasureFile(id, chartFileID);
+    if (path.isEmpty())
+        return CDocumentFile::ErrorOpen;
+    QDir().mkpath(QFileInfo(path).path());
+    const FuncRetCode result = CDocumentFile::WriteDensityMeasure(path, record, first, nullptr, -1);
+    if (FuncFailed(result))
+        return result;
+    m_densityMeasures.append(record);
+    emit CreateDensityMeasureFinished(&m_densityMeasures.last());
+    return 0;
+}
+
+FuncRetCode CDocumentData::WriteDensityMeasure(tChartDesigMeasureData& record,
+                                               const tMeasurementDataSheets& measure,
+                                               const tMeasurementData* sheet, int page)
+{
+    const QString path = DensityMeasureFile(record.FileID, record.ChartFileID);
+    if (path.isEmpty())
+        return CDocumentFile::ErrorOpen;
+    return CDocumentFile::WriteDensityMeasure(path, record, measure, sheet, page);
+}
+
+FuncRetCode CDocumentData::ReadDensityMeasure(tMeasurementDataSheets& measure, int fileID, int chartFileID)
+{
+    tChartDesigMeasureData record;
+    const QString path = DensityMeasureFile(fileID, chartFileID);
+    if (path.isEmpty())
+        return CDocumentFile::ErrorOpen;
+    return CDocumentFile::ReadDensityMeasure(record, measure, path);
+}
+
+FuncRetCode CDocumentData::ReadWriteDensityMeasure(tChartDesigMeasureData& record)
+{
+    tMeasurementDataSheets measure;
+    FuncRetCode result = ReadDensityMeasure(measure, record.FileID, record.ChartFileID);
+    if (FuncSucceeded(result))
+        result = WriteDensityMeasure(record, measure, nullptr, -1);
+    FreeMeasure(measure);
+    return result;
+}
+
+FuncRetCode CDocumentData::AppendDensityMeasure(int fileID, const tMeasurementData& sheet)
+{
+    tChartDesigMeasureData* record = FindDensityMeasure(fileID);
+    if (!record)
+        return CDocumentFile::ErrorOpen;
+    tMeasurementDataSheets measure;
+    FuncRetCode result = ReadDensityMeasure(measure, record->FileID, record->ChartFileID);
+    if (FuncSucceeded(result))
+        result = WriteDensityMeasure(*record, measure, &sheet, -1);
+    FreeMeasure(measure);
+    if (FuncSucceeded(result))
+        emit UpdateDensityMeasureFinished(record);
+    return result;
+}
+
+FuncRetCode CDocumentData::UpdateDensityMeasure(int fileID, const tMeasurementData& sheet)
+{
+    tChartDesigMeasureData* record = FindDensityMeasure(fileID);
+    if (!record)
+        return CDocumentFile::ErrorOpen;
+    tMeasurementDataSheets measure;
+    FuncRetCode result = ReadDensityMeasure(measure, record->FileID, record->ChartFileID);
+    if (FuncSucceeded(result)) {
+        // The sheet replaces the stored sheet of its page; a page that the
+        // measurement does not hold is refused, never used as an index.
+        const int page = sheet.Page - 1;
+        if (sheet.Page < 1 || unsigned(page) >= measure.SheetCount)
+            result = CDocumentFile::ErrorContent;
+        else
+            result = WriteDensityMeasure(*record, measure, &sheet, page);
+    }
+    FreeMeasure(measure);
+    if (FuncSucceeded(result))
+        emit UpdateDensityMeasureFinished(record);
+    return result;
+}
+
+FuncRetCode CDocumentData::UpdateDensityMeasure(int fileID, const QString& name)
+{
+    tChartDesigMeasureData* record = FindDensityMeasure(fileID);
+    if (!record)
+        return CDocumentFile::ErrorOpen;
+    if (record->Name == name)
+        return 0;
+    tChartDesigMeasureData renamed = *record;
+    renamed.Name = name;
+    const FuncRetCode result = ReadWriteDensityMeasure(renamed);
+    if (FuncFailed(result))
+        return result;
+    *record = renamed;
+    emit UpdateDensityMeasureFinished(record);
+    return 0;
+}
+
+bool CDocumentData::DeleteDensityMeasure(int fileID)
+{
+    const int index = IndexOfID(m_densityMeasures, fileID);
+    if (index < 0)
+        return false;
+    const tChartDesigMeasureData& record = m_densityMeasures[index];
+    if (!QFile::remove(DensityMeasureFile(record.FileID, record.ChartFileID)))
+        return false;
+    m_densityMeasures.removeAt(index);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Reading the store
+
+void CDocumentData::ClearChart()
+{
+    m_designationCharts.clear();
+    m_designationMeasures.clear();
+    m_recognitionMeasures.clear();
+    m_nextDesignationChartID = 1;
+    m_nextDesignationMeasureID = 1;
+    m_nextRecognitionMeasureID = 1;
+}
+
+void CDocumentData::ClearDensity()
+{
+    m_densityCharts.clear();
+    m_densityMeasures.clear();
+    m_nextDensityChartID = 1;
+    m_nextDensityMeasureID = 1;
+}
+
+FuncRetCode CDocumentData::ReadChart()
+{
+    QMap<int, unsigned int> jobs;
+    for (const auto& record : m_designationCharts)
+        jobs.insert(record.FileID, record.JobID);
+    ClearChart();
+    const FuncRetCode result = ReadDesignationChart();
+    for (auto& record : m_designationCharts) {
+        if (jobs.contains(record.FileID))
+            record.JobID = jobs.value(record.FileID);
+    }
+    if (FuncSucceeded(result))
+        emit ReadDesignationChartFinished(m_designationCharts, m_designationMeasures);
+    if (FuncSucceeded(ReadRecognitionMeasure()))
+        emit ReadRecognitionMeasureFinished(m_recognitionMeasures);
+    return 0;
+}
+
+FuncRetCode CDocumentData::ReadDesignationChart()
+{
+    const QString recognitionFolder = GetMeasurePath(ChartFolder(), RECOGNITION_FOLDER_ID);
+    if (recognitionFolder.isEmpty() || !QDir().mkpath(recognitionFolder))
+        return CDocumentFile::ErrorFolder;
+    for (const QFileInfo& entry : ListFiles(ChartFolder())) {
+        int id = 0;
+        if (entry.suffix() != CDocumentFile::GetChartSuffix() || !FileNumber(entry, id))
+            continue;
+        tChartDesigData record;
+        record.FileID = id;
+        unsigned int unit = 0;
+        if (FuncFailed(CDocumentFile::ScanDesignationChart(record, unit, entry.filePath())))
+            continue;
+        if (unit == 1) {
+            // A chart kept in inches is converted and rewritten at once; a
+            // failed rewrite is tried again at the next reading.
+            tChartDesigData full;
+            full.FileID = id;
+            tChartDefinitionDataSheets chart;
+            if (FuncSucceeded(CDocumentFile::ReadDesignationChart(full, chart, entry.filePath()))) {
+                ConvertDesignationChart(entry.filePath(), full, chart);
+                record = full;
+            }
+            FreeChart(chart);
+        }
+        SetMaxID(m_nextDesignationChartID, id, -1);
+        m_designationCharts.append(record);
+        const QString folder = GetMeasurePath(ChartFolder(), id);
+        if (!folder.isEmpty())
+            QDir().mkpath(folder);
+        ReadDesignationMeasure(id);
+    }
+    return 0;
+}
+
+FuncRetCode CDocumentData::ReadDesignationMeasure(int chartFileID)
+{
+    if (chartFileID < 1)
+        return 0;
+    for (const QFileInfo& entry : ListFiles(GetMeasurePath(ChartFolder(), chartFileID))) {
+        int id = 0;
+        if (entry.suffix() != CDocumentFile::GetMeasureSuffix() || !FileNumber(entry, id))
+            continue;
+        tChartDesigMeasureData record;
+        record.FileID = id;
+        record.ChartFileID = chartFileID;
+        if (FuncFailed(CDocumentFile::ScanDesignationMeasure(record, entry.filePath())))
+            continue;
+        SetMaxID(m_nextDesignationMeasureID, id, -1);
+        m_designationMeasures.append(record);
+    }
+    return 0;
+}
+
+FuncRetCode CDocumentData::ReadRecognitionMeasure()
+{
+    for (const QFileInfo& entry : ListFiles(GetMeasurePath(ChartFolder(), RECOGNITION_FOLDER_ID))) {
+        if (entry.suffix() != CDocumentFile::GetMeasureSuffix())
+            continue;
+        int id = 0;
+        if (!FileNumber(entry, id))
+            return CDocumentFile::ErrorRecogName;
+        tChartRecogData record;
+        record.FileID = id;
+        record.ChartFileID = RECOGNITION_FOLDER_ID;
+        if (FuncFailed(CDocumentFile::ScanRecognitionMeasure(record, entry.filePath())))
+            continue;
+        SetMaxID(m_nextRecognitionMeasureID, id, -1);
+        m_recognitionMeasures.append(record);
+    }
+    return 0;
+}
+
+FuncRetCode CDocumentData::ReadDensityChart()
+{
+    for (const QFileInfo& entry : ListFiles(DensityFolder())) {
+        int id = 0;
+        if (entry.suffix() != CDocumentFile::GetChartSuffix() || !FileNumber(entry, id))
+            continue;
+        tDensityBalanceData record;
+        record.FileID = id;
+        if (FuncFailed(CDocumentFile::ScanDensityChart(record, entry.filePath())))
+            continue;
+        record.Recog = 0;
+        SetMaxID(m_nextDensityChartID, id, -1);
+        m_densityCharts.append(record);
+        const QString folder = GetMeasurePath(DensityFolder(), id);
+        if (!folder.isEmpty())
+            QDir().mkpath(folder);
+        ReadDensityMeasure(id);
+    }
+    return 0;
+}
+
+FuncRetCode CDocumentData::ReadDensityMeasure(int chartFileID)
+{
+    if (chartFileID < 1)
+        return 0;
+    for (const QFileInfo& entry : ListFiles(GetMeasurePath(DensityFolder(), chartFileID))) {
+        int id = 0;
+        if (entry.suffix() != CDocumentFile::GetMeasureSuffix() || !FileNumber(entry, id))
+            continue;
+        tChartDesigMeasureData record;
+        record.FileID = id;
+        record.ChartFileID = chartFileID;
+        if (FuncFailed(CDocumentFile::ScanDensityMeasure(record, entry.filePath())))
+            continue;
+        SetMaxID(m_nextDensityMeasureID, id, -1);
+        m_densityMeasures.append(record);
+    }
+    return 0;
+}
+
+void CDocumentData::ConvertChart(tChartDefinitionDataSheets& chart)
+{
+    chart.UNIT = 0;
+    const int xMin = m_model->GetLeftTopXMin();
+    const int xMax = m_model->GetLeftTopXMax();
+    const int yMin = m_model->GetLeftTopYMin();
+    const int yMax = m_model->GetLeftTopYMax();
+    for (unsigned int i = 0; i < chart.SheetCount && chart.Sheets; ++i) {
+        tChartDefinitionData& sheet = chart.Sheets[i];
+        const int size = m_model->SearchPageSize(1u, sheet.Width, sheet.Height);
+        sheet.Width = ConvertUnitDataToMM(1u, sheet.Width, m_model->GetPageSizeWidthMin(size),
+                                          m_model->GetPageSizeWidthMax(size));
+        sheet.Height = ConvertUnitDataToMM(1u, sheet.Height, m_model->GetPageSizeHeightMin(size),
+                                           m_model->GetPageSizeHeightMax(size));
+        const unsigned int areas = qMin(sheet.AreaCount, unsigned(CHART_AREA_MAX));
+        for (unsigned int k = 0; k < areas; ++k) {
+            auto& area = sheet.AreaCoordinate[k];
+            area.LeftTopX = ConvertUnitDataToMM(1u, area.LeftTopX, xMin, xMax);
+            area.LeftTopY = ConvertUnitDataToMM(1u, area.LeftTopY, yMin, yMax);
+            area.PatchWidth = ConvertUnitDataToMM(1u, area.PatchWidth, 600, 3000);
+            area.PatchHeight = ConvertUnitDataToMM(1u, area.PatchHeight, 600, 3000);
+            area.PatchWidthGap = ConvertUnitDataToMM(1u, area.PatchWidthGap, 600, 3200);
+            area.PatchHeightGap = ConvertUnitDataToMM(1u, area.PatchHeightGap, 600, 3200);
+        }
+        auto& rect = sheet.BarcodeCoordinate;
+        rect.LeftTopX = ConvertUnitDataToMM(1u, rect.LeftTopX, xMin, xMax);
+        rect.LeftTopY = ConvertUnitDataToMM(1u, rect.LeftTopY, yMin, yMax);
+        rect.Width = ConvertUnitData(0u, ConvertUnitDataToMM(1u, rect.Width));
+        rect.Height = ConvertUnitData(0u, ConvertUnitDataToMM(1u, rect.Height));
+    }
+}
+
+FuncRetCode CDocumentData::ConvertDesignationChart(const QString& path, tChartDesigData& record,
+                                                   tChartDefinitionDataSheets& chart)
+{
+    if (chart.UNIT != 1)
+        return 0;
+    ConvertChart(chart);
+    return CDocumentFile::WriteDesignationChart(path, record, chart, nullptr, -1);
+}
+
+// ---------------------------------------------------------------------------
+// Pre-installed density charts
+
+bool CDocumentData::ReplaceWithFile(const QString& source, const QString& target) const
+{
+    // The user's file is replaced only once its replacement is completely
+    // written beside it: the rename is atomic, the old file survives any
+    // failure before it.
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+void CDocumentData::ReplaceFaultData()
+{
+    struct FaultRule
+    {
+        const char* name;
+        const char* date;
+        bool exactDate;
+        unsigned int templateNo;
+        unsigned int instrumentNo;
+        int patchCount;             // -1: any
+        int replacement;
+    };
+    static const FaultRule RULES[] = {
+        {"Type2_SRA3", "2015/01/01 00:00:00", true, 1, 1, -1, 77},
+        {"A4_1", "2018/", false, 7, 0, 506, 257},
+        {"A4_2", "2018/", false, 7, 0, 506, 258},
+        {"A4_3", "2018/", false, 7, 0, 506, 259},
+        {"A4_4", "2018/", false, 7, 0, 506, 260},
+    };
+    const QString initialDensity = GetDensityPath(GetInitialDataPath());
+    for (const QFileInfo& entry : ListFiles(DensityFolder())) {
+        int id = 0;
+        if (entry.suffix() != CDocumentFile::GetChartSuffix() || !FileNumber(entry, id))
+            continue;
+        tDensityBalanceData record;
+        if (FuncFailed(CDocumentFile::ScanDensityChart(record, entry.filePath())))
+            continue;
+        for (const FaultRule& rule : RULES) {
+            const QString date = QString::fromLatin1(rule.date);
+            if (record.Name != QLatin1String(rule.name))
+                continue;
+            if (rule.exactDate ? record.Date != date : !record.Date.contains(date))
+                continue;
+            if (record.TemplateNo != rule.templateNo || record.InstrumentNo != rule.instrumentNo)
+                continue;
+            if (rule.patchCount >= 0 && record.PatchCount != rule.patchCount)
+                continue;
+            const QString source = GetChartFilePath(initialDensity, rule.replacement);
+            // Only a replacement that reads as a density chart takes the
+            // place of the user's file.
+            tDensityBalanceData check;
+            if (FuncSucceeded(CDocumentFile::ScanDensityChart(check, source)))
+                ReplaceWithFile(source, entry.filePath());
+            break;
+        }
+    }
+}
+
+void CDocumentData::UpdateDensityChart()
+{
+    static const int FIRST_FILE_IDS[] = {120, 232, 241, 310};
+    const int version = m_model->GetDensityPreInstallChartCurrentVersion();
+    if (version < 0 || version > 3)
+        return;
+    CopyDensityChart(FIRST_FILE_IDS[version]);
+}
+
+void CDocumentData::CopyDensityChart(int firstFileID)
+{
+    const QString initialDensity = GetDensityPath(GetInitialDataPath());
+    QDir().mkpath(DensityFolder());
+    for (const QFileInfo& entry : ListFiles(initialDensity)) {
+        int number = 0;
+        if (!FileNumber(entry, number) || number < firstFileID)
+            continue;
+        if (ExistSameDensityChart(entry.filePath()))
+            continue;
+        const int id = m_nextDensityChartID;
+        const QString target = DensityChartFile(id);
+        if (!CopyRecursively(entry.filePath(), target))
+            continue;
+        tDensityBalanceData record;
+        record.FileID = id;
+        tChartDefinitionDataSheets chart;
+        const FuncRetCode result = CDocumentFile::ReadDensityChart(record, chart, target);
+        FreeChart(chart);
+        if (FuncFailed(result))
+            continue;
+        record.Recog = 0;
+        SetMaxID(m_nextDensityChartID, id, -1);
+        m_densityCharts.append(record);
+        const QString folder = GetMeasurePath(DensityFolder(), id);
+        if (!folder.isEmpty())
+            QDir().mkpath(folder);
+    }
+}
+
+bool CDocumentData::ExistSameDensityChart(const QString& path)
+{
+    tDensityBalanceData read;
+    if (FuncFailed(CDocumentFile::ScanDensityChart(read, path)))
+        return false;
+    for (const auto& record : m_densityCharts) {
+        if (record.Name == read.Name && record.PatchCount == read.PatchCount && record.Date == read.Date
+            && record.InstrumentNo == read.InstrumentNo && record.TemplateNo == read.TemplateNo)
+            return true;
+    }
+    return false;
+}
+
+QList<int> CDocumentData::GetDensityChartFileIDs(const QList<QPair<QString, tVR8_BarcodeData>>& candidates,
+                                                 unsigned int templateNo) const
+{
+    QList<int> ids;
+    for (const auto& candidate : candidates) {
+        const tVR8_BarcodeData& payload = candidate.second;
+        for (const auto& record : m_densityCharts) {
+            if (EqualChartId(record.Name, payload.ChartId) && payload.PatchCount == record.PatchCount
+                && record.TemplateNo == templateNo) {
+                ids.append(record.FileID);
+                break;
+            }
+        }
+    }
+    return ids;
+}
+
+// ---------------------------------------------------------------------------
+// QR lookups
+
+bool CDocumentData::IsMatchDesignationChart(const tVR8_BarcodeData& payload, int fileID)
+{
+    if (fileID < 1 || !IsPayloadInRange(payload))
+        return false;
+    tChartDefinitionDataSheets chart;
+    if (FuncFailed(ReadDesignationChart(chart, fileID))) {
+        FreeChart(chart);
+        return false;
+    }
+    bool match = false;
+    // The sheet number comes from paper: it is checked before it is used.
+    if (unsigned(payload.SheetNumber) <= chart.SheetCount) {
+        const tChartDefinitionData& sheet = chart.Sheets[payload.SheetNumber - 1];
+        match = unsigned(payload.PatchCount) == sheet.PatchCount && unsigned(payload.AreaCount) == sheet.AreaCount;
+        for (int k = 0; match && k < payload.AreaCount; ++k) {
+            match = payload.AreaLayout[k].RowCount == sheet.AreaLayout[k].RowCount
+                && payload.AreaLayout[k].ColumnCount == sheet.AreaLayout[k].ColumnCount
+                && payload.AreaLayout[k].PatchCount == sheet.AreaLayout[k].PatchCount;
+        }
+    }
+    FreeChart(chart);
+    return match;
+}
+
+bool CDocumentData::FindDesignationChart(const tVR8_BarcodeData& payload)
+{
+    if (!IsPayloadInRange(payload))
+        return false;
+    for (const auto& record : m_designationCharts) {
+        if (!EqualChartId(record.Name.toUpper(), payload.ChartId))
+            continue;
+        if (payload.SheetCount != record.SheetCount)
+            continue;
+        if (!IsMatchDesignationChart(payload, record.FileID))
+            continue;
+        emit FindDesignationChartFound(record.FileID, payload.SheetNumber - 1);
+        return true;
+    }
+    return false;
+}
+
+bool CDocumentData::FindDensityChart(const tVR8_BarcodeData& payload, int templateNo)
+{
+    if (payload.PatchCount < 0)
+        return false;
+    for (const auto& record : m_densityCharts) {
+        const QString firstWord = record.Name.split(QLatin1Char(' ')).first();
+        if (!EqualChartId(firstWord, payload.ChartId))
+            continue;
+        if (payload.PatchCount != record.PatchCount || record.TemplateNo != unsigned(templateNo))
+            continue;
+        emit FindDensityChartFound(record.FileID);
+        return true;
+    }
+    return false;
+}
+
+QList<int> CDocumentData::SortOrder(int sheetCount, const QList<int>& sheetNumbers)
+{
+    // Stored sheet j carries sheetNumbers[j].  Sheet i of the result is the
+    // first unused stored sheet that names page i + 1; sheets whose page is
+    // missing, repeated or out of range keep their relative order in the
+    // places left over, so no sheet is ever lost or stored twice.
+    QList<int> order;
+    QVector<bool> used(qMax(0, sheetCount), false);
+    QList<int> pending;
+    for (int page = 1; page <= sheetCount; ++page) {
+        int found = -1;
+        for (int j = 0; j < sheetCount && j < sheetNumbers.size(); ++j) {
+            if (!used[j] && sheetNumbers[j] == page) {
+                found = j;
+                break;
+            }
+        }
+        if (found >= 0) {
+            used[found] = true;
+            order.append(found);
+        } else {
+            order.append(-1);
+        }
+    }
+    for (int j = 0; j < sheetCount; ++j) {
+        if (!used[j])
+            pending.append(j);
+    }
+    for (int& slot : order) {
+        if (slot < 0)
+            slot = pending.takeFirst();
+    }
+    return order;
+}
+
+FuncRetCode CDocumentData::SortDeignationMeasure(int fileID, const QList<tVR8_BarcodeData>& payloads)
+{
+    tChartDesigMeasureData* record = FindDesignationMeasure(fileID);
+    if (!record)
+        return CDocumentFile::ErrorOpen;
+    tMeasurementDataSheets measure;
+    FuncRetCode result = ReadDesignationMeasure(measure, record->FileID, record->ChartFileID);
+    if (FuncFailed(result)) {
+        FreeMeasure(measure);
+        return result;
+    }
+    QList<int> numbers;
+    for (const auto& payload : payloads)
+        numbers.append(payload.SheetNumber);
+    const QList<int> order = SortOrder(int(measure.SheetCount), numbers);
+
+    // The sorted record is a view on the same sheets in another order.
+    tMeasurementDataSheets sorted = measure;
+    QVector<tMeasurementData> sheets(int(measure.SheetCount));
+    for (int i = 0; i < order.size(); ++i)
+        sheets[i] = measure.Sheets[order[i]];
+    sorted.Sheets = sheets.isEmpty() ? nullptr : sheets.data();
+    tChartDesigMeasureData header = *record;
+    result = WriteDesignationMeasure(header, sorted, nullptr, -1);
+    FreeMeasure(measure);
+    return result;
+}
+
+void CDocumentData::CreateDesignationChartColorDataFromRecognitionMeasureColorData(unsigned int colorSpace,
+                                                                                   float* values, float* rgb)
+{
+    float xyz[3] = {};
+    CalculateSRGBtoXYZ(xyz, rgb);
+    ConvertColorSpaceData(values, colorSpace, xyz, m_model->GetColorSpaceInit(colorSpace));
+}
+
+void CDocumentData::CreateDesignationChartColorFromRecognitionMeasure(tChartDefinitionData& sheet,
+                                                                      tMeasurementData& measured)
+{
+    const unsigned int colorSpace = unsigned(m_model->GetSetting().ColorSystem);
+    const int points = measured.MeasureData ? qMax(0, measured.PatchCount) : 0;
+    const int measuredCount = qBound(0, measured.MeasuredCount, points);
+    const bool oneToOne = sheet.PatchCount == unsigned(points) && sheet.PatchCount == unsigned(measured.MeasuredCount);
+    for (unsigned int i = 0; i < sheet.PatchCount && sheet.PatchColors; ++i) {
+        auto& patch = sheet.PatchColors[i];
+        float rgb[3] = {255.0f, 255.0f, 255.0f};
+        if (oneToOne) {
+            std::memcpy(rgb, measured.MeasureData[i].ColorValue, sizeof(rgb));
+        } else {
+            for (int p = 0; p < measuredCount; ++p) {
+                const auto& point = measured.MeasureData[p];
+                if (point.Area == patch.Area && point.Row == patch.Row && point.Column == patch.Column) {
+                    std::memcpy(rgb, point.ColorValue, sizeof(rgb));
+                    break;
+                }
+            }
+        }
+        patch.ColorSpace = int(colorSpace);
+        CreateDesignationChartColorDataFromRecognitionMeasureColorData(colorSpace, patch.ColorValue, rgb);
+    }
+}
+
+FuncRetCode CDocumentData::CreateDesignationChartFromRecognitionMeasure(const QList<int>& recognitionIDs)
+{
+    if (recognitionIDs.isEmpty())
+        return CDocumentFile::ErrorNoSheet;
+    tChartDefinitionDataSheets definition;
+    FuncRetCode result = 0;
+    for (int i = 0; i < recognitionIDs.size(); ++i) {
+        tChartDefinitionDataSheets chart;
+        tMeasurementDataSheets measure;
+        result = ReadRecognitionMeasure(chart, measure, recognitionIDs[i]);
+        if (FuncSucceeded(result) && (chart.SheetCount == 0 || measure.SheetCount == 0))
+            result = CDocumentFile::ErrorNoSheet;
+        if (FuncFailed(result)) {
+            FreeChart(chart);
+            FreeMeasure(measure);
+            break;
+        }
+        if (i == 0) {
+            definition.Kind = chart.Kind;
+            definition.ChartPatchCount = chart.ChartPatchCount;
+            definition.UUID = chart.UUID;
+            definition.CreateTime = chart.CreateTime;
+            definition.UNIT = chart.UNIT;
+            definition.Barcode = chart.Barcode;
+            definition.ChartName.clear();
+            definition.SheetCount = unsigned(recognitionIDs.size());
+            definition.MeasurementDiameter = 1;
+            definition.Recog = 4;
+            definition.Sheets = new tChartDefinitionData[definition.SheetCount]();
+        }
+        // The sheet takes over the chart's first sheet with its arrays.
+        tChartDefinitionData& sheet = definition.Sheets[i];
+        sheet = chart.Sheets[0];
+        chart.Sheets[0].ImageData = nullptr;
+        chart.Sheets[0].PatchColors = nullptr;
+        CreateDesignationChartColorFromRecognitionMeasure(sheet, measure.Sheets[0]);
+        if (i > 0) {
+            for (unsigned int p = 0; p < sheet.PatchCount && sheet.PatchColors; ++p)
+                sheet.PatchColors[p].ID += int(definition.ChartPatchCount);
+            definition.ChartPatchCount += chart.ChartPatchCount;
+        }
+        FreeChart(chart);
+        FreeMeasure(measure);
+    }
+    if (FuncSucceeded(result)) {
+        result = CreateDesignationChart(definition, false);
+        if (FuncSucceeded(result))
+            emit CreateDesignationChartFinished(&m_designationCharts.last());
+    }
+    FreeChart(definition);
+    return result;
+}
+
+int CDocumentData::CopyMeasureCisImageToChartCisImage(tChartDefinitionDataSheets& chart,
+                                                      const tMeasurementDataSheets& measure)
+{
+    // Sheets without a scan of their own in the measurement are left as they are.
+    const unsigned int count = measure.Sheets ? qMin(chart.SheetCount, measure.SheetCount) : 0;
+    for (unsigned int i = 0; i < count && chart.Sheets; ++i) {
+        tChartDefinitionData& sheet = chart.Sheets[i];
+        const tMeasurementData& scan = measure.Sheets[i];
+        sheet.Clip = 1;
+        sheet.ImageWidth = unsigned(qMax(0, scan.ImageWidth));
+        sheet.ImageHeight = unsigned(qMax(0, scan.ImageHeight));
+        sheet.BitPerPixel = qMax(0, scan.BitPerPixel);
+        sheet.ImageDPI = unsigned(qMax(0, scan.ImageDPI));
+        delete[] sheet.ImageData;
+        sheet.ImageData = nullptr;
+        const std::size_t bytes = MeasureImageByteCount(scan);
+        if (bytes > 0) {
+            sheet.ImageData = new unsigned char[bytes]();
+            if (scan.ImageData)
+                std::memcpy(sheet.ImageData, scan.ImageData, bytes);
+        }
+    }
+    return int(chart.SheetCount);
+}

@@ -1,0 +1,255 @@
+#ifndef CDOCUMENTDATA_H
+#define CDOCUMENTDATA_H
+
+// The chart and measurement store: one file per chart or measurement under
+// the store's home folder, an index list per kind of document in memory, the
+// data groups (user environments) that divide the measurements, the first-run
+// copy of the installed initial data and the repair of pre-installed density
+// charts, and the lookups by QR payload.
+//
+//   Chart/NNNNN.mvchart                      designation charts (all groups)
+//   Chart/<group>/00000/MMMMM.mvmeas         recognition measurements
+//   Chart/<group>/NNNNN/MMMMM.mvmeas         designation measurements
+//   Density/NNNNN.mvchart                    density charts (all groups)
+//   Density/<group>/NNNNN/MMMMM.mvmeas       density measurements
+//
+// Every change is written at once, atomically; a failed write leaves the
+// previous file and the index list as they were.  Signals carry pointers to
+// records in the lists, which stay valid until the record is deleted.
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include "CDocumentFile.h"
+#include "ChartRecords.h"
+#include "DocumentIndexRecords.h"
+#include "ResultCodes.h"
+#include "platform/vr8sdk/VR8BarcodeData.h"
+
+class CModel;
+
+class CDocumentData : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CDocumentData(CModel* model);
+    ~CDocumentData() override;
+
+    // Start-up and shut-down.
+    FuncRetCode Initialize(bool firstRun);
+    FuncRetCode ReadDensity();
+    FuncRetCode Finalize();
+
+    // The home folder (set at construction).
+    QString GetHomePath() const;
+
+    // Paths below a base folder (the home folder or the initial data).  The
+    // paths with a data group are empty while the current group is not a
+    // usable folder name.
+    QString GetChartPath(const QString& base) const;
+    QString GetDensityPath(const QString& base) const;
+    QString GetDataPath(const QString& base) const;
+    QString GetMeasurePath(const QString& base, int chartFileID) const;
+    QString GetChartFilePath(const QString& base, int fileID) const;
+    QString GetMeasureFilePath(const QString& base, int fileID, int chartFileID) const;
+
+    // Data groups.
+    static bool IsValidUserEnvironmentName(const QString& name);
+    void ReadUserEnvironment();
+    QStringList& GetUserEnvironments();
+    void SetUserEnvironments(const QStringList& names);
+    bool MoveData(const QString& from, const QString& to);
+
+    // Index lists.
+    QList<tChartRecogData>& GetRecognitionMeasure();
+    QList<tChartDesigData>& GetDesignationChart();
+    QList<tChartDesigMeasureData>& GetDesignationMeasure();
+    QList<tDensityBalanceData>& GetDensityChart();
+    QList<tChartDesigMeasureData>& GetDensityMeasure();
+
+    // Lookups by file ID or job ID: null when no record has it.
+    tChartRecogData* FindRecognitionMeasure(int fileID);
+    tChartDesigData* FindDesignationChart(int fileID);
+    tChartDesigMeasureData* FindDesignationMeasure(int fileID);
+    tDensityBalanceData* FindDensityChart(int fileID);
+    tChartDesigMeasureData* FindDensityMeasure(int fileID);
+    tChartDesigData* FindDesignationChartByJob(unsigned int jobID);
+    tDensityBalanceData* FindDensityChartByJob(unsigned int jobID);
+
+    // Lookups by reference.  When no record has the ID, the answer is a blank
+    // record with FileID 0 (never a stored record), so a caller that writes
+    // through it changes nothing.
+    tChartDesigData& GetDesignationChart(int fileID);
+    tChartDesigMeasureData& GetDesignationMeasure(int fileID);
+    tChartRecogData& GetRecognitionMeasure(int fileID);
+    tDensityBalanceData& GetDensityChart(int fileID);
+    tChartDesigMeasureData& GetDensityMeasure(int fileID);
+    tChartDesigData& GetDesignationChart(unsigned int jobID);
+    tDensityBalanceData& GetDensityChart(unsigned int jobID);
+
+    // Default names.
+    QString GetDesignationChartName(int id) const;
+    QString GetDesignationMeasureName(int id) const;
+    QString GetRecognitionMeasureName(int id) const;
+    QString GetDensityChartName(int id) const;
+    QString GetDensityMeasureName(int id) const;
+    QString GetNextDesignationChartNmae() const;
+    QString ConvertDesignationChartName(const QString& name, int fileID) const;
+    bool IsSameDesignationChartName(const QString& name, int fileID) const;
+
+    // Limits.
+    bool IsMaxCountDesignationChart() const;
+    bool IsMaxCountDensityChart() const;
+    bool IsMaxCountMeasureAll() const;
+
+    // Designation charts.
+    FuncRetCode CreateDesignationChart(const tChartDefinitionDataSheets& definition, bool emitSignal);
+    FuncRetCode AppendDesignationChart(int fileID, const tChartDefinitionData& sheet);
+    FuncRetCode UpdateDesignationChart(int fileID, const tChartDefinitionData& sheet, int page, bool emitSignal);
+    FuncRetCode UpdateDesignationChart(int fileID, const tChartDefinitionDataSheets& definition);
+    FuncRetCode UpdateDesignationChart(int fileID, const QString& name);
+    FuncRetCode UpdateDesignationChart(int fileID, unsigned int diameter);
+    FuncRetCode ReadDesignationChart(tChartDefinitionDataSheets& chart, int fileID);
+    FuncRetCode WriteDesignationChart(tChartDesigData& record, const tChartDefinitionDataSheets& chart,
+                                      const tChartDefinitionData* sheet, int page);
+    FuncRetCode WriteDesignationChart(int fileID, const tChartDefinitionDataSheets& chart);
+    FuncRetCode ReadWriteDesignationChart(tChartDesigData& record);
+    bool DeleteDesignationChart(int fileID);
+    bool IsDesignationMeasure(int chartFileID) const;
+
+    // Designation measurements.
+    FuncRetCode CreateDesignationMeasure(int& newID, int chartFileID, const tMeasurementDataSheets& measure);
+    FuncRetCode AppendDesignationMeasure(int fileID, const tMeasurementData& sheet);
+    FuncRetCode UpdateDesignationMeasure(int fileID, const QString& name);
+    FuncRetCode ReadDesignationMeasure(tMeasurementDataSheets& measure, int fileID, int chartFileID);
+    FuncRetCode WriteDesignationMeasure(tChartDesigMeasureData& record, const tMeasurementDataSheets& measure,
+                                        const tMeasurementData* sheet, int page);
+    FuncRetCode ReadWriteDesignationMeasure(tChartDesigMeasureData& record);
+    bool DeleteDesignationMeasure(int fileID);
+
+    // Recognition measurements.
+    FuncRetCode CreateRecognitionMeasure(int& newID, const tChartDefinitionDataSheets& chart,
+                                         const tMeasurementDataSheets& measure);
+    FuncRetCode UpdateRecognitionMeasure(int fileID, const QString& name);
+    FuncRetCode ReadRecognitionMeasure(tChartDefinitionDataSheets& chart, tMeasurementDataSheets& measure,
+                                       int fileID);
+    FuncRetCode WriteRecognitionMeasure(const tChartRecogData& record, const tChartDefinitionDataSheets& chart,
+                                        const tMeasurementDataSheets& measure);
+    FuncRetCode ReadWriteRecognitionMeasure(const tChartRecogData& record);
+    bool DeleteRecognitionMeasure(int fileID);
+
+    // Density charts.
+    FuncRetCode CreateDensityChart(unsigned int templateNo, unsigned int instrumentNo,
+                                   const tChartDefinitionDataSheets& definition);
+    FuncRetCode UpdateDensityChart(int fileID, const QString& name);
+    FuncRetCode ReadDensityChart(tChartDefinitionDataSheets& chart, int fileID);
+    FuncRetCode WriteDensityChart(tDensityBalanceData& record, const tChartDefinitionDataSheets& chart,
+                                  const tChartDefinitionData* sheet, int page);
+    FuncRetCode ReadWriteDensityChart(tDensityBalanceData& record);
+    bool DeleteDensityChart(int fileID);
+    bool IsDensityMeasure(int chartFileID) const;
+
+    // Density measurements.
+    FuncRetCode CreateDensityMeasure(int& newID, int chartFileID, const tMeasurementDataSheets& measure);
+    FuncRetCode AppendDensityMeasure(int fileID, const tMeasurementData& sheet);
+    FuncRetCode UpdateDensityMeasure(int fileID, const tMeasurementData& sheet);
+    FuncRetCode UpdateDensityMeasure(int fileID, const QString& name);
+    FuncRetCode ReadDensityMeasure(tMeasurementDataSheets& measure, int fileID, int chartFileID);
+    FuncRetCode WriteDensityMeasure(tChartDesigMeasureData& record, const tMeasurementDataSheets& measure,
+                                    const tMeasurementData* sheet, int page);
+    FuncRetCode ReadWriteDensityMeasure(tChartDesigMeasureData& record);
+    bool DeleteDensityMeasure(int fileID);
+
+    // Reading the store.
+    void ClearChart();
+    void ClearDensity();
+    FuncRetCode ReadChart();
+    FuncRetCode ReadDesignationChart();
+    FuncRetCode ReadDesignationMeasure(int chartFileID);
+    FuncRetCode ReadRecognitionMeasure();
+    FuncRetCode ReadDensityChart();
+    FuncRetCode ReadDensityMeasure(int chartFileID);
+    void ConvertChart(tChartDefinitionDataSheets& chart);
+    FuncRetCode ConvertDesignationChart(const QString& path, tChartDesigData& record,
+                                        tChartDefinitionDataSheets& chart);
+
+    // Pre-installed density charts.
+    void ReplaceFaultData();
+    void UpdateDensityChart();
+    void CopyDensityChart(int firstFileID);
+    bool ExistSameDensityChart(const QString& path);
+    QList<int> GetDensityChartFileIDs(const QList<QPair<QString, tVR8_BarcodeData>>& candidates,
+                                      unsigned int templateNo) const;
+
+    // QR lookups and charts from recognition measurements.
+    bool IsMatchDesignationChart(const tVR8_BarcodeData& payload, int fileID);
+    bool FindDesignationChart(const tVR8_BarcodeData& payload);
+    bool FindDensityChart(const tVR8_BarcodeData& payload, int templateNo);
+    FuncRetCode SortDeignationMeasure(int fileID, const QList<tVR8_BarcodeData>& payloads);
+    FuncRetCode CreateDesignationChartFromRecognitionMeasure(const QList<int>& recognitionIDs);
+    void CreateDesignationChartColorFromRecognitionMeasure(tChartDefinitionData& sheet,
+                                                           tMeasurementData& measured);
+    int CopyMeasureCisImageToChartCisImage(tChartDefinitionDataSheets& chart,
+                                           const tMeasurementDataSheets& measure);
+    void CreateDesignationChartColorDataFromRecognitionMeasureColorData(unsigned int colorSpace, float* values,
+                                                                        float* rgb);
+
+    // The order in which SortDeignationMeasure puts n stored sheets, given
+    // the sheet numbers read from their QR codes: always a permutation of
+    // 0 .. n - 1, whatever the payloads say.
+    static QList<int> SortOrder(int sheetCount, const QList<int>& sheetNumbers);
+
+signals:
+    void CreateDesignationChartFinished(ChartDesigData* data);
+    void UpdateDesignationChartFinished(ChartDesigData* data);
+    void FindDesignationChartFound(int fileID, int page);
+    void CreateDesignationMeasureFinished(ChartDesigMeasureData* data);
+    void UpdateDesignationMeasureFinished(ChartDesigMeasureData* data);
+    void CreateRecognitionMeasureFinished(ChartRecogData* data);
+    void UpdateRecognitionMeasureFinished(ChartRecogData* data);
+    void CreateDensityChartFinished(DensityBalanceData* data);
+    void UpdateDensityChartFinished(DensityBalanceData* data);
+    void FindDensityChartFound(int fileID);
+    void CreateDensityMeasureFinished(ChartDesigMeasureData* data);
+    void UpdateDensityMeasureFinished(ChartDesigMeasureData* data);
+    void ReadDesignationChartFinished(QList<ChartDesigData> charts, QList<ChartDesigMeasureData> measures);
+    void ReadRecognitionMeasureFinished(QList<ChartRecogData> measures);
+
+private:
+    QString CurrentUserEnvironment() const;
+    QString CurrentTime() const;
+    QString ChartFolder() const;
+    QString DensityFolder() const;
+    QString DesignationChartFile(int fileID) const;
+    QString DensityChartFile(int fileID) const;
+    QString DesignationMeasureFile(int fileID, int chartFileID) const;
+    QString DensityMeasureFile(int fileID, int chartFileID) const;
+    QString RecognitionMeasureFile(int fileID) const;
+    bool ReplaceWithFile(const QString& source, const QString& target) const;
+
+    CModel* m_model;
+    QString m_home;
+    QStringList m_userEnvironments;
+    QList<tChartRecogData> m_recognitionMeasures;
+    int m_nextRecognitionMeasureID = 1;
+    QList<tChartDesigData> m_designationCharts;
+    int m_nextDesignationChartID = 1;
+    QList<tChartDesigMeasureData> m_designationMeasures;
+    int m_nextDesignationMeasureID = 1;
+    QList<tDensityBalanceData> m_densityCharts;
+    int m_nextDensityChartID = 1;
+    QList<tChartDesigMeasureData> m_densityMeasures;
+    int m_nextDensityMeasureID = 1;
+
+    // Answers of the by-reference lookups for IDs that no record has.
+    tChartDesigData m_missingChart;
+    tChartDesigMeasureData m_missingMeasure;
+    tChartRecogData m_missingRecognition;
+    tDensityBalanceData m_missingDensityChart;
+};
+
+#endif // CDOCUMENTDATA_H
