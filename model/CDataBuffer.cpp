@@ -423,6 +423,41 @@ bool CDataBuffer::IsReadingData() const
     return m_bReadingData;
 }
 
+FuncRetCode CDataBuffer::SetSelectData(DataType type, int fileID, int chartID)
+{
+    ClearMeasureData();
+    InvalidateIndexes();
+    if (fileID < 0) {
+        return 0;
+    }
+    FuncRetCode result = 0;
+    switch (type) {
+    case DataTypeRecognitionMeasure:
+        ClearChartData();
+        result = m_model->ReadRecognitionMeasure(m_chart, m_measure, fileID);
+        if (FuncFailed(result)) {
+            ClearChartData();
+            ClearMeasureData();
+        }
+        break;
+    case DataTypeDesignationChart:
+    case DataTypeDensityChart:
+        ClearChartData();
+        result = type == DataTypeDesignationChart ? m_model->ReadDesignationChart(m_chart, fileID)
+                                                  : m_model->ReadDensityChart(m_chart, fileID);
+        m_bReadingData = false;
+        break;
+    case DataTypeDesignationMeasure:
+        result = m_model->ReadDesignationMeasure(m_measure, fileID, chartID);
+        break;
+    case DataTypeDensityMeasure:
+        result = m_model->ReadDensityMeasure(m_measure, fileID, chartID);
+        break;
+    }
+    InvalidateIndexes();
+    return result;
+}
+
 tChartDefinitionDataSheets* CDataBuffer::GetChart()
 {
     return &m_chart;

@@ -126,7 +126,9 @@ public:
         ErrorChartName = 10025,
         ErrorMeasureName = 10026,
         ErrorSheetPage = 10017,
+        ErrorNoPatches = 10029,
         ErrorJobChart = 10036,
+        ErrorMeasureCountMax = 10038,
         ErrorChartCountMax = 10039,
         ErrorOneDevice = 10042,
         ErrorDelete = 10045,
@@ -142,6 +144,9 @@ public:
 
     // Selection of a data item (the data list's current item).
     FuncRetCode GetSelectFileID(int* fileID, DataType* type) const;
+    // Selects a data item and, for a file ID above 0, loads it into the
+    // buffer (a measurement together with its chart).
+    FuncRetCode SetSelectFileID(DataType type, int fileID, int chartID);
     bool IsEqualSelectDataFileID(unsigned fileID) const;
     int GetSelectChartID() const;
     FuncRetCode SetSelectDataState(SELECT_DATASTATE state);
@@ -373,9 +378,34 @@ public:
     static QString GetUpdateVR8StatusMessage(VR8_STATUS status);
     CVR8SDKController* GetVR8Controller() const;
 
-    // Steps of a VR-8 sheet run that the controller calls.  The parts that
-    // write the document store and the automatic export join these with the
-    // store; until then a run lives in the buffer only.
+    // The chart and measurement store.
+    CDocumentData* GetDocumentData() const;
+
+    // VR-8 print jobs of the selected chart (or of all charts).
+    FuncRetCode RegisterJob();
+    FuncRetCode RegisterDensityJob();
+    FuncRetCode CancelJob();
+    FuncRetCode CancelDensityJob();
+    FuncRetCode CancelAllJob();
+    FuncRetCode CancelAllDensityJob();
+
+    // Recognition of a fed sheet within rectangles drawn by the user.
+    FuncRetCode GetClippingChartResult(const tVR8_ClipRects* rects, tVR8_ChartCoordinate& layout,
+                                       QList<tVR8_PatchMeasurePoint>& points);
+
+    // Values of the selected patch and the paper-white base.
+    FuncRetCode GetSelectPatchMeasureData(tMeasurementValue* out, bool& measured, unsigned page, int area, int row,
+                                          int column, MeasureConditionIndex condition,
+                                          const tMeasureConditionSetting& conditions);
+    FuncRetCode GetSelectPatchValueData(tPatchValue* value);
+    FuncRetCode GetSelectPatchAverageData(tPatchValue* value, QVector<MeasureConditionIndex> conditions,
+                                          const tMeasureConditionSetting& setting);
+    FuncRetCode CalculateMeasureData(tMeasurementValue* out, const float* block,
+                                     const tMeasureConditionSetting* setting, MeasureConditionIndex condition);
+    bool SetPaperWhiteBase();
+    static bool IsPatchWhite(const tChartDefinitionData::PatchColor& patch);
+
+    // Steps of a VR-8 sheet run that the controller calls.
     void ClearMeasureData();
     void ClearBarcodeData();
     bool IsBarcodeData() const;
@@ -460,12 +490,17 @@ public slots:
     void SetHandyScanMode(bool scanMode);
     void SetHandyPatchPosition(QList<VRSDK_PatchPosition*>& listPatchPosition);
     void FindDesignationChart(int fileID, int pageNo);
+    // Stops a running VR-8 measurement and saves what can be saved.
+    void StopMeasurementVR8(bool bNextFeed = false);
 
 private:
     enum class Route { Main, Density, Nowhere };
     static Route ErrorRoute(int status);
     static Route VR8StatusRoute(int status);
     void ReportError(ErrorCode code, bool noStop);
+    void EndRun();
+    FuncRetCode RegisterJobOf(unsigned* jobID);
+    FuncRetCode CancelJobOf(unsigned& jobID);
     bool WaitForAcknowledgement(unsigned ticket, const QMetaMethod& signal);
     bool IsGuiThread() const;
 

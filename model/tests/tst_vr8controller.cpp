@@ -8,6 +8,7 @@
 
 #include "CCheckChartCoordinate.h"
 #include "CDataBuffer.h"
+#include "CDocumentData.h"
 #include "CModel.h"
 #include "CVR8SDKController.h"
 #include "MessageTables.h"
@@ -148,6 +149,11 @@ void PutChart(CModel& model, const std::vector<std::pair<int, int>>& areas, int 
             }
         }
     }
+    // Measurements are saved against a stored chart: the chart goes into the
+    // store and is selected from there.
+    CDocumentData* store = model.GetDocumentData();
+    QCOMPARE(store->CreateDesignationChart(*chart, false), 0);
+    QCOMPARE(model.SetSelectFileID(DataTypeDesignationChart, store->GetDesignationChart().last().FileID, 0), 0);
     model.SetSelectDataState(CModel::SELECT_DATASTATE_CHART);
 }
 
@@ -222,8 +228,10 @@ void TestVR8Controller::init()
 {
     VR8Sim_Reset();
     // The settings file is written when a connection is stored.
+    QDir(GetHomeDirectory()).removeRecursively();
     QVERIFY(QDir().mkpath(GetHomeDirectory()));
     m_model = new CModel(nullptr, nullptr);
+    m_model->GetSetting().Environment = QStringLiteral("Data");
     m_errors.clear();
     m_statuses.clear();
     m_matching.clear();
