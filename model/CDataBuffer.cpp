@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CModel.h"
+#include "RecordHelpers.h"
 #include "Units.h"
 
 namespace {
@@ -423,10 +424,25 @@ bool CDataBuffer::IsReadingData() const
     return m_bReadingData;
 }
 
+tChartDefinitionDataSheets* CDataBuffer::GetChart()
+{
+    return &m_chart;
+}
+
+FuncRetCode CDataBuffer::GetMeasure(tMeasurementDataSheets** measure)
+{
+    if (measure) {
+        *measure = &m_measure;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Loading a selection
+
 FuncRetCode CDataBuffer::SetSelectData(DataType type, int fileID, int chartID)
 {
     ClearMeasureData();
-    InvalidateIndexes();
     if (fileID < 0) {
         return 0;
     }
@@ -456,19 +472,6 @@ FuncRetCode CDataBuffer::SetSelectData(DataType type, int fileID, int chartID)
     }
     InvalidateIndexes();
     return result;
-}
-
-tChartDefinitionDataSheets* CDataBuffer::GetChart()
-{
-    return &m_chart;
-}
-
-FuncRetCode CDataBuffer::GetMeasure(tMeasurementDataSheets** measure)
-{
-    if (measure) {
-        *measure = &m_measure;
-    }
-    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -815,9 +818,7 @@ FuncRetCode CDataBuffer::SaveMeasureResultVRSDK(unsigned index, int area, int ro
         return ErrorNoEntry;
     }
     auto& entry = sheet.MeasureData[found];
-    const float* before = entry.PreRadFactor.Value;
-    const bool measuredBefore =
-        !std::all_of(before, before + PRE_RAD_FACTOR_COUNT, [](float value) { return value == 0.0f; });
+    const bool measuredBefore = IsPatchMeasured(entry.PreRadFactor.Value);
     if (block) {
         entry.PreRadFactor = *block;
     }

@@ -67,13 +67,11 @@ public:
     bool EqualMeasuredCountAllPatchCount() const;
     void InitializeReadingStatus();
     bool IsReadingData() const;
-    // Loads a selection from the document store: a recognition measurement
-    // with its chart (type 0), a chart (types 1, 3) or a measurement of the
-    // buffered chart (types 2, 4).
-    FuncRetCode SetSelectData(DataType type, int fileID, int chartID);
 
     tChartDefinitionDataSheets* GetChart();
     FuncRetCode GetMeasure(tMeasurementDataSheets** measure);
+
+    FuncRetCode SetSelectData(DataType type, int fileID, int chartID);
 
     FuncRetCode SavePreMeasurementResult(const tVR8_ChartCoordinate* coordinate, const tVR8_Image* image,
                                          const tVR8_PatchMeasurePoint* points, unsigned count,

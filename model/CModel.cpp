@@ -6,6 +6,8 @@
 #include <QMetaMethod>
 #include <QThread>
 #include <QTimer>
+#include <QRegularExpression>
+#include <QDir>
 
 #include <algorithm>
 #include <cstring>
@@ -22,6 +24,9 @@
 #include "CVR8SDKController.h"
 #include "CVRSDKController.h"
 #include "MessageTables.h"
+#include "TextChecks.h"
+#include "Units.h"
+#include "Paths.h"
 #include "RecordHelpers.h"
 
 #include <VR8SDK.h>
@@ -76,13 +81,14 @@ CModel::CModel(CLanguage* language, QStringList* arguments, QObject* parent)
     // The windows see one source: the handheld's and the stores' events come
     // out of the model under the same names.
     connect(m_handy, &CVRSDKController::HandyMeasurementFinished, this, &CModel::HandyMeasurementFinished);
+    connect(m_settings, &CApplicationData::CurrentUserEnvironmentChanged, this,
+            &CModel::CurrentUserEnvironmentChanged);
     connect(m_settings, &CApplicationData::UpdateDatalistColumn, this, &CModel::UpdateDatalistColumn);
     connect(m_documents, &CDocumentData::CreateDesignationChartFinished, this,
             &CModel::CreateDesignationChartFinished);
     connect(m_documents, &CDocumentData::UpdateDesignationChartFinished, this,
             &CModel::UpdateDesignationChartFinished);
-    connect(m_documents, &CDocumentData::FindDesignationChartFound, this,
-            QOverload<int, int>::of(&CModel::FindDesignationChart));
+    connect(m_documents, &CDocumentData::FindDesignationChartFound, this, &CModel::FindDesignationChart);
     connect(m_documents, &CDocumentData::CreateDesignationMeasureFinished, this,
             &CModel::CreateDesignationMeasureFinished);
     connect(m_documents, &CDocumentData::UpdateDesignationMeasureFinished, this,
@@ -91,25 +97,76 @@ CModel::CModel(CLanguage* language, QStringList* arguments, QObject* parent)
             &CModel::CreateRecognitionMeasureFinished);
     connect(m_documents, &CDocumentData::UpdateRecognitionMeasureFinished, this,
             &CModel::UpdateRecognitionMeasureFinished);
-    connect(m_documents, &CDocumentData::CreateDensityChartFinished, this, &CModel::CreateDensityChartFinished);
-    connect(m_documents, &CDocumentData::UpdateDensityChartFinished, this, &CModel::UpdateDensityChartFinished);
+    connect(m_documents, &CDocumentData::CreateDensityChartFinished, this,
+            &CModel::CreateDensityChartFinished);
+    connect(m_documents, &CDocumentData::UpdateDensityChartFinished, this,
+            &CModel::UpdateDensityChartFinished);
     connect(m_documents, &CDocumentData::FindDensityChartFound, this, &CModel::FindDensityChartFound);
-    connect(m_documents, &CDocumentData::CreateDensityMeasureFinished, this, &CModel::CreateDensityMeasureFinished);
-    connect(m_documents, &CDocumentData::UpdateDensityMeasureFinished, this, &CModel::UpdateDensityMeasureFinished);
-    connect(m_documents, &CDocumentData::ReadDesignationChartFinished, this, &CModel::ReadDesignationChartFinished);
+    connect(m_documents, &CDocumentData::CreateDensityMeasureFinished, this,
+            &CModel::CreateDensityMeasureFinished);
+    connect(m_documents, &CDocumentData::UpdateDensityMeasureFinished, this,
+            &CModel::UpdateDensityMeasureFinished);
+    connect(m_documents, &CDocumentData::ReadDesignationChartFinished, this,
+            &CModel::ReadDesignationChartFinished);
     connect(m_documents, &CDocumentData::ReadRecognitionMeasureFinished, this,
             &CModel::ReadRecognitionMeasureFinished);
 }
 
+FuncRetCode CModel::Initialize()
+{
+    if (FuncFailed(m_resources->Initialize())) {
+        return 1;
+    }
+    const bool firstRun = !QDir(GetHomeDirectory()).exists();
+    if (FuncFailed(m_settings->Initialize())) {
+        return 1;
+    }
+    if (FuncFailed(m_documents->Initialize(firstRun))) {
+        return 1;
+    }
+    if (FuncFailed(m_diagnosis->Initialize()) || FuncFailed(m_illuminants->Initialize())) {
+        return 1;
+    }
+    // The VR-8's colour options follow the main window's measuring conditions.
+    const FuncRetCode colour = m_vr8->SetColorCondition(&GetMeasureConditionSetting(MainWindow),
+                                                        MeasureConditionM1);
+    if (FuncFailed(colour)) {
+        CheckError(colour, 9);
+        return 1;
+    }
+    m_dataLoaded = true;
+    return 0;
+}
+
+FuncRetCode CModel::Finalize()
+{
+    if (FuncFailed(m_illuminants->Finalize()) || FuncFailed(m_diagnosis->Finalize())
+        || FuncFailed(m_documents->Finalize()) || FuncFailed(m_settings->Finalize())) {
+        return 2;
+    }
+    return 0;
+}
+
+void CModel::CurrentUserEnvironmentChanged()
+{
+    FuncRetCode result = m_documents->ReadChart();
+    if (FuncSucceeded(result)) {
+        result = m_documents->ReadDensity();
+    }
+    CheckError(result, 3);
+}
+
+
+
 CModel::~CModel()
 {
     m_vr8Run = nullptr;
-    delete m_vr8;
-    m_vr8 = nullptr;
     delete m_handyPatchPositions;
     m_handyPatchPositions = nullptr;
     delete m_handy;
     m_handy = nullptr;
+    delete m_vr8;
+    m_vr8 = nullptr;
     delete m_buffer;
     m_buffer = nullptr;
 }
@@ -131,10 +188,17 @@ FuncRetCode CModel::SetSelectFileID(DataType type, int fileID, int chartID)
     } else {
         m_selectChartID = chartID > 0 ? chartID : fileID;
     }
-    if (fileID <= 0) {
-        return 0;
+    if (fileID > 0) {
+        return m_buffer->SetSelectData(type, fileID, chartID);
     }
-    return m_buffer->SetSelectData(type, fileID, chartID);
+    return 0;
+}
+
+void CModel::ResetSelectFileID()
+{
+    if (m_selectFileID >= 1) {
+        m_buffer->SetSelectData(m_selectDataType, m_selectFileID, m_selectChartID);
+    }
 }
 
 FuncRetCode CModel::GetSelectFileID(int* fileID, DataType* type) const
@@ -450,6 +514,202 @@ void CModel::SetErrorWaitLimits(int acknowledgeMs, int parkedMs)
 }
 
 // ---------------------------------------------------------------------------
+// Checked document operations
+
+namespace {
+
+constexpr int NAME_LENGTH_MAX = 100;
+
+bool IsNameLengthValid(const QString& name)
+{
+    return !name.isEmpty() && name.size() <= NAME_LENGTH_MAX;
+}
+
+} // namespace
+
+FuncRetCode CModel::UpdateDesignationChart(const QString& name)
+{
+    if (!IsNameLengthValid(name)) {
+        CheckError(ErrorChartName, 6);
+        return ErrorChartName;
+    }
+    // The name is printed into the QR code: letters, digits, the blank and
+    // $ % + -, and the underscore only on charts without a QR code.
+    const bool barcode = m_buffer->GetChart()->Barcode != 0;
+    static const QRegularExpression withQr(QStringLiteral("^[A-Za-z0-9 $%+\\-]+$"));
+    static const QRegularExpression withoutQr(QStringLiteral("^[A-Za-z0-9 $%+\\-_]+$"));
+    if (!CheckAsciiString(name) || !(barcode ? withQr : withoutQr).match(name).hasMatch()) {
+        CheckError(ErrorChartName, 47);
+        return ErrorChartName;
+    }
+    const FuncRetCode result = m_documents->UpdateDesignationChart(m_selectFileID, name);
+    if (FuncFailed(result)) {
+        return result;
+    }
+    tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    if (chart->ChartName != name) {
+        chart->ChartName = name;
+    }
+    return 0;
+}
+
+FuncRetCode CModel::UpdateDensityChart(const QString& name)
+{
+    if (!IsNameLengthValid(name) || !CheckAsciiString(name)) {
+        CheckError(ErrorChartName, 6);
+        return ErrorChartName;
+    }
+    const FuncRetCode result = m_documents->UpdateDensityChart(m_selectFileID, name);
+    if (FuncFailed(result)) {
+        CheckError(result, 6);
+        return result;
+    }
+    tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    if (chart->ChartName != name) {
+        chart->ChartName = name;
+    }
+    return 0;
+}
+
+FuncRetCode CModel::UpdateDesignationMeasure(const QString& name)
+{
+    const FuncRetCode result = IsNameLengthValid(name)
+        ? m_documents->UpdateDesignationMeasure(m_selectFileID, name)
+        : FuncRetCode(ErrorMeasureName);
+    CheckError(result, 6);
+    return result;
+}
+
+FuncRetCode CModel::UpdateDensityMeasure(const QString& name)
+{
+    const FuncRetCode result = IsNameLengthValid(name)
+        ? m_documents->UpdateDensityMeasure(m_selectFileID, name)
+        : FuncRetCode(ErrorMeasureName);
+    CheckError(result, 6);
+    return result;
+}
+
+FuncRetCode CModel::UpdateRecognitionMeasure(const QString& name)
+{
+    const FuncRetCode result = IsNameLengthValid(name)
+        ? m_documents->UpdateRecognitionMeasure(m_selectFileID, name)
+        : FuncRetCode(ErrorRecognitionMeasureName);
+    CheckError(result, 6);
+    return result;
+}
+
+FuncRetCode CModel::UpdateDesignationChart(unsigned diameter)
+{
+    tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    if (chart->MeasurementDiameter != int(diameter)) {
+        chart->MeasurementDiameter = int(diameter);
+    }
+    return m_documents->UpdateDesignationChart(m_selectFileID, diameter);
+}
+
+FuncRetCode CModel::UpdateDesignationChartBarcode()
+{
+    tChartDefinitionDataSheets chart;
+    FuncRetCode result = m_documents->ReadDesignationChart(chart, m_selectFileID);
+    if (FuncFailed(result) || chart.Barcode != 1 || !chart.Sheets) {
+        FreeChart(chart);
+        return result;
+    }
+    // Each sheet's QR code is as large as the instrument draws it for that
+    // sheet's payload, at 300 dpi.
+    for (unsigned i = 0; i < chart.SheetCount; ++i) {
+        const int side = GetBarcodeSize(CreateBarcodeData(chart, int(i)));
+        const int size = ConvertUnitDataFromPixel(0, side, 300);
+        chart.Sheets[i].BarcodeCoordinate.Width = size;
+        chart.Sheets[i].BarcodeCoordinate.Height = size;
+    }
+    result = m_documents->WriteDesignationChart(m_selectFileID, chart);
+    if (FuncSucceeded(result)) {
+        result = m_buffer->SetSelectData(m_selectDataType, m_selectFileID, 0);
+    }
+    FreeChart(chart);
+    if (FuncSucceeded(result)) {
+        emit UpdatedBarcodeData();
+    }
+    return result;
+}
+
+FuncRetCode CModel::DeleteDesignationChart(int fileID)
+{
+    // A print job registered for the chart goes first; a chart whose job
+    // cannot be deleted is kept.
+    const tChartDesigData* record = m_documents->FindDesignationChart(fileID);
+    if (record && record->JobID != 0) {
+        const FuncRetCode result = m_vr8->DeleteJob(record->JobID);
+        if (FuncFailed(result)) {
+            return result;
+        }
+    }
+    return m_documents->DeleteDesignationChart(fileID) ? 0 : FuncRetCode(ErrorDelete);
+}
+
+FuncRetCode CModel::DeleteDensityChart(int fileID)
+{
+    const tDensityBalanceData* record = m_documents->FindDensityChart(fileID);
+    if (record && record->JobID != 0) {
+        const FuncRetCode result = m_vr8->DeleteJob(record->JobID);
+        if (FuncFailed(result)) {
+            return result;
+        }
+    }
+    return m_documents->DeleteDensityChart(fileID) ? 0 : FuncRetCode(ErrorDelete);
+}
+
+FuncRetCode CModel::DeleteDesignationMeasure(int fileID)
+{
+    return m_documents->DeleteDesignationMeasure(fileID) ? 0 : FuncRetCode(ErrorDelete);
+}
+
+FuncRetCode CModel::DeleteRecognitionMeasure(int fileID)
+{
+    return m_documents->DeleteRecognitionMeasure(fileID) ? 0 : FuncRetCode(ErrorDelete);
+}
+
+FuncRetCode CModel::DeleteDensityMeasure(int fileID)
+{
+    return m_documents->DeleteDensityMeasure(fileID) ? 0 : FuncRetCode(ErrorDelete);
+}
+
+bool CModel::CheckDesignationCountMax()
+{
+    if (m_documents->IsMaxCountDesignationChart()) {
+        CheckError(ErrorChartCountMax, 53);
+        return true;
+    }
+    return false;
+}
+
+bool CModel::CheckAdjustDensityCountMax()
+{
+    if (m_documents->IsMaxCountDensityChart()) {
+        CheckError(ErrorChartCountMax, 53);
+        return true;
+    }
+    return false;
+}
+
+bool CModel::IsUpdateDesignationChartName(const QString& name) const
+{
+    return m_buffer->GetChart()->ChartName != name;
+}
+
+bool CModel::IsDesignationMeasureNotCompete(int fileID)
+{
+    tChartDefinitionDataSheets chart;
+    tMeasurementDataSheets measure;
+    const FuncRetCode result = m_documents->ReadRecognitionMeasure(chart, measure, fileID);
+    const bool incomplete = FuncSucceeded(result) && chart.ChartPatchCount != measure.MeasuredCount;
+    FreeChart(chart);
+    FreeMeasure(measure);
+    return incomplete;
+}
+
+// ---------------------------------------------------------------------------
 // Settings
 
 FuncRetCode CModel::SetSavePath(const QString& path) { return m_settings->SetSavePath(path); }
@@ -611,6 +871,76 @@ QString CModel::GetBarcodeDensityBalanceKey(const tVR8_BarcodeData& data) const
     return m_resources->GetBarcodeDensityBalanceKey(data);
 }
 
+// ---------------------------------------------------------------------------
+// Documents
+
+void CModel::SetUserEnvironments(const QStringList& names) { m_documents->SetUserEnvironments(names); }
+QStringList& CModel::GetUserEnvironments() { return m_documents->GetUserEnvironments(); }
+QList<tChartDesigData>& CModel::GetDesignationChart() { return m_documents->GetDesignationChart(); }
+QList<tChartDesigMeasureData>& CModel::GetDesignationMeasure() { return m_documents->GetDesignationMeasure(); }
+QList<tDensityBalanceData>& CModel::GetDensityChart() { return m_documents->GetDensityChart(); }
+QList<tChartDesigMeasureData>& CModel::GetDensityMeasure() { return m_documents->GetDensityMeasure(); }
+tChartDesigData& CModel::GetSelectDesignationChart() { return m_documents->GetDesignationChart(m_selectFileID); }
+tChartDesigMeasureData& CModel::GetSelectDesignationMeasure() { return m_documents->GetDesignationMeasure(m_selectFileID); }
+tChartRecogData& CModel::GetSelectRecognitionMeasure() { return m_documents->GetRecognitionMeasure(m_selectFileID); }
+tDensityBalanceData& CModel::GetSelectDensityChart() { return m_documents->GetDensityChart(m_selectFileID); }
+tChartDesigMeasureData& CModel::GetSelectDensityMeasure() { return m_documents->GetDensityMeasure(m_selectFileID); }
+
+bool CModel::IsMaxCountMeasureAll() const { return m_documents->IsMaxCountMeasureAll(); }
+bool CModel::IsMaxCountDesignationChart() const { return m_documents->IsMaxCountDesignationChart(); }
+bool CModel::IsDesignationMeasure(int chartFileID) const { return m_documents->IsDesignationMeasure(chartFileID); }
+bool CModel::IsDensityMeasure(int chartFileID) const { return m_documents->IsDensityMeasure(chartFileID); }
+
+FuncRetCode CModel::CreateDesignationChart(const tChartDefinitionDataSheets& chart)
+{
+    return m_documents->CreateDesignationChart(chart, true);
+}
+
+FuncRetCode CModel::UpdateDesignationChart(const tChartDefinitionDataSheets& chart)
+{
+    return m_documents->UpdateDesignationChart(m_selectChartID, chart);
+}
+
+FuncRetCode CModel::CreateDesignationChartFromRecognitionMeasure(const QList<int>& recognitionIDs)
+{
+    return m_documents->CreateDesignationChartFromRecognitionMeasure(recognitionIDs);
+}
+
+FuncRetCode CModel::CreateDensityChart(unsigned templateNo, unsigned instrumentNo,
+                                       const tChartDefinitionDataSheets& chart)
+{
+    return m_documents->CreateDensityChart(templateNo, instrumentNo, chart);
+}
+
+FuncRetCode CModel::ReadChart() { return m_documents->ReadChart(); }
+FuncRetCode CModel::ReadDensity() { return m_documents->ReadDensity(); }
+QString CModel::GetNextDesignationChartName() const { return m_documents->GetNextDesignationChartNmae(); }
+
+FuncRetCode CModel::ReadDesignationChart(tChartDefinitionDataSheets& chart, int fileID)
+{
+    return m_documents->ReadDesignationChart(chart, fileID);
+}
+
+FuncRetCode CModel::ReadDesignationMeasure(tMeasurementDataSheets& measure, int fileID, int chartFileID)
+{
+    return m_documents->ReadDesignationMeasure(measure, fileID, chartFileID);
+}
+
+FuncRetCode CModel::ReadRecognitionMeasure(tChartDefinitionDataSheets& chart, tMeasurementDataSheets& measure,
+                                           int fileID)
+{
+    return m_documents->ReadRecognitionMeasure(chart, measure, fileID);
+}
+
+FuncRetCode CModel::ReadDensityChart(tChartDefinitionDataSheets& chart, int fileID)
+{
+    return m_documents->ReadDensityChart(chart, fileID);
+}
+
+FuncRetCode CModel::ReadDensityMeasure(tMeasurementDataSheets& measure, int fileID, int chartFileID)
+{
+    return m_documents->ReadDensityMeasure(measure, fileID, chartFileID);
+}
 // ---------------------------------------------------------------------------
 // Diagnosis
 
@@ -810,6 +1140,55 @@ FuncRetCode CModel::GetSelectChartCurrentSheet(tChartDefinitionData** sheet) con
     }
     if (sheet) {
         *sheet = &chart->Sheets[page];
+    }
+    return 0;
+}
+
+FuncRetCode CModel::GetSelectChartInfo(unsigned* diameter, unsigned* sheetCount, unsigned* unit,
+                                       int* recog) const
+{
+    const tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    if (sheetCount) {
+        *sheetCount = chart->SheetCount;
+    }
+    if (unit) {
+        *unit = chart->UNIT;
+    }
+    if (recog) {
+        *recog = chart->Recog;
+    }
+    if (diameter) {
+        // The measuring area is the chart's, as its index record holds it; a
+        // chart that is in the buffer only keeps its own.
+        int value = qMax(0, chart->MeasurementDiameter);
+        auto take = [&value](int recordID, int wantedID, int recordValue) {
+            if (wantedID > 0 && recordID == wantedID) {
+                value = recordValue;
+            }
+        };
+        switch (m_selectDataType) {
+        case DataTypeDensityMeasure: {
+            const tDensityBalanceData& record = m_documents->GetDensityChart(m_selectChartID);
+            take(record.FileID, m_selectChartID, record.MeasurementDiameter);
+            break;
+        }
+        case DataTypeDesignationMeasure: {
+            const tChartDesigData& record = m_documents->GetDesignationChart(m_selectChartID);
+            take(record.FileID, m_selectChartID, record.MeasurementDiameter);
+            break;
+        }
+        case DataTypeDensityChart: {
+            const tDensityBalanceData& record = m_documents->GetDensityChart(m_selectFileID);
+            take(record.FileID, m_selectFileID, record.MeasurementDiameter);
+            break;
+        }
+        default: {
+            const tChartDesigData& record = m_documents->GetDesignationChart(m_selectFileID);
+            take(record.FileID, m_selectFileID, record.MeasurementDiameter);
+            break;
+        }
+        }
+        *diameter = unsigned(value);
     }
     return 0;
 }
@@ -1477,11 +1856,6 @@ bool CModel::IsMatchBarcodeData(const tVR8_BarcodeData& record) const
     return true;
 }
 
-bool CModel::IsMaxCountMeasureAll() const
-{
-    return m_documents->IsMaxCountMeasureAll();
-}
-
 FuncRetCode CModel::SetSelectDataListFromJobID(unsigned jobID)
 {
     if (!m_buffer->IsFirstPage()) {
@@ -1559,10 +1933,14 @@ bool CModel::CheckMeasurementBarcodeData(const tVR8_BarcodeData& record)
         m_barcodeList.append(record);
         return true;
     }
-    // The QR code names a chart that is not stored: the sheet is not
-    // measured against whatever chart happens to be selected.
-    CheckError(ErrorJobChart, 24);
-    return false;
+    // The QR code names a chart that is not stored.  Without a selected chart
+    // the sheet is recognised as it is; it is never measured against a
+    // selected chart that is not its own.
+    if (m_selectDataState == SELECT_DATASTATE_CHART) {
+        CheckError(ErrorJobChart, 24);
+        return false;
+    }
+    return true;
 }
 
 FuncRetCode CModel::SearchNearDensityChart(int width, int height, const QString& key)
@@ -1571,24 +1949,6 @@ FuncRetCode CModel::SearchNearDensityChart(int width, int height, const QString&
     Q_UNUSED(height);
     Q_UNUSED(key);
     return ErrorJobChart;
-}
-
-FuncRetCode CModel::GetSelectChartInfo(unsigned* diameter, unsigned* sheetCount, unsigned* unit, int* recog) const
-{
-    const tChartDefinitionDataSheets* chart = m_buffer->GetChart();
-    if (diameter) {
-        *diameter = unsigned(qMax(0, chart->MeasurementDiameter));
-    }
-    if (sheetCount) {
-        *sheetCount = chart->SheetCount;
-    }
-    if (unit) {
-        *unit = chart->UNIT;
-    }
-    if (recog) {
-        *recog = chart->Recog;
-    }
-    return 0;
 }
 
 FuncRetCode CModel::SavePreMeasurementResult(const tVR8_ChartCoordinate* layout, const tVR8_Image* image,
@@ -1824,35 +2184,6 @@ FuncRetCode CModel::AutoCancelJob()
         }
     }
     return result;
-}
-
-// ---------------------------------------------------------------------------
-// Reading the document store (the buffer loads selections through these)
-
-FuncRetCode CModel::ReadDesignationChart(tChartDefinitionDataSheets& chart, int fileID)
-{
-    return m_documents->ReadDesignationChart(chart, fileID);
-}
-
-FuncRetCode CModel::ReadDesignationMeasure(tMeasurementDataSheets& measure, int fileID, int chartFileID)
-{
-    return m_documents->ReadDesignationMeasure(measure, fileID, chartFileID);
-}
-
-FuncRetCode CModel::ReadRecognitionMeasure(tChartDefinitionDataSheets& chart, tMeasurementDataSheets& measure,
-                                           int fileID)
-{
-    return m_documents->ReadRecognitionMeasure(chart, measure, fileID);
-}
-
-FuncRetCode CModel::ReadDensityChart(tChartDefinitionDataSheets& chart, int fileID)
-{
-    return m_documents->ReadDensityChart(chart, fileID);
-}
-
-FuncRetCode CModel::ReadDensityMeasure(tMeasurementDataSheets& measure, int fileID, int chartFileID)
-{
-    return m_documents->ReadDensityMeasure(measure, fileID, chartFileID);
 }
 
 // ---------------------------------------------------------------------------

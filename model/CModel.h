@@ -96,8 +96,9 @@ public:
         SELECT_DATASTATE_CHART = 1
     };
 
-    // Source of the illuminant chosen in the illuminant dialog.
-    enum SELECT_LIIUMINANT_KIND {
+    // Source of the illuminant chosen in the illuminant dialog; any other
+    // value means no source.
+    enum SELECT_LIIUMINANT_KIND : int {
         SELECT_LIIUMINANT_NONE = 0,
         SELECT_LIIUMINANT_FILE = 1,
         SELECT_LIIUMINANT_VRSDK = 2,
@@ -143,10 +144,8 @@ public:
     FuncRetCode Finalize();
 
     // Selection of a data item (the data list's current item).
-    FuncRetCode GetSelectFileID(int* fileID, DataType* type) const;
-    // Selects a data item and, for a file ID above 0, loads it into the
-    // buffer (a measurement together with its chart).
     FuncRetCode SetSelectFileID(DataType type, int fileID, int chartID);
+    FuncRetCode GetSelectFileID(int* fileID, DataType* type) const;
     bool IsEqualSelectDataFileID(unsigned fileID) const;
     int GetSelectChartID() const;
     FuncRetCode SetSelectDataState(SELECT_DATASTATE state);
@@ -183,6 +182,24 @@ public:
     // message waits for its acknowledgement, and how long a message parked
     // while a measurement stops waits for the stop report.
     void SetErrorWaitLimits(int acknowledgeMs, int parkedMs);
+
+    // Checked document operations.
+    FuncRetCode UpdateDesignationChart(const QString& name);
+    FuncRetCode UpdateDesignationMeasure(const QString& name);
+    FuncRetCode UpdateRecognitionMeasure(const QString& name);
+    FuncRetCode UpdateDensityChart(const QString& name);
+    FuncRetCode UpdateDensityMeasure(const QString& name);
+    FuncRetCode UpdateDesignationChart(unsigned diameter);
+    FuncRetCode UpdateDesignationChartBarcode();
+    FuncRetCode DeleteDesignationChart(int fileID);
+    FuncRetCode DeleteDensityChart(int fileID);
+    FuncRetCode DeleteDesignationMeasure(int fileID);
+    FuncRetCode DeleteRecognitionMeasure(int fileID);
+    FuncRetCode DeleteDensityMeasure(int fileID);
+    bool CheckDesignationCountMax();
+    bool CheckAdjustDensityCountMax();
+    bool IsUpdateDesignationChartName(const QString& name) const;
+    bool IsDesignationMeasureNotCompete(int fileID);
 
     // Settings (the settings store).
     FuncRetCode SetSavePath(const QString& path);
@@ -253,6 +270,29 @@ public:
     QString GetBarcodeDensityBalanceKey(const tVR8_BarcodeData& data) const;
 
     // Documents (the chart and measurement store); the buffer reads through these.
+    void SetUserEnvironments(const QStringList& names);
+    QStringList& GetUserEnvironments();
+    QList<tChartDesigData>& GetDesignationChart();
+    QList<tChartDesigMeasureData>& GetDesignationMeasure();
+    QList<tDensityBalanceData>& GetDensityChart();
+    QList<tChartDesigMeasureData>& GetDensityMeasure();
+    tChartDesigData& GetSelectDesignationChart();
+    tChartDesigMeasureData& GetSelectDesignationMeasure();
+    tChartRecogData& GetSelectRecognitionMeasure();
+    tDensityBalanceData& GetSelectDensityChart();
+    tChartDesigMeasureData& GetSelectDensityMeasure();
+    bool IsMaxCountMeasureAll() const;
+    bool IsMaxCountDesignationChart() const;
+    bool IsDesignationMeasure(int chartFileID) const;
+    bool IsDensityMeasure(int chartFileID) const;
+    FuncRetCode CreateDesignationChart(const tChartDefinitionDataSheets& chart);
+    FuncRetCode UpdateDesignationChart(const tChartDefinitionDataSheets& chart);
+    FuncRetCode CreateDesignationChartFromRecognitionMeasure(const QList<int>& recognitionIDs);
+    FuncRetCode CreateDensityChart(unsigned templateNo, unsigned instrumentNo,
+                                   const tChartDefinitionDataSheets& chart);
+    FuncRetCode ReadChart();
+    FuncRetCode ReadDensity();
+    QString GetNextDesignationChartName() const;
     FuncRetCode ReadDesignationChart(tChartDefinitionDataSheets& chart, int fileID);
     FuncRetCode ReadDesignationMeasure(tMeasurementDataSheets& measure, int fileID, int chartFileID);
     FuncRetCode ReadRecognitionMeasure(tChartDefinitionDataSheets& chart, tMeasurementDataSheets& measure,
@@ -410,7 +450,6 @@ public:
     void ClearBarcodeData();
     bool IsBarcodeData() const;
     bool IsMatchBarcodeData(const tVR8_BarcodeData& record) const;
-    bool IsMaxCountMeasureAll() const;
     FuncRetCode SetSelectDataListFromJobID(unsigned jobID);
     bool CheckMeasurementBarcodeData(const tVR8_BarcodeData& record);
     FuncRetCode SearchNearDensityChart(int width, int height, const QString& key);
@@ -487,6 +526,8 @@ signals:
     void DifferentVR8Answered(QString storedSerial, QString connectedSerial);
 
 public slots:
+    void CurrentUserEnvironmentChanged();
+    void ResetSelectFileID();
     void SetHandyScanMode(bool scanMode);
     void SetHandyPatchPosition(QList<VRSDK_PatchPosition*>& listPatchPosition);
     void FindDesignationChart(int fileID, int pageNo);

@@ -234,6 +234,10 @@ void CVRSDKController::waitTimeout()
         m_stopRequest = false;
         return;
     }
+    if (m_measuring) {
+        // A poll that arrives while the warning of a measurement is open.
+        return;
+    }
     m_scanMode = m_pModel->GetHandyScanMode();
     SetProperty(m_scanMode);
     uint32_t status[2] = {0, 0};
@@ -241,15 +245,15 @@ void CVRSDKController::waitTimeout()
 
     if (m_scanMode) {
         if (status[0] != 0) {
-            DoMeasurement();
             m_armed = false;
+            MeasureOnce();
             return;
         }
     } else {
         const bool pressed = status[1] != 0;
         if (m_armed && pressed) {
-            DoMeasurement();
             m_armed = false;
+            MeasureOnce();
             return;
         }
         if (!m_armed && !pressed) {
@@ -259,6 +263,13 @@ void CVRSDKController::waitTimeout()
     if (m_timer->isActive()) {
         m_timer->start(PollIntervalMs);
     }
+}
+
+void CVRSDKController::MeasureOnce()
+{
+    m_measuring = true;
+    DoMeasurement();
+    m_measuring = false;
 }
 
 void CVRSDKController::ShowWarning()

@@ -109,6 +109,7 @@ public slots:
 
 private:
     void CloseInstrument(bool* closeFailed);
+    void MeasureOnce();
     void StopTimer();
     void ShowWarning();
     bool ReadDeviceInformation(quint32* serial, quint32* model);
@@ -123,6 +124,7 @@ private:
     bool m_scanMode = false;
     bool m_armed = true;
     bool m_stopRequest = false;
+    bool m_measuring = false;   // a measurement (and its warning) is under way
 };
 
 #endif // CVRSDKCONTROLLER_H

@@ -188,6 +188,8 @@ private slots:
     void errorDuringSheetIsShownAfterStop();
     void preMeasurementError_data();
     void preMeasurementError();
+    void autoFeedAfterError_data();
+    void autoFeedAfterError();
     void unknownJobIsNoMatch();
     void failPayloadGoesOnWithNextSheet();
 
@@ -200,6 +202,7 @@ private slots:
     void inconsistentLayout_data();
     void inconsistentLayout();
     void noPatchesDisablesRestart();
+    void editedRecognitionIsRecognisedAgain();
     void layoutCheck_data();
     void layoutCheck();
 
@@ -701,6 +704,52 @@ void TestVR8Controller::preMeasurementError()
     QCOMPARE(m_patchesShown, 0);
 }
 
+void TestVR8Controller::autoFeedAfterError_data()
+{
+    QTest::addColumn<int>("errorChart"); // 0 pause, 1 continue
+    QTest::addColumn<int>("event");
+    QTest::addColumn<QList<int>>("errors");
+    QTest::addColumn<int>("nextSheetPatches");
+    QTest::newRow("continue, measurement failure") << 1 << 202 << QList<int>() << 3;
+    QTest::newRow("continue, sensor (shown during auto-feed)") << 1 << 203 << QList<int>({ 25 }) << 3;
+    QTest::newRow("pause") << 0 << 202 << QList<int>({ 24 }) << 0;
+}
+
+void TestVR8Controller::autoFeedAfterError()
+{
+    QFETCH(int, errorChart);
+    QFETCH(int, event);
+    QFETCH(QList<int>, errors);
+    QFETCH(int, nextSheetPatches);
+    QVERIFY(ConnectSimulator());
+    tSetting setting = m_model->GetSetting();
+    setting.ErrorChart = errorChart;
+    m_model->SetSetting(setting);
+    // The instrument's own choice follows the setting.
+    VR8Sim_SetContinueAfterError(errorChart);
+    bool raised = false;
+    int shownBeforeError = 0;
+    QObject::connect(m_model, &CModel::SetPatchColorDisplay, m_model, [&] {
+        if (!raised && m_patchesShown == 2) {
+            raised = true;
+            shownBeforeError = m_patchesShown;
+            VR8Sim_RaiseEvent(unsigned(event), 0, 0, 0);
+        }
+    });
+    SheetSpec first;
+    first.layout = Layout({ { 2, 3 } });
+    Feed(first);
+    SheetSpec second;
+    second.layout = Layout({ { 1, 3 } });
+    Feed(second);
+    Drain();
+    QVERIFY(raised);
+    QCOMPARE(m_errors, errors);
+    QCOMPARE(m_patchesShown - shownBeforeError, nextSheetPatches);
+    QCOMPARE(m_statuses.last(), 2);
+    QCOMPARE(VR8Sim_FeederCount(), 0u);
+}
+
 void TestVR8Controller::unknownJobIsNoMatch()
 {
     QVERIFY(ConnectSimulator());
@@ -904,6 +953,44 @@ void TestVR8Controller::noPatchesDisablesRestart()
     QCOMPARE(VR8Sim_CallCount("VR8_StartMeasurement2"), 0u);
     QCOMPARE(m_restart, QList<int>({ false }));
     QCOMPARE(m_statuses.last(), int(CModel::VR8_STATUS_PRESCANNED));
+}
+
+void TestVR8Controller::editedRecognitionIsRecognisedAgain()
+{
+    // The user confirms recognition results before measuring; after editing
+    // the recognised chart it is recognised again from its coordinate and
+    // measured with the recognition aperture.
+    QVERIFY(ConnectSimulator());
+    tSetting setting = m_model->GetSetting();
+    setting.ConfirmChart = true;
+    setting.Diameter = 4;
+    m_model->SetSetting(setting);
+    QList<int> canvases;
+    QObject::connect(m_model, QOverload<int>::of(&CModel::SetMainWindowChartCanvas), m_model,
+                     [&](int page) { canvases << page; });
+    SheetSpec spec;
+    spec.layout = Layout({ { 2, 2 } });
+    Feed(spec);
+    Drain();
+    QCOMPARE(canvases, QList<int>({ int(CModel::CHART_CANVAS_MEASURED) }));
+    QCOMPARE(VR8Sim_CallCount("VR8_StartMeasurement2"), 0u);
+    QCOMPARE(m_statuses.last(), int(CModel::VR8_STATUS_PRESCANNED));
+    // The edited sheet is measured against a stored chart, which takes the
+    // sheet as edited.
+    CDocumentData* store = m_model->GetDocumentData();
+    QCOMPARE(store->CreateDesignationChart(*m_model->GetDataBuffer()->GetChart(), false), 0);
+    const int chartID = store->GetDesignationChart().last().FileID;
+    QCOMPARE(m_model->SetSelectFileID(DataTypeDesignationChart, chartID, 0), 0);
+
+    QCOMPARE(Controller()->RecognitionModifySequence(CVR8SDKController::MEASURE_METHOD_DESIGNATION), 0);
+    QCOMPARE(VR8Sim_LastRecognitionMode(), int(VR8_RECOG_COORDINATE));
+    QVERIFY(Controller()->GetMeasureMethodChange());
+    Drain();
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(VR8Sim_LastAreaCode(), 4u);
+    QCOMPARE(m_patchesShown, 4);
+    QCOMPARE(store->GetDesignationMeasure().size(), 1);
+    QCOMPARE(store->GetDesignationMeasure().first().ChartFileID, chartID);
 }
 
 void TestVR8Controller::layoutCheck_data()

@@ -64,6 +64,7 @@ private slots:
     void pollWritesTheMeasuringProperties();
     void spotMeasuresOncePerPress();
     void spotSampleThatCannotBeRead();
+    void pollWhileTheWarningIsOpen();
     void scan_data();
     void scan();
     void scanStripOverAWholeSheet();
@@ -376,6 +377,26 @@ void TestVRSDKController::spotSampleThatCannotBeRead()
     Poll();
     QCOMPARE(finished.count(), 1);
     QVERIFY(SpectralBlockIsMeasured(Entry(0, 1).PreRadFactor.Value));
+}
+
+void TestVRSDKController::pollWhileTheWarningIsOpen()
+{
+    // The warning box runs an event loop of its own, in which the poll timer goes on: with the button
+    // still held, those polls must not measure again and stack warnings.
+    PrepareSheet(1, 2);
+    SetPositions({{0, 0, 0}});
+    QVERIFY(Connect());
+    CVRSDKController::SetWarningFunction([this](const QString& text) {
+        m_warnings.append(text);
+        Poll(3);
+    });
+    VXSim_FailSample(0);
+    VXSim_PressButton();
+    Poll();
+    QCOMPARE(m_warnings.size(), 1);
+    QCOMPARE(VXSim_CallCount("DIDoMeasurement"), 1u);
+    Poll();   // still held: measured once per press
+    QCOMPARE(VXSim_CallCount("DIDoMeasurement"), 1u);
 }
 
 void TestVRSDKController::scan_data()

@@ -81,6 +81,19 @@ VR8SDK_API int VR8Sim_FeedSheet(const VR8Sim_Sheet* sheet);
 /* Sheets waiting in the feeder. */
 VR8SDK_API unsigned int VR8Sim_FeederCount(void);
 
+/* ---- The sheet tray ---------------------------------------------------------------------------------- */
+
+/* While connected, the instrument feeds every page image dropped into its tray folder (MERVIK_VR8_TRAY,
+   or "VR-8 tray" in the application-data location) and measures it through the printing model below.
+   Copies the folder's path, terminated, into buffer; returns its length, or -1 when it does not fit. */
+VR8SDK_API int VR8Sim_TrayFolder(char* buffer, unsigned int size);
+/* The printing model of the tray: the block of a printed colour.  channels 0: the bare paper; 3: an sRGB
+   value (0..255) on the proof printer; 4..8: tints (0..100) of C, M, Y, K and channels - 4 extra inks,
+   whose solids' L*a*b* (D50, 2 degrees, M1) are in inkLabs, 3 values each (null: middle grey inks).
+   Returns 0, or -1 for a bad argument. */
+VR8SDK_API int VR8Sim_PrintedBlock(const float* values, unsigned int channels, const float* inkLabs,
+                                   float block[VR8_BLOCK_VALUES]);
+
 /* ---- Failures, events and the record of calls -------------------------------------------------------- */
 
 /* The next `times` calls of the named function (e.g. "VR8_StartCapture") answer `result` and do nothing

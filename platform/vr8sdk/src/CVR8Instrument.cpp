@@ -1,6 +1,8 @@
 #include "CVR8Instrument.h"
 
 #include "CVR8EventPump.h"
+#include "CVR8Page.h"
+#include "CVR8Tray.h"
 #include "SpectralBlock.h"
 
 #include <QCoreApplication>
@@ -444,20 +446,27 @@ int CVR8Instrument::Connect(const tVR8_DeviceData& device, const char* clientNam
     m_lastError = 0;
     m_fatal = false;
     m_paperJam = false;
+    if (!m_tray)
+        m_tray = CVR8Tray::Start();
     MaybeFeedNext();
     return m_calibrationDue ? VR8_RESULT_CALIBRATION_DUE : VR8_OK;
 }
 
 int CVR8Instrument::Disconnect()
 {
-    QMutexLocker lock(&m_mutex);
-    if (!m_connected)
-        return VR8_ERR_NOT_CONNECTED;
-    AbortSheet();
-    m_connected = false;
-    m_linkLost = false;
-    m_device = -1;
-    m_clientName.clear();
+    CVR8Tray* tray = nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_connected)
+            return VR8_ERR_NOT_CONNECTED;
+        AbortSheet();
+        m_connected = false;
+        m_linkLost = false;
+        m_device = -1;
+        m_clientName.clear();
+        std::swap(tray, m_tray);
+    }
+    CVR8Tray::Stop(tray); // the tray's thread may be waiting for the lock to feed a page
     return VR8_OK;
 }
 
@@ -589,7 +598,12 @@ int CVR8Instrument::StartCapture()
         return r;
     if (m_phase != Phase::Fed)
         return VR8_ERR_STATE;
-    if (m_sheet.HasImage) {
+    if (m_sheet.Page && !m_sheet.HasImage) {
+        m_imageWidth = m_sheet.Page->GreyWidth();
+        m_imageHeight = m_sheet.Page->GreyHeight();
+        if (m_imageHeight <= VR8_IMAGE_MAX_HEIGHT && m_imageWidth <= VR8_IMAGE_MAX_WIDTH)
+            m_image = m_sheet.Page->Grey();
+    } else if (m_sheet.HasImage) {
         m_imageWidth = m_sheet.ImageWidth;
         m_imageHeight = m_sheet.ImageHeight;
         m_image = m_sheet.Pixels;
@@ -682,6 +696,8 @@ int CVR8Instrument::StartPatchRecognition(unsigned mode, const tVR8_ChartCoordin
     if (!error) {
         if (m_sheet.HasLayout)
             found = m_sheet.Layout;
+        else if (m_sheet.Page)
+            error = RecognisePage(mode, coordinate, rows, columns, found);
         else if (coordinate && mode != VR8_RECOG_AUTO && mode != VR8_RECOG_MATRIX)
             found = *coordinate; // the patches are where the program says
         else
@@ -698,11 +714,53 @@ int CVR8Instrument::StartPatchRecognition(unsigned mode, const tVR8_ChartCoordin
     found.Image = tVR8_Image{};
     m_recognised = found;
     BuildPoints(found, m_sheet.HasLayout ? m_sheet.Points : std::vector<tVR8_PatchMeasurePoint>(), m_sheet.Blocks);
+    if (m_sheet.Page && !m_sheet.HasLayout)
+        MeasurePage();
     const auto& r = m_sheet.Reliability;
     m_reliability = r.empty() ? 0u : r[std::min<size_t>(m_recognitions, r.size()) - 1];
     m_phase = Phase::Recognised;
     EnqueueSheetEvent(VR8_SDK_RECOGNITION_DONE, 0);
     return VR8_OK;
+}
+
+unsigned CVR8Instrument::RecognisePage(unsigned mode, const tVR8_ChartCoordinate* coordinate, const unsigned* rows,
+                                       const unsigned* columns, tVR8_ChartCoordinate& found)
+{
+    const CVR8Page& page = *m_sheet.Page;
+    const bool given = coordinate && coordinate->AreaCount > 0
+                       && (mode == VR8_RECOG_DEFINITION || mode == VR8_RECOG_COORDINATE || mode == VR8_RECOG_COMBINE);
+    if (given) {
+        // The patches are where the program says, as long as they lie on the page.
+        found = *coordinate;
+        if (found.AreaCount > VR8_MAX_AREAS)
+            return VR8_PREMEAS_TOO_MANY_AREAS;
+        for (const tVR8_PatchMeasurePoint& p : LayoutPoints(found))
+            if (p.X < 0 || p.Y < 0 || p.X >= page.WidthUnits() || p.Y >= page.HeightUnits())
+                return VR8_PREMEAS_AREA_SIZE_MISMATCH;
+        return VR8_PREMEAS_NONE;
+    }
+    if (mode == VR8_RECOG_MATRIX)
+        return page.FindGrid(int(*rows), int(*columns), int(*rows * *columns), found);
+    // Auto, and Combine without a coordinate: the QR code tells the grid, the image where it lies.
+    const tVR8_BarcodeData& payload = page.Payload();
+    if (!page.BarcodeRead() || payload.AreaCount != 1)
+        return VR8_PREMEAS_DETECTION_FAILED;
+    return page.FindGrid(payload.AreaLayout[0].RowCount, payload.AreaLayout[0].ColumnCount,
+                         payload.AreaLayout[0].PatchCount, found);
+}
+
+void CVR8Instrument::MeasurePage()
+{
+    const CVR8Page& page = *m_sheet.Page;
+    for (size_t i = 0; i < m_points.size(); ++i) {
+        const tVR8_PatchMeasurePoint& p = m_points[i];
+        const auto& area = m_recognised.AreaCoordinate[std::clamp(p.Area, 0, int(VR8_MAX_AREAS) - 1)];
+        // The aperture: 1.5 mm, or half the patch when the patch is smaller.
+        const int side = std::max(1, std::min({150, area.PatchWidth / 2, area.PatchHeight / 2}));
+        CVR8PrintingModel::tBlock block{};
+        if (page.Measure(p.X, p.Y, side, block))
+            std::copy(block.begin(), block.end(), m_pointBlocks[i].begin());
+    }
 }
 
 int CVR8Instrument::GetPremeasurementError()
@@ -966,6 +1024,12 @@ int CVR8Instrument::TileMeasurement(float* out, int count)
 
 void CVR8Instrument::Reset()
 {
+    CVR8Tray* tray = nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        std::swap(tray, m_tray);
+    }
+    CVR8Tray::Stop(tray);
     QMutexLocker lock(&m_mutex);
     m_callLog.clear();
     m_callCounts.clear();

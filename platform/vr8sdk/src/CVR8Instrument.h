@@ -11,10 +11,13 @@
 #include <array>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CVR8EventPump;
+class CVR8Page;
+class CVR8Tray;
 
 using tVR8Block = std::array<float, VR8_BLOCK_VALUES>;
 
@@ -33,6 +36,7 @@ struct VR8Sim_Sheet {
     unsigned PremeasurementError = 0;
     std::vector<tVR8Block> Blocks;              // in the order of Points
     unsigned PatchesPerEvent = 1;
+    std::shared_ptr<const CVR8Page> Page;     // a page from the tray: captured, recognised and measured
 };
 
 // The simulated VR-8: connection, feeder, the steps of one sheet, jobs, options and the event queue.
@@ -142,6 +146,9 @@ private:
     void BuildPoints(const tVR8_ChartCoordinate& layout, const std::vector<tVR8_PatchMeasurePoint>& given,
                      const std::vector<tVR8Block>& blocks);
     static Device MakeDevice(const tVR8_DeviceData& data);
+    unsigned RecognisePage(unsigned mode, const tVR8_ChartCoordinate* coordinate, const unsigned* rows,
+                           const unsigned* columns, tVR8_ChartCoordinate& found);
+    void MeasurePage();
 
     mutable QMutex m_mutex;
 
@@ -193,6 +200,9 @@ private:
     bool m_hasUserIlluminant = false;
     std::array<float, VR8_USER_ILLUMINANT_VALUES> m_userIlluminant{};
     std::vector<tVR8Block> m_tiles;
+
+    // The sheet tray, watched while connected.
+    CVR8Tray* m_tray = nullptr;
 
     // Events.
     VR8_DeviceEventHandler m_handler = nullptr;

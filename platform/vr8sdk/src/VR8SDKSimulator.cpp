@@ -3,6 +3,10 @@
 
 #include "CVR8BarcodeWriter.h"
 #include "CVR8Instrument.h"
+#include "CVR8PrintingModel.h"
+#include "CVR8Tray.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <cstring>
@@ -223,6 +227,37 @@ unsigned int VR8Sim_LastAreaCode(void)
 int VR8Sim_LastRecognitionMode(void)
 {
     return Sim().LastRecognitionMode();
+}
+
+int VR8Sim_TrayFolder(char* buffer, unsigned int size)
+{
+    const QByteArray path = QFile::encodeName(CVR8Tray::Folder());
+    if (!buffer || unsigned(path.size()) + 1 > size)
+        return -1;
+    std::memcpy(buffer, path.constData(), size_t(path.size()) + 1);
+    return path.size();
+}
+
+int VR8Sim_PrintedBlock(const float* values, unsigned int channels, const float* inkLabs,
+                        float block[VR8_BLOCK_VALUES])
+{
+    if (!block || (channels != 0 && channels != 3 && (channels < 4 || channels > 8)) || (channels && !values))
+        return -1;
+    CVR8PrintingModel::tBlock printed{};
+    if (channels == 0) {
+        printed = CVR8PrintingModel::Paper();
+    } else if (channels == 3) {
+        printed = CVR8PrintingModel::PrintRgb(values);
+    } else {
+        std::vector<CVR8PrintingModel::tSpectrum> extra;
+        for (unsigned k = 4; k < channels; ++k) {
+            const float grey[3] = {50.0f, 0.0f, 0.0f};
+            extra.push_back(CVR8PrintingModel::SpotInkDensity(inkLabs ? inkLabs + 3 * (k - 4) : grey));
+        }
+        printed = CVR8PrintingModel::PrintInks(values, channels, extra);
+    }
+    std::copy(printed.begin(), printed.end(), block);
+    return 0;
 }
 
 int VR8Sim_ParseBarcodeText(const char* text, tVR8_BarcodeData* payload)

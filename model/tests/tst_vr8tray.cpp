@@ -1,0 +1,242 @@
+// The simulated VR-8's sheet tray through the program's own VR-8 controller and model: chart pages
+// dropped into the tray are fed, their QR code read, the patches recognised and measured, and the
+// model's measurement holds L*a*b* values close to the designed colours.  Pages the instrument cannot
+// recognise end with the pre-measurement error and leave nothing measured.
+#include <QtTest>
+
+#include "CModel.h"
+#include "ColorConversion.h"
+#include "Paths.h"
+#include "VR8SDKSimulator.h"
+#include "VR8TestPage.h"
+
+#include <cmath>
+
+namespace {
+
+void Drain()
+{
+    for (int i = 0; i < 20000; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (VR8Sim_PendingEvents() == 0) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (VR8Sim_PendingEvents() == 0) {
+                return;
+            }
+        }
+    }
+}
+
+void LabM1(const float* block, float lab[3])
+{
+    const unsigned options[4][2] = { { VR8_OPTION_CONDITION, 2 },
+                                     { VR8_OPTION_ILLUMINANT, VR8_ILLUMINANT_AUTO },
+                                     { VR8_OPTION_OBSERVER, 0 },
+                                     { VR8_OPTION_OUTPUT, VR8_OUTPUT_LAB } };
+    for (const auto& o : options) {
+        VR8_SetOption(&o[0], &o[1]);
+    }
+    unsigned in = VR8_BLOCK_VALUES;
+    unsigned out = 3;
+    QCOMPARE(VR8_CalculateData(lab, &out, block, &in), int(VR8_OK));
+}
+
+double DeltaE(const float* a, const float* b)
+{
+    return std::sqrt(double(a[0] - b[0]) * (a[0] - b[0]) + double(a[1] - b[1]) * (a[1] - b[1])
+                     + double(a[2] - b[2]) * (a[2] - b[2]));
+}
+
+} // namespace
+
+class TestVR8Tray : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void recognisedAndMeasured_data();
+    void recognisedAndMeasured();
+    void unreadablePages_data();
+    void unreadablePages();
+    void emptyTray();
+
+private:
+    bool ConnectSimulator();
+    void WriteQr(const TestChart& chart);
+    // Until the sheet's patches are all shown or an error has been reported.
+    bool WaitForSheet(int patches);
+
+    QTemporaryDir m_dir;
+    QString m_tray;
+    QString m_qr;
+    CModel* m_model = nullptr;
+    QList<int> m_errors;
+    QList<int> m_statuses;
+    int m_patchesShown = 0;
+};
+
+void TestVR8Tray::initTestCase()
+{
+    Magick::InitializeMagick(nullptr);
+    QVERIFY(m_dir.isValid());
+    m_tray = m_dir.filePath(QStringLiteral("tray"));
+    m_qr = m_dir.filePath(QStringLiteral("qr.png"));
+    qputenv("MERVIK_VR8_TRAY", QFile::encodeName(m_tray));
+}
+
+void TestVR8Tray::init()
+{
+    VR8Sim_Reset();
+    QDir(m_tray).removeRecursively();
+    QVERIFY(QDir().mkpath(GetHomeDirectory()));
+    m_model = new CModel(nullptr, nullptr);
+    // Measured sheets are saved into the store's data group.
+    m_model->GetSetting().Environment = QStringLiteral("Data");
+    m_errors.clear();
+    m_statuses.clear();
+    m_patchesShown = 0;
+    QObject::connect(m_model, &CModel::ErrorMessage, m_model, [this](int code) {
+        m_errors << code;
+        m_model->ErrorMessagePushOK();
+    });
+    QObject::connect(m_model, QOverload<int>::of(&CModel::UpdateVR8Status), m_model,
+                     [this](int status) { m_statuses << status; });
+    QObject::connect(m_model, &CModel::SetPatchColorDisplay, m_model, [this] { ++m_patchesShown; });
+}
+
+void TestVR8Tray::cleanup()
+{
+    delete m_model;
+    m_model = nullptr;
+    Drain();
+    VR8Sim_Reset();
+}
+
+bool TestVR8Tray::ConnectSimulator()
+{
+    tConnectSetting setting;
+    setting.ConnectKind = 0;
+    setting.UsbDevice = QStringLiteral("vr8-sim0");
+    setting.SerialNumber = QStringLiteral("V8000001");
+    m_model->SetConnectSetting(setting);
+    return m_model->ConnectVR8(false) == 0;
+}
+
+void TestVR8Tray::WriteQr(const TestChart& chart)
+{
+    const tVR8_BarcodeData payload = chart.Payload();
+    const int level = 1;
+    const int module = 7;
+    QCOMPARE(VR8_CreateBarcodeImage(QFile::encodeName(m_qr).constData(), &payload, &level, &module), int(VR8_OK));
+}
+
+bool TestVR8Tray::WaitForSheet(int patches)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (m_patchesShown >= patches || !m_errors.isEmpty()) {
+            Drain();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TestVR8Tray::recognisedAndMeasured_data()
+{
+    QTest::addColumn<bool>("turned");
+    QTest::newRow("page the right way up") << false;
+    QTest::newRow("page upside down") << true;
+}
+
+void TestVR8Tray::recognisedAndMeasured()
+{
+    QFETCH(bool, turned);
+    const TestChart chart = RgbChart();
+    WriteQr(chart);
+    QVERIFY(ConnectSimulator());
+    WritePage(chart, m_qr, QDir(m_tray).filePath(QStringLiteral("chart_001.tiff")), turned);
+    const int patches = int(chart.Colours.size());
+    QVERIFY(WaitForSheet(patches));
+    QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
+    QCOMPARE(m_patchesShown, patches);
+    QCOMPARE(VR8Sim_LastRecognitionMode(), int(VR8_RECOG_AUTO));
+
+    tMeasurementDataSheets* measure = nullptr;
+    m_model->GetSelectMeasurementData(&measure);
+    QVERIFY(measure);
+    QCOMPARE(measure->SheetCount, 1u);
+    const tMeasurementData& sheet = measure->Sheets[0];
+    QCOMPARE(sheet.PatchCount, patches);
+    QCOMPARE(sheet.MeasuredCount, patches);
+    double sum = 0.0;
+    double worst = 0.0;
+    for (int p = 0; p < patches; ++p) {
+        const auto& entry = sheet.MeasureData[p];
+        QCOMPARE(entry.Row, p / chart.Columns);
+        QCOMPARE(entry.Column, p % chart.Columns);
+        if (p == patches - 1) {
+            continue; // sRGB white: lighter and bluer than the paper (the tray's own test covers it)
+        }
+        float measured[3];
+        float designed[3];
+        LabM1(entry.PreRadFactor.Value, measured);
+        CalculateSRGBtoLAB(designed, chart.Colours[std::size_t(p)].data());
+        const double e = DeltaE(measured, designed);
+        sum += e;
+        worst = std::max(worst, e);
+    }
+    const double mean = sum / (patches - 1);
+    qInfo("through the controller: dE*ab (M1, D50, 2 degrees) mean %.2f, worst %.2f", mean, worst);
+    QVERIFY(mean < 3.0);
+    QVERIFY(worst < 6.0);
+    QVERIFY(QFile::exists(QDir(m_tray).filePath(QStringLiteral("fed/chart_001.tiff"))));
+}
+
+void TestVR8Tray::unreadablePages_data()
+{
+    QTest::addColumn<bool>("barcode");
+    QTest::addColumn<bool>("damage");
+    QTest::newRow("no QR code") << false << false;
+    QTest::newRow("damaged QR code") << true << true;
+}
+
+void TestVR8Tray::unreadablePages()
+{
+    QFETCH(bool, barcode);
+    QFETCH(bool, damage);
+    TestChart chart = RgbChart();
+    chart.Barcode = barcode;
+    WriteQr(chart);
+    QVERIFY(ConnectSimulator());
+    WritePage(chart, m_qr, QDir(m_tray).filePath(QStringLiteral("odd.tif")), false, damage);
+    QVERIFY(WaitForSheet(1));
+    // The pre-measurement error, reported with its message; nothing measured, nothing half stored.
+    QCOMPARE(m_errors, QList<int>({ 23 }));
+    QCOMPARE(VR8_GetPremeasurementError(nullptr, nullptr), int(VR8_PREMEAS_DETECTION_FAILED));
+    QCOMPARE(m_patchesShown, 0);
+    tMeasurementDataSheets* measure = nullptr;
+    m_model->GetSelectMeasurementData(&measure);
+    for (unsigned s = 0; measure && s < measure->SheetCount; ++s) {
+        QCOMPARE(measure->Sheets[s].MeasuredCount, 0);
+    }
+}
+
+void TestVR8Tray::emptyTray()
+{
+    QVERIFY(ConnectSimulator());
+    QVERIFY(QDir(m_tray).exists());
+    QTest::qWait(600);
+    Drain();
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(m_patchesShown, 0);
+    QVERIFY(!m_statuses.contains(CModel::VR8_STATUS_FEEDING));
+}
+
+QTEST_MAIN(TestVR8Tray)
+#include "tst_vr8tray.moc"

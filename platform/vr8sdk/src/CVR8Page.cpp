@@ -1,0 +1,419 @@
+#include "CVR8Page.h"
+
+#include "CVR8BarcodeWriter.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <ZXing/ReadBarcode.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const uint64_t kMaxPixels = uint64_t(VR8_IMAGE_MAX_WIDTH) * 2 * (VR8_IMAGE_MAX_HEIGHT + 1000);
+const unsigned kPaperRgb = 245 * 257;   // RGB values above this (of 65535) count as bare paper
+const unsigned kPaperTint = 3 * 655;    // tints below 3 % count as bare paper
+const double kUniformLimit = 6.0;       // largest standard deviation (of 255) inside a recognised patch
+
+struct TiffCloser {
+    void operator()(TIFF* t) const { TIFFClose(t); }
+};
+
+void QuietTiff(const char*, const char*, va_list) {}
+
+// The display information of the extra inks in a Photoshop image-resource block: L*a*b* x 100 each.
+std::vector<std::array<float, 3>> ExtraInkLabs(const uint8_t* data, uint32_t size)
+{
+    std::vector<std::array<float, 3>> labs;
+    auto be16 = [](const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); };
+    auto be32 = [](const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; };
+    uint32_t at = 0;
+    while (at + 12 <= size && std::memcmp(data + at, "8BIM", 4) == 0) {
+        const uint16_t id = be16(data + at + 4);
+        uint32_t name = 1u + data[at + 6];
+        name += name & 1u;
+        const uint32_t lengthAt = at + 6 + name;
+        if (lengthAt + 4 > size)
+            break;
+        const uint32_t length = be32(data + lengthAt);
+        const uint32_t body = lengthAt + 4;
+        if (length > size - body)
+            break;
+        if (id == 1007) {
+            for (uint32_t k = 0; k + 14 <= length; k += 14) {
+                const uint8_t* p = data + body + k;
+                if (be16(p) != 7)
+                    labs.push_back({50.0f, 0.0f, 0.0f});
+                else
+                    labs.push_back({int16_t(be16(p + 2)) / 100.0f, int16_t(be16(p + 4)) / 100.0f,
+                                    int16_t(be16(p + 6)) / 100.0f});
+            }
+        }
+        at = body + length + (length & 1u);
+    }
+    return labs;
+}
+
+} // namespace
+
+int CVR8Page::WidthUnits() const
+{
+    return int(std::lround(m_width / PixelsPerUnit()));
+}
+
+int CVR8Page::HeightUnits() const
+{
+    return int(std::lround(m_height / PixelsPerUnit()));
+}
+
+bool CVR8Page::Load(const QString& path, QString* reason)
+{
+    bool tryOther = true;
+    const QString lower = path.toLower();
+    bool loaded = false;
+    if (lower.endsWith(".tif") || lower.endsWith(".tiff"))
+        loaded = LoadTiff(path, reason, &tryOther);
+    if (!loaded && tryOther)
+        loaded = LoadQImage(path, reason);
+    if (!loaded)
+        return false;
+    MakeGrey();
+    ReadBarcode();
+    return true;
+}
+
+bool CVR8Page::LoadTiff(const QString& path, QString* reason, bool* tryOther)
+{
+    TIFFSetWarningHandler(QuietTiff);
+    TIFFSetErrorHandler(QuietTiff);
+    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpen(QFile::encodeName(path).constData(), "r"));
+    if (!tiff) {
+        *reason = QStringLiteral("not a readable TIFF file");
+        *tryOther = false;
+        return false;
+    }
+    uint32_t width = 0, height = 0;
+    uint16_t spp = 1, bps = 8, photometric = PHOTOMETRIC_RGB, planar = PLANARCONFIG_CONTIG,
+             format = SAMPLEFORMAT_UINT;
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bps);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLEFORMAT, &format);
+    if (!TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric))
+        photometric = PHOTOMETRIC_MINISBLACK;
+    const bool separated = photometric == PHOTOMETRIC_SEPARATED && spp >= 4 && spp <= 8;
+    const bool rgb = photometric == PHOTOMETRIC_RGB && spp >= 3;
+    if (!(separated || rgb) || planar != PLANARCONFIG_CONTIG || (bps != 8 && bps != 16)
+        || format != SAMPLEFORMAT_UINT)
+        return false; // grey, palette and other kinds go through the general reader
+    *tryOther = false;
+    if (width == 0 || height == 0 || uint64_t(width) * height > kMaxPixels) {
+        *reason = QStringLiteral("the image is empty or larger than a sheet");
+        return false;
+    }
+    float xres = 0.0f;
+    uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (TIFFGetField(tiff.get(), TIFFTAG_XRESOLUTION, &xres) && xres > 0.0f)
+        m_dpi = unit == RESUNIT_CENTIMETER ? xres * 2.54 : (unit == RESUNIT_INCH ? xres : 300.0);
+    if (!(m_dpi >= 50.0 && m_dpi <= 2400.0))
+        m_dpi = 300.0;
+    m_width = width;
+    m_height = height;
+    m_kind = separated ? Kind::Inks : Kind::Rgb;
+    m_channels = separated ? spp : 3;
+    m_pixels.assign(size_t(width) * height * m_channels, 0);
+    std::vector<uint8_t> line(size_t(TIFFScanlineSize(tiff.get())));
+    if (line.size() < size_t(width) * spp * (bps / 8)) {
+        *reason = QStringLiteral("damaged TIFF file");
+        return false;
+    }
+    for (uint32_t y = 0; y < height; ++y) {
+        if (TIFFReadScanline(tiff.get(), line.data(), y, 0) < 0) {
+            *reason = QStringLiteral("damaged TIFF file");
+            return false;
+        }
+        uint16_t* out = &m_pixels[size_t(y) * width * m_channels];
+        for (uint32_t x = 0; x < width; ++x)
+            for (unsigned c = 0; c < m_channels; ++c) {
+                const size_t i = size_t(x) * spp + c;
+                uint16_t v = 0;
+                if (bps == 8)
+                    v = uint16_t(line[i] * 257u);
+                else
+                    std::memcpy(&v, &line[2 * i], 2);
+                out[size_t(x) * m_channels + c] = v;
+            }
+    }
+    if (separated && spp > 4) {
+        uint32_t size = 0;
+        void* data = nullptr;
+        std::vector<std::array<float, 3>> labs;
+        if (TIFFGetField(tiff.get(), TIFFTAG_PHOTOSHOP, &size, &data) && data)
+            labs = ExtraInkLabs(static_cast<const uint8_t*>(data), size);
+        for (unsigned k = 4; k < spp; ++k) {
+            // An ink the file does not describe prints as a middle grey.
+            const std::array<float, 3> lab = k - 4 < labs.size() ? labs[k - 4] : std::array<float, 3>{50.0f, 0.0f, 0.0f};
+            m_extraInks.push_back(CVR8PrintingModel::SpotInkDensity(lab.data()));
+        }
+    }
+    return true;
+}
+
+bool CVR8Page::LoadQImage(const QString& path, QString* reason)
+{
+    QImage image(path);
+    if (image.isNull()) {
+        *reason = QStringLiteral("not an image file");
+        return false;
+    }
+    if (uint64_t(image.width()) * image.height() > kMaxPixels) {
+        *reason = QStringLiteral("the image is larger than a sheet");
+        return false;
+    }
+    if (image.dotsPerMeterX() > 0)
+        m_dpi = image.dotsPerMeterX() * 0.0254;
+    if (!(m_dpi >= 50.0 && m_dpi <= 2400.0) || std::fabs(m_dpi - 72.0) < 0.5)
+        m_dpi = 300.0; // 72 dpi is what writers put in when they know nothing
+    image = image.convertToFormat(QImage::Format_RGB888);
+    m_kind = Kind::Rgb;
+    m_channels = 3;
+    m_width = unsigned(image.width());
+    m_height = unsigned(image.height());
+    m_pixels.assign(size_t(m_width) * m_height * 3, 0);
+    for (unsigned y = 0; y < m_height; ++y) {
+        const uchar* line = image.constScanLine(int(y));
+        for (unsigned i = 0; i < m_width * 3; ++i)
+            m_pixels[size_t(y) * m_width * 3 + i] = uint16_t(line[i] * 257u);
+    }
+    return true;
+}
+
+void CVR8Page::MakeGrey()
+{
+    // The camera sees the page at 300 dpi; a simple luminance of the printed colour is enough for it.
+    const double scale = 300.0 / m_dpi;
+    m_greyWidth = std::max(1u, unsigned(std::lround(m_width * scale)));
+    m_greyHeight = std::max(1u, unsigned(std::lround(m_height * scale)));
+    m_grey = QByteArray(int(m_greyWidth * m_greyHeight), char(255));
+    for (unsigned gy = 0; gy < m_greyHeight; ++gy) {
+        const unsigned y = std::min(m_height - 1, unsigned(gy / scale));
+        for (unsigned gx = 0; gx < m_greyWidth; ++gx) {
+            const unsigned x = std::min(m_width - 1, unsigned(gx / scale));
+            const uint16_t* p = &m_pixels[(size_t(y) * m_width + x) * m_channels];
+            double v;
+            if (m_kind == Kind::Rgb) {
+                v = (0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]) / 65535.0;
+            } else {
+                double ink = 0.30 * p[0] + 0.59 * p[1] + 0.11 * p[2] + p[3];
+                for (unsigned c = 4; c < m_channels; ++c)
+                    ink += 0.5 * p[c];
+                v = 1.0 - std::min(1.0, ink / 65535.0);
+            }
+            m_grey[int(gy * m_greyWidth + gx)] = char(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+        }
+    }
+}
+
+void CVR8Page::ReadBarcode()
+{
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    hints.setTryRotate(true);
+    const ZXing::ImageView view(reinterpret_cast<const uint8_t*>(m_grey.constData()), int(m_greyWidth),
+                                int(m_greyHeight), ZXing::ImageFormat::Lum);
+    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    if (!result.isValid())
+        return;
+    const ZXing::ByteArray& bytes = result.bytes();
+    tVR8_BarcodeData payload{};
+    if (!CVR8BarcodeWriter::ParseTextForm(QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())),
+                                          payload))
+        return; // a QR code, but not a chart's
+    m_barcodeRead = true;
+    m_payload = payload;
+    const double toPage = m_dpi / 300.0;
+    int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    for (const auto& p : result.position()) {
+        left = std::min(left, int(p.x * toPage));
+        right = std::max(right, int(p.x * toPage));
+        top = std::min(top, int(p.y * toPage));
+        bottom = std::max(bottom, int(p.y * toPage));
+    }
+    // The finder corners lie inside the symbol's edge; the quiet zone and the printed block around it
+    // are kept clear of patches, so a margin of a fifth of the symbol covers the block.
+    const int margin = std::max(right - left, bottom - top) / 5 + 2;
+    m_qrLeft = std::max(0, left - margin);
+    m_qrTop = std::max(0, top - margin);
+    m_qrRight = std::min(int(m_width) - 1, right + margin);
+    m_qrBottom = std::min(int(m_height) - 1, bottom + margin);
+    if (std::abs(result.orientation()) == 180)
+        Turn();
+}
+
+void CVR8Page::Turn()
+{
+    // The page went in upside down: the instrument reads it the right way round.
+    const size_t pixels = size_t(m_width) * m_height;
+    for (size_t i = 0, j = pixels - 1; i < j; ++i, --j)
+        for (unsigned c = 0; c < m_channels; ++c)
+            std::swap(m_pixels[i * m_channels + c], m_pixels[j * m_channels + c]);
+    std::reverse(m_grey.begin(), m_grey.end());
+    const int left = int(m_width) - 1 - m_qrRight, right = int(m_width) - 1 - m_qrLeft;
+    const int top = int(m_height) - 1 - m_qrBottom, bottom = int(m_height) - 1 - m_qrTop;
+    m_qrLeft = left;
+    m_qrRight = right;
+    m_qrTop = top;
+    m_qrBottom = bottom;
+    m_turned = true;
+}
+
+bool CVR8Page::Sample(int x, int y, int side, float* values) const
+{
+    const double k = PixelsPerUnit();
+    const int half = std::max(0, int(side * k / 2.0));
+    const int cx = int(std::floor(x * k)), cy = int(std::floor(y * k));
+    if (cx < 0 || cy < 0 || cx >= int(m_width) || cy >= int(m_height))
+        return false;
+    const int x0 = std::max(0, cx - half), x1 = std::min(int(m_width) - 1, cx + half);
+    const int y0 = std::max(0, cy - half), y1 = std::min(int(m_height) - 1, cy + half);
+    std::vector<double> sum(m_channels, 0.0);
+    for (int py = y0; py <= y1; ++py)
+        for (int px = x0; px <= x1; ++px)
+            for (unsigned c = 0; c < m_channels; ++c)
+                sum[c] += m_pixels[(size_t(py) * m_width + px) * m_channels + c];
+    const double n = double(x1 - x0 + 1) * (y1 - y0 + 1);
+    const double full = m_kind == Kind::Rgb ? 255.0 : 100.0;
+    for (unsigned c = 0; c < m_channels; ++c)
+        values[c] = float(sum[c] / n / 65535.0 * full);
+    return true;
+}
+
+bool CVR8Page::Measure(int x, int y, int side, CVR8PrintingModel::tBlock& block) const
+{
+    float values[8] = {};
+    if (!Sample(x, y, side, values))
+        return false;
+    block = m_kind == Kind::Rgb ? CVR8PrintingModel::PrintRgb(values)
+                                : CVR8PrintingModel::PrintInks(values, m_channels, m_extraInks);
+    return true;
+}
+
+bool CVR8Page::IsPaper(unsigned x, unsigned y) const
+{
+    if (int(x) >= m_qrLeft && int(x) <= m_qrRight && int(y) >= m_qrTop && int(y) <= m_qrBottom)
+        return true; // the QR block is not a patch
+    const uint16_t* p = &m_pixels[(size_t(y) * m_width + x) * m_channels];
+    if (m_kind == Kind::Rgb)
+        return p[0] >= kPaperRgb && p[1] >= kPaperRgb && p[2] >= kPaperRgb;
+    for (unsigned c = 0; c < m_channels; ++c)
+        if (p[c] >= kPaperTint)
+            return false;
+    return true;
+}
+
+namespace {
+
+// Runs of printed lines along one axis: [start, end) pairs of indexes whose count of printed pixels
+// is at least a third of the busiest line's.
+std::vector<std::pair<int, int>> Runs(const std::vector<unsigned>& counts)
+{
+    const unsigned peak = counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end());
+    std::vector<std::pair<int, int>> runs;
+    if (peak == 0)
+        return runs;
+    int start = -1;
+    for (int i = 0; i <= int(counts.size()); ++i) {
+        const bool on = i < int(counts.size()) && counts[size_t(i)] * 3 >= peak;
+        if (on && start < 0)
+            start = i;
+        if (!on && start >= 0) {
+            runs.emplace_back(start, i);
+            start = -1;
+        }
+    }
+    return runs;
+}
+
+// Cell edges along one axis: one run per cell, or one run holding `cells` cells without gaps.
+bool Cells(const std::vector<std::pair<int, int>>& runs, int cells, int& first, int& size, int& pitch)
+{
+    if (cells <= 0 || runs.empty())
+        return false;
+    if (int(runs.size()) == cells) {
+        first = runs.front().first;
+        size = runs.front().second - runs.front().first;
+        pitch = cells > 1 ? (runs.back().first - runs.front().first) / (cells - 1) : size;
+        return size > 0;
+    }
+    if (runs.size() == 1) {
+        first = runs.front().first;
+        pitch = (runs.front().second - runs.front().first) / cells;
+        size = pitch;
+        return size > 0;
+    }
+    return false;
+}
+
+} // namespace
+
+unsigned CVR8Page::FindGrid(int rows, int columns, int patches, tVR8_ChartCoordinate& found) const
+{
+    if (rows <= 0 || columns <= 0 || patches <= 0 || patches > rows * columns)
+        return VR8_PREMEAS_DETECTION_FAILED;
+    // The printed pixels outside the QR block, counted per column and per row of the page.
+    std::vector<unsigned> perColumn(m_width, 0), perRow(m_height, 0);
+    for (unsigned y = 0; y < m_height; ++y)
+        for (unsigned x = 0; x < m_width; ++x)
+            if (!IsPaper(x, y)) {
+                ++perColumn[x];
+                ++perRow[y];
+            }
+    int left = 0, width = 0, pitchX = 0, top = 0, height = 0, pitchY = 0;
+    if (!Cells(Runs(perColumn), columns, left, width, pitchX) || !Cells(Runs(perRow), rows, top, height, pitchY))
+        return VR8_PREMEAS_DETECTION_FAILED;
+
+    // Every cell must be one even colour, or the grid is not what the page holds.
+    const double k = PixelsPerUnit();
+    found = tVR8_ChartCoordinate{};
+    found.Width = WidthUnits();
+    found.Height = HeightUnits();
+    found.AreaCount = 1;
+    found.PatchCount = patches;
+    found.AreaLayout[0] = tVR8_AreaLayout{rows, columns, patches};
+    auto& area = found.AreaCoordinate[0];
+    area.LeftTopX = int(std::lround(left / k));
+    area.LeftTopY = int(std::lround(top / k));
+    area.PatchWidth = int(std::lround(width / k));
+    area.PatchHeight = int(std::lround(height / k));
+    area.PatchWidthGap = int(std::lround(pitchX / k));
+    area.PatchHeightGap = int(std::lround(pitchY / k));
+    for (int i = 0; i < patches; ++i) {
+        const int r = i / columns, c = i % columns;
+        const int x0 = left + c * pitchX + width / 4, x1 = left + c * pitchX + 3 * width / 4;
+        const int y0 = top + r * pitchY + height / 4, y1 = top + r * pitchY + 3 * height / 4;
+        if (x1 >= int(m_width) || y1 >= int(m_height) || x1 <= x0 || y1 <= y0)
+            return VR8_PREMEAS_DETECTION_FAILED;
+        for (unsigned ch = 0; ch < m_channels; ++ch) {
+            double sum = 0.0, squares = 0.0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const double v = m_pixels[(size_t(y) * m_width + x) * m_channels + ch] / 257.0;
+                    sum += v;
+                    squares += v * v;
+                }
+            const double n = double(x1 - x0) * (y1 - y0);
+            const double mean = sum / n;
+            if (std::sqrt(std::max(0.0, squares / n - mean * mean)) > kUniformLimit)
+                return VR8_PREMEAS_DETECTION_FAILED;
+        }
+    }
+    return VR8_PREMEAS_NONE;
+}

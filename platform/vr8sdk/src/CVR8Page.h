@@ -1,0 +1,75 @@
+#ifndef CVR8PAGE_H
+#define CVR8PAGE_H
+
+#include "CVR8PrintingModel.h"
+#include "VR8SDK.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+// One printed page lying in the sheet tray: the colours on it, the grey image the instrument's camera
+// captures, and what the QR reader found.  A page is read once and not changed afterwards.
+class CVR8Page
+{
+public:
+    enum class Kind { Rgb, Inks };
+
+    // Reads a page file (TIFF as the program writes it for printing, or a PNG/TIFF/JPEG scan).  Returns
+    // false with a reason when the file is not an image that can be printed.
+    bool Load(const QString& path, QString* reason);
+
+    Kind ColourKind() const { return m_kind; }
+    unsigned Channels() const { return m_channels; }
+    unsigned Width() const { return m_width; }   // pixels at the page's own resolution
+    unsigned Height() const { return m_height; }
+    double Dpi() const { return m_dpi; }
+    // Width and height of the page in 0.01 mm.
+    int WidthUnits() const;
+    int HeightUnits() const;
+
+    // The capture: 8-bit grey at 300 dpi.
+    unsigned GreyWidth() const { return m_greyWidth; }
+    unsigned GreyHeight() const { return m_greyHeight; }
+    const QByteArray& Grey() const { return m_grey; }
+
+    bool BarcodeRead() const { return m_barcodeRead; }
+    const tVR8_BarcodeData& Payload() const { return m_payload; }
+    // The page lay upside down in the tray; it was turned for capturing.
+    bool WasTurned() const { return m_turned; }
+
+    // Mean colour values (RGB 0..255, tints 0..100) in a square of `side` 0.01 mm around a point given in
+    // 0.01 mm; false when the square lies off the page.
+    bool Sample(int x, int y, int side, float* values) const;
+    // What the printing model makes of the colour at that point.
+    bool Measure(int x, int y, int side, CVR8PrintingModel::tBlock& block) const;
+
+    // Finds the patch grid of one area of rows x columns (patches: how many of the cells are printed,
+    // row by row) without a coordinate.  Returns a VR8_ePremeasurementError (0 found).
+    unsigned FindGrid(int rows, int columns, int patches, tVR8_ChartCoordinate& found) const;
+
+private:
+    bool LoadTiff(const QString& path, QString* reason, bool* tryOther);
+    bool LoadQImage(const QString& path, QString* reason);
+    void MakeGrey();
+    void ReadBarcode();
+    void Turn();
+    bool IsPaper(unsigned x, unsigned y) const;
+    double PixelsPerUnit() const { return m_dpi / 2540.0; }
+
+    Kind m_kind = Kind::Rgb;
+    unsigned m_channels = 3;
+    unsigned m_width = 0, m_height = 0;
+    double m_dpi = 300.0;
+    std::vector<uint16_t> m_pixels; // channels per pixel; 0..65535 = 0..255 (RGB) or 0..100 % (inks)
+    std::vector<CVR8PrintingModel::tSpectrum> m_extraInks;
+    unsigned m_greyWidth = 0, m_greyHeight = 0;
+    QByteArray m_grey;
+    bool m_barcodeRead = false;
+    tVR8_BarcodeData m_payload{};
+    bool m_turned = false;
+    int m_qrLeft = 0, m_qrTop = 0, m_qrRight = -1, m_qrBottom = -1; // pixels of the page, when read
+};
+
+#endif

@@ -1,0 +1,126 @@
+#include "CVR8Tray.h"
+
+#include "CVR8Instrument.h"
+#include "CVR8Page.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+const int kPollMs = 200;
+const char* const kFed = "fed";
+const char* const kRejected = "rejected";
+} // namespace
+
+QString CVR8Tray::Folder()
+{
+    const QString configured = qEnvironmentVariable("MERVIK_VR8_TRAY");
+    if (!configured.isEmpty())
+        return QDir::cleanPath(configured);
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/VR-8 tray");
+}
+
+CVR8Tray::CVR8Tray(const QString& folder)
+    : m_dir(folder)
+{
+}
+
+CVR8Tray* CVR8Tray::Start()
+{
+    const QString folder = Folder();
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return nullptr;
+    auto* tray = new CVR8Tray(folder);
+    tray->m_thread = new QThread;
+    tray->m_thread->setObjectName(QStringLiteral("VR-8 tray"));
+    tray->moveToThread(tray->m_thread);
+    QObject::connect(tray->m_thread, &QThread::started, tray, [tray] {
+        tray->m_timer = new QTimer(tray);
+        tray->m_timer->setInterval(kPollMs);
+        QObject::connect(tray->m_timer, &QTimer::timeout, tray, &CVR8Tray::Poll);
+        tray->m_timer->start();
+        tray->Poll();
+    });
+    tray->m_thread->start();
+    return tray;
+}
+
+void CVR8Tray::Stop(CVR8Tray* tray)
+{
+    if (!tray)
+        return;
+    QThread* thread = tray->m_thread;
+    // The tray is deleted on its own thread, which then ends.
+    QMetaObject::invokeMethod(tray, [tray, thread] {
+        delete tray;
+        thread->quit();
+    }, Qt::QueuedConnection);
+    thread->wait();
+    delete thread;
+}
+
+void CVR8Tray::Poll()
+{
+    static const QStringList patterns = {QStringLiteral("*.tif"), QStringLiteral("*.tiff"),
+                                         QStringLiteral("*.png"), QStringLiteral("*.jpg"),
+                                         QStringLiteral("*.jpeg"), QStringLiteral("*.bmp")};
+    if (!m_dir.exists())
+        QDir().mkpath(m_dir.path());
+    const QFileInfoList files = m_dir.entryInfoList(patterns, QDir::Files | QDir::Readable, QDir::Name);
+    QMap<QString, Seen> now;
+    for (const QFileInfo& file : files) {
+        if (file.fileName().startsWith(QLatin1Char('.')))
+            continue; // a page still being copied under a hidden name
+        const Seen seen{file.size(), file.lastModified()};
+        auto before = m_seen.constFind(file.fileName());
+        // A page is taken once two looks in a row find it unchanged.
+        if (before != m_seen.constEnd() && before->Size == seen.Size && before->Modified == seen.Modified)
+            Take(file.fileName());
+        else
+            now.insert(file.fileName(), seen);
+    }
+    m_seen = now;
+}
+
+QString CVR8Tray::MoveTo(const QString& name, const QString& subfolder)
+{
+    QDir target(m_dir.filePath(subfolder));
+    if (!target.exists() && !QDir().mkpath(target.path()))
+        return QString();
+    const QFileInfo info(name);
+    QString destination = target.filePath(name);
+    for (int n = 2; QFileInfo::exists(destination); ++n)
+        destination = target.filePath(QStringLiteral("%1 (%2).%3").arg(info.completeBaseName()).arg(n).arg(info.suffix()));
+    if (!QFile::rename(m_dir.filePath(name), destination))
+        return QString();
+    return destination;
+}
+
+void CVR8Tray::Take(const QString& name)
+{
+    // The sheet leaves the tray first, so that it is fed once even when reading it fails.
+    const QString path = MoveTo(name, QLatin1String(kFed));
+    if (path.isEmpty())
+        return; // taken away meanwhile, or the folder is read-only: looked at again next time
+    auto page = std::make_shared<CVR8Page>();
+    QString reason;
+    if (!page->Load(path, &reason)) {
+        const QDir rejected(m_dir.filePath(QLatin1String(kRejected)));
+        QDir().mkpath(rejected.path());
+        QFile::remove(rejected.filePath(QFileInfo(path).fileName()));
+        QFile::rename(path, rejected.filePath(QFileInfo(path).fileName()));
+        std::fprintf(stderr, "VR-8 tray: %s was not fed: %s\n", qPrintable(name), qPrintable(reason));
+        return;
+    }
+    VR8Sim_Sheet sheet;
+    sheet.Page = page;
+    sheet.BarcodeResult = page->BarcodeRead() ? VR8_BARCODE_READ : VR8_BARCODE_NONE;
+    sheet.Payload = page->Payload();
+    CVR8Instrument::Instance().FeedSheet(sheet);
+}

@@ -1,0 +1,131 @@
+#ifndef VR8TESTPAGE_H
+#define VR8TESTPAGE_H
+// Chart pages for the sheet tray in the tests: a one-sheet chart of one area and the QR code top left,
+// written the way the program's TIFF output writes pages for printing (300 dpi, RGB or CMYK).  Call
+// Magick::InitializeMagick once before writing.
+#include "VR8SDK.h"
+
+#include <Magick++.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QtTest>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const double kPixelsPerUnit = 300.0 / 2540.0; // pixels per 0.01 mm at 300 dpi
+
+// A one-sheet chart: one area of patches and the QR code top left.
+struct TestChart {
+    int Rows = 0, Columns = 0;
+    bool Cmyk = false;
+    std::vector<std::array<float, 4>> Colours; // row by row
+    bool Barcode = true;
+
+    tVR8_ChartCoordinate Coordinate() const
+    {
+        tVR8_ChartCoordinate c{};
+        c.Width = 21000;
+        c.Height = 29700;
+        c.AreaCount = 1;
+        c.PatchCount = int(Colours.size());
+        c.AreaLayout[0] = tVR8_AreaLayout{Rows, Columns, int(Colours.size())};
+        c.AreaCoordinate[0] = {1500, 6000, 1800, 1800, 2100, 2100}; // 18 mm patches, 3 mm apart
+        return c;
+    }
+    tVR8_BarcodeData Payload() const
+    {
+        tVR8_BarcodeData p{};
+        std::memcpy(p.Instrument, "VR-8", 4);
+        std::memcpy(p.Type, "000", 3);
+        std::memcpy(p.ChartId, "TRAYTEST", 8);
+        p.SheetCount = 1;
+        p.SheetNumber = 1;
+        p.PatchCount = int(Colours.size());
+        p.AreaCount = 1;
+        p.AreaLayout[0] = tVR8_BarcodeAreaLayout{Rows, Columns, int(Colours.size())};
+        return p;
+    }
+};
+
+int Px(int units)
+{
+    return int(units * kPixelsPerUnit);
+}
+
+// Writes the page as the program's TIFF output does: 300 dpi, patches as filled rectangles (RGB) or a
+// CMYK raster, the QR image of the SDK at (10 mm, 10 mm).  damage: a white bar across the QR symbol.
+void WritePage(const TestChart& chart, const QString& qrPath, const QString& path, bool turned = false,
+               bool damage = false)
+{
+    const tVR8_ChartCoordinate c = chart.Coordinate();
+    const int w = Px(c.Width), h = Px(c.Height);
+    const int channels = chart.Cmyk ? 4 : 3;
+    std::vector<unsigned char> raster(size_t(w) * h * channels, chart.Cmyk ? 0 : 255);
+    auto put = [&](int x, int y, const std::array<float, 4>& colour) {
+        unsigned char* p = &raster[(size_t(y) * w + x) * channels];
+        for (int k = 0; k < channels; ++k)
+            p[k] = chart.Cmyk ? (unsigned char)(colour[size_t(k)] / 100.0f * 255.0f) : (unsigned char)colour[size_t(k)];
+    };
+    const auto& a = c.AreaCoordinate[0];
+    for (size_t i = 0; i < chart.Colours.size(); ++i) {
+        const int r = int(i) / chart.Columns, col = int(i) % chart.Columns;
+        const int left = Px(a.LeftTopX + col * a.PatchWidthGap), top = Px(a.LeftTopY + r * a.PatchHeightGap);
+        for (int y = top; y < top + Px(a.PatchHeight); ++y)
+            for (int x = left; x < left + Px(a.PatchWidth); ++x)
+                put(x, y, chart.Colours[i]);
+    }
+    if (chart.Barcode) {
+        const QImage qr = QImage(qrPath).convertToFormat(QImage::Format_Grayscale8);
+        QVERIFY(!qr.isNull());
+        const std::array<float, 4> ink = chart.Cmyk ? std::array<float, 4>{0, 0, 0, 100} : std::array<float, 4>{0, 0, 0, 0};
+        const std::array<float, 4> paper = chart.Cmyk ? std::array<float, 4>{0, 0, 0, 0} : std::array<float, 4>{255, 255, 255, 0};
+        for (int y = 0; y < qr.height(); ++y)
+            for (int x = 0; x < qr.width(); ++x) {
+                bool dark = qr.constScanLine(y)[x] < 128;
+                if (damage && y > qr.height() / 3 && y < qr.height() * 2 / 3)
+                    dark = false;
+                put(Px(1000) + x, Px(1000) + y, dark ? ink : paper);
+            }
+    }
+    if (turned)
+        for (size_t i = 0, j = size_t(w) * h - 1; i < j; ++i, --j)
+            for (int k = 0; k < channels; ++k)
+                std::swap(raster[i * channels + k], raster[j * channels + k]);
+    Magick::Image image(size_t(w), size_t(h), chart.Cmyk ? "CMYK" : "RGB", Magick::CharPixel, raster.data());
+    image.density(Magick::Geometry(300, 300));
+    image.resolutionUnits(MagickCore::PixelsPerInchResolution);
+    image.depth(8);
+    // Written under a hidden name and renamed, as a copy into the tray would be.
+    const QString hidden = QFileInfo(path).dir().filePath(QLatin1Char('.') + QFileInfo(path).fileName());
+    image.write(QFile::encodeName(hidden).toStdString());
+    QVERIFY(QFile::rename(hidden, path));
+}
+
+// The RGB test chart: colours of natural objects and a range of greys, as a person would design a chart
+// to check a printer, plus the white of the paper (last).
+TestChart RgbChart()
+{
+    TestChart chart;
+    chart.Rows = 5;
+    chart.Columns = 6;
+    const float colours[][3] = {
+        {115, 82, 68},  {194, 150, 130}, {98, 122, 157}, {87, 108, 67},  {133, 128, 177}, {103, 189, 170},
+        {214, 126, 44}, {80, 91, 166},   {193, 90, 99},  {94, 60, 108},  {157, 188, 64},  {224, 163, 46},
+        {56, 61, 150},  {70, 148, 73},   {175, 54, 60},  {231, 199, 31}, {187, 86, 149},  {8, 133, 161},
+        {200, 200, 200}, {160, 160, 160}, {122, 122, 121}, {85, 85, 85}, {52, 52, 52},    {20, 20, 20},
+        {230, 120, 120}, {120, 200, 230}, {40, 90, 40},  {150, 40, 150}, {210, 210, 150}, {255, 255, 255}};
+    for (const auto& c : colours)
+        chart.Colours.push_back({c[0], c[1], c[2], 0});
+    return chart;
+}
+
+} // namespace
+
+#endif

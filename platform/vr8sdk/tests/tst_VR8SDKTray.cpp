@@ -1,0 +1,381 @@
+// The sheet tray: chart pages written the way the program prints them (RGB and CMYK TIFF at 300 dpi with
+// the chart's QR code) are dropped into the tray folder, fed, captured, recognised and measured; the
+// measured colours are compared with the designed ones.  Odd pages and an empty tray behave as the
+// instrument's events and error codes say.
+#include "VR8SDKSimulator.h"
+#include "VR8TestDriver.h"
+#include "VR8TestPage.h"
+
+#include "ColorConversion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+void Lab(const std::vector<float>& block, unsigned condition, float lab[3])
+{
+    const unsigned options[4][2] = {{VR8_OPTION_CONDITION, condition}, {VR8_OPTION_ILLUMINANT, VR8_ILLUMINANT_AUTO},
+                                    {VR8_OPTION_OBSERVER, 0}, {VR8_OPTION_OUTPUT, VR8_OUTPUT_LAB}};
+    for (const auto& o : options)
+        VR8_SetOption(&o[0], &o[1]);
+    unsigned in = VR8_BLOCK_VALUES, out = 3;
+    QCOMPARE(VR8_CalculateData(lab, &out, block.data(), &in), int(VR8_OK));
+}
+
+double DeltaE(const float* a, const float* b)
+{
+    return std::sqrt(double(a[0] - b[0]) * (a[0] - b[0]) + double(a[1] - b[1]) * (a[1] - b[1])
+                     + double(a[2] - b[2]) * (a[2] - b[2]));
+}
+
+std::vector<float> Printed(const float* values, unsigned channels)
+{
+    std::vector<float> block(VR8_BLOCK_VALUES);
+    VR8Sim_PrintedBlock(values, channels, nullptr, block.data());
+    return block;
+}
+
+TestChart CmykChart()
+{
+    TestChart chart;
+    chart.Rows = 4;
+    chart.Columns = 7;
+    chart.Cmyk = true;
+    const float tints[][4] = {
+        {0, 0, 0, 0},    {100, 0, 0, 0},  {0, 100, 0, 0},  {0, 0, 100, 0},   {0, 0, 0, 100},  {100, 100, 0, 0}, {0, 100, 100, 0},
+        {100, 0, 100, 0}, {50, 0, 0, 0},  {0, 50, 0, 0},   {0, 0, 50, 0},    {0, 0, 0, 50},   {25, 25, 25, 0},  {50, 40, 40, 0},
+        {75, 65, 65, 80}, {10, 10, 10, 0}, {30, 70, 20, 10}, {60, 20, 90, 0}, {5, 40, 80, 0},  {90, 60, 0, 20},  {0, 0, 0, 20},
+        {40, 0, 20, 0},  {20, 80, 0, 0},  {0, 30, 30, 30}, {100, 100, 100, 100}, {70, 0, 100, 30}, {15, 0, 5, 0}, {0, 15, 60, 0}};
+    for (const auto& t : tints)
+        chart.Colours.push_back({t[0], t[1], t[2], t[3]});
+    return chart;
+}
+
+} // namespace
+
+class tst_VR8SDKTray : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void rgbChartMeasuresAsDesigned_data();
+    void rgbChartMeasuresAsDesigned();
+    void cmykChartMeasuresAsTheModelPredicts();
+    void paperBrightenerSeparatesConditions();
+    void oddPages_data();
+    void oddPages();
+    void notAnImageIsRejected();
+    void emptyTrayFeedsNothing();
+
+private:
+    // Records what the capture answers when event 5 arrives.
+    void RecordCapture();
+    VR8_eBarcodeResult m_read = VR8_BARCODE_READ;
+    tVR8_BarcodeData m_decoded{};
+    unsigned m_size = 0;
+    int m_captureResult = -1;
+
+    // Waits until the sheet is measured (event 9) or recognition has answered with an error.
+    bool WaitForSheet(unsigned expectedEvents = 1);
+
+    QTemporaryDir m_dir;
+    QString m_tray;
+    QString m_qr;
+};
+
+void tst_VR8SDKTray::initTestCase()
+{
+    Magick::InitializeMagick(nullptr);
+    QVERIFY(m_dir.isValid());
+    m_tray = m_dir.filePath("tray");
+    qputenv("MERVIK_VR8_TRAY", QFile::encodeName(m_tray));
+}
+
+void tst_VR8SDKTray::init()
+{
+    QDir(m_tray).removeRecursively();
+    VR8TestDriver::Instance().Start(false);
+    RecordCapture();
+}
+
+void tst_VR8SDKTray::RecordCapture()
+{
+    m_read = VR8_BARCODE_READ;
+    m_decoded = tVR8_BarcodeData{};
+    m_decoded.SheetCount = 99;
+    m_size = 0;
+    m_captureResult = -1;
+    VR8TestDriver::Instance().OnEvent = [this](unsigned event, unsigned, unsigned) {
+        if (event == VR8_SDK_CAPTURE_DONE)
+            m_captureResult = VR8_GetCaptureResult(&m_read, &m_decoded, &m_size, nullptr);
+    };
+}
+
+void tst_VR8SDKTray::cleanup()
+{
+    VR8Sim_Reset();
+}
+
+bool tst_VR8SDKTray::WaitForSheet(unsigned expectedEvents)
+{
+    VR8TestDriver& d = VR8TestDriver::Instance();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        unsigned done = 0;
+        for (const auto& e : d.Events)
+            if (e.Event == VR8_SDK_SHEET_DONE)
+                ++done;
+        bool failed = false;
+        for (int r : d.StepResults)
+            failed = failed || r == VR8_RESULT_PREMEASUREMENT_ERROR;
+        if (done >= expectedEvents || failed) {
+            VR8TestDriver::Drain();
+            return true;
+        }
+    }
+    return false;
+}
+
+void tst_VR8SDKTray::rgbChartMeasuresAsDesigned_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("turned");
+    QTest::newRow("definition") << int(VR8_RECOG_DEFINITION) << false;
+    QTest::newRow("auto, grid found from the QR code and the image") << int(VR8_RECOG_AUTO) << false;
+    QTest::newRow("upside down, definition") << int(VR8_RECOG_DEFINITION) << true;
+    QTest::newRow("upside down, auto") << int(VR8_RECOG_AUTO) << true;
+}
+
+void tst_VR8SDKTray::rgbChartMeasuresAsDesigned()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, turned);
+    const TestChart chart = RgbChart();
+    m_qr = m_dir.filePath("qr.png");
+    const tVR8_BarcodeData payload = chart.Payload();
+    const int level = 1, module = 7;
+    QCOMPARE(VR8_CreateBarcodeImage(QFile::encodeName(m_qr).constData(), &payload, &level, &module), int(VR8_OK));
+
+    VR8TestDriver& d = VR8TestDriver::Instance();
+    d.RecognitionMode = unsigned(mode);
+    d.Coordinate = chart.Coordinate();
+    tVR8_DeviceData device{};
+    device.ConnectionType = VR8_CONNECTION_USB;
+    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
+    QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
+    QVERIFY(QDir(m_tray).exists()); // made on connecting
+    WritePage(chart, m_qr, QDir(m_tray).filePath("chart_001.tif"), turned);
+    QVERIFY(WaitForSheet());
+
+    // The capture delivered the QR payload as decoded from the page.
+    QCOMPARE(m_captureResult, int(VR8_OK));
+    QCOMPARE(int(m_read), int(VR8_BARCODE_READ));
+    QCOMPARE(QByteArray(m_decoded.ChartId, 8), QByteArray("TRAYTEST"));
+    QCOMPARE(m_decoded.AreaLayout[0].ColumnCount, chart.Columns);
+    QCOMPARE(m_size, unsigned(Px(21000)) * unsigned(Px(29700)));
+
+    QCOMPARE(d.Blocks.size(), chart.Colours.size());
+    for (int r : d.StepResults)
+        QCOMPARE(r, int(VR8_OK));
+    double sum = 0.0, worst = 0.0;
+    QString figures;
+    for (size_t i = 0; i + 1 < chart.Colours.size(); ++i) {
+        QCOMPARE(d.Positions[i].Row, unsigned(i / chart.Columns));
+        QCOMPARE(d.Positions[i].Column, unsigned(i % chart.Columns));
+        float measured[3], designed[3];
+        Lab(d.Blocks[i], 2, measured);
+        CalculateSRGBtoLAB(designed, chart.Colours[i].data());
+        const double e = DeltaE(measured, designed);
+        sum += e;
+        worst = std::max(worst, e);
+        figures += QString::number(e, 'f', 2) + QLatin1Char(' ');
+    }
+    const double mean = sum / double(chart.Colours.size() - 1);
+    qInfo("dE*ab (M1, D50, 2 degrees) against the design: mean %.2f, worst %.2f; %s", mean, worst, qPrintable(figures));
+    QVERIFY2(mean < 3.0, qPrintable(QString::number(mean)));
+    QVERIFY2(worst < 6.0, qPrintable(QString::number(worst)));
+
+    // sRGB white is lighter and bluer than any paper: it prints as the nearest colour below the paper.
+    float white[3], paper[3], predicted[3];
+    Lab(d.Blocks.back(), 2, white);
+    Lab(Printed(nullptr, 0), 2, paper);
+    Lab(Printed(chart.Colours.back().data(), 3), 2, predicted);
+    float designedWhite[3];
+    CalculateSRGBtoLAB(designedWhite, chart.Colours.back().data());
+    qInfo("white patch: measured %.2f %.2f %.2f, designed %.2f %.2f %.2f, dE %.2f", white[0], white[1], white[2],
+          designedWhite[0], designedWhite[1], designedWhite[2], DeltaE(white, designedWhite));
+    QVERIFY(DeltaE(white, predicted) < 0.5);
+    QVERIFY(white[0] < paper[0]);
+    QVERIFY(DeltaE(white, designedWhite) > 6.0);
+
+    // The page left the tray for its "fed" folder.
+    QVERIFY(!QFile::exists(QDir(m_tray).filePath("chart_001.tif")));
+    QVERIFY(QFile::exists(QDir(m_tray).filePath("fed/chart_001.tif")));
+}
+
+void tst_VR8SDKTray::cmykChartMeasuresAsTheModelPredicts()
+{
+    const TestChart chart = CmykChart();
+    m_qr = m_dir.filePath("qr.png");
+    const tVR8_BarcodeData payload = chart.Payload();
+    const int level = 1, module = 7;
+    QCOMPARE(VR8_CreateBarcodeImage(QFile::encodeName(m_qr).constData(), &payload, &level, &module), int(VR8_OK));
+    VR8TestDriver& d = VR8TestDriver::Instance();
+    d.RecognitionMode = VR8_RECOG_DEFINITION;
+    d.Coordinate = chart.Coordinate();
+    tVR8_DeviceData device{};
+    device.ConnectionType = VR8_CONNECTION_USB;
+    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
+    QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
+    WritePage(chart, m_qr, QDir(m_tray).filePath("cmyk_001.tiff"));
+    QVERIFY(WaitForSheet());
+    QCOMPARE(d.Blocks.size(), chart.Colours.size());
+    double sum = 0.0, worst = 0.0;
+    QString solids;
+    for (size_t i = 0; i < chart.Colours.size(); ++i) {
+        float measured[3], predicted[3];
+        Lab(d.Blocks[i], 2, measured);
+        Lab(Printed(chart.Colours[i].data(), 4), 2, predicted);
+        const double e = DeltaE(measured, predicted);
+        sum += e;
+        worst = std::max(worst, e);
+        if (i < 8)
+            solids += QString::asprintf("(%.1f %.1f %.1f) ", measured[0], measured[1], measured[2]);
+    }
+    const double mean = sum / double(chart.Colours.size());
+    qInfo("CMYK: dE*ab against the printing model: mean %.2f, worst %.2f; paper, C, M, Y, K, CM, MY, CY: %s", mean,
+          worst, qPrintable(solids));
+    QVERIFY(mean < 1.0);
+    QVERIFY(worst < 2.0);
+    // The solids are those of offset inks on coated paper, not the screen's primaries.
+    float cyan[3];
+    Lab(d.Blocks[1], 2, cyan);
+    QVERIFY(cyan[0] > 45 && cyan[0] < 65 && cyan[1] < -25 && cyan[2] < -35);
+}
+
+void tst_VR8SDKTray::paperBrightenerSeparatesConditions()
+{
+    float m0[3], m1[3], m2[3];
+    const std::vector<float> paper = Printed(nullptr, 0);
+    Lab(paper, 0, m0);
+    Lab(paper, 2, m1);
+    Lab(paper, VR8_ILLUMINANT_UVCUT, m2);
+    qInfo("paper: M0 %.2f %.2f %.2f, M1 %.2f %.2f %.2f, M2 %.2f %.2f %.2f", m0[0], m0[1], m0[2], m1[0], m1[1], m1[2],
+          m2[0], m2[1], m2[2]);
+    QVERIFY(m1[2] < m0[2] - 0.5);
+    QVERIFY(m0[2] < m2[2] - 0.5);
+    QVERIFY(m1[0] > 93 && m1[0] < 97);
+    // A solid black covers the brightener: the conditions agree there.
+    const float black[4] = {0, 0, 0, 100};
+    float k0[3], k2[3];
+    Lab(Printed(black, 4), 0, k0);
+    Lab(Printed(black, 4), VR8_ILLUMINANT_UVCUT, k2);
+    QVERIFY(DeltaE(k0, k2) < 0.5);
+}
+
+void tst_VR8SDKTray::oddPages_data()
+{
+    QTest::addColumn<bool>("barcode");
+    QTest::addColumn<bool>("damage");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("measured"); // else pre-measurement error 8
+    QTest::newRow("no QR code, auto") << false << false << int(VR8_RECOG_AUTO) << false;
+    QTest::newRow("damaged QR code, auto") << true << true << int(VR8_RECOG_AUTO) << false;
+    QTest::newRow("no QR code, definition") << false << false << int(VR8_RECOG_DEFINITION) << true;
+    QTest::newRow("damaged QR code, definition") << true << true << int(VR8_RECOG_DEFINITION) << true;
+}
+
+void tst_VR8SDKTray::oddPages()
+{
+    QFETCH(bool, barcode);
+    QFETCH(bool, damage);
+    QFETCH(int, mode);
+    QFETCH(bool, measured);
+    TestChart chart = RgbChart();
+    chart.Barcode = barcode;
+    m_qr = m_dir.filePath("qr.png");
+    const tVR8_BarcodeData payload = chart.Payload();
+    const int level = 1, module = 7;
+    QCOMPARE(VR8_CreateBarcodeImage(QFile::encodeName(m_qr).constData(), &payload, &level, &module), int(VR8_OK));
+    VR8TestDriver& d = VR8TestDriver::Instance();
+    d.RecognitionMode = unsigned(mode);
+    d.Coordinate = chart.Coordinate();
+    tVR8_DeviceData device{};
+    device.ConnectionType = VR8_CONNECTION_USB;
+    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
+    QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
+    WritePage(chart, m_qr, QDir(m_tray).filePath("odd.tif"), false, damage);
+    QVERIFY(WaitForSheet());
+
+    QCOMPARE(m_captureResult, int(VR8_OK));
+    QCOMPARE(int(m_read), int(VR8_BARCODE_NONE));
+    QCOMPARE(m_decoded.SheetCount, 0);
+    if (measured) {
+        QCOMPARE(d.Blocks.size(), chart.Colours.size());
+        float lab[3], designed[3];
+        Lab(d.Blocks[0], 2, lab);
+        CalculateSRGBtoLAB(designed, chart.Colours[0].data());
+        QVERIFY(DeltaE(lab, designed) < 3.0);
+    } else {
+        // Nothing invented: the instrument answers the pre-measurement error and measures nothing.
+        QVERIFY(d.StepResults.back() == VR8_RESULT_PREMEASUREMENT_ERROR);
+        QCOMPARE(VR8_GetPremeasurementError(nullptr, nullptr), int(VR8_PREMEAS_DETECTION_FAILED));
+        QVERIFY(d.Blocks.empty());
+        for (const auto& e : d.Events)
+            QVERIFY(e.Event != VR8_SDK_RECOGNITION_DONE && e.Event != VR8_SDK_PATCH_DATA);
+        const unsigned zero = 0;
+        QCOMPARE(VR8_ExitMeasurement(&zero, nullptr), int(VR8_OK));
+        VR8TestDriver::Drain();
+        QCOMPARE(d.Events.back().Event, unsigned(VR8_SDK_MEASUREMENT_STOPPED));
+    }
+}
+
+void tst_VR8SDKTray::notAnImageIsRejected()
+{
+    tVR8_DeviceData device{};
+    device.ConnectionType = VR8_CONNECTION_USB;
+    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
+    QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
+    QFile file(QDir(m_tray).filePath("notes.tif"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("this is not a TIFF file");
+    file.close();
+    QTRY_VERIFY(QFile::exists(QDir(m_tray).filePath("rejected/notes.tif")));
+    VR8TestDriver::Drain();
+    QVERIFY(VR8TestDriver::Instance().Events.empty());
+    QCOMPARE(VR8Sim_FeederCount(), 0u);
+}
+
+void tst_VR8SDKTray::emptyTrayFeedsNothing()
+{
+    tVR8_DeviceData device{};
+    device.ConnectionType = VR8_CONNECTION_USB;
+    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
+    QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
+    char folder[4096];
+    QVERIFY(VR8Sim_TrayFolder(folder, sizeof folder) > 0);
+    QCOMPARE(QString::fromLocal8Bit(folder), m_tray);
+    QTest::qWait(600);
+    VR8TestDriver::Drain();
+    QVERIFY(VR8TestDriver::Instance().Events.empty());
+    tVR8_Status status{};
+    QCOMPARE(VR8_GetStatus(&status), int(VR8_OK));
+    QCOMPARE(status.FeederSheets, 0u);
+    QCOMPARE(status.State, uint32_t(VR8_STATE_STANDBY));
+    QCOMPARE(VR8_StartCapture(), int(VR8_ERR_STATE));
+}
+
+QTEST_GUILESS_MAIN(tst_VR8SDKTray)
+#include "tst_VR8SDKTray.moc"
