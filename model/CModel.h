@@ -417,6 +417,7 @@ public:
     bool IsInsertPaper() const;
     static QString GetUpdateVR8StatusMessage(VR8_STATUS status);
     CVR8SDKController* GetVR8Controller() const;
+    CVRSDKController* GetHandyController() const;
 
     // The chart and measurement store.
     CDocumentData* GetDocumentData() const;

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <tiffio.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -72,6 +74,10 @@ private slots:
     void rgbChartMeasuresAsDesigned();
     void cmykChartMeasuresAsTheModelPredicts();
     void paperBrightenerSeparatesConditions();
+    void extraInksPrintAsDescribed();
+    void multiInkPageIsMeasured();
+    void colourCheck_data();
+    void colourCheck();
     void oddPages_data();
     void oddPages();
     void notAnImageIsRejected();
@@ -283,6 +289,169 @@ void tst_VR8SDKTray::paperBrightenerSeparatesConditions()
     Lab(Printed(black, 4), 0, k0);
     Lab(Printed(black, 4), VR8_ILLUMINANT_UVCUT, k2);
     QVERIFY(DeltaE(k0, k2) < 0.5);
+}
+
+void tst_VR8SDKTray::extraInksPrintAsDescribed()
+{
+    // Two extra inks given by their solids' L*a*b*: each solid alone measures as described, and an
+    // overprint of the extra ink with cyan is darker than either.
+    const float labs[6] = {62.0f, 40.0f, 60.0f, 45.0f, -55.0f, 10.0f};
+    for (int ink = 0; ink < 2; ++ink) {
+        float tints[6] = {0, 0, 0, 0, 0, 0};
+        tints[4 + ink] = 100.0f;
+        std::vector<float> block(VR8_BLOCK_VALUES);
+        QCOMPARE(VR8Sim_PrintedBlock(tints, 6, labs, block.data()), 0);
+        float lab[3];
+        Lab(block, 2, lab);
+        QVERIFY2(DeltaE(lab, labs + 3 * ink) < 1.0, qPrintable(QString::asprintf("%.2f %.2f %.2f", lab[0], lab[1], lab[2])));
+    }
+    const float overprint[5] = {100, 0, 0, 0, 100};
+    std::vector<float> block(VR8_BLOCK_VALUES);
+    QCOMPARE(VR8Sim_PrintedBlock(overprint, 5, labs, block.data()), 0);
+    float lab[3];
+    Lab(block, 2, lab);
+    QVERIFY(lab[0] < 45.0f);
+    QCOMPARE(VR8Sim_PrintedBlock(overprint, 9, labs, block.data()), -1);
+    QCOMPARE(VR8Sim_PrintedBlock(overprint, 2, labs, block.data()), -1);
+}
+
+void tst_VR8SDKTray::multiInkPageIsMeasured()
+{
+    // A CMYK + 1 page as the program writes it: separated samples with one extra sample, and the
+    // Photoshop resources naming the extra ink with its L*a*b* x 100.
+    const int w = 600, h = 400, n = 5;
+    std::vector<unsigned char> raster(size_t(w) * h * n, 0);
+    const float patches[3][5] = {{0, 0, 0, 0, 100}, {0, 0, 0, 0, 50}, {100, 0, 0, 0, 100}};
+    for (int p = 0; p < 3; ++p)
+        for (int y = 100; y < 300; ++y)
+            for (int x = 20 + 200 * p; x < 180 + 200 * p; ++x)
+                for (int k = 0; k < n; ++k)
+                    raster[(size_t(y) * w + x) * n + k] = (unsigned char)(patches[p][k] / 100.0f * 255.0f);
+    QByteArray resources;
+    auto be16 = [&](int v) { resources.append(char((v >> 8) & 0xff)).append(char(v & 0xff)); };
+    auto be32 = [&](int v) { be16((v >> 16) & 0xffff); be16(v & 0xffff); };
+    resources.append("8BIM");
+    be16(1007);
+    be16(0);
+    be32(14);
+    be16(7);
+    be16(6200);
+    be16(4000);
+    be16(6000);
+    be16(0);
+    be16(0);
+    resources.append(char(2)).append(char(0));
+    const QString path = m_dir.filePath("multi.tif");
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    QVERIFY(tiff);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, n);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    const uint16_t extra[1] = {EXTRASAMPLE_UNSPECIFIED};
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 300.0f);
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 300.0f);
+    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tiff, TIFFTAG_PHOTOSHOP, uint32_t(resources.size()), resources.constData());
+    for (int y = 0; y < h; ++y)
+        QVERIFY(TIFFWriteScanline(tiff, &raster[size_t(y) * w * n], uint32_t(y), 0) >= 0);
+    TIFFClose(tiff);
+
+    VR8TestDriver& d = VR8TestDriver::Instance();
+    d.RecognitionMode = VR8_RECOG_MATRIX;
+    tVR8_DeviceData device{};
+    device.ConnectionType = VR8_CONNECTION_USB;
+    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
+    QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
+    // Matrix mode: one row of three patches, found in the image.
+    d.OnEvent = [](unsigned event, unsigned, unsigned) {
+        VR8TestDriver& driver = VR8TestDriver::Instance();
+        driver.Drive = event != VR8_SDK_CAPTURE_DONE; // this step is answered here
+        if (event == VR8_SDK_CAPTURE_DONE) {
+            const unsigned mode = VR8_RECOG_MATRIX, rows = 1, columns = 3;
+            driver.StepResults.push_back(VR8_StartPatchRecognition(&mode, nullptr, nullptr, &rows, &columns));
+        }
+    };
+    QVERIFY(QFile::rename(path, QDir(m_tray).filePath("multi.tif")));
+    QVERIFY(WaitForSheet());
+    QCOMPARE(d.Blocks.size(), size_t(3));
+    const float described[3] = {62.0f, 40.0f, 60.0f};
+    const float labs[3] = {62.0f, 40.0f, 60.0f};
+    for (int p = 0; p < 3; ++p) {
+        float measured[3], predicted[3];
+        Lab(d.Blocks[size_t(p)], 2, measured);
+        std::vector<float> block(VR8_BLOCK_VALUES);
+        VR8Sim_PrintedBlock(patches[p], 5, labs, block.data());
+        Lab(block, 2, predicted);
+        QVERIFY2(DeltaE(measured, predicted) < 1.0, qPrintable(QString::asprintf("patch %d: %.2f %.2f %.2f", p,
+                                                                             measured[0], measured[1], measured[2])));
+    }
+    float solid[3];
+    Lab(d.Blocks[0], 2, solid);
+    QVERIFY(DeltaE(solid, described) < 1.5);
+}
+
+void tst_VR8SDKTray::colourCheck_data()
+{
+    QTest::addColumn<bool>("barcode");
+    QTest::addColumn<bool>("turned");
+    QTest::addColumn<bool>("colours");
+    QTest::addColumn<unsigned>("reliability");
+    QTest::newRow("the chart's page") << true << false << true << 0u;
+    QTest::newRow("upside down, turned by the QR code") << true << true << true << 0u;
+    QTest::newRow("upside down without a QR code") << false << true << true << unsigned(VR8_RELIABILITY_COLOR_MISMATCH);
+    QTest::newRow("upside down without a QR code, no colours given") << false << true << false << 0u;
+}
+
+void tst_VR8SDKTray::colourCheck()
+{
+    QFETCH(bool, barcode);
+    QFETCH(bool, turned);
+    QFETCH(bool, colours);
+    QFETCH(unsigned, reliability);
+    TestChart chart = RgbChart();
+    chart.Barcode = barcode;
+    m_qr = m_dir.filePath("qr.png");
+    const tVR8_BarcodeData payload = chart.Payload();
+    const int level = 1, module = 7;
+    QCOMPARE(VR8_CreateBarcodeImage(QFile::encodeName(m_qr).constData(), &payload, &level, &module), int(VR8_OK));
+    static std::vector<tVR8_PatchColor> given;
+    static tVR8_ChartCoordinate coordinate;
+    static unsigned found;
+    given.clear();
+    for (size_t i = 0; i < chart.Colours.size(); ++i)
+        given.push_back(tVR8_PatchColor{0, unsigned(i / chart.Columns), unsigned(i % chart.Columns),
+                                        {chart.Colours[i][0], chart.Colours[i][1], chart.Colours[i][2], 0}});
+    coordinate = chart.Coordinate();
+    found = 99;
+    static bool withColours;
+    withColours = colours;
+    VR8TestDriver& d = VR8TestDriver::Instance();
+    d.OnEvent = [](unsigned event, unsigned, unsigned) {
+        VR8TestDriver& driver = VR8TestDriver::Instance();
+        driver.Drive = event != VR8_SDK_CAPTURE_DONE;
+        if (event == VR8_SDK_CAPTURE_DONE) {
+            const unsigned mode = VR8_RECOG_DEFINITION;
+            tVR8_PatchColors list{1, unsigned(given.size()), given.data()};
+            driver.StepResults.push_back(VR8_StartPatchRecognition(&mode, &coordinate, withColours ? &list : nullptr,
+                                                                   nullptr, nullptr));
+        }
+        if (event == VR8_SDK_RECOGNITION_DONE) {
+            tVR8_ChartCoordinate result{};
+            VR8_GetPatchRecognitionResult2(&found, nullptr, &result);
+        }
+    };
+    tVR8_DeviceData device{};
+    device.ConnectionType = VR8_CONNECTION_USB;
+    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
+    QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
+    WritePage(chart, m_qr, QDir(m_tray).filePath("check.tif"), turned);
+    QVERIFY(WaitForSheet());
+    QCOMPARE(found, reliability);
+    QCOMPARE(d.Blocks.size(), chart.Colours.size());
 }
 
 void tst_VR8SDKTray::oddPages_data()
