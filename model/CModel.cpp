@@ -1558,6 +1558,11 @@ CVR8SDKController* CModel::GetVR8Controller() const
     return m_vr8;
 }
 
+CVRSDKController* CModel::GetHandyController() const
+{
+    return m_handy;
+}
+
 FuncRetCode CModel::GetDeviceList(QList<tVR8_DeviceData>& list, bool report)
 {
     const FuncRetCode result = m_vr8->GetDeviceList(list);

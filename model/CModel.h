@@ -415,6 +415,7 @@ public:
     bool IsInsertPaper() const;
     static QString GetUpdateVR8StatusMessage(VR8_STATUS status);
     CVR8SDKController* GetVR8Controller() const;
+    CVRSDKController* GetHandyController() const;
 
     // Steps of a VR-8 sheet run that the controller calls.  The parts that
     // write the document store and the automatic export join these with the

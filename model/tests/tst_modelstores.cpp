@@ -12,6 +12,7 @@
 #include "CDataBuffer.h"
 #include "CDocumentData.h"
 #include "CModel.h"
+#include "CVRSDKController.h"
 #include "MessageTables.h"
 #include "Paths.h"
 #include "RecordHelpers.h"
@@ -189,6 +190,9 @@ void TestModelStores::relaysReEmergeUnderTheirNames_data()
     DOCUMENT_ROW("recognitions read", "ReadRecognitionMeasureFinished(QList<ChartRecogData>)",
                  ReadRecognitionMeasureFinished(recognitions));
 #undef DOCUMENT_ROW
+    QTest::newRow("handheld measurement finished")
+        << "CVRSDKController" << "HandyMeasurementFinished()"
+        << Emitter([](QObject* controller) { emit static_cast<CVRSDKController*>(controller)->HandyMeasurementFinished(); });
     static tSetting::DisplayDatalistColumn columns { true, false, true };
     QTest::newRow("data list columns")
         << "CApplicationData" << "UpdateDatalistColumn(Setting::DisplayDatalistColumn)"
@@ -209,6 +213,9 @@ void TestModelStores::relaysReEmergeUnderTheirNames()
         if (storeClass == QLatin1String(child->metaObject()->className())) {
             store = child;
         }
+    }
+    if (storeClass == QLatin1String("CVRSDKController")) {
+        store = model.GetHandyController();
     }
     QVERIFY2(store, "the store is a child of the model");
     const QByteArray normalized = QMetaObject::normalizedSignature(signature.toLatin1());
