@@ -674,7 +674,8 @@ void CVR8Instrument::BuildPoints(const tVR8_ChartCoordinate& layout, const std::
 }
 
 int CVR8Instrument::StartPatchRecognition(unsigned mode, const tVR8_ChartCoordinate* coordinate,
-                                          const unsigned* rows, const unsigned* columns)
+                                          const tVR8_PatchColors* colors, const unsigned* rows,
+                                          const unsigned* columns)
 {
     QMutexLocker lock(&m_mutex);
     if (int r = CheckConnected())
@@ -714,10 +715,14 @@ int CVR8Instrument::StartPatchRecognition(unsigned mode, const tVR8_ChartCoordin
     found.Image = tVR8_Image{};
     m_recognised = found;
     BuildPoints(found, m_sheet.HasLayout ? m_sheet.Points : std::vector<tVR8_PatchMeasurePoint>(), m_sheet.Blocks);
-    if (m_sheet.Page && !m_sheet.HasLayout)
-        MeasurePage();
     const auto& r = m_sheet.Reliability;
     m_reliability = r.empty() ? 0u : r[std::min<size_t>(m_recognitions, r.size()) - 1];
+    if (m_sheet.Page && !m_sheet.HasLayout) {
+        MeasurePage();
+        // Given the patch colours, the instrument notices a sheet whose patches are not those colours.
+        if (colors && colors->Count && colors->pColors && PageColoursMismatch(*colors))
+            m_reliability = VR8_RELIABILITY_COLOR_MISMATCH;
+    }
     m_phase = Phase::Recognised;
     EnqueueSheetEvent(VR8_SDK_RECOGNITION_DONE, 0);
     return VR8_OK;
@@ -761,6 +766,40 @@ void CVR8Instrument::MeasurePage()
         if (page.Measure(p.X, p.Y, side, block))
             std::copy(block.begin(), block.end(), m_pointBlocks[i].begin());
     }
+}
+
+bool CVR8Instrument::PageColoursMismatch(const tVR8_PatchColors& colors) const
+{
+    const CVR8Page& page = *m_sheet.Page;
+    // Only colours of the page's own kind are compared: multi-ink patches come as a rough sRGB.
+    const bool rgb = colors.ColorType == 1 && page.ColourKind() == CVR8Page::Kind::Rgb;
+    const bool cmyk = colors.ColorType == 0 && page.ColourKind() == CVR8Page::Kind::Inks && page.Channels() == 4;
+    if (!rgb && !cmyk)
+        return false;
+    const double kMismatch = 10.0; // mean dE*ab above which the sheet is not the chart's
+    double sum = 0.0;
+    unsigned compared = 0;
+    for (unsigned i = 0; i < colors.Count && i < kMaxPatches; ++i) {
+        const tVR8_PatchColor& c = colors.pColors[i];
+        for (size_t p = 0; p < m_points.size(); ++p) {
+            if (unsigned(m_points[p].Area) != c.Area || unsigned(m_points[p].Row) != c.Row
+                || unsigned(m_points[p].Column) != c.Column)
+                continue;
+            CVR8PrintingModel::tBlock measuredBlock{};
+            std::copy(m_pointBlocks[p].begin(), m_pointBlocks[p].end(), measuredBlock.begin());
+            const CVR8PrintingModel::tBlock expectedBlock =
+                rgb ? CVR8PrintingModel::PrintRgb(c.Color) : CVR8PrintingModel::PrintInks(c.Color, 4, {});
+            float measured[3], expected[3];
+            if (CVR8PrintingModel::LabM1(measuredBlock, measured) && CVR8PrintingModel::LabM1(expectedBlock, expected)) {
+                sum += std::sqrt(double(measured[0] - expected[0]) * (measured[0] - expected[0])
+                                 + double(measured[1] - expected[1]) * (measured[1] - expected[1])
+                                 + double(measured[2] - expected[2]) * (measured[2] - expected[2]));
+                ++compared;
+            }
+            break;
+        }
+    }
+    return compared > 0 && sum / compared > kMismatch;
 }
 
 int CVR8Instrument::GetPremeasurementError()

@@ -62,7 +62,8 @@ public:
     int DeleteJob(unsigned jobId);
     int StartCapture();
     int GetCaptureResult(VR8_eBarcodeResult* result, tVR8_BarcodeData* payload, unsigned* size, tVR8_Image* image);
-    int StartPatchRecognition(unsigned mode, const tVR8_ChartCoordinate* coordinate, const unsigned* rows,
+    int StartPatchRecognition(unsigned mode, const tVR8_ChartCoordinate* coordinate, const tVR8_PatchColors* colors,
+                              const unsigned* rows,
                               const unsigned* columns);
     int GetPremeasurementError();
     int GetPatchRecognitionResult(unsigned* reliability, tVR8_ChartCoordinate* coordinate);
@@ -149,6 +150,7 @@ private:
     unsigned RecognisePage(unsigned mode, const tVR8_ChartCoordinate* coordinate, const unsigned* rows,
                            const unsigned* columns, tVR8_ChartCoordinate& found);
     void MeasurePage();
+    bool PageColoursMismatch(const tVR8_PatchColors& colors) const;
 
     mutable QMutex m_mutex;
 

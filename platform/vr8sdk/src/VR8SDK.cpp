@@ -111,7 +111,7 @@ int VR8_StartPatchRecognition(const unsigned int* mode, const tVR8_ChartCoordina
         return VR8_ERR_ARGUMENT;
     if (colors && colors->Count && !colors->pColors)
         return VR8_ERR_ARGUMENT;
-    return instrument.StartPatchRecognition(*mode, coordinate, rows, columns);
+    return instrument.StartPatchRecognition(*mode, coordinate, colors, rows, columns);
 }
 
 int VR8_GetPremeasurementError(void* reserved1, void* reserved2)

@@ -76,6 +76,8 @@ private slots:
     void paperBrightenerSeparatesConditions();
     void extraInksPrintAsDescribed();
     void multiInkPageIsMeasured();
+    void colourCheck_data();
+    void colourCheck();
     void oddPages_data();
     void oddPages();
     void notAnImageIsRejected();
@@ -390,6 +392,66 @@ void tst_VR8SDKTray::multiInkPageIsMeasured()
     float solid[3];
     Lab(d.Blocks[0], 2, solid);
     QVERIFY(DeltaE(solid, described) < 1.5);
+}
+
+void tst_VR8SDKTray::colourCheck_data()
+{
+    QTest::addColumn<bool>("barcode");
+    QTest::addColumn<bool>("turned");
+    QTest::addColumn<bool>("colours");
+    QTest::addColumn<unsigned>("reliability");
+    QTest::newRow("the chart's page") << true << false << true << 0u;
+    QTest::newRow("upside down, turned by the QR code") << true << true << true << 0u;
+    QTest::newRow("upside down without a QR code") << false << true << true << unsigned(VR8_RELIABILITY_COLOR_MISMATCH);
+    QTest::newRow("upside down without a QR code, no colours given") << false << true << false << 0u;
+}
+
+void tst_VR8SDKTray::colourCheck()
+{
+    QFETCH(bool, barcode);
+    QFETCH(bool, turned);
+    QFETCH(bool, colours);
+    QFETCH(unsigned, reliability);
+    TestChart chart = RgbChart();
+    chart.Barcode = barcode;
+    m_qr = m_dir.filePath("qr.png");
+    const tVR8_BarcodeData payload = chart.Payload();
+    const int level = 1, module = 7;
+    QCOMPARE(VR8_CreateBarcodeImage(QFile::encodeName(m_qr).constData(), &payload, &level, &module), int(VR8_OK));
+    static std::vector<tVR8_PatchColor> given;
+    static tVR8_ChartCoordinate coordinate;
+    static unsigned found;
+    given.clear();
+    for (size_t i = 0; i < chart.Colours.size(); ++i)
+        given.push_back(tVR8_PatchColor{0, unsigned(i / chart.Columns), unsigned(i % chart.Columns),
+                                        {chart.Colours[i][0], chart.Colours[i][1], chart.Colours[i][2], 0}});
+    coordinate = chart.Coordinate();
+    found = 99;
+    static bool withColours;
+    withColours = colours;
+    VR8TestDriver& d = VR8TestDriver::Instance();
+    d.OnEvent = [](unsigned event, unsigned, unsigned) {
+        VR8TestDriver& driver = VR8TestDriver::Instance();
+        driver.Drive = event != VR8_SDK_CAPTURE_DONE;
+        if (event == VR8_SDK_CAPTURE_DONE) {
+            const unsigned mode = VR8_RECOG_DEFINITION;
+            tVR8_PatchColors list{1, unsigned(given.size()), given.data()};
+            driver.StepResults.push_back(VR8_StartPatchRecognition(&mode, &coordinate, withColours ? &list : nullptr,
+                                                                   nullptr, nullptr));
+        }
+        if (event == VR8_SDK_RECOGNITION_DONE) {
+            tVR8_ChartCoordinate result{};
+            VR8_GetPatchRecognitionResult2(&found, nullptr, &result);
+        }
+    };
+    tVR8_DeviceData device{};
+    device.ConnectionType = VR8_CONNECTION_USB;
+    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
+    QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
+    WritePage(chart, m_qr, QDir(m_tray).filePath("check.tif"), turned);
+    QVERIFY(WaitForSheet());
+    QCOMPARE(found, reliability);
+    QCOMPARE(d.Blocks.size(), chart.Colours.size());
 }
 
 void tst_VR8SDKTray::oddPages_data()
