@@ -9,7 +9,9 @@
 #include <QRegularExpression>
 #include <QDir>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <utility>
 
 #include "CApplicationData.h"
@@ -1798,6 +1800,11 @@ QString CModel::GetUpdateVR8StatusMessage(VR8_STATUS status)
 
 void CModel::ClearMeasureData()
 {
+    EndRun();
+}
+
+void CModel::EndRun()
+{
     m_buffer->ClearCurrentPageNo();
     m_buffer->SetChartSheets(0);
     m_barcodeList.clear();
@@ -1860,16 +1867,53 @@ FuncRetCode CModel::SetSelectDataListFromJobID(unsigned jobID)
         return 0;
     }
     // Job IDs reported with a sheet are outside input: only a chart that
-    // holds the job is selected, never a stand-in for an unknown job.  The
-    // charts and their jobs are the document store's; none is known here.
-    Q_UNUSED(jobID);
-    return ErrorJobChart;
+    // holds the job is selected, never a stand-in for an unknown job.
+    const int status = m_appStatus.load();
+    int fileID = 0;
+    DataType chartType = DataTypeDesignationChart;
+    if (status == APP_STATUS_DENSITY_CHART) {
+        const tDensityBalanceData* record = jobID != 0 ? m_documents->FindDensityChartByJob(jobID) : nullptr;
+        fileID = record ? record->FileID : 0;
+        chartType = DataTypeDensityChart;
+    } else if (status == APP_STATUS_MAIN) {
+        const tChartDesigData* record = jobID != 0 ? m_documents->FindDesignationChartByJob(jobID) : nullptr;
+        fileID = record ? record->FileID : 0;
+    }
+    if (fileID <= 0) {
+        return ErrorJobChart;
+    }
+    // Only the chart itself counts as selected: a measurement that happens to
+    // have the same file ID is measured against another chart.
+    if (m_selectDataType == chartType && m_selectFileID == fileID) {
+        return 0;
+    }
+    m_buffer->InitializeReadingStatus();
+    if (chartType == DataTypeDensityChart) {
+        emit SelectDensityChartFromFileID(fileID);
+    } else {
+        emit SelectDesigChartFromFileID(fileID);
+    }
+    FuncRetCode result = 0;
+    for (int i = 0; i < 10 && m_buffer->IsReadingData(); ++i) {
+        QThread::msleep(10);
+    }
+    if (m_buffer->IsReadingData()) {
+        result = ErrorJobChart;
+    }
+    if (m_selectDataType != chartType || m_selectFileID != fileID) {
+        return ErrorJobChart;
+    }
+    return result;
 }
 
 bool CModel::CheckMeasurementBarcodeData(const tVR8_BarcodeData& record)
 {
     const int status = m_appStatus.load();
-    if (status != APP_STATUS_MAIN && status != APP_STATUS_DENSITY_CHART && status != APP_STATUS_DENSITY) {
+    if (status == APP_STATUS_DENSITY_CHART || status == APP_STATUS_DENSITY) {
+        // The density-balance window's charts are found by their own search.
+        return true;
+    }
+    if (status != APP_STATUS_MAIN) {
         ClearBarcodeData();
         return false;
     }
@@ -1877,11 +1921,30 @@ bool CModel::CheckMeasurementBarcodeData(const tVR8_BarcodeData& record)
         // Not a sheet of any chart: measured like a sheet without a QR code.
         return true;
     }
-    if (status == APP_STATUS_MAIN && !m_barcodeList.isEmpty() && !IsMatchBarcodeData(record)) {
+    if (!m_barcodeList.isEmpty()) {
+        if (IsMatchBarcodeData(record)) {
+            if (!m_documents->IsMatchDesignationChart(record, m_selectChartID)) {
+                ClearBarcodeData();
+                return false;
+            }
+            m_buffer->SetChartCurrentPageNo(record.SheetNumber - 1);
+            m_vr8->StartRecognition(CVR8SDKController::MEASURE_METHOD_DESIGNATION);
+            m_barcodeList.append(record);
+            return true;
+        }
         ClearBarcodeData();
     }
-    // Finding the stored chart of the record is the document store's; an
-    // unknown chart adds no record to the run.
+    if (m_documents->FindDesignationChart(record)) {
+        m_barcodeList.append(record);
+        return true;
+    }
+    // The QR code names a chart that is not stored.  Without a selected chart
+    // the sheet is recognised as it is; it is never measured against a
+    // selected chart that is not its own.
+    if (m_selectDataState == SELECT_DATASTATE_CHART) {
+        CheckError(ErrorJobChart, 24);
+        return false;
+    }
     return true;
 }
 
@@ -2003,25 +2066,56 @@ FuncRetCode CModel::SaveDesigMeasureData(bool keptFailedSheet)
     const tChartDefinitionDataSheets* chart = m_buffer->GetChart();
     const int chartPage = m_buffer->GetChartCurrentPageNo();
     const int measurePage = m_buffer->GetMeasureCurrentPageNo();
-    if (!m_vr8->GetMeasureMethodChange()
-        && (chartPage < 0 || measurePage < 0 || unsigned(chartPage) >= chart->SheetCount
-            || unsigned(measurePage) >= chart->SheetCount)) {
+    const bool chartPageValid = chartPage >= 0 && unsigned(chartPage) < chart->SheetCount && chart->Sheets;
+    FuncRetCode result = 0;
+    if (m_vr8->GetMeasureMethodChange()) {
+        // A sheet pre-scanned for recognition and then measured against the
+        // chart: the chart takes the sheet as it was recognised.
+        result = chartPageValid
+            ? m_documents->UpdateDesignationChart(m_selectChartID, chart->Sheets[chartPage], chartPage, false)
+            : FuncRetCode(ErrorSheetPage);
+    } else if (!chartPageValid || measurePage < 0 || unsigned(measurePage) >= chart->SheetCount) {
         return ErrorSheetPage;
+    }
+    if (FuncFailed(result)) {
+        return result;
     }
     tMeasurementDataSheets* measure = nullptr;
     m_buffer->GetMeasure(&measure);
-    if (measure && measurePage >= 0 && unsigned(measurePage) < measure->SheetCount) {
-        measure->Sheets[measurePage].Page = chartPage + 1;
+    if (!measure || !measure->Sheets || measurePage < 0 || unsigned(measurePage) >= measure->SheetCount) {
+        return ErrorSheetPage;
     }
-    // Writing the sheet into the measurement file is the document store's.
+    measure->Sheets[measurePage].Page = chartPage + 1;
+    if (m_buffer->IsFirstPage()) {
+        int newID = 0;
+        result = m_documents->CreateDesignationMeasure(newID, m_selectChartID, *measure);
+        if (FuncSucceeded(result)) {
+            m_runningMeasureID = newID;
+            m_selectFileID = newID;
+            m_selectDataType = DataTypeDesignationMeasure;
+        }
+    } else {
+        result = m_documents->AppendDesignationMeasure(m_runningMeasureID, measure->Sheets[measurePage]);
+    }
+    if (FuncFailed(result)) {
+        // The page counters stay: the sheet was not saved.
+        return result;
+    }
     m_buffer->IncremenetCurrentPageNo();
     if (m_buffer->IsLastPage()) {
         m_vr8->SetMeasureMethodChange(false);
-        ClearMeasureData();
+        if (m_barcodeList.size() > 1) {
+            result = m_documents->SortDeignationMeasure(m_runningMeasureID, m_barcodeList);
+        }
+        emit MeasurementFinished(int(m_selectDataType), m_runningMeasureID);
+        EndRun();
+        if (IsMaxCountMeasureAll()) {
+            CheckError(ErrorMeasureCountMax, 52);
+        }
     } else if (keptFailedSheet) {
         emit SetDesignationErrorDisplay(m_buffer->GetMeasureCurrentPageNo() - 1);
     }
-    return 0;
+    return result;
 }
 
 FuncRetCode CModel::SaveRecogMeasureData()
@@ -2029,12 +2123,25 @@ FuncRetCode CModel::SaveRecogMeasureData()
     tMeasurementDataSheets* measure = nullptr;
     m_buffer->GetMeasure(&measure);
     const tChartDefinitionDataSheets* chart = m_buffer->GetChart();
-    if (measure && measure->SheetCount > 0 && chart->SheetCount > 0) {
+    if (measure && measure->SheetCount > 0 && measure->Sheets && chart->SheetCount > 0) {
         measure->Sheets[0].Page = 1;
     }
-    // Writing the recognition measurement file is the document store's.
-    ClearMeasureData();
-    return 0;
+    int newID = 0;
+    FuncRetCode result = measure ? m_documents->CreateRecognitionMeasure(newID, *chart, *measure)
+                                 : FuncRetCode(ErrorSheetPage);
+    if (FuncSucceeded(result)) {
+        m_selectFileID = newID;
+        m_selectDataType = DataTypeRecognitionMeasure;
+        m_selectChartID = 0;
+        emit MeasurementFinished(int(DataTypeRecognitionMeasure), newID);
+    } else {
+        emit MeasurementFinished(int(m_selectDataType), m_runningMeasureID);
+    }
+    EndRun();
+    if (IsMaxCountMeasureAll()) {
+        CheckError(ErrorMeasureCountMax, 52);
+    }
+    return result;
 }
 
 FuncRetCode CModel::AutoSaveMeasureData()
@@ -2045,7 +2152,432 @@ FuncRetCode CModel::AutoSaveMeasureData()
 
 FuncRetCode CModel::AutoCancelJob()
 {
-    // Job IDs live in the document store's index records; with none known
-    // there is no job to delete.
+    if (!GetSetting().DeleteJob) {
+        return 0;
+    }
+    int chartID = 0;
+    switch (m_selectDataType) {
+    case DataTypeDesignationChart:
+    case DataTypeDensityChart:
+        chartID = m_selectFileID;
+        break;
+    case DataTypeDesignationMeasure:
+    case DataTypeDensityMeasure:
+        chartID = m_selectChartID;
+        break;
+    default:
+        return 0;
+    }
+    const bool density = m_selectDataType == DataTypeDensityChart || m_selectDataType == DataTypeDensityMeasure;
+    unsigned jobID = 0;
+    if (density) {
+        const tDensityBalanceData* record = m_documents->FindDensityChart(chartID);
+        jobID = record ? record->JobID : 0;
+    } else {
+        const tChartDesigData* record = m_documents->FindDesignationChart(chartID);
+        jobID = record ? record->JobID : 0;
+    }
+    if (jobID == 0) {
+        return 0;
+    }
+    const FuncRetCode result = m_vr8->DeleteJob(jobID);
+    if (FuncSucceeded(result)) {
+        if (density) {
+            emit CheckOffDensityBalanceFromFileID(chartID);
+        } else {
+            emit CheckOffDesigChartFromFileID(chartID);
+        }
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Stopping a run
+
+void CModel::StopMeasurementVR8(bool bNextFeed)
+{
+    const bool pending = m_buffer->IsSaveMeasureData() && !m_buffer->IsSavedMeasureData();
+    if (m_vr8->GetStopMeasurement()) {
+        if (m_vr8Status.load() != VR8_STATUS_WAIT_NEXT_SHEET) {
+            return;
+        }
+        UpdateVR8Status(VR8_STATUS_WAIT_SHEET);
+        if (pending) {
+            emit SetDesignationMeasureItemBackColor(m_runningMeasureID);
+            if (m_buffer->IsLastPage() && IsMaxCountMeasureAll()) {
+                CheckError(ErrorMeasureCountMax, 52);
+            }
+        }
+        EndRun();
+        return;
+    }
+    m_vr8->StopMeasurement(bNextFeed);
+    // Only a sheet with measured patches is kept; a sheet stopped before its
+    // first patch would be saved as an empty page.
+    if (pending && m_buffer->GetSavedPatchNumber() > 0) {
+        FuncRetCode result = 0;
+        if (m_vr8->GetMeasureMethod() == CVR8SDKController::MEASURE_METHOD_DESIGNATION) {
+            if (m_appStatus.load() == APP_STATUS_MAIN) {
+                result = SaveDesigMeasureData(false);
+                emit SetDesignationMeasureItemBackColor(m_runningMeasureID);
+            }
+        } else {
+            result = SaveRecogMeasureData();
+        }
+        CheckError(result, 51);
+    } else if (pending && !m_buffer->IsFirstPage()) {
+        emit SetDesignationMeasureItemBackColor(m_runningMeasureID);
+    }
+    if (!m_buffer->IsLastPage() && IsMaxCountMeasureAll()) {
+        CheckError(ErrorMeasureCountMax, 52);
+    }
+    EndRun();
+}
+
+// ---------------------------------------------------------------------------
+// Print jobs
+
+CDocumentData* CModel::GetDocumentData() const
+{
+    return m_documents;
+}
+
+FuncRetCode CModel::RegisterJobOf(unsigned* jobID)
+{
+    return m_vr8->RegisterJob(jobID, m_buffer->GetChart());
+}
+
+FuncRetCode CModel::CancelJobOf(unsigned& jobID)
+{
+    if (jobID == 0) {
+        return 0;
+    }
+    const FuncRetCode result = m_vr8->DeleteJob(jobID);
+    jobID = 0;
+    return result;
+}
+
+FuncRetCode CModel::RegisterJob()
+{
+    unsigned jobID = 0;
+    const FuncRetCode result = RegisterJobOf(&jobID);
+    if (FuncSucceeded(result)) {
+        if (tChartDesigData* record = m_documents->FindDesignationChart(m_selectFileID)) {
+            record->JobID = jobID;
+        }
+    }
+    CheckError(result, 7);
+    return result;
+}
+
+FuncRetCode CModel::RegisterDensityJob()
+{
+    unsigned jobID = 0;
+    const FuncRetCode result = RegisterJobOf(&jobID);
+    if (FuncSucceeded(result)) {
+        if (tDensityBalanceData* record = m_documents->FindDensityChart(m_selectFileID)) {
+            record->JobID = jobID;
+        }
+    }
+    CheckError(result, 7);
+    return result;
+}
+
+FuncRetCode CModel::CancelJob()
+{
+    tChartDesigData* record = m_documents->FindDesignationChart(m_selectFileID);
+    return record ? CancelJobOf(record->JobID) : 0;
+}
+
+FuncRetCode CModel::CancelDensityJob()
+{
+    tDensityBalanceData* record = m_documents->FindDensityChart(m_selectFileID);
+    return record ? CancelJobOf(record->JobID) : 0;
+}
+
+FuncRetCode CModel::CancelAllJob()
+{
+    FuncRetCode result = 0;
+    for (tChartDesigData& record : m_documents->GetDesignationChart()) {
+        if (record.JobID != 0) {
+            result = CancelJobOf(record.JobID);
+        }
+    }
+    return result;
+}
+
+FuncRetCode CModel::CancelAllDensityJob()
+{
+    FuncRetCode result = 0;
+    for (tDensityBalanceData& record : m_documents->GetDensityChart()) {
+        if (record.JobID != 0) {
+            result = CancelJobOf(record.JobID);
+        }
+    }
+    return result;
+}
+
+FuncRetCode CModel::GetClippingChartResult(const tVR8_ClipRects* rects, tVR8_ChartCoordinate& layout,
+                                           QList<tVR8_PatchMeasurePoint>& points)
+{
+    FuncRetCode result = m_vr8->ClippingChart(rects);
+    if (FuncSucceeded(result)) {
+        unsigned found = 0;
+        tVR8_BarcodeData payload;
+        std::memset(&payload, 0, sizeof payload);
+        result = m_vr8->GetPatchRecogResult(&found, &payload, &layout);
+    }
+    if (FuncSucceeded(result) && layout.PatchCount <= 0) {
+        result = ErrorNoPatches;
+    }
+    if (FuncSucceeded(result)) {
+        constexpr int IMAGE_WIDTH = 3638;
+        constexpr int IMAGE_HEIGHT = 19000;
+        std::vector<unsigned char> pixels(std::size_t(IMAGE_WIDTH) * IMAGE_HEIGHT, 0);
+        std::vector<tVR8_PatchMeasurePoint> found(std::size_t(layout.PatchCount));
+        std::memset(found.data(), 0, found.size() * sizeof(tVR8_PatchMeasurePoint));
+        tVR8_Image image;
+        std::memset(&image, 0, sizeof image);
+        image.Width = IMAGE_WIDTH;
+        image.Height = IMAGE_HEIGHT;
+        image.BitPerPixel = 8;
+        image.pData = pixels.data();
+        result = m_vr8->GetChartImage(&image, found.data(), unsigned(found.size()));
+        if (FuncSucceeded(result)) {
+            for (const tVR8_PatchMeasurePoint& point : found) {
+                points.append(point);
+            }
+        }
+    }
+    CheckError(result, 29, true);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Selected-patch values and the paper-white base
+
+bool CModel::IsPatchWhite(const tChartDefinitionData::PatchColor& patch)
+{
+    if (patch.ColorSpace == -2) {
+        return true;
+    }
+    if (patch.ColorSpace == 0) {
+        return false;
+    }
+    if (patch.ColorSpace == 1) {
+        return patch.ColorValue[0] == 255.0f && patch.ColorValue[1] == 255.0f && patch.ColorValue[2] == 255.0f;
+    }
+    const int count = patch.ColorSpace + 2;
+    if (count <= 0 || count > PATCH_COLOR_VALUE_MAX) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (patch.ColorValue[i] != 0.0f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+FuncRetCode CModel::CalculateMeasureData(tMeasurementValue* out, const float* block,
+                                         const tMeasureConditionSetting* setting, MeasureConditionIndex condition)
+{
+    if (!out) {
+        return ErrorPatchResult;
+    }
+    return m_vr8->CalculateMeasureData(*out, block, setting, condition);
+}
+
+FuncRetCode CModel::GetSelectPatchMeasureData(tMeasurementValue* out, bool& measured, unsigned page, int area,
+                                              int row, int column, MeasureConditionIndex condition,
+                                              const tMeasureConditionSetting& conditions)
+{
+    tMeasurementDataSheets* measure = nullptr;
+    m_buffer->GetMeasure(&measure);
+    if (!measure || !measure->Sheets || area < 0 || row < 0 || column < 0) {
+        return 0;
+    }
+    for (unsigned s = 0; s < measure->SheetCount; ++s) {
+        const tMeasurementData& sheet = measure->Sheets[s];
+        if (sheet.Page < 0 || unsigned(sheet.Page) != page) {
+            continue;
+        }
+        if (!sheet.MeasureData || sheet.PatchCount <= 0) {
+            return 0;
+        }
+        tMeasurementData::tMeasureData point;
+        if (!GetPatchMeasureData(point, sheet.MeasureData, unsigned(sheet.PatchCount), unsigned(area),
+                                 unsigned(row), unsigned(column))) {
+            return 0;
+        }
+        measured = IsPatchMeasured(point.PreRadFactor.Value);
+        if (!measured) {
+            return 0;
+        }
+        return CalculateMeasureData(out, point.PreRadFactor.Value, &conditions, condition);
+    }
     return 0;
+}
+
+FuncRetCode CModel::GetSelectPatchValueData(tPatchValue* value)
+{
+    if (!value) {
+        return ErrorPatchResult;
+    }
+    const tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    const int page = m_buffer->GetChartCurrentPageNo();
+    if (page < 0 || unsigned(page) >= chart->SheetCount || !chart->Sheets) {
+        return ErrorSheetIndex;
+    }
+    const tChartDefinitionData& sheet = chart->Sheets[page];
+    tChartDefinitionData::PatchColor patch;
+    const bool found = value->Area >= 0 && value->Row >= 0 && value->Column >= 0 && sheet.PatchColors
+        && GetPatchColorData(patch, sheet.PatchColors, sheet.PatchCount, unsigned(value->Area),
+                             unsigned(value->Row), unsigned(value->Column));
+    value->ID = found ? patch.ID : 0;
+    value->ColorSpace = found ? patch.ColorSpace : 0;
+    for (int i = 0; i < PATCH_COLOR_VALUE_MAX; ++i) {
+        value->ColorValue[i] = found ? patch.ColorValue[i] : 0.0f;
+    }
+    return 0;
+}
+
+namespace {
+
+void AddMeasurementValue(tMeasurementValue& sum, const tMeasurementValue& add)
+{
+    for (int i = 0; i < 4; ++i) {
+        sum.Density[i] += add.Density[i];
+    }
+    for (int i = 0; i < 3; ++i) {
+        sum.Lab[i] += add.Lab[i];
+        sum.LCh[i] += add.LCh[i];
+        sum.XYZ[i] += add.XYZ[i];
+    }
+    for (int i = 0; i < MEASURE_SPECTRUM_COUNT; ++i) {
+        sum.Spectrum[i] += add.Spectrum[i];
+    }
+}
+
+void DivideMeasurementValue(tMeasurementValue& value, float count)
+{
+    for (float& v : value.Density) {
+        v /= count;
+    }
+    for (int i = 0; i < 3; ++i) {
+        value.Lab[i] /= count;
+        value.LCh[i] /= count;
+        value.XYZ[i] /= count;
+    }
+    for (float& v : value.Spectrum) {
+        v /= count;
+    }
+}
+
+} // namespace
+
+FuncRetCode CModel::GetSelectPatchAverageData(tPatchValue* value, QVector<MeasureConditionIndex> conditions,
+                                              const tMeasureConditionSetting& setting)
+{
+    if (!value) {
+        return ErrorPatchResult;
+    }
+    const int used = qMin(conditions.size(), PATCH_VALUE_CONDITION_MAX);
+    const tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    tMeasurementDataSheets* measure = nullptr;
+    m_buffer->GetMeasure(&measure);
+    FuncRetCode result = 0;
+    int counted = 0;
+    if (measure && measure->Sheets && chart->Sheets) {
+        for (unsigned s = 0; s < measure->SheetCount; ++s) {
+            const tMeasurementData& sheet = measure->Sheets[s];
+            if (sheet.Page < 1 || unsigned(sheet.Page) > chart->SheetCount || !sheet.MeasureData
+                || sheet.PatchCount <= 0) {
+                continue;
+            }
+            const tChartDefinitionData& chartSheet = chart->Sheets[sheet.Page - 1];
+            if (!chartSheet.PatchColors) {
+                continue;
+            }
+            const unsigned areas = qMin(chartSheet.AreaCount, unsigned(CHART_AREA_MAX));
+            for (unsigned a = 0; a < areas; ++a) {
+                const int rows = chartSheet.AreaLayout[a].RowCount;
+                const int columns = chartSheet.AreaLayout[a].ColumnCount;
+                for (int r = 0; r < rows; ++r) {
+                    for (int c = 0; c < columns; ++c) {
+                        tChartDefinitionData::PatchColor patch;
+                        tMeasurementData::tMeasureData point;
+                        if (!GetPatchColorData(patch, chartSheet.PatchColors, chartSheet.PatchCount, a, unsigned(r),
+                                               unsigned(c))
+                            || !GetPatchMeasureData(point, sheet.MeasureData, unsigned(sheet.PatchCount), a,
+                                                    unsigned(r), unsigned(c))
+                            || !IsPatchMeasured(point.PreRadFactor.Value)
+                            || !std::equal(patch.ColorValue, patch.ColorValue + PATCH_COLOR_VALUE_MAX,
+                                           value->ColorValue)) {
+                            continue;
+                        }
+                        for (int k = 0; k < used; ++k) {
+                            tMeasurementValue computed;
+                            result = CalculateMeasureData(&computed, point.PreRadFactor.Value, &setting,
+                                                          conditions[k]);
+                            AddMeasurementValue(value->AverageValue[k], computed);
+                        }
+                        ++counted;
+                    }
+                }
+            }
+        }
+    }
+    if (counted > 0) {
+        for (int k = 0; k < used; ++k) {
+            DivideMeasurementValue(value->AverageValue[k], float(counted));
+        }
+        if (counted > 1) {
+            value->Averaged = true;
+        }
+    }
+    return result;
+}
+
+bool CModel::SetPaperWhiteBase()
+{
+    const tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    tMeasurementDataSheets* measure = nullptr;
+    m_buffer->GetMeasure(&measure);
+    const tMeasureConditionSetting& setting =
+        GetMeasureConditionSetting(m_appStatus.load() == APP_STATUS_MAIN ? MainWindow : DensityBalanceWindow);
+    const QVector<MeasureConditionIndex> list = GetMeasureConditionIndexList(setting.MeasureConditionFlag);
+    if (!measure || !measure->Sheets || !chart->Sheets) {
+        return false;
+    }
+    for (unsigned k = 0; k < chart->SheetCount; ++k) {
+        const tChartDefinitionData& chartSheet = chart->Sheets[k];
+        if (!chartSheet.PatchColors) {
+            continue;
+        }
+        for (unsigned s = 0; s < measure->SheetCount; ++s) {
+            const tMeasurementData& sheet = measure->Sheets[s];
+            if (sheet.Page != int(k + 1) || !sheet.MeasureData) {
+                continue;
+            }
+            const int looked = qBound(0, sheet.MeasuredCount, qMax(0, sheet.PatchCount));
+            for (unsigned p = 0; p < chartSheet.PatchCount; ++p) {
+                const tChartDefinitionData::PatchColor& patch = chartSheet.PatchColors[p];
+                if (!IsPatchWhite(patch)) {
+                    continue;
+                }
+                for (int i = 0; i < looked; ++i) {
+                    if (!EqualPatchPosition(patch, sheet.MeasureData[i])) {
+                        continue;
+                    }
+                    if (FuncSucceeded(m_vr8->SetPaperWhiteBase(sheet.MeasureData[i].PreRadFactor.Value, &setting,
+                                                               list))) {
+                        return true;
+                    }
+                    break;
+                }
+            }
+        }
+    }
+    return false;
 }

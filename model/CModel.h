@@ -127,7 +127,9 @@ public:
         ErrorChartName = 10025,
         ErrorMeasureName = 10026,
         ErrorSheetPage = 10017,
+        ErrorNoPatches = 10029,
         ErrorJobChart = 10036,
+        ErrorMeasureCountMax = 10038,
         ErrorChartCountMax = 10039,
         ErrorOneDevice = 10042,
         ErrorDelete = 10045,
@@ -417,9 +419,34 @@ public:
     CVR8SDKController* GetVR8Controller() const;
     CVRSDKController* GetHandyController() const;
 
-    // Steps of a VR-8 sheet run that the controller calls.  The parts that
-    // write the document store and the automatic export join these with the
-    // store; until then a run lives in the buffer only.
+    // The chart and measurement store.
+    CDocumentData* GetDocumentData() const;
+
+    // VR-8 print jobs of the selected chart (or of all charts).
+    FuncRetCode RegisterJob();
+    FuncRetCode RegisterDensityJob();
+    FuncRetCode CancelJob();
+    FuncRetCode CancelDensityJob();
+    FuncRetCode CancelAllJob();
+    FuncRetCode CancelAllDensityJob();
+
+    // Recognition of a fed sheet within rectangles drawn by the user.
+    FuncRetCode GetClippingChartResult(const tVR8_ClipRects* rects, tVR8_ChartCoordinate& layout,
+                                       QList<tVR8_PatchMeasurePoint>& points);
+
+    // Values of the selected patch and the paper-white base.
+    FuncRetCode GetSelectPatchMeasureData(tMeasurementValue* out, bool& measured, unsigned page, int area, int row,
+                                          int column, MeasureConditionIndex condition,
+                                          const tMeasureConditionSetting& conditions);
+    FuncRetCode GetSelectPatchValueData(tPatchValue* value);
+    FuncRetCode GetSelectPatchAverageData(tPatchValue* value, QVector<MeasureConditionIndex> conditions,
+                                          const tMeasureConditionSetting& setting);
+    FuncRetCode CalculateMeasureData(tMeasurementValue* out, const float* block,
+                                     const tMeasureConditionSetting* setting, MeasureConditionIndex condition);
+    bool SetPaperWhiteBase();
+    static bool IsPatchWhite(const tChartDefinitionData::PatchColor& patch);
+
+    // Steps of a VR-8 sheet run that the controller calls.
     void ClearMeasureData();
     void ClearBarcodeData();
     bool IsBarcodeData() const;
@@ -505,12 +532,17 @@ public slots:
     void SetHandyScanMode(bool scanMode);
     void SetHandyPatchPosition(QList<VRSDK_PatchPosition*>& listPatchPosition);
     void FindDesignationChart(int fileID, int pageNo);
+    // Stops a running VR-8 measurement and saves what can be saved.
+    void StopMeasurementVR8(bool bNextFeed = false);
 
 private:
     enum class Route { Main, Density, Nowhere };
     static Route ErrorRoute(int status);
     static Route VR8StatusRoute(int status);
     void ReportError(ErrorCode code, bool noStop);
+    void EndRun();
+    FuncRetCode RegisterJobOf(unsigned* jobID);
+    FuncRetCode CancelJobOf(unsigned& jobID);
     bool WaitForAcknowledgement(unsigned ticket, const QMetaMethod& signal);
     bool IsGuiThread() const;
 

@@ -69,6 +69,8 @@ private slots:
     void rename();
     void renameRefusesEveryForbiddenCharacter();
     void deleteMovesTheLaterOnesUp();
+    void changesAfterStartKeepTheStoredOnes_data();
+    void changesAfterStartKeepTheStoredOnes();
     void selectedStoredIlluminant();
     void illuminantOfTheMeasuringConditions_data();
     void illuminantOfTheMeasuringConditions();
@@ -306,6 +308,36 @@ void TestModelIlluminants::deleteMovesTheLaterOnesUp()
     m_model->SetSelectIlluminantFileID(CModel::SELECT_LIIUMINANT_FILE, 7);
     QCOMPARE(m_model->DeleteIlluminantData(), 0);
     QCOMPARE(NamesInFile().size(), 3);
+}
+
+void TestModelIlluminants::changesAfterStartKeepTheStoredOnes_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("delete") << "delete" << QStringList{"UserIlluminant1", "UserIlluminant3"};
+    QTest::newRow("rename") << "rename" << QStringList{"UserIlluminant1", "Booth", "UserIlluminant3"};
+}
+
+void TestModelIlluminants::changesAfterStartKeepTheStoredOnes()
+{
+    // The first change after start-up, before the dialog has read the list, works on what is stored.
+    QFETCH(QString, change);
+    QFETCH(QStringList, expected);
+    ConnectHandheld();
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(AddFromHandheld(float(i)), 0);
+    }
+    QCOMPARE(m_model->DisconnectVRSDK(), 0);
+    m_model.reset(new CModel(nullptr, &m_arguments));
+    QCOMPARE(m_model->Initialize(), 0);
+    m_model->SetSelectIlluminantFileID(CModel::SELECT_LIIUMINANT_FILE, 1);
+    if (change == QLatin1String("delete")) {
+        QCOMPARE(m_model->DeleteIlluminantData(), 0);
+    } else {
+        QString name = QStringLiteral("Booth");
+        QCOMPARE(m_model->EditIlluminanceItem(name), 0);
+    }
+    QCOMPARE(NamesInFile(), expected);
 }
 
 void TestModelIlluminants::selectedStoredIlluminant()

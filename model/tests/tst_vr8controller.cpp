@@ -8,6 +8,7 @@
 
 #include "CCheckChartCoordinate.h"
 #include "CDataBuffer.h"
+#include "CDocumentData.h"
 #include "CModel.h"
 #include "CVR8SDKController.h"
 #include "MessageTables.h"
@@ -148,6 +149,11 @@ void PutChart(CModel& model, const std::vector<std::pair<int, int>>& areas, int 
             }
         }
     }
+    // Measurements are saved against a stored chart: the chart goes into the
+    // store and is selected from there.
+    CDocumentData* store = model.GetDocumentData();
+    QCOMPARE(store->CreateDesignationChart(*chart, false), 0);
+    QCOMPARE(model.SetSelectFileID(DataTypeDesignationChart, store->GetDesignationChart().last().FileID, 0), 0);
     model.SetSelectDataState(CModel::SELECT_DATASTATE_CHART);
 }
 
@@ -225,8 +231,10 @@ void TestVR8Controller::init()
 {
     VR8Sim_Reset();
     // The settings file is written when a connection is stored.
+    QDir(GetHomeDirectory()).removeRecursively();
     QVERIFY(QDir().mkpath(GetHomeDirectory()));
     m_model = new CModel(nullptr, nullptr);
+    m_model->GetSetting().Environment = QStringLiteral("Data");
     m_errors.clear();
     m_statuses.clear();
     m_matching.clear();
@@ -967,6 +975,12 @@ void TestVR8Controller::editedRecognitionIsRecognisedAgain()
     QCOMPARE(canvases, QList<int>({ int(CModel::CHART_CANVAS_MEASURED) }));
     QCOMPARE(VR8Sim_CallCount("VR8_StartMeasurement2"), 0u);
     QCOMPARE(m_statuses.last(), int(CModel::VR8_STATUS_PRESCANNED));
+    // The edited sheet is measured against a stored chart, which takes the
+    // sheet as edited.
+    CDocumentData* store = m_model->GetDocumentData();
+    QCOMPARE(store->CreateDesignationChart(*m_model->GetDataBuffer()->GetChart(), false), 0);
+    const int chartID = store->GetDesignationChart().last().FileID;
+    QCOMPARE(m_model->SetSelectFileID(DataTypeDesignationChart, chartID, 0), 0);
 
     QCOMPARE(Controller()->RecognitionModifySequence(CVR8SDKController::MEASURE_METHOD_DESIGNATION), 0);
     QCOMPARE(VR8Sim_LastRecognitionMode(), int(VR8_RECOG_COORDINATE));
@@ -975,6 +989,8 @@ void TestVR8Controller::editedRecognitionIsRecognisedAgain()
     QVERIFY(m_errors.isEmpty());
     QCOMPARE(VR8Sim_LastAreaCode(), 4u);
     QCOMPARE(m_patchesShown, 4);
+    QCOMPARE(store->GetDesignationMeasure().size(), 1);
+    QCOMPARE(store->GetDesignationMeasure().first().ChartFileID, chartID);
 }
 
 void TestVR8Controller::layoutCheck_data()

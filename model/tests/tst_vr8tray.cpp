@@ -93,6 +93,8 @@ void TestVR8Tray::init()
     QDir(m_tray).removeRecursively();
     QVERIFY(QDir().mkpath(GetHomeDirectory()));
     m_model = new CModel(nullptr, nullptr);
+    // Measured sheets are saved into the store's data group.
+    m_model->GetSetting().Environment = QStringLiteral("Data");
     m_errors.clear();
     m_statuses.clear();
     m_patchesShown = 0;
