@@ -58,20 +58,6 @@ const QColor kIncompleteColor(239, 182, 197, 255);
 // The largest chart whose job the VR-8 accepts, in sheets.
 constexpr int kJobSheetLimit = 100;
 
-// Operations of the measuring flow that the model offers as invokable methods.
-// Calling them by name keeps the window usable while the model grows: a
-// missing one counts as a failure of the step, which the window undoes.
-bool InvokeModel(CModel* model, const char* name, int* result,
-                 QGenericArgument a0 = QGenericArgument(nullptr),
-                 QGenericArgument a1 = QGenericArgument(nullptr))
-{
-    int value = 0;
-    const bool done = QMetaObject::invokeMethod(model, name, Qt::DirectConnection, Q_RETURN_ARG(int, value), a0, a1);
-    if (result)
-        *result = done ? value : -1;
-    return done;
-}
-
 int FileIDOf(const QTreeWidgetItem* item)
 {
     if (!item)
@@ -773,22 +759,20 @@ void CVCMainWindow::actionVR8RestartTriggered()
 {
     if (!m_model->IsCompletePremesurement())
         return;
-    int result = 0;
     if (m_colorMismatch) {
         m_colorMismatch = false;
-        InvokeModel(m_model, "DesignationChartColorSequence", &result);
+        m_model->DesignationChartColorSequence();
         return;
     }
     if (m_registeredChart == 1) {
-        InvokeModel(m_model, "RecognitionModifySequence", &result, Q_ARG(int, 1));
+        const FuncRetCode result = m_model->RecognitionModifySequence(1);
         m_registeredChart = 0;
-        if (result == 0)
+        if (FuncSucceeded(result))
             m_model->UpdateVR8Status(CModel::VR8_STATUS_PRESCANNING);
         return;
     }
     const tSetting& setting = m_model->GetSetting();
-    InvokeModel(m_model, "StartMeasurement2VR8", &result, Q_ARG(uint, uint(setting.Diameter)),
-                Q_ARG(bool, setting.CorrectionPosGapOff));
+    m_model->StartMeasurement2VR8(unsigned(setting.Diameter), setting.CorrectionPosGapOff);
 }
 
 void CVCMainWindow::actionVR8CancelTriggered()
@@ -1504,7 +1488,7 @@ void CVCMainWindow::FindDesignationChartFound(int fileID, int pageNo)
         if (FileIDOf(tree->topLevelItem(i)) == fileID) {
             tree->setCurrentItem(tree->topLevelItem(i));
             m_model->SetChartCurrentPageNo(pageNo);
-            InvokeModel(m_model, "StartRecognition", nullptr, Q_ARG(int, 1));
+            m_model->StartRecognition(1);
             return;
         }
     }
@@ -1577,7 +1561,7 @@ void CVCMainWindow::ErrorMessage(int errorCode)
         QString advice;
         int preCode = 0;
         if (errorCode == 23)
-            InvokeModel(m_model, "GetPreMeasurementError", &preCode);
+            preCode = m_model->GetPreMeasurementError();
         else if (errorCode == 35)
             preCode = 6;
         if (preCode > 0) {
@@ -1606,10 +1590,7 @@ bool CVCMainWindow::MatchingMessageBox(int messageID)
     if (answer == QMessageBox::Ok) {
         const tChartDefinitionDataSheets* chart = m_model->GetSelectChartDefinition();
         const unsigned area = chart ? unsigned(chart->MeasurementDiameter) : 0;
-        int result = -1;
-        InvokeModel(m_model, "StartMeasurement2VR8", &result, Q_ARG(uint, area),
-                    Q_ARG(bool, m_model->GetSetting().CorrectionPosGapOff));
-        return result == 0;
+        return FuncSucceeded(m_model->StartMeasurement2VR8(area, m_model->GetSetting().CorrectionPosGapOff));
     }
     if (answer == QMessageBox::Cancel)
         m_model->StopMeasurementVR8(false);

@@ -2295,6 +2295,31 @@ FuncRetCode CModel::CancelDensityJob()
     return record ? CancelJobOf(record->JobID) : 0;
 }
 
+FuncRetCode CModel::StartRecognition(int method)
+{
+    return m_vr8->StartRecognition(CVR8SDKController::MEASURE_METHOD(method == 1 ? 1 : 0));
+}
+
+FuncRetCode CModel::RecognitionModifySequence(int method)
+{
+    return m_vr8->RecognitionModifySequence(CVR8SDKController::MEASURE_METHOD(method == 1 ? 1 : 0));
+}
+
+FuncRetCode CModel::DesignationChartColorSequence()
+{
+    return m_vr8->DesignationChartColorSequence();
+}
+
+FuncRetCode CModel::StartMeasurement2VR8(unsigned int measuringArea, bool noCompensation)
+{
+    return m_vr8->StartMeasurement2(measuringArea, noCompensation);
+}
+
+int CModel::GetPreMeasurementError() const
+{
+    return int(m_vr8->GetPreMeasurementError());
+}
+
 FuncRetCode CModel::CancelAllJob()
 {
     FuncRetCode result = 0;

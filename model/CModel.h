@@ -428,6 +428,14 @@ public:
     FuncRetCode CancelJob();
     FuncRetCode CancelDensityJob();
     FuncRetCode CancelAllJob();
+
+    // Steps of a fed sheet that the main window asks for (method: 0 recognition,
+    // 1 designation, as CVR8SDKController::MEASURE_METHOD).
+    FuncRetCode StartRecognition(int method);
+    FuncRetCode RecognitionModifySequence(int method);
+    FuncRetCode DesignationChartColorSequence();
+    FuncRetCode StartMeasurement2VR8(unsigned int measuringArea, bool noCompensation);
+    int GetPreMeasurementError() const;
     FuncRetCode CancelAllDensityJob();
 
     // Recognition of a fed sheet within rectangles drawn by the user.
