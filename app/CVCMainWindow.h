@@ -1,0 +1,271 @@
+#pragma once
+
+// The program's main window: the data list of charts and measurements, the two
+// chart tabs, the measuring-conditions, measurement-data and spectral-graph
+// docks, the VR-8 connection and status, and the messages of a measurement.
+// It reaches data and instruments only through CModel.
+
+#include <QMainWindow>
+#include <QMessageBox>
+
+#include "CModel.h"
+#include "ChartRecords.h"
+#include "DocumentIndexRecords.h"
+#include "SettingRecords.h"
+
+class Ui_MainWindow;
+class CVCProgressMessage;
+class CVCVersion;
+class QMenu;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QAction;
+class QPushButton;
+class QSlider;
+
+namespace QtCharts {
+class QChart;
+class QChartView;
+class QValueAxis;
+}
+
+class CVCMainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Which chart tab a page operation works on.
+    enum TabKind {
+        TabChartLayout = 0,
+        TabMeasuredPoint = 1
+    };
+
+    explicit CVCMainWindow(CModel* model, QWidget* parent = nullptr);
+    ~CVCMainWindow() override;
+
+    // Restores geometry, dock state and item state and reads the store; 0, or
+    // the ErrorCode 3 when the store cannot be read.
+    int Initialize();
+
+    void SetEnableMeasureComponents(bool enable);
+    bool IsMeasuring() const { return m_measuring; }
+    bool IsShownOnce() const { return m_shown; }
+
+    // The form, for the window's own tests.
+    Ui_MainWindow* GetForm() const { return m_ui; }
+    QMessageBox* GetConnectingBox() { return &m_connectingBox; }
+    CVCProgressMessage* GetPreMeasureMessage() const { return m_preMeasureMessage; }
+
+public slots:
+    void UpdateAppStatus(CModel::APP_STATUS status);
+    void UpdateAppStatusMain();
+    void dockDataListVisibilityChanged(bool visible);
+
+    // VR-8 connection and status.
+    void actionVR8ConnectTriggered(bool findDevice = true);
+    void actionSettingConnectTriggered(bool displayError = true);
+    void actionVR8DisconnectTriggered();
+    void actionVR8ConnectDisconnectToggled(bool toggle);
+    void StartupConnection();
+    void setVR8Connect(bool status);
+    void SetVR8ConnectMenuVisible(bool connected);
+    void DetectPeriodCalibration();
+    void UpdateVR8Status(int status);
+    void DifferentVR8Answered(QString storedSerial, QString connectedSerial);
+    void actionVR8RestartTriggered();
+    void actionVR8CancelTriggered();
+
+    // Data list.
+    void ReadDesignationChartFinished(QList<ChartDesigData> charts, QList<ChartDesigMeasureData> measures);
+    void ReadRecognitionMeasureFinished(QList<ChartRecogData> measures);
+    void CreateDesignationChartFinished(ChartDesigData* data);
+    void UpdateDesignationChartFinished(ChartDesigData* data);
+    void CreateDesignationMeasureFinished(ChartDesigMeasureData* data);
+    void UpdateDesignationMeasureFinished(ChartDesigMeasureData* data);
+    void CreateRecognitionMeasureFinished(ChartRecogData* data);
+    void UpdateRecognitionMeasureFinished(ChartRecogData* data);
+    void UpdateDatalistColumn(Setting::DisplayDatalistColumn column);
+    void SelectDesigChartFromFileID(int fileID);
+    void FindDesignationChartFound(int fileID, int pageNo);
+    void CheckOffDesigChartFromFileID(int fileID);
+    void SetDesignationMeasureItemBackColor(int fileID);
+    void SetDesignationErrorDisplay(int measureCurrentPageNo);
+    void treeDesignationItemChanged(QTreeWidgetItem* item, int column);
+    void treeDesignationCurrentItemChanged(QTreeWidgetItem* current);
+    void treeDesignationDoubleClicked(QTreeWidgetItem* item, int column);
+    void treeDesignationCustomContextMenuRequested(const QPoint& pos);
+    void treeRecognitionItemChanged(QTreeWidgetItem* item, int column);
+    void treeRecognitionCurrentItemChanged(QTreeWidgetItem* current);
+    void treeRecognitionDoubleClicked(QTreeWidgetItem* item, int column);
+    void treeRecognitionCustomContextMenuRequested(const QPoint& pos);
+    void actionRenameDesignationTriggered();
+    void actionDeleteDesignationTriggered();
+    void menuDiameterDesignationTriggered(QAction* action);
+    void actionRenameRecognitionTriggered();
+    void actionRegisterChartRecognitionTriggered();
+    void actionDeleteRecognitionTriggered();
+    void ClearSelectPatchData();
+
+    // Messages and results of a measurement.
+    void ErrorMessage(int errorCode);
+    bool MatchingMessageBox(int messageID);
+    void DisplayReliableLowMessage();
+    void DisplayMainWindowPatchColorUnmatchMessage();
+    void MeasurementFinished(int dataType, int fileID);
+    void UpdatedBarcodeData();
+
+    // Chart tabs, patch display and spectrum.
+    void SetChartDisplay(ChartDefinitionDataSheets* pData, uint currentSheet, uint unit, uint allPatchNumber,
+                         uint measureMethod);
+    void SetMeasuredPointDisplay(MeasurementData* pData, uint currentSheet, uint chartSheets);
+    void SetPatchColorDisplay(uint measuredIndex, uint allPatchNumber, int area, int row, int column,
+                              uint colorSpace, float color1, float color2, float color3, float color4,
+                              float color5, float color6, float color7, float color8);
+    void SelectPatch(int area, int row, int column);
+    void chartLayoutPaintFinished();
+    void measurePointPaintFinished();
+    void menuChartLayoutPageTriggered(QAction* action);
+    void menuMeasuredPointPageTriggered(QAction* action);
+    void menuChartLayoutZoomTriggered(QAction* action);
+    void menuMeasuredPointZoomTriggered(QAction* action);
+    void sliderChartLayoutZoomValueChanged(int value);
+    void sliderMeasuredPointZoomValueChanged(int value);
+    void actionChartLayoutZoomIn();
+    void actionChartLayoutZoomOut();
+    void actionMeasuredPointZoomIn();
+    void actionMeasuredPointZoomOut();
+    void ClearMeasuredPatchCount();
+
+    // Measuring-conditions dock.
+    void treeConditionItemChanged(QTreeWidgetItem* item, int column);
+    void treeConditionCurrentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    void conditionWhiteRefChanged(int index);
+    void conditionStatusChanged(int index);
+    void conditionObserverChanged(int index);
+    void conditionIlluminantChanged(int index);
+    void setMeasureSettingWhiteRefCurrentIndex(int index);
+    void dockMeasureSettingVisibilityChanged(bool visible);
+    void dockMeasureDataVisibilityChanged(bool visible);
+    void dockSpectrumGraphVisibilityChanged(bool visible);
+    void itemColllapsedAndExpanded();
+
+    // Help.
+    void actionHelpVersionTriggered();
+
+signals:
+    void setVR8Connected(bool connected);
+    void setNetworkSettingsEnable(bool enable);
+    void setMeasurementRestartEnable(bool enable);
+    void setMeasurementStopEnable(bool enable);
+    void setMeasuredPatchCount(const QString& text);
+    void setProgressMeasurement(int percent);
+    void setVR8Status(const QString& text);
+    void setVR8StatusStyleSheet(const QString& styleSheet);
+    void setVR8Connect(const QString& text);
+    void setHandyConnect(const QString& text);
+    void SetDisplay(int display);
+    void menuChartLayoutZoomTrigger(QAction* action);
+    void menuMeasuredPointZoomTrigger(QAction* action);
+    void setDiameterAuto(bool checked);
+    void setDiameterNormal(bool checked);
+    void setDiameterSmall(bool checked);
+    void setDiameterMiddle(bool checked);
+    void setDiameterBig(bool checked);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void SetComponents();
+    void SetComponentsMenuBar();
+    void SetComponentsDataList();
+    void SetComponentsChartCanvasChartLayout();
+    void SetComponentsChartCanvasMeasuredPoint();
+    void SetComponentsMeasurement();
+    void SetComponentsMeasureCondition();
+    void SetComponentsMeasureData();
+    void SetComponentsStatusBar();
+    void SetModel();
+
+    // VR-8 status, one column of the status table each.
+    void UpdateVR8StatusMessage(CModel::VR8_STATUS status);
+    void UpdatePreMeasureMessageBox(CModel::VR8_STATUS status);
+    void UpdatePushModifyPatch(CModel::VR8_STATUS status);
+    void UpdateMeasureComponents(CModel::VR8_STATUS status);
+    void UpdatePushMeasureRestart(CModel::VR8_STATUS status);
+    void UpdateStatusBar(CModel::VR8_STATUS status);
+    void CancelJob();
+    void DropConnection();
+
+    // Data list helpers.
+    QTreeWidgetItem* CreateDesignationChartItem(const tChartDesigData& data) const;
+    QTreeWidgetItem* CreateDesignationMeasureItem(const tChartDesigMeasureData& data, bool incomplete) const;
+    QTreeWidgetItem* CreateRecognitionMeasureItem(const tChartRecogData& data, bool incomplete) const;
+    void SetItemBackColor(QTreeWidgetItem* item) const;
+    void SetItemTexts(QTreeWidgetItem* item, const QString& name, const QString& date, int patches,
+                      int diameter) const;
+    bool IstDesignationMeasureItemMeasNotComplete(int chartFileID, int measureFileID);
+    bool GetSelectedFileID(int& chartFileID, int& measureFileID) const;
+    bool DeleteSelectData();
+    void SetComponentsDataListDesignationColumn(const tSetting::DisplayDatalistColumn& column);
+    void SetComponentsDataListRecognitionColumn(const tSetting::DisplayDatalistColumn& column);
+    bool WaitSelection(QTreeWidgetItem* item);
+    tChartDesigData* FindDesignationChartRecord(int fileID);
+    bool SetChartTick(QTreeWidgetItem* item, bool ticked);
+    void SetCheckStateQuietly(QTreeWidgetItem* item, Qt::CheckState state);
+    void WriteBackName(QTreeWidgetItem* item);
+    void StartRename(QTreeWidget* tree, QTreeWidgetItem* item);
+    void ShowChartPage(const tChartDefinitionDataSheets& chart, int sheetIndex);
+    bool IsRowIncomplete(const tChartRecogData& data);
+
+    // Chart tab helpers.
+    void SetComponentsChartCanvasChartLayoutMenu(const QList<int>& pages, int sheetCount);
+    void SetComponentsChartCanvasMeasuredPointMenu(const QList<int>& pages, int sheetCount);
+    QMenu* CreatePageMenu(QPushButton* button, const QList<int>& pages);
+    void CheckPage(unsigned int pageIndex, TabKind kind);
+    void ClearSpectrumGraph(bool over100);
+    void ZoomStep(QSlider* slider, QPushButton* button, int direction, bool chartLayout);
+    void ResetPatchSelection();
+
+    void SetDockActionChecked(QAction* action, QWidget* dock, bool visible);
+    void WarningBox(const QString& text);
+    bool QuestionBox(const QString& text);
+
+    Ui_MainWindow* m_ui = nullptr;
+    QMenu* m_menuDesignationChart = nullptr;
+    QMenu* m_menuDesignationMeasure = nullptr;
+    QMenu* m_menuDesignationMulti = nullptr;
+    QMenu* m_menuRecognition = nullptr;
+    QMenu* m_menuRecognitionMulti = nullptr;
+    QAction* m_actionRegisterChartMulti = nullptr;
+    QList<QAction*> m_diameterActions;
+    CModel* m_model = nullptr;
+    bool m_shown = false;
+    // Cleared while the window rebuilds a tree so that the rebuild does not
+    // store settings or resize columns; unlike m_shown it never holds back an
+    // error box.
+    bool m_treeUpdating = false;
+    CVCVersion* m_versionDialog = nullptr;
+    QMessageBox m_connectingBox;
+    CVCProgressMessage* m_preMeasureMessage = nullptr;
+    int m_layoutPageIndex = 0;
+    int m_measuredPageIndex = 0;
+    int m_patchSelected = 0;
+    int m_patchArea = 0;
+    int m_patchRow = 0;
+    int m_patchColumn = 0;
+    bool m_fitChartLayout = false;
+    bool m_fitMeasuredPoint = false;
+    int m_registeredChart = 0;
+    QtCharts::QChart* m_spectrumChart = nullptr;
+    QtCharts::QChartView* m_spectrumView = nullptr;
+    QtCharts::QValueAxis* m_axisX = nullptr;
+    QtCharts::QValueAxis* m_axisY = nullptr;
+    bool m_measuring = false;
+    bool m_vr8Released = false;
+    bool m_colorMismatch = false;
+    QMenu* m_menuChartLayoutZoom = nullptr;
+    QMenu* m_menuMeasuredPointZoom = nullptr;
+};

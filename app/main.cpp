@@ -1,0 +1,92 @@
+// Mervik: start-up and shut-down.
+
+#include "CLanguage.h"
+#include "CModel.h"
+#include "CSingleApplication.h"
+#include "CVCMainWindow.h"
+#include "CVCStartupScreen.h"
+#include "MessageTables.h"
+#include "Vocabulary.h"
+#include "WindowHelpers.h"
+
+#include <Magick++.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QTranslator>
+
+#include <memory>
+#include <new>
+
+namespace {
+
+// Shows a start-up or shut-down failure on its own, without a parent.
+void ShowFailure(int code)
+{
+    const tErrorData row = GetErrorData(code);
+    QMessageBox box;
+    box.setText(row.message);
+    box.setIcon(QMessageBox::Icon(row.icon));
+    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    box.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Magick::InitializeMagick(argv[0]);
+
+    CSingleApplication application(argc, argv, true);
+    if (application.isRunning())
+        return application.sendMessage(QString(), 5000) ? 0 : -1;
+
+    int code = 0;
+    int result = 0;
+    try {
+        QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
+        QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
+        QApplication::setFont(GetBasicFont());
+
+        QTranslator translator;
+        CLanguage language;
+        if (translator.load(language.GetTranslatorFilePath()))
+            QCoreApplication::installTranslator(&translator);
+        SetTranslate();
+        SetTranslateError();
+
+        CVCStartupScreen screen;
+        screen.show();
+        QCoreApplication::processEvents();
+        QTimer::singleShot(2000, &screen, SLOT(timeout()));
+
+        QStringList arguments = QCoreApplication::arguments();
+        CModel model(&language, &arguments);
+        if (FuncFailed(model.Initialize())) {
+            code = 1;
+        } else {
+            std::unique_ptr<CVCMainWindow> window(new CVCMainWindow(&model));
+            if (window->Initialize() != 0) {
+                code = 3;
+            } else {
+                screen.SetMainWindow(window.get());
+                application.setActivationWindow(window.get(), true);
+                result = QApplication::exec();
+                application.setActivationWindow(nullptr, false);
+                if (FuncFailed(model.Finalize()))
+                    code = 2;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        code = 54;
+    } catch (...) {
+        code = 61;
+    }
+
+    if (code != 0) {
+        ShowFailure(code);
+        return -2;
+    }
+    return result;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+// Answers the modal boxes and dialogs a test drives the window into: every
+// few milliseconds it records the text of a visible message box and presses
+// its first (or the wanted) button, and hands other modal dialogs to a
+// callback that closes them.
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+class ModalWatcher : public QObject
+{
+public:
+    explicit ModalWatcher(QObject* parent = nullptr) : QObject(parent)
+    {
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, &ModalWatcher::Poll);
+        m_timer.start();
+    }
+
+    // Texts of the message boxes seen, in order.
+    QStringList boxes;
+    // Titles (window titles) of the other dialogs seen.
+    QStringList dialogs;
+    // The button pressed in message boxes; NoButton presses the default or first.
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    // Runs for each other modal dialog; it must close it.  Default: reject.
+    std::function<void(QDialog*)> onDialog;
+
+private:
+    void Poll()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->isVisible() && widget->isModal() && qobject_cast<QDialog*>(widget))
+                    modal = widget;
+            }
+        }
+        if (!modal || modal == m_handled)
+            return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            m_handled = box;
+            boxes << box->text();
+            QAbstractButton* button = answer != QMessageBox::NoButton ? box->button(answer) : nullptr;
+            if (!button)
+                button = box->defaultButton() ? static_cast<QAbstractButton*>(box->defaultButton())
+                                              : (box->buttons().isEmpty() ? nullptr : box->buttons().first());
+            if (button)
+                button->click();
+            else
+                box->done(0);
+            return;
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            m_handled = dialog;
+            dialogs << dialog->windowTitle();
+            if (onDialog)
+                onDialog(dialog);
+            else
+                dialog->reject();
+        }
+    }
+
+    QTimer m_timer;
+    QPointer<QWidget> m_handled;
+};

@@ -1,0 +1,495 @@
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <cstring>
+
+#include "CLanguage.h"
+#include "CModel.h"
+#include "CVCMainWindow.h"
+#include "CVCProgressMessage.h"
+#include "MessageTables.h"
+#include "ModalWatcher.h"
+#include "VR8SDKSimulator.h"
+#include "Vocabulary.h"
+#include "ui_MainWindow.h"
+
+namespace {
+
+// A designation chart of `sheets` pages with one 2 x 2 area each.
+tChartDefinitionDataSheets MakeChart(const QString& name, int sheets, bool barcode = false)
+{
+    tChartDefinitionDataSheets chart;
+    ClearChart(chart);
+    chart.Kind = 0;
+    chart.SheetCount = sheets;
+    chart.ChartName = name;
+    chart.Barcode = barcode ? 1 : 0;
+    chart.Sheets = new tChartDefinitionData[sheets]();
+    for (int s = 0; s < sheets; ++s) {
+        tChartDefinitionData& sheet = chart.Sheets[s];
+        sheet.Width = 21000;
+        sheet.Height = 29700;
+        sheet.AreaCount = 1;
+        sheet.AreaLayout[0].RowCount = 2;
+        sheet.AreaLayout[0].ColumnCount = 2;
+        sheet.AreaLayout[0].PatchCount = 4;
+        sheet.AreaCoordinate[0].LeftTopX = 1000;
+        sheet.AreaCoordinate[0].LeftTopY = 1000;
+        sheet.AreaCoordinate[0].PatchWidth = 1000;
+        sheet.AreaCoordinate[0].PatchHeight = 1000;
+        sheet.AreaCoordinate[0].PatchWidthGap = 1200;
+        sheet.AreaCoordinate[0].PatchHeightGap = 1200;
+        sheet.PatchCount = 4;
+        sheet.PatchColors = new tChartDefinitionData::PatchColor[4]();
+        for (int i = 0; i < 4; ++i) {
+            tChartDefinitionData::PatchColor& patch = sheet.PatchColors[i];
+            patch.ID = i + 1;
+            patch.Row = i / 2;
+            patch.Column = i % 2;
+            patch.ColorSpace = 1;
+            patch.ColorValue[0] = 60.0f * i;
+            patch.ColorValue[1] = 255.0f - 60.0f * i;
+            patch.ColorValue[2] = 128.0f;
+        }
+    }
+    chart.ChartPatchCount = 4 * sheets;
+    return chart;
+}
+
+QLabel* StatusLabel(CVCMainWindow& window, int n)
+{
+    return window.findChild<QLabel*>(QStringLiteral("labelStatus%1").arg(n));
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstStartShowsEverything();
+    void formDefaults();
+    void statusTable_data();
+    void statusTable();
+    void statusAboveTwelveOnlyClearsTheLine();
+    void closeIsRefusedWhileMeasuring();
+    void geometryAndStatusBarSurviveARestart();
+    void connectAndDisconnect();
+    void failedConnectOpensTheDialog();
+    void lostConnectionIsDroppedAndReported();
+    void errorBoxesOutsideTheTableShowNothing_data();
+    void errorBoxesOutsideTheTableShowNothing();
+    void errorBoxShownWhileTreesAreRebuilt();
+    void dataListMirrorsTheStore();
+    void renameRejectedByTheModelIsUndone();
+    void tickWithTooManyPagesIsRefused();
+    void tickNobodyConfirmsIsUndoneAndReported();
+    void patchCountAndProgress_data();
+    void patchCountAndProgress();
+
+private:
+    void Start();
+    void Stop();
+    QTreeWidgetItem* ChartRow(const QString& name) const;
+    void StoreSimulatedUnit();
+
+    CLanguage* m_language = nullptr;
+    QStringList m_arguments;
+    CModel* m_model = nullptr;
+    CVCMainWindow* m_window = nullptr;
+    ModalWatcher* m_watcher = nullptr;
+};
+
+void TestMainWindow::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
+    QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
+    SetTranslate();
+    SetTranslateError();
+}
+
+void TestMainWindow::Start()
+{
+    m_language = new CLanguage();
+    m_model = new CModel(m_language, &m_arguments);
+    QCOMPARE(m_model->Initialize(), 0);
+    m_window = new CVCMainWindow(m_model);
+    QCOMPARE(m_window->Initialize(), 0);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void TestMainWindow::Stop()
+{
+    if (m_window) {
+        m_window->close();
+        delete m_window;
+        m_window = nullptr;
+    }
+    if (m_model) {
+        m_model->Finalize();
+        delete m_model;
+        m_model = nullptr;
+    }
+    delete m_language;
+    m_language = nullptr;
+}
+
+void TestMainWindow::init()
+{
+    VR8Sim_Reset();
+    m_watcher = new ModalWatcher();
+    Start();
+}
+
+void TestMainWindow::cleanup()
+{
+    Stop();
+    delete m_watcher;
+    m_watcher = nullptr;
+}
+
+QTreeWidgetItem* TestMainWindow::ChartRow(const QString& name) const
+{
+    QTreeWidget* tree = m_window->GetForm()->treeDesignation;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        if (tree->topLevelItem(i)->text(0) == name)
+            return tree->topLevelItem(i);
+    }
+    return nullptr;
+}
+
+void TestMainWindow::firstStartShowsEverything()
+{
+    Ui_MainWindow* ui = m_window->GetForm();
+    QCOMPARE(m_window->size(), QSize(1024, 768));
+    const QList<QAction*> entries = ui->menuView->actions();
+    QCOMPARE(entries.size(), 6);
+    for (QAction* entry : entries)
+        QVERIFY2(entry->isChecked(), qPrintable(entry->text()));
+    for (QWidget* widget : std::initializer_list<QWidget*>{ ui->toolBar, ui->statusBar, ui->dockDataList,
+                                                             ui->dockMeasureSetting, ui->dockMeasureData,
+                                                             ui->dockSpectrumGraph })
+        QVERIFY2(widget->isVisible(), qPrintable(widget->objectName()));
+    // An empty store: only the fixed row, current; nothing to export or edit.
+    QCOMPARE(ui->treeDesignation->topLevelItemCount(), 0);
+    QCOMPARE(ui->treeRecognition->topLevelItemCount(), 1);
+    QCOMPARE(ui->treeRecognition->currentItem(), ui->treeRecognition->topLevelItem(0));
+    QCOMPARE(ui->treeRecognition->topLevelItem(0)->text(0), QStringLiteral("<Freeform Chart>"));
+    QVERIFY(!ui->actionFileSaveMeasureData->isEnabled());
+    QVERIFY(!ui->pushEditChart->isEnabled());
+    QVERIFY(!ui->pushMeasuredPointModifyPatch->isEnabled());
+    QCOMPARE(ui->pushChartLayoutPage->text(), QStringLiteral("1 / 1"));
+    QCOMPARE(ui->sliderChartLayoutZoom->value(), 100);
+    // The measuring conditions of the settings fill the dock.
+    QVERIFY(ui->treeMeasureSetting->topLevelItemCount() >= 5);
+    QVERIFY(m_window->IsShownOnce());
+}
+
+void TestMainWindow::formDefaults()
+{
+    Ui_MainWindow* ui = m_window->GetForm();
+    QCOMPARE(ui->actionQuit->menuRole(), QAction::QuitRole);
+    QVERIFY(!ui->actionQuit->isVisible());
+    QVERIFY(!ui->actionQuit->isEnabled());
+    for (QAction* action : m_window->findChildren<QAction*>()) {
+        if (action != ui->actionQuit && !action->objectName().isEmpty())
+            QVERIFY2(action->menuRole() == QAction::NoRole, qPrintable(action->objectName()));
+    }
+    QVERIFY(!ui->actionVR8ConnectDisconnect->isChecked());
+    QVERIFY(!ui->actionSettingNetwork->isEnabled());
+    for (QWidget* widget : std::initializer_list<QWidget*>{ ui->pushChartLayoutCancel, ui->pushMeasuredPointCancel,
+                                                             ui->pushChartLayoutRestart, ui->pushMeasuredPointRestart })
+        QVERIFY2(!widget->isEnabled(), qPrintable(widget->objectName()));
+    QCOMPARE(ui->actionFileClose->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_Q));
+    QVERIFY(ui->actionVR8Connect->isVisible());
+    QVERIFY(!ui->actionVR8Disconnect->isVisible() || !m_model->GetVR8ConnectStatus());
+}
+
+void TestMainWindow::statusTable_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("red");
+    QTest::addColumn<bool>("preScanShown");
+    QTest::addColumn<bool>("measuring");
+    QTest::addColumn<bool>("restart");
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("0 disconnected") << 0 << "" << false << false << false << false << false;
+    QTest::newRow("2 waiting") << 2 << "Waiting. please insert chart." << false << false << false << false << false;
+    QTest::newRow("3 feeding") << 3 << "Feeding paper..." << false << false << false << false << false;
+    QTest::newRow("4 fatal") << 4 << "A fatal error has occurred." << false << false << false << false << false;
+    QTest::newRow("5 pre-scanning") << 5 << "Pre-scanning..." << false << true << true << false << false;
+    QTest::newRow("6 pre-scanned") << 6 << "Pre-scanning completed." << false << false << false << true << true;
+    QTest::newRow("7 measuring") << 7 << "Now measuring..." << false << false << false << false << true;
+    QTest::newRow("8 waiting") << 8 << "Waiting. please insert chart." << false << false << false << false << false;
+    QTest::newRow("9 next sheet") << 9 << "Waiting. please insert chart." << false << false << false << false << true;
+    QTest::newRow("10 cover") << 10 << "Cover is opened." << true << false << false << false << false;
+    QTest::newRow("11 jam") << 11 << "Paper is jammed." << true << false << false << false << false;
+    QTest::newRow("12 other pc") << 12 << "Another PC is connecting." << false << false << false << false << false;
+}
+
+void TestMainWindow::statusTable()
+{
+    QFETCH(int, status);
+    QFETCH(QString, text);
+    QFETCH(bool, red);
+    QFETCH(bool, preScanShown);
+    QFETCH(bool, measuring);
+    QFETCH(bool, restart);
+    QFETCH(bool, stop);
+    Ui_MainWindow* ui = m_window->GetForm();
+    m_window->UpdateVR8Status(status);
+    QCOMPARE(StatusLabel(*m_window, 1)->text(), text);
+    QCOMPARE(StatusLabel(*m_window, 1)->styleSheet().contains(QLatin1String("red")), red);
+    QCOMPARE(m_window->GetPreMeasureMessage()->isVisible(), preScanShown);
+    QCOMPARE(m_window->IsMeasuring(), measuring);
+    QCOMPARE(ui->treeDesignation->isEnabled(), !measuring);
+    QCOMPARE(ui->menuFile->isEnabled(), !measuring);
+    QCOMPARE(ui->toolBar->isEnabled(), !measuring);
+    QVERIFY(ui->menuVR8->isEnabled());
+    QCOMPARE(ui->pushChartLayoutRestart->isEnabled(), restart);
+    QCOMPARE(ui->actionVR8Restart->isEnabled(), restart);
+    QCOMPARE(ui->pushMeasuredPointCancel->isEnabled(), stop);
+    QCOMPARE(ui->actionVR8Cancel->isEnabled(), stop);
+    m_window->UpdateVR8Status(0);
+}
+
+void TestMainWindow::statusAboveTwelveOnlyClearsTheLine()
+{
+    m_window->UpdateVR8Status(11);
+    QVERIFY(StatusLabel(*m_window, 1)->styleSheet().contains(QLatin1String("red")));
+    m_window->UpdateVR8Status(6);
+    m_window->UpdateVR8Status(13);
+    QCOMPARE(StatusLabel(*m_window, 1)->text(), QString());
+    QCOMPARE(StatusLabel(*m_window, 1)->styleSheet(), QString());
+    // The buttons of status 6 stay as they were.
+    QVERIFY(m_window->GetForm()->pushChartLayoutRestart->isEnabled());
+    m_window->UpdateVR8Status(0);
+}
+
+void TestMainWindow::closeIsRefusedWhileMeasuring()
+{
+    m_window->UpdateVR8Status(5);
+    QVERIFY(!m_window->close());
+    QVERIFY(m_window->isVisible());
+    m_window->UpdateVR8Status(7);
+    QVERIFY(!m_window->close());
+    m_window->UpdateVR8Status(2);
+    QVERIFY(m_window->close());
+}
+
+void TestMainWindow::geometryAndStatusBarSurviveARestart()
+{
+    m_window->GetForm()->actionViewStatusBar->setChecked(false);
+    m_window->resize(900, 700);
+    Stop();
+    Start();
+    QVERIFY(!m_window->GetForm()->statusBar->isVisible());
+    QVERIFY(!m_window->GetForm()->actionViewStatusBar->isChecked());
+    QCOMPARE(m_window->size(), QSize(900, 700));
+    m_window->GetForm()->actionViewStatusBar->setChecked(true);
+}
+
+void TestMainWindow::StoreSimulatedUnit()
+{
+    tConnectSetting setting = m_model->GetConnectSetting(nullptr);
+    setting.ConnectKind = 0;
+    setting.UsbDevice = QStringLiteral("vr8-sim0");
+    setting.SerialNumber = QStringLiteral("V8000001");
+    QCOMPARE(m_model->SetConnectSetting(setting), 0);
+}
+
+void TestMainWindow::connectAndDisconnect()
+{
+    StoreSimulatedUnit();
+    Ui_MainWindow* ui = m_window->GetForm();
+    ui->actionVR8ConnectDisconnect->setChecked(true);
+    QVERIFY(m_model->GetVR8ConnectStatus());
+    QCOMPARE(StatusLabel(*m_window, 2)->text(), QStringLiteral("VR-8 V8000001"));
+    QVERIFY(ui->actionVR8Disconnect->isVisible());
+    QVERIFY(!ui->actionVR8Connect->isVisible());
+    QVERIFY(m_watcher->boxes.isEmpty());
+
+    ui->actionVR8ConnectDisconnect->setChecked(false);
+    QVERIFY(!m_model->GetVR8ConnectStatus());
+    QCOMPARE(StatusLabel(*m_window, 2)->text(), QString());
+    QVERIFY(ui->actionVR8Connect->isVisible());
+    QVERIFY(!ui->actionVR8Disconnect->isVisible());
+}
+
+void TestMainWindow::failedConnectOpensTheDialog()
+{
+    VR8Sim_SetDevices(nullptr, 0);
+    m_window->actionVR8ConnectTriggered(true);
+    QVERIFY(m_watcher->boxes.contains(QStringLiteral("Failed to connect to VR-8.")));
+    QCOMPARE(m_watcher->dialogs, QStringList { QStringLiteral("Instrument Connection Settings") });
+    QVERIFY(!m_model->GetVR8ConnectStatus());
+    Ui_MainWindow* ui = m_window->GetForm();
+    QVERIFY(!ui->actionVR8ConnectDisconnect->isChecked());
+    QVERIFY(ui->actionVR8Connect->isVisible());
+    QCOMPARE(StatusLabel(*m_window, 2)->text(), QString());
+    QVERIFY(!m_window->GetConnectingBox()->isVisible());
+    QCOMPARE(m_model->GetAppStatus(), CModel::APP_STATUS_MAIN);
+}
+
+void TestMainWindow::lostConnectionIsDroppedAndReported()
+{
+    StoreSimulatedUnit();
+    m_window->actionVR8ConnectTriggered(true);
+    QVERIFY(m_model->GetVR8ConnectStatus());
+    m_window->UpdateVR8Status(1);
+    QVERIFY(!m_model->GetVR8ConnectStatus());
+    QVERIFY(!m_window->GetForm()->actionVR8ConnectDisconnect->isChecked());
+    QVERIFY(m_watcher->boxes.contains(QStringLiteral("Connect timeout.")));
+}
+
+void TestMainWindow::errorBoxesOutsideTheTableShowNothing_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("62") << 62 << false;
+    QTest::newRow("-1") << -1 << false;
+    QTest::newRow("2") << 2 << true;
+}
+
+void TestMainWindow::errorBoxesOutsideTheTableShowNothing()
+{
+    QFETCH(int, code);
+    QFETCH(bool, shown);
+    m_window->ErrorMessage(code);
+    QCOMPARE(!m_watcher->boxes.isEmpty(), shown);
+}
+
+void TestMainWindow::errorBoxShownWhileTreesAreRebuilt()
+{
+    // A message that arrives while the data list is rebuilt (here: from the
+    // rebuild's own selection) is still shown.
+    bool seen = false;
+    connect(m_model, &CModel::ReadRecognitionMeasureFinished, this, [&] {
+        m_window->ErrorMessage(3);
+        seen = true;
+    });
+    QCOMPARE(m_model->ReadChart(), 0);
+    QVERIFY(seen);
+    QVERIFY(m_watcher->boxes.contains(QStringLiteral("Failed to load the file.")));
+}
+
+void TestMainWindow::dataListMirrorsTheStore()
+{
+    Ui_MainWindow* ui = m_window->GetForm();
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Proof"), 2);
+    QCOMPARE(m_model->CreateDesignationChart(chart), 0);
+    FreeChart(chart);
+    QTreeWidgetItem* row = ChartRow(QStringLiteral("Proof"));
+    QVERIFY(row);
+    QCOMPARE(ui->treeDesignation->currentItem(), row);
+    QCOMPARE(row->text(2), QStringLiteral("8"));
+    QCOMPARE(row->checkState(0), Qt::Unchecked);
+    QCOMPARE(ui->pushChartLayoutPage->text(), QStringLiteral("1 / 2"));
+    QVERIFY(ui->pushChartLayoutPage->menu());
+
+    // Rename through the row: the store renames, the row keeps the new name.
+    row->setText(0, QStringLiteral("Proof A"));
+    QCOMPARE(ChartRow(QStringLiteral("Proof A")), row);
+    int found = 0;
+    for (const tChartDesigData& record : m_model->GetDesignationChart())
+        found += record.Name == QStringLiteral("Proof A");
+    QCOMPARE(found, 1);
+
+    // A re-read of the store gives the same rows.
+    QCOMPARE(m_model->ReadChart(), 0);
+    QVERIFY(ChartRow(QStringLiteral("Proof A")));
+    QCOMPARE(ui->treeDesignation->topLevelItemCount(), 1);
+
+    // Delete, answering Yes.
+    m_watcher->answer = QMessageBox::Yes;
+    ui->treeDesignation->clearSelection();
+    ChartRow(QStringLiteral("Proof A"))->setSelected(true);
+    m_window->actionDeleteDesignationTriggered();
+    QCOMPARE(ui->treeDesignation->topLevelItemCount(), 0);
+    QVERIFY(m_model->GetDesignationChart().isEmpty());
+    QCOMPARE(ui->treeRecognition->currentItem(), ui->treeRecognition->topLevelItem(0));
+}
+
+void TestMainWindow::renameRejectedByTheModelIsUndone()
+{
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Keep"), 1);
+    QCOMPARE(m_model->CreateDesignationChart(chart), 0);
+    FreeChart(chart);
+    QTreeWidgetItem* row = ChartRow(QStringLiteral("Keep"));
+    QVERIFY(row);
+    row->setText(0, QString(101, QLatin1Char('x')));
+    QCOMPARE(row->text(0), QStringLiteral("Keep"));
+    QVERIFY(m_watcher->boxes.contains(QStringLiteral("The length of item name is out of range.")));
+    row->setText(0, QStringLiteral("Bad*Name"));
+    QCOMPARE(row->text(0), QStringLiteral("Keep"));
+    QVERIFY(m_watcher->boxes.contains(QStringLiteral("Unusable character is included.")));
+}
+
+void TestMainWindow::tickWithTooManyPagesIsRefused()
+{
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Long"), 101);
+    QCOMPARE(m_model->CreateDesignationChart(chart), 0);
+    FreeChart(chart);
+    QTreeWidgetItem* row = ChartRow(QStringLiteral("Long"));
+    QVERIFY(row);
+    row->setCheckState(0, Qt::Checked);
+    QCOMPARE(row->checkState(0), Qt::Unchecked);
+    QCOMPARE(m_watcher->boxes,
+             QStringList { QStringLiteral("The chart is too many pages. If you want register job, please be less "
+                                          "than 100 pages.") });
+}
+
+void TestMainWindow::tickNobodyConfirmsIsUndoneAndReported()
+{
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Job"), 1);
+    QCOMPARE(m_model->CreateDesignationChart(chart), 0);
+    FreeChart(chart);
+    QTreeWidgetItem* row = ChartRow(QStringLiteral("Job"));
+    QVERIFY(row);
+    // Not connected: the VR-8 takes no job; the tick goes and the user is told.
+    row->setCheckState(0, Qt::Checked);
+    QCOMPARE(row->checkState(0), Qt::Unchecked);
+    QVERIFY(m_watcher->boxes.contains(QStringLiteral("Failed to register Job.")));
+    for (const tChartDesigData& record : m_model->GetDesignationChart())
+        QCOMPARE(record.JobID, 0u);
+}
+
+void TestMainWindow::patchCountAndProgress_data()
+{
+    QTest::addColumn<uint>("index");
+    QTest::addColumn<uint>("all");
+    QTest::addColumn<int>("progress");
+    QTest::addColumn<QString>("count");
+    QTest::newRow("3rd of 4") << 2u << 4u << 75 << "3 / 4";
+    QTest::newRow("4th of 4") << 3u << 4u << 100 << "4 / 4";
+    QTest::newRow("1st of 3") << 0u << 3u << 33 << "1 / 3";
+}
+
+void TestMainWindow::patchCountAndProgress()
+{
+    QFETCH(uint, index);
+    QFETCH(uint, all);
+    QFETCH(int, progress);
+    QFETCH(QString, count);
+    m_window->SetPatchColorDisplay(index, all, 0, 0, 0, 1, 10, 20, 30, 0, 0, 0, 0, 0);
+    Ui_MainWindow* ui = m_window->GetForm();
+    QCOMPARE(ui->progressChartLayout->value(), progress);
+    QCOMPARE(ui->labelMeasuredPointProgress->text(), QString::number(progress));
+    QCOMPARE(ui->labelChartLayoutMeasuredPatchCount->text(), count);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
