@@ -72,11 +72,6 @@ bool InvokeModel(CModel* model, const char* name, int* result,
     return done;
 }
 
-bool InvokeModelVoid(CModel* model, const char* name, QGenericArgument a0 = QGenericArgument(nullptr))
-{
-    return QMetaObject::invokeMethod(model, name, Qt::DirectConnection, a0);
-}
-
 int FileIDOf(const QTreeWidgetItem* item)
 {
     if (!item)
@@ -172,10 +167,8 @@ void CVCMainWindow::SetComponentsMenuBar()
     connect(m_ui->actionVR8Connect, &QAction::triggered, this, [this] { actionVR8ConnectTriggered(true); });
     connect(m_ui->actionVR8Disconnect, &QAction::triggered, this, &CVCMainWindow::actionVR8DisconnectTriggered);
     connect(m_ui->actionVR8Restart, &QAction::triggered, this, &CVCMainWindow::actionVR8RestartTriggered);
-    connect(m_ui->actionVR8Cancel, &QAction::triggered, this, [this] {
-        InvokeModelVoid(m_model, "StopMeasurementVR8", Q_ARG(bool, false));
-        m_model->ResetSelectFileID();
-    });
+    connect(m_ui->actionVR8Cancel, &QAction::triggered, m_model, [this] { m_model->StopMeasurementVR8(false); });
+    connect(m_ui->actionVR8Cancel, &QAction::triggered, m_model, &CModel::ResetSelectFileID);
     connect(m_ui->actionHelpVersion, &QAction::triggered, this, &CVCMainWindow::actionHelpVersionTriggered);
 
     // The windows behind these entries (chart designer and import, export,
@@ -660,7 +653,7 @@ void CVCMainWindow::DifferentVR8Answered(QString storedSerial, QString connected
 
 void CVCMainWindow::CancelJob()
 {
-    InvokeModel(m_model, "CancelAllJob", nullptr);
+    m_model->CancelAllJob();
     QTreeWidget* tree = m_ui->treeDesignation;
     disconnect(tree, &QTreeWidget::itemChanged, this, &CVCMainWindow::treeDesignationItemChanged);
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
@@ -802,10 +795,10 @@ void CVCMainWindow::actionVR8CancelTriggered()
 {
     if (m_colorMismatch) {
         m_colorMismatch = false;
-        InvokeModelVoid(m_model, "StopMeasurementVR8", Q_ARG(bool, false));
+        m_model->StopMeasurementVR8(false);
         return;
     }
-    InvokeModelVoid(m_model, "StopMeasurementVR8", Q_ARG(bool, false));
+    m_model->StopMeasurementVR8(false);
     m_model->ResetSelectFileID();
 }
 
@@ -1163,8 +1156,10 @@ void CVCMainWindow::treeRecognitionCurrentItemChanged(QTreeWidgetItem* current)
     }
     m_ui->pushEditChart->setEnabled(false);
 
+    // Also the fixed row is selected in the model (file ID 0, nothing loaded),
+    // so that a sheet of a chart's job selects that chart again.
     const int fileID = FileIDOf(current);
-    if (fileID > 0 && FuncSucceeded(m_model->SetSelectFileID(DataTypeRecognitionMeasure, fileID, 0))) {
+    if (FuncSucceeded(m_model->SetSelectFileID(DataTypeRecognitionMeasure, fileID, 0)) && fileID > 0) {
         tChartDefinitionDataSheets* chart = m_model->GetSelectChartDefinition();
         if (chart && chart->SheetCount > 0 && chart->Sheets) {
             ShowChartPage(*chart, 0);
@@ -1228,7 +1223,7 @@ bool CVCMainWindow::SetChartTick(QTreeWidgetItem* item, bool ticked)
     tChartDesigData* record = FindDesignationChartRecord(FileIDOf(item));
     if (!ticked) {
         if (record && record->JobID != 0)
-            InvokeModel(m_model, "CancelJob", nullptr);
+            m_model->CancelJob();
         return true;
     }
     const tChartDefinitionDataSheets* chart = m_model->GetSelectChartDefinition();
@@ -1240,14 +1235,8 @@ bool CVCMainWindow::SetChartTick(QTreeWidgetItem* item, bool ticked)
     }
     if (record && record->JobID != 0)
         return true;
-    int result = -1;
-    if (!InvokeModel(m_model, "RegisterJob", &result)) {
-        // The instrument cannot take print jobs from this program yet: say so,
-        // rather than show a tick that stands for no job.
-        m_model->CheckError(result, 7, true);
-        return false;
-    }
-    return result == 0;
+    // The model reports a failed registration itself.
+    return FuncSucceeded(m_model->RegisterJob());
 }
 
 void CVCMainWindow::treeDesignationItemChanged(QTreeWidgetItem* item, int column)
@@ -1289,7 +1278,7 @@ void CVCMainWindow::treeDesignationItemChanged(QTreeWidgetItem* item, int column
             if (!failed) {
                 failed = FuncFailed(m_model->UpdateDesignationChart(name));
                 if (!failed && chart && chart->Barcode == 1)
-                    InvokeModel(m_model, "UpdateDesignationChartBarcode", nullptr);
+                    m_model->UpdateDesignationChartBarcode();
             }
         } else if (failed || name != item->data(0, kStoredNameRole).toString()) {
             failed = true;
@@ -1519,7 +1508,7 @@ void CVCMainWindow::FindDesignationChartFound(int fileID, int pageNo)
             return;
         }
     }
-    InvokeModelVoid(m_model, "StopMeasurementVR8", Q_ARG(bool, true));
+    m_model->StopMeasurementVR8(true);
 }
 
 void CVCMainWindow::CheckOffDesigChartFromFileID(int fileID)
@@ -1623,7 +1612,7 @@ bool CVCMainWindow::MatchingMessageBox(int messageID)
         return result == 0;
     }
     if (answer == QMessageBox::Cancel)
-        InvokeModelVoid(m_model, "StopMeasurementVR8", Q_ARG(bool, false));
+        m_model->StopMeasurementVR8(false);
     return false;
 }
 
@@ -1742,27 +1731,22 @@ void CVCMainWindow::SelectPatch(int area, int row, int column)
     m_patchRow = row;
     m_patchColumn = column;
 
-    // The values of a patch come from the model's colour calculation of the
-    // buffered measurement; without it the patch is only marked as selected.
     auto value = std::make_unique<tPatchValue>();
     value->Page = m_layoutPageIndex + 1;
     value->Area = area;
     value->Row = row;
     value->Column = column;
     const tMeasureConditionSetting setting = m_model->GetMeasureConditionSetting(MainWindow);
-    int result = 0;
-    if (!InvokeModel(m_model, "GetSelectPatchValueData", &result, Q_ARG(tPatchValue*, value.get())))
+    FuncRetCode result = m_model->GetSelectPatchValueData(value.get());
+    if (FuncFailed(result))
         return;
 
     if (setting.DensityEnable && setting.DensityWhiteBase == 1) {
         int fileID = 0;
         DataType type = DataTypeRecognitionMeasure;
         m_model->GetSelectFileID(&fileID, &type);
-        bool whiteFound = false;
-        if (type == DataTypeDesignationMeasure)
-            QMetaObject::invokeMethod(m_model, "SetPaperWhiteBase", Qt::DirectConnection,
-                                      Q_RETURN_ARG(bool, whiteFound));
-        if (type == DataTypeRecognitionMeasure || (type == DataTypeDesignationMeasure && !whiteFound)) {
+        if (type == DataTypeRecognitionMeasure
+            || (type == DataTypeDesignationMeasure && !m_model->SetPaperWhiteBase())) {
             m_model->CheckError(124, 33, true);
             setMeasureSettingWhiteRefCurrentIndex(0);
             return;
@@ -1771,18 +1755,12 @@ void CVCMainWindow::SelectPatch(int area, int row, int column)
 
     const QVector<MeasureConditionIndex> conditions = GetMeasureConditionIndexList(setting.MeasureConditionFlag);
     bool measured = false;
-    for (int k = 0; k < conditions.size() && k < PATCH_VALUE_CONDITION_MAX; ++k) {
-        QMetaObject::invokeMethod(m_model, "GetSelectPatchMeasureData", Qt::DirectConnection,
-                                  Q_RETURN_ARG(int, result), Q_ARG(tMeasurementValue*, &value->MeasureValue[k]),
-                                  Q_ARG(bool*, &measured), Q_ARG(uint, uint(value->Page)), Q_ARG(int, area),
-                                  Q_ARG(int, row), Q_ARG(int, column), Q_ARG(MeasureConditionIndex, conditions[k]),
-                                  Q_ARG(tMeasureConditionSetting, setting));
-    }
-    QMetaObject::invokeMethod(m_model, "GetSelectPatchAverageData", Qt::DirectConnection, Q_RETURN_ARG(int, result),
-                              Q_ARG(tPatchValue*, value.get()), Q_ARG(QVector<MeasureConditionIndex>, conditions),
-                              Q_ARG(tMeasureConditionSetting, setting));
+    for (int k = 0; k < conditions.size() && k < PATCH_VALUE_CONDITION_MAX; ++k)
+        result = m_model->GetSelectPatchMeasureData(&value->MeasureValue[k], measured, unsigned(value->Page), area,
+                                                    row, column, conditions[k], setting);
     if (FuncFailed(result))
         return;
+    m_model->GetSelectPatchAverageData(value.get(), conditions, setting);
     DisplayDataMeasurementData(m_ui->treeMeasureData, m_ui->treeMeasureSetting, value.get(), measured);
     ClearSpectrumGraph(IsSpectrumOver100(conditions, value.get()));
     if (!conditions.isEmpty())

@@ -55,6 +55,7 @@ public:
     Ui_MainWindow* GetForm() const { return m_ui; }
     QMessageBox* GetConnectingBox() { return &m_connectingBox; }
     CVCProgressMessage* GetPreMeasureMessage() const { return m_preMeasureMessage; }
+    QtCharts::QChart* GetSpectrumChart() const { return m_spectrumChart; }
 
 public slots:
     void UpdateAppStatus(CModel::APP_STATUS status);

@@ -6,6 +6,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QtTest>
+#include <QtCharts/QChart>
 
 #include <cstring>
 
@@ -15,6 +16,7 @@
 #include "CVCProgressMessage.h"
 #include "MessageTables.h"
 #include "ModalWatcher.h"
+#include "SpectralBlock.h"
 #include "VR8SDKSimulator.h"
 #include "Vocabulary.h"
 #include "ui_MainWindow.h"
@@ -62,6 +64,91 @@ tChartDefinitionDataSheets MakeChart(const QString& name, int sheets, bool barco
     return chart;
 }
 
+// Delivers the simulated instrument's events until none is left.
+void Drain()
+{
+    for (int i = 0; i < 20000; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (VR8Sim_PendingEvents() == 0) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (VR8Sim_PendingEvents() == 0)
+                return;
+        }
+    }
+}
+
+// One sheet of the measuring test: a 2 x 3 area of greys whose reflectance
+// rises from patch to patch; the first is paper white.
+constexpr int kRows = 2;
+constexpr int kColumns = 3;
+constexpr int kPatches = kRows * kColumns;
+
+std::vector<float> SheetBlocks()
+{
+    std::vector<float> blocks;
+    for (int p = 0; p < kPatches; ++p) {
+        std::vector<float> block(VR8_BLOCK_VALUES);
+        float reflectance[36];
+        for (int w = 0; w < 36; ++w)
+            reflectance[w] = p == 0 ? 0.9f : 0.1f + 0.1f * float(p) + 0.002f * float(w);
+        SpectralBlockFromReflectance36(block.data(), reflectance, SPECTRAL_SOURCE_VR8);
+        blocks.insert(blocks.end(), block.begin(), block.end());
+    }
+    return blocks;
+}
+
+void FeedSheet(unsigned jobId)
+{
+    tVR8_ChartCoordinate layout;
+    std::memset(&layout, 0, sizeof layout);
+    layout.Width = 21000;
+    layout.Height = 29700;
+    layout.AreaCount = 1;
+    layout.AreaLayout[0] = { kRows, kColumns, kPatches };
+    layout.AreaCoordinate[0] = { 1000, 1000, 1000, 1000, 1200, 1200 };
+    layout.PatchCount = kPatches;
+    VR8Sim_Sheet* fed = VR8Sim_SheetCreate();
+    VR8Sim_SheetSetLayout(fed, &layout, nullptr, 0);
+    const std::vector<float> blocks = SheetBlocks();
+    VR8Sim_SheetSetBlocks(fed, blocks.data(), kPatches);
+    VR8Sim_SheetSetJob(fed, jobId);
+    VR8Sim_FeedSheet(fed);
+    VR8Sim_SheetFree(fed);
+}
+
+tChartDefinitionDataSheets MeasuringChart()
+{
+    tChartDefinitionDataSheets chart;
+    ClearChart(chart);
+    chart.ChartName = QStringLiteral("Greys");
+    chart.SheetCount = 1;
+    chart.ChartPatchCount = kPatches;
+    chart.MeasurementDiameter = 2;
+    chart.Recog = VR8_RECOG_DEFINITION;
+    chart.Sheets = new tChartDefinitionData[1]();
+    tChartDefinitionData& sheet = chart.Sheets[0];
+    sheet.Width = 21000;
+    sheet.Height = 29700;
+    sheet.AreaCount = 1;
+    sheet.PatchCount = kPatches;
+    sheet.ImageDPI = 300;
+    sheet.AreaLayout[0].RowCount = kRows;
+    sheet.AreaLayout[0].ColumnCount = kColumns;
+    sheet.AreaLayout[0].PatchCount = kPatches;
+    sheet.AreaCoordinate[0] = { 1000, 1000, 1000, 1000, 1200, 1200 };
+    sheet.PatchColors = new tChartDefinitionData::PatchColor[kPatches]();
+    for (int p = 0; p < kPatches; ++p) {
+        tChartDefinitionData::PatchColor& patch = sheet.PatchColors[p];
+        patch.ID = p + 1;
+        patch.Row = p / kColumns;
+        patch.Column = p % kColumns;
+        patch.ColorSpace = 1;
+        const float level = p == 0 ? 255.0f : float(255 - 40 * p);
+        patch.ColorValue[0] = patch.ColorValue[1] = patch.ColorValue[2] = level;
+    }
+    return chart;
+}
+
 QLabel* StatusLabel(CVCMainWindow& window, int n)
 {
     return window.findChild<QLabel*>(QStringLiteral("labelStatus%1").arg(n));
@@ -95,6 +182,7 @@ private slots:
     void renameRejectedByTheModelIsUndone();
     void tickWithTooManyPagesIsRefused();
     void tickNobodyConfirmsIsUndoneAndReported();
+    void measurementIsFollowedAndShown();
     void patchCountAndProgress_data();
     void patchCountAndProgress();
 
@@ -465,6 +553,79 @@ void TestMainWindow::tickNobodyConfirmsIsUndoneAndReported()
     QVERIFY(m_watcher->boxes.contains(QStringLiteral("Failed to register Job.")));
     for (const tChartDesigData& record : m_model->GetDesignationChart())
         QCOMPARE(record.JobID, 0u);
+}
+
+void TestMainWindow::measurementIsFollowedAndShown()
+{
+    Ui_MainWindow* ui = m_window->GetForm();
+    StoreSimulatedUnit();
+    m_window->actionVR8ConnectTriggered(true);
+    QVERIFY(m_model->GetVR8ConnectStatus());
+
+    tChartDefinitionDataSheets chart = MeasuringChart();
+    QCOMPARE(m_model->CreateDesignationChart(chart), 0);
+    FreeChart(chart);
+    QTreeWidgetItem* row = ChartRow(QStringLiteral("Greys"));
+    QVERIFY(row);
+    const int chartID = row->data(0, Qt::UserRole).toInt();
+
+    // Ticking the row registers the chart's print job.
+    row->setCheckState(0, Qt::Checked);
+    QCOMPARE(row->checkState(0), Qt::Checked);
+    unsigned job = 0;
+    for (const tChartDesigData& record : m_model->GetDesignationChart()) {
+        if (record.FileID == chartID)
+            job = record.JobID;
+    }
+    QVERIFY(job != 0);
+
+    // The selection is elsewhere when the sheet comes; the job brings it back.
+    ui->treeRecognition->setCurrentItem(ui->treeRecognition->topLevelItem(0));
+    QSignalSpy progress(m_window, &CVCMainWindow::setProgressMeasurement);
+    QSignalSpy statuses(m_window, &CVCMainWindow::setVR8Status);
+    FeedSheet(job);
+    Drain();
+    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join(QLatin1Char('|'))));
+
+    // Patch by patch: 1 / 6 .. 6 / 6.
+    QList<int> steps;
+    for (const QList<QVariant>& call : progress) {
+        if (call.at(0).toInt() > 0)
+            steps << call.at(0).toInt();
+    }
+    QCOMPARE(steps, (QList<int> { 16, 33, 50, 66, 83, 100 }));
+    QStringList texts;
+    for (const QList<QVariant>& call : statuses)
+        texts << call.at(0).toString();
+    QVERIFY(texts.contains(QStringLiteral("Pre-scanning...")));
+    QVERIFY(texts.contains(QStringLiteral("Now measuring...")));
+    QVERIFY(!m_window->IsMeasuring());
+
+    // The finished measurement is the current row, under its chart, and shown.
+    QTreeWidgetItem* current = ui->treeDesignation->currentItem();
+    QVERIFY(current);
+    QVERIFY(current->parent());
+    QCOMPARE(current->parent()->data(0, Qt::UserRole).toInt(), chartID);
+    QCOMPARE(current->text(2), QString::number(kPatches));
+    QVERIFY(current->background(0).style() == Qt::NoBrush);
+    QVERIFY(ui->graphicsViewMeasuredPoint->IsMeasuredPoint());
+
+    // Picking a patch fills the data tree and the spectral graph.
+    QVERIFY(m_window->GetSpectrumChart()->series().isEmpty());
+    m_window->SelectPatch(0, 0, 2);
+    QVERIFY(!m_window->GetSpectrumChart()->series().isEmpty());
+    bool number = false;
+    for (QTreeWidgetItemIterator it(ui->treeMeasureData); *it && !number; ++it) {
+        for (int column = 1; column < ui->treeMeasureData->columnCount() && !number; ++column) {
+            bool ok = false;
+            (*it)->text(column).toDouble(&ok);
+            number = ok && !(*it)->isHidden();
+        }
+    }
+    QVERIFY(number);
+    // A click beside the patches clears both again.
+    m_window->ClearSelectPatchData();
+    QVERIFY(m_window->GetSpectrumChart()->series().isEmpty());
 }
 
 void TestMainWindow::patchCountAndProgress_data()
