@@ -767,11 +767,11 @@ FuncRetCode CDocumentData::AppendDesignationMeasure(int fileID, const tMeasureme
     tChartDesigMeasureData* record = FindDesignationMeasure(fileID);
     if (!record)
         return CDocumentFile::ErrorOpen;
-    tMeasurementDataSheets measure;
-    FuncRetCode result = ReadDesignationMeasure(measure, record->FileID, record->ChartFileID);
-    if (FuncSucceeded(result))
-        result = WriteDesignationMeasure(*record, measure, &sheet, -1);
-    FreeMeasure(measure);
+    const QString path = DesignationMeasureFile(record->FileID, record->ChartFileID);
+    if (path.isEmpty())
+        return CDocumentFile::ErrorOpen;
+    // A run appends page after page: the stored pages are copied, not read.
+    const FuncRetCode result = CDocumentFile::AppendDesignationMeasure(path, *record, sheet);
     if (FuncSucceeded(result))
         emit UpdateDesignationMeasureFinished(record);
     return result;

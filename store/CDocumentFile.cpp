@@ -887,6 +887,77 @@ FuncRetCode CDocumentFile::WriteDesignationMeasure(const QString& path, tChartDe
     return result;
 }
 
+FuncRetCode CDocumentFile::AppendDesignationMeasure(const QString& path, tChartDesigMeasureData& record,
+                                                    const tMeasurementData& sheet)
+{
+    if (!IsWritableMeasureSheet(sheet))
+        return ErrorContent;
+    // Nothing is added to a file that no reader would accept.
+    tChartDesigMeasureData scanned;
+    FuncRetCode result = ScanDesignationMeasure(scanned, path);
+    if (FuncFailed(result))
+        return result;
+
+    QFile old(path);
+    if (!old.open(QIODevice::ReadOnly))
+        return ErrorOpen;
+    QDataStream in(&old);
+    PrepareStoreStream(in);
+    qint8 major = 0;
+    qint8 minor = 0;
+    QString name;
+    QString date;
+    qint32 total = 0;
+    qint32 diameter = 0;
+    quint32 count = 0;
+    in >> major >> minor >> name >> date >> total >> diameter >> count;
+    if (in.status() != QDataStream::Ok)
+        return ErrorContent;
+    if (major != GetMajorVersion(KindMeas) || minor != GetMinorVersion(KindMeas)) {
+        // Another layout: the file is rewritten whole in the current one.
+        old.close();
+        tChartDesigMeasureData header;
+        tMeasurementDataSheets measure;
+        result = ReadDesignationMeasure(header, measure, path);
+        if (FuncSucceeded(result))
+            result = WriteDesignationMeasure(path, record, measure, &sheet, -1);
+        FreeMeasure(measure);
+        return result;
+    }
+    if (count >= unsigned(INT_MAX))
+        return ErrorContent;
+
+    const int newTotal = record.MeasuredCount + sheet.PatchCount;
+    const qint64 sheetsStart = old.pos();
+    result = SaveStoreFile(path, KindMeas, [&](QDataStream& s) {
+        s << record.Name << record.Date << qint32(newTotal) << qint32(record.MeasurementDiameter)
+          << quint32(count + 1);
+        // Device, serial number and the stored sheets, as they are.
+        constexpr qint64 CHUNK = 4 << 20;
+        QByteArray buffer;
+        buffer.resize(int(CHUNK));
+        if (!old.seek(sheetsStart)) {
+            s.setStatus(QDataStream::WriteFailed);
+            return;
+        }
+        for (;;) {
+            const qint64 got = old.read(buffer.data(), CHUNK);
+            if (got < 0) {
+                s.setStatus(QDataStream::WriteFailed);
+                return;
+            }
+            if (got == 0)
+                break;
+            if (s.writeRawData(buffer.constData(), int(got)) != int(got))
+                return;
+        }
+        WriteMeasure(s, sheet);
+    });
+    if (result == 0)
+        record.MeasuredCount = newTotal;
+    return result;
+}
+
 FuncRetCode CDocumentFile::WriteDensityMeasure(const QString& path, tChartDesigMeasureData& record,
                                                const tMeasurementDataSheets& measure,
                                                const tMeasurementData* sheet, int page)

@@ -70,6 +70,13 @@ public:
     static FuncRetCode WriteDesignationMeasure(const QString& path, tChartDesigMeasureData& record,
                                                const tMeasurementDataSheets& measure,
                                                const tMeasurementData* sheet, int page);
+    // Appends one sheet to a stored designation measurement.  The stored
+    // sheets are copied byte for byte after their structure has been checked
+    // (scans are skipped, not read), so the cost of a page does not grow with
+    // the scans already in the file beyond copying them; a file of an older
+    // layout is read and written whole.  The record's total follows.
+    static FuncRetCode AppendDesignationMeasure(const QString& path, tChartDesigMeasureData& record,
+                                                const tMeasurementData& sheet);
     static FuncRetCode WriteDensityMeasure(const QString& path, tChartDesigMeasureData& record,
                                            const tMeasurementDataSheets& measure,
                                            const tMeasurementData* sheet, int page);

@@ -1,0 +1,169 @@
+// Appending a sheet to a stored designation measurement without reading the
+// stored scans: the file must come out byte for byte as the whole-file writer
+// would write it, and a damaged file must be refused and left alone.
+#include <QtTest>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+#include "CDocumentFile.h"
+#include "StoreFile.h"
+
+namespace {
+
+void FillSheet(tMeasurementData& sheet, int page, int points, int measured)
+{
+    sheet.Page = page;
+    sheet.PatchCount = points;
+    sheet.MeasuredCount = measured;
+    sheet.ImageWidth = 40;
+    sheet.ImageHeight = 30;
+    sheet.BitPerPixel = 8;
+    sheet.ImageDPI = 300;
+    sheet.ImageData = new unsigned char[40 * 30];
+    for (int i = 0; i < 40 * 30; ++i) {
+        sheet.ImageData[i] = static_cast<unsigned char>(i * (page + 3));
+    }
+    sheet.MeasureData = new tMeasurementData::tMeasureData[points]();
+    for (int p = 0; p < points; ++p) {
+        auto& point = sheet.MeasureData[p];
+        point.ID = p + 1;
+        point.Row = p / 3;
+        point.Column = p % 3;
+        point.ColorSpace = 1;
+        point.ColorValue[0] = float(page);
+        if (p < measured) {
+            for (int v = 0; v < PRE_RAD_FACTOR_COUNT; ++v) {
+                point.PreRadFactor.Value[v] = 0.01f * float(v + p) + float(page);
+            }
+        }
+    }
+}
+
+tMeasurementDataSheets MakeMeasure(int sheets)
+{
+    tMeasurementDataSheets measure;
+    measure.SheetCount = unsigned(sheets);
+    measure.MeasurementDiameter = 2;
+    measure.SerialNumber = QStringLiteral("V8000001");
+    measure.Sheets = new tMeasurementData[sheets]();
+    for (int s = 0; s < sheets; ++s) {
+        FillSheet(measure.Sheets[s], s + 1, 6, s == sheets - 1 ? 4 : 6);
+    }
+    return measure;
+}
+
+tChartDesigMeasureData Record()
+{
+    tChartDesigMeasureData record;
+    record.FileID = 7;
+    record.ChartFileID = 3;
+    record.Name = QStringLiteral("Meas00007");
+    record.Date = QStringLiteral("2026/12/17 04:00:00");
+    record.MeasurementDiameter = 2;
+    return record;
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestMeasureAppend : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void appendMatchesWholeFileWriter_data();
+    void appendMatchesWholeFileWriter();
+    void damagedFileIsRefused_data();
+    void damagedFileIsRefused();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestMeasureAppend::appendMatchesWholeFileWriter_data()
+{
+    QTest::addColumn<int>("sheets"); // sheets in the measurement after the last append
+    QTest::newRow("second sheet") << 2;
+    QTest::newRow("fifth sheet") << 5;
+}
+
+void TestMeasureAppend::appendMatchesWholeFileWriter()
+{
+    QFETCH(int, sheets);
+    tMeasurementDataSheets measure = MakeMeasure(sheets);
+    const QString appended = m_dir.filePath(QStringLiteral("appended.mvmeas"));
+    const QString whole = m_dir.filePath(QStringLiteral("whole.mvmeas"));
+
+    // Page by page, as a run saves them.
+    tChartDesigMeasureData record = Record();
+    record.MeasuredCount = measure.Sheets[0].MeasuredCount; // as a new measurement starts
+    tMeasurementDataSheets first = measure;
+    first.SheetCount = 1;
+    QCOMPARE(CDocumentFile::WriteDesignationMeasure(appended, record, first, nullptr, -1), 0);
+    for (int s = 1; s < sheets; ++s) {
+        QCOMPARE(CDocumentFile::AppendDesignationMeasure(appended, record, measure.Sheets[s]), 0);
+    }
+
+    // Every appended sheet adds its points to the listed count.
+    QCOMPARE(record.MeasuredCount, 6 * sheets);
+    tChartDesigMeasureData wholeRecord = Record();
+    wholeRecord.MeasuredCount = record.MeasuredCount;
+    QCOMPARE(CDocumentFile::WriteDesignationMeasure(whole, wholeRecord, measure, nullptr, -1), 0);
+    QCOMPARE(Bytes(appended), Bytes(whole));
+
+    tChartDesigMeasureData readRecord;
+    tMeasurementDataSheets back;
+    QCOMPARE(CDocumentFile::ReadDesignationMeasure(readRecord, back, appended), 0);
+    QCOMPARE(back.SheetCount, unsigned(sheets));
+    QCOMPARE(back.Sheets[sheets - 1].MeasuredCount, 4);
+    QCOMPARE(back.Sheets[sheets - 1].MeasureData[3].PreRadFactor.Value[5],
+             measure.Sheets[sheets - 1].MeasureData[3].PreRadFactor.Value[5]);
+    QCOMPARE(std::memcmp(back.Sheets[0].ImageData, measure.Sheets[0].ImageData, 40 * 30), 0);
+    FreeMeasure(back);
+    FreeMeasure(measure);
+}
+
+void TestMeasureAppend::damagedFileIsRefused_data()
+{
+    QTest::addColumn<int>("cut"); // bytes cut from the end of a two-sheet file
+    QTest::newRow("last byte") << 1;
+    QTest::newRow("inside the second scan") << 2000;
+}
+
+void TestMeasureAppend::damagedFileIsRefused()
+{
+    QFETCH(int, cut);
+    tMeasurementDataSheets measure = MakeMeasure(3);
+    const QString path = m_dir.filePath(QStringLiteral("damaged.mvmeas"));
+    tChartDesigMeasureData record = Record();
+    tMeasurementDataSheets two = measure;
+    two.SheetCount = 2;
+    QCOMPARE(CDocumentFile::WriteDesignationMeasure(path, record, two, nullptr, -1), 0);
+    QByteArray bytes = Bytes(path);
+    bytes.chop(cut);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    }
+    const int before = record.MeasuredCount;
+    QVERIFY(CDocumentFile::AppendDesignationMeasure(path, record, measure.Sheets[2]) != 0);
+    QCOMPARE(Bytes(path), bytes);
+    QCOMPARE(record.MeasuredCount, before);
+    QVERIFY(CDocumentFile::AppendDesignationMeasure(m_dir.filePath(QStringLiteral("missing.mvmeas")), record,
+                                                    measure.Sheets[2])
+            != 0);
+    FreeMeasure(measure);
+}
+
+QTEST_MAIN(TestMeasureAppend)
+#include "tst_measureappend.moc"
