@@ -97,7 +97,7 @@ std::vector<float> SheetBlocks()
     return blocks;
 }
 
-void FeedSheet(unsigned jobId)
+void FeedSheet(unsigned jobId, const tVR8_BarcodeData* payload = nullptr)
 {
     tVR8_ChartCoordinate layout;
     std::memset(&layout, 0, sizeof layout);
@@ -112,15 +112,17 @@ void FeedSheet(unsigned jobId)
     const std::vector<float> blocks = SheetBlocks();
     VR8Sim_SheetSetBlocks(fed, blocks.data(), kPatches);
     VR8Sim_SheetSetJob(fed, jobId);
+    if (payload)
+        VR8Sim_SheetSetBarcode(fed, VR8_BARCODE_READ, payload);
     VR8Sim_FeedSheet(fed);
     VR8Sim_SheetFree(fed);
 }
 
-tChartDefinitionDataSheets MeasuringChart()
+tChartDefinitionDataSheets MeasuringChart(const QString& name = QStringLiteral("Greys"))
 {
     tChartDefinitionDataSheets chart;
     ClearChart(chart);
-    chart.ChartName = QStringLiteral("Greys");
+    chart.ChartName = name;
     chart.SheetCount = 1;
     chart.ChartPatchCount = kPatches;
     chart.MeasurementDiameter = 2;
@@ -183,6 +185,7 @@ private slots:
     void tickWithTooManyPagesIsRefused();
     void tickNobodyConfirmsIsUndoneAndReported();
     void measurementIsFollowedAndShown();
+    void qrCodeSelectsTheChartAndStartsRecognition();
     void patchCountAndProgress_data();
     void patchCountAndProgress();
 
@@ -626,6 +629,40 @@ void TestMainWindow::measurementIsFollowedAndShown()
     // A click beside the patches clears both again.
     m_window->ClearSelectPatchData();
     QVERIFY(m_window->GetSpectrumChart()->series().isEmpty());
+}
+
+void TestMainWindow::qrCodeSelectsTheChartAndStartsRecognition()
+{
+    Ui_MainWindow* ui = m_window->GetForm();
+    StoreSimulatedUnit();
+    m_window->actionVR8ConnectTriggered(true);
+    QVERIFY(m_model->GetVR8ConnectStatus());
+    tChartDefinitionDataSheets chart = MeasuringChart(QStringLiteral("Qr greys"));
+    QCOMPARE(m_model->CreateDesignationChart(chart), 0);
+    FreeChart(chart);
+    QTreeWidgetItem* row = ChartRow(QStringLiteral("Qr greys"));
+    QVERIFY(row);
+    ui->treeRecognition->setCurrentItem(ui->treeRecognition->topLevelItem(0));
+
+    // No print job: the sheet's QR code names the chart, the window selects
+    // it and has the sheet recognised against it.
+    tVR8_BarcodeData payload;
+    std::memset(&payload, 0, sizeof payload);
+    std::memcpy(payload.Instrument, "VR-8", 4);
+    std::memcpy(payload.Type, "000", 3);
+    std::strncpy(payload.ChartId, "QR GREYS", sizeof payload.ChartId);
+    payload.SheetCount = 1;
+    payload.SheetNumber = 1;
+    payload.PatchCount = kPatches;
+    payload.AreaCount = 1;
+    payload.AreaLayout[0] = { kRows, kColumns, kPatches };
+    FeedSheet(0, &payload);
+    Drain();
+    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join(QLatin1Char('|'))));
+    QTreeWidgetItem* current = ui->treeDesignation->currentItem();
+    QVERIFY(current);
+    QCOMPARE(current->parent(), row);
+    QCOMPARE(current->text(2), QString::number(kPatches));
 }
 
 void TestMainWindow::patchCountAndProgress_data()
