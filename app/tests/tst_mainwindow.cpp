@@ -186,6 +186,7 @@ private slots:
     void tickNobodyConfirmsIsUndoneAndReported();
     void measurementIsFollowedAndShown();
     void qrCodeSelectsTheChartAndStartsRecognition();
+    void illuminantOutsideTheDropDownIsNotStored();
     void patchCountAndProgress_data();
     void patchCountAndProgress();
 
@@ -663,6 +664,21 @@ void TestMainWindow::qrCodeSelectsTheChartAndStartsRecognition()
     QVERIFY(current);
     QCOMPARE(current->parent(), row);
     QCOMPARE(current->text(2), QString::number(kPatches));
+}
+
+void TestMainWindow::illuminantOutsideTheDropDownIsNotStored()
+{
+    QTreeWidget* tree = m_window->GetForm()->treeMeasureSetting;
+    QTreeWidgetItem* illuminant = tree->topLevelItem(2)->child(4);
+    QVERIFY(illuminant);
+    tree->setCurrentItem(illuminant);
+    QVERIFY(tree->itemWidget(illuminant, 1));
+    const int before = m_model->GetMeasureConditionSetting(MainWindow).Illuminant;
+    m_window->conditionIlluminantChanged(999);
+    m_window->conditionIlluminantChanged(-1);
+    QCOMPARE(m_model->GetMeasureConditionSetting(MainWindow).Illuminant, before);
+    tree->setCurrentItem(tree->topLevelItem(0));
+    QVERIFY(m_model->GetMeasureConditionSetting(MainWindow).Illuminant >= 0);
 }
 
 void TestMainWindow::patchCountAndProgress_data()
