@@ -548,6 +548,14 @@ bool CVCMainWindow::QuestionBox(const QString& text)
 
 void CVCMainWindow::actionVR8ConnectTriggered(bool findDevice)
 {
+    // Counts the attempts under way, including one waiting in its failure box
+    // or connection dialog, so that the start-up connection does not start a
+    // second attempt from inside their event loops.
+    struct AttemptCount {
+        int& count;
+        explicit AttemptCount(int& c) : count(c) { ++count; }
+        ~AttemptCount() { --count; }
+    } attempt(m_connectAttempts);
     m_connectingBox.setText(GetConnectingVR8Message());
     m_connectingBox.show();
     QCoreApplication::processEvents();
@@ -596,6 +604,8 @@ void CVCMainWindow::actionVR8ConnectDisconnectToggled(bool toggle)
 
 void CVCMainWindow::StartupConnection()
 {
+    if (m_connectAttempts > 0 || m_model->GetVR8ConnectStatus())
+        return;
     actionVR8ConnectTriggered(true);
 }
 

@@ -244,6 +244,7 @@ private:
     QList<QAction*> m_diameterActions;
     CModel* m_model = nullptr;
     bool m_shown = false;
+    int m_connectAttempts = 0;
     // Cleared while the window rebuilds a tree so that the rebuild does not
     // store settings or resize columns; unlike m_shown it never holds back an
     // error box.

@@ -176,6 +176,7 @@ private slots:
     void geometryAndStatusBarSurviveARestart();
     void connectAndDisconnect();
     void failedConnectOpensTheDialog();
+    void startupConnectionWaitsForAnAttemptUnderWay();
     void lostConnectionIsDroppedAndReported();
     void errorBoxesOutsideTheTableShowNothing_data();
     void errorBoxesOutsideTheTableShowNothing();
@@ -434,6 +435,23 @@ void TestMainWindow::failedConnectOpensTheDialog()
     QCOMPARE(StatusLabel(*m_window, 2)->text(), QString());
     QVERIFY(!m_window->GetConnectingBox()->isVisible());
     QCOMPARE(m_model->GetAppStatus(), CModel::APP_STATUS_MAIN);
+}
+
+void TestMainWindow::startupConnectionWaitsForAnAttemptUnderWay()
+{
+    // The window was just shown with the start-up connection on, so its
+    // 500 ms timer is pending.  A connection the user starts at once fails and
+    // keeps its dialog open past that time: the timer must not start a second
+    // attempt (a second failure box and dialog) from inside the dialog.
+    QVERIFY(m_model->GetSetting().StartupConnect);
+    VR8Sim_SetDevices(nullptr, 0);
+    m_watcher->onDialog = [](QDialog* dialog) { QTimer::singleShot(800, dialog, &QDialog::reject); };
+    m_window->actionVR8ConnectTriggered(true);
+    QCOMPARE(m_watcher->boxes, QStringList { QStringLiteral("Failed to connect to VR-8.") });
+    QCOMPARE(m_watcher->dialogs, QStringList { QStringLiteral("Instrument Connection Settings") });
+    QTest::qWait(100);
+    QCOMPARE(m_watcher->dialogs.size(), 1);
+    QVERIFY(!m_model->GetVR8ConnectStatus());
 }
 
 void TestMainWindow::lostConnectionIsDroppedAndReported()
