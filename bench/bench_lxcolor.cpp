@@ -1,6 +1,8 @@
 // liblxcolor: cost of the colour computations that run per patch and per
 // light measurement, as ratios to a baseline measured in the same run (a
 // 421-value inner product, the least any emissive computation must do).
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -96,39 +98,9 @@ void Emissive_ColourRendering(benchmark::State& state)
 }
 BENCHMARK(Emissive_ColourRendering);
 
-// Prints the usual table, then every case as a multiple of the baseline.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                m_ns[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto base = m_ns.find("Baseline_InnerProduct421");
-        if (base == m_ns.end() || base->second <= 0.0) return;
-        std::printf("\nRatio to Baseline_InnerProduct421 (%.1f ns):\n", base->second);
-        for (const auto& [name, ns] : m_ns)
-            std::printf("  %-28s %10.1f ns  x %8.2f\n", name.c_str(), ns, ns / base->second);
-    }
-
-private:
-    std::map<std::string, double> m_ns;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RatioReporter::RunAll(argc, argv, "Baseline_InnerProduct421");
 }

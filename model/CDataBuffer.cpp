@@ -35,12 +35,9 @@ std::size_t VR8ImageBytes(const tVR8_Image& image)
     return std::size_t(image.Width) * image.Height * (image.BitPerPixel / 8);
 }
 
-bool SamePosition(const tChartDefinitionData::PatchColor& patch, int area, int row, int column)
-{
-    return patch.Area == area && patch.Row == row && patch.Column == column;
-}
-
-bool SamePosition(const tMeasurementData::tMeasureData& entry, int area, int row, int column)
+// A chart patch and a measured point both carry their place on the sheet.
+template <typename Entry>
+bool SamePosition(const Entry& entry, int area, int row, int column)
 {
     return entry.Area == area && entry.Row == row && entry.Column == column;
 }
@@ -231,38 +228,33 @@ void CDataBuffer::InvalidateIndexes()
     m_chartIndexes.clear();
 }
 
-const CDataBuffer::PositionIndex& CDataBuffer::MeasureIndex(const tMeasurementData& sheet)
+template <typename Entry>
+int CDataBuffer::FindPosition(QHash<const void*, PositionIndex>& indexes, const void* sheet, const Entry* entries,
+                              int count, int area, int row, int column)
 {
-    PositionIndex& index = m_measureIndexes[&sheet];
-    const int count = sheet.MeasureData ? std::max(sheet.PatchCount, 0) : 0;
-    if (index.array != sheet.MeasureData || index.count != count) {
-        index.array = sheet.MeasureData;
-        index.count = count;
-        index.positions.clear();
-        index.positions.reserve(count);
-        for (int i = count - 1; i >= 0; --i) {  // the first of equal positions wins
-            const auto& entry = sheet.MeasureData[i];
-            index.positions.insert(PositionKey(entry.Area, entry.Row, entry.Column), i);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        PositionIndex& index = indexes[sheet];
+        if (index.array != entries || index.count != count) {
+            index.array = entries;
+            index.count = count;
+            index.positions.clear();
+            index.positions.reserve(count);
+            for (int i = count - 1; i >= 0; --i) {  // the first of equal positions wins
+                const Entry& entry = entries[i];
+                index.positions.insert(PositionKey(entry.Area, entry.Row, entry.Column), i);
+            }
         }
-    }
-    return index;
-}
-
-const CDataBuffer::PositionIndex& CDataBuffer::ChartIndex(const tChartDefinitionData& sheet)
-{
-    PositionIndex& index = m_chartIndexes[&sheet];
-    const int count = sheet.PatchColors ? int(sheet.PatchCount) : 0;
-    if (index.array != sheet.PatchColors || index.count != count) {
-        index.array = sheet.PatchColors;
-        index.count = count;
-        index.positions.clear();
-        index.positions.reserve(count);
-        for (int i = count - 1; i >= 0; --i) {
-            const auto& patch = sheet.PatchColors[i];
-            index.positions.insert(PositionKey(patch.Area, patch.Row, patch.Column), i);
+        const int found = index.positions.value(PositionKey(area, row, column), -1);
+        if (found < 0) {
+            return -1;
         }
+        if (SamePosition(entries[found], area, row, column)) {
+            return found;
+        }
+        // The points were changed behind the index's back: build it again.
+        indexes.remove(sheet);
     }
-    return index;
+    return -1;
 }
 
 int CDataBuffer::FindMeasureEntry(unsigned sheet, int area, int row, int column)
@@ -271,19 +263,8 @@ int CDataBuffer::FindMeasureEntry(unsigned sheet, int area, int row, int column)
         return -1;
     }
     const tMeasurementData& measureSheet = m_measure.Sheets[sheet];
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const PositionIndex& index = MeasureIndex(measureSheet);
-        const int found = index.positions.value(PositionKey(area, row, column), -1);
-        if (found < 0) {
-            return -1;
-        }
-        if (SamePosition(measureSheet.MeasureData[found], area, row, column)) {
-            return found;
-        }
-        // The points were changed behind the index's back: build it again.
-        m_measureIndexes.remove(&measureSheet);
-    }
-    return -1;
+    const int count = measureSheet.MeasureData ? std::max(measureSheet.PatchCount, 0) : 0;
+    return FindPosition(m_measureIndexes, &measureSheet, measureSheet.MeasureData, count, area, row, column);
 }
 
 int CDataBuffer::FindChartPatch(unsigned sheet, int area, int row, int column)
@@ -292,18 +273,8 @@ int CDataBuffer::FindChartPatch(unsigned sheet, int area, int row, int column)
         return -1;
     }
     const tChartDefinitionData& chartSheet = m_chart.Sheets[sheet];
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const PositionIndex& index = ChartIndex(chartSheet);
-        const int found = index.positions.value(PositionKey(area, row, column), -1);
-        if (found < 0) {
-            return -1;
-        }
-        if (SamePosition(chartSheet.PatchColors[found], area, row, column)) {
-            return found;
-        }
-        m_chartIndexes.remove(&chartSheet);
-    }
-    return -1;
+    const int count = chartSheet.PatchColors ? int(chartSheet.PatchCount) : 0;
+    return FindPosition(m_chartIndexes, &chartSheet, chartSheet.PatchColors, count, area, row, column);
 }
 
 // ---------------------------------------------------------------------------

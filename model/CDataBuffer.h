@@ -121,8 +121,10 @@ private:
 
     static quint64 PositionKey(int area, int row, int column);
     void InvalidateIndexes();
-    const PositionIndex& MeasureIndex(const tMeasurementData& sheet);
-    const PositionIndex& ChartIndex(const tChartDefinitionData& sheet);
+    // Finds the entry at (area, row, column) of one sheet's entries, building or mending the sheet's index.
+    template <typename Entry>
+    static int FindPosition(QHash<const void*, PositionIndex>& indexes, const void* sheet, const Entry* entries,
+                            int count, int area, int row, int column);
 
     bool IsImageHeld(const void* image, const void* exceptRecord) const;
     void FreeChartRecord(tChartDefinitionDataSheets& chart);

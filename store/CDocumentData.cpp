@@ -96,6 +96,24 @@ void RemoveEmptyFolders(const QString& folder, const QString& stop)
     }
 }
 
+// Renames a stored document. A rename that cannot be written keeps the old name, in memory too.
+template <typename Record, typename ReadWrite, typename Finished>
+FuncRetCode RenameDocument(Record* record, const QString& name, ReadWrite readWrite, Finished finished)
+{
+    if (!record)
+        return CDocumentFile::ErrorOpen;
+    if (record->Name == name)
+        return 0;
+    Record renamed = *record;
+    renamed.Name = name;
+    const FuncRetCode result = readWrite(renamed);
+    if (FuncFailed(result))
+        return result;
+    *record = renamed;
+    finished(record);
+    return 0;
+}
+
 } // namespace
 
 CDocumentData::CDocumentData(CModel* model)
@@ -779,19 +797,9 @@ FuncRetCode CDocumentData::AppendDesignationMeasure(int fileID, const tMeasureme
 
 FuncRetCode CDocumentData::UpdateDesignationMeasure(int fileID, const QString& name)
 {
-    tChartDesigMeasureData* record = FindDesignationMeasure(fileID);
-    if (!record)
-        return CDocumentFile::ErrorOpen;
-    if (record->Name == name)
-        return 0;
-    tChartDesigMeasureData renamed = *record;
-    renamed.Name = name;
-    const FuncRetCode result = ReadWriteDesignationMeasure(renamed);
-    if (FuncFailed(result))
-        return result;
-    *record = renamed;
-    emit UpdateDesignationMeasureFinished(record);
-    return 0;
+    return RenameDocument(
+        FindDesignationMeasure(fileID), name, [this](tChartDesigMeasureData& renamed) { return ReadWriteDesignationMeasure(renamed); },
+        [this](tChartDesigMeasureData* record) { emit UpdateDesignationMeasureFinished(record); });
 }
 
 bool CDocumentData::DeleteDesignationMeasure(int fileID)
@@ -868,19 +876,9 @@ FuncRetCode CDocumentData::ReadWriteRecognitionMeasure(const tChartRecogData& re
 
 FuncRetCode CDocumentData::UpdateRecognitionMeasure(int fileID, const QString& name)
 {
-    tChartRecogData* record = FindRecognitionMeasure(fileID);
-    if (!record)
-        return CDocumentFile::ErrorOpen;
-    if (record->Name == name)
-        return 0;
-    tChartRecogData renamed = *record;
-    renamed.Name = name;
-    const FuncRetCode result = ReadWriteRecognitionMeasure(renamed);
-    if (FuncFailed(result))
-        return result;
-    *record = renamed;
-    emit UpdateRecognitionMeasureFinished(record);
-    return 0;
+    return RenameDocument(
+        FindRecognitionMeasure(fileID), name, [this](tChartRecogData& renamed) { return ReadWriteRecognitionMeasure(renamed); },
+        [this](tChartRecogData* record) { emit UpdateRecognitionMeasureFinished(record); });
 }
 
 bool CDocumentData::DeleteRecognitionMeasure(int fileID)
@@ -963,19 +961,9 @@ FuncRetCode CDocumentData::ReadWriteDensityChart(tDensityBalanceData& record)
 
 FuncRetCode CDocumentData::UpdateDensityChart(int fileID, const QString& name)
 {
-    tDensityBalanceData* record = FindDensityChart(fileID);
-    if (!record)
-        return CDocumentFile::ErrorOpen;
-    if (record->Name == name)
-        return 0;
-    tDensityBalanceData renamed = *record;
-    renamed.Name = name;
-    const FuncRetCode result = ReadWriteDensityChart(renamed);
-    if (FuncFailed(result))
-        return result;
-    *record = renamed;
-    emit UpdateDensityChartFinished(record);
-    return 0;
+    return RenameDocument(
+        FindDensityChart(fileID), name, [this](tDensityBalanceData& renamed) { return ReadWriteDensityChart(renamed); },
+        [this](tDensityBalanceData* record) { emit UpdateDensityChartFinished(record); });
 }
 
 bool CDocumentData::DeleteDensityChart(int fileID)
@@ -1104,19 +1092,9 @@ FuncRetCode CDocumentData::UpdateDensityMeasure(int fileID, const tMeasurementDa
 
 FuncRetCode CDocumentData::UpdateDensityMeasure(int fileID, const QString& name)
 {
-    tChartDesigMeasureData* record = FindDensityMeasure(fileID);
-    if (!record)
-        return CDocumentFile::ErrorOpen;
-    if (record->Name == name)
-        return 0;
-    tChartDesigMeasureData renamed = *record;
-    renamed.Name = name;
-    const FuncRetCode result = ReadWriteDensityMeasure(renamed);
-    if (FuncFailed(result))
-        return result;
-    *record = renamed;
-    emit UpdateDensityMeasureFinished(record);
-    return 0;
+    return RenameDocument(
+        FindDensityMeasure(fileID), name, [this](tChartDesigMeasureData& renamed) { return ReadWriteDensityMeasure(renamed); },
+        [this](tChartDesigMeasureData* record) { emit UpdateDensityMeasureFinished(record); });
 }
 
 bool CDocumentData::DeleteDensityMeasure(int fileID)

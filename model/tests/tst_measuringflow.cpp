@@ -16,25 +16,13 @@
 #include "RecordHelpers.h"
 #include "SpectralBlock.h"
 #include "VR8SDKSimulator.h"
+#include "VR8TestRig.h"
 
 namespace {
 
 constexpr int ROWS = 2;
 constexpr int COLUMNS = 3;
 constexpr int PATCHES = ROWS * COLUMNS;
-
-void Drain()
-{
-    for (int i = 0; i < 20000; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (VR8Sim_PendingEvents() == 0) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            if (VR8Sim_PendingEvents() == 0) {
-                return;
-            }
-        }
-    }
-}
 
 tVR8_ChartCoordinate Layout()
 {
@@ -196,21 +184,12 @@ private:
 
 void TestMeasuringFlow::init()
 {
-    VR8Sim_Reset();
-    QDir(GetHomeDirectory()).removeRecursively();
-    QVERIFY(QDir().mkpath(GetHomeDirectory()));
-    m_model = new CModel(nullptr, nullptr);
-    m_model->GetSetting().Environment = QStringLiteral("Data");
+    QVERIFY(StartModel(m_model, GetHomeDirectory()));
     m_errors.clear();
     m_statuses.clear();
     m_finished.clear();
     m_incomplete.clear();
-    QObject::connect(m_model, &CModel::ErrorMessage, m_model, [this](int code) {
-        m_errors << code;
-        m_model->ErrorMessagePushOK();
-    });
-    QObject::connect(m_model, QOverload<int>::of(&CModel::UpdateVR8Status), m_model,
-                     [this](int status) { m_statuses << status; });
+    WatchErrorsAndStatuses(m_model, m_errors, m_statuses);
     QObject::connect(m_model, &CModel::MeasurementFinished, m_model,
                      [this](int type, int id) { m_finished << qMakePair(type, id); });
     QObject::connect(m_model, QOverload<int>::of(&CModel::SetDesignationMeasureItemBackColor), m_model,

@@ -16,21 +16,9 @@
 #include "RecordHelpers.h"
 #include "SpectralBlock.h"
 #include "VR8SDKSimulator.h"
+#include "VR8TestRig.h"
 
 namespace {
-
-void Drain()
-{
-    for (int i = 0; i < 20000; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (VR8Sim_PendingEvents() == 0) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            if (VR8Sim_PendingEvents() == 0) {
-                return;
-            }
-        }
-    }
-}
 
 tVR8_DeviceData Device(uint32_t type, const char* port, const char* serial)
 {
@@ -214,7 +202,6 @@ private slots:
 
 private:
     CVR8SDKController* Controller() const { return m_model->GetVR8Controller(); }
-    bool ConnectSimulator();
 
     CModel* m_model = nullptr;
     QList<int> m_errors;
@@ -229,23 +216,14 @@ private:
 
 void TestVR8Controller::init()
 {
-    VR8Sim_Reset();
     // The settings file is written when a connection is stored.
-    QDir(GetHomeDirectory()).removeRecursively();
-    QVERIFY(QDir().mkpath(GetHomeDirectory()));
-    m_model = new CModel(nullptr, nullptr);
-    m_model->GetSetting().Environment = QStringLiteral("Data");
+    QVERIFY(StartModel(m_model, GetHomeDirectory()));
     m_errors.clear();
     m_statuses.clear();
     m_matching.clear();
     m_restart.clear();
     m_periodic = m_colourWarnings = m_lowWarnings = m_patchesShown = 0;
-    QObject::connect(m_model, &CModel::ErrorMessage, m_model, [this](int code) {
-        m_errors << code;
-        m_model->ErrorMessagePushOK();
-    });
-    QObject::connect(m_model, QOverload<int>::of(&CModel::UpdateVR8Status), m_model,
-                     [this](int status) { m_statuses << status; });
+    WatchErrorsAndStatuses(m_model, m_errors, m_statuses);
     QObject::connect(m_model, &CModel::DetectPeriodCalibration, m_model, [this] { ++m_periodic; });
     QObject::connect(m_model, &CModel::DisplayMainWindowPatchColorUnmatchMessage, m_model,
                      [this] { ++m_colourWarnings; });
@@ -260,16 +238,6 @@ void TestVR8Controller::cleanup()
     delete m_model;
     m_model = nullptr;
     Drain();
-}
-
-bool TestVR8Controller::ConnectSimulator()
-{
-    tConnectSetting setting;
-    setting.ConnectKind = 0;
-    setting.UsbDevice = QStringLiteral("vr8-sim0");
-    setting.SerialNumber = QStringLiteral("V8000001");
-    m_model->SetConnectSetting(setting);
-    return m_model->ConnectVR8(false) == 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -330,7 +298,7 @@ void TestVR8Controller::connect()
 void TestVR8Controller::secondConnectChangesNothing()
 {
     VR8Sim_SetCalibrationDue(1);
-    QVERIFY(ConnectSimulator());
+    QVERIFY(ConnectSimulator(m_model));
     QCOMPARE(m_periodic, 1);
     const unsigned connects = VR8Sim_CallCount("VR8_Connect");
     QCOMPARE(m_model->ConnectVR8(false), 0);
@@ -500,7 +468,7 @@ void TestVR8Controller::disconnectReportsStatus()
 {
     QCOMPARE(m_model->DisconnectVR8(), 0); // not connected: nothing to do
     QVERIFY(m_statuses.isEmpty());
-    QVERIFY(ConnectSimulator());
+    QVERIFY(ConnectSimulator(m_model));
     QCOMPARE(m_model->DisconnectVR8(), 0);
     QCOMPARE(m_statuses.last(), 0);
     QVERIFY(!m_model->GetVR8ConnectStatus());
@@ -512,7 +480,7 @@ void TestVR8Controller::disconnectReportsStatus()
 
 void TestVR8Controller::sheetFromFeedToMeasuredPatches()
 {
-    QVERIFY(ConnectSimulator());
+    QVERIFY(ConnectSimulator(m_model));
     tSetting setting = m_model->GetSetting();
     setting.Diameter = 3;
     setting.ColorSystem = 2;
@@ -571,7 +539,7 @@ void TestVR8Controller::stopAtEveryStage_data()
 void TestVR8Controller::stopAtEveryStage()
 {
     QFETCH(int, stage);
-    QVERIFY(ConnectSimulator());
+    QVERIFY(ConnectSimulator(m_model));
     bool stopped = false;
     auto stop = [&] {
         if (!stopped) {
@@ -630,7 +598,7 @@ void TestVR8Controller::errorEvents()
     QFETCH(unsigned, event);
     QFETCH(int, message);
     QFETCH(int, status);
-    QVERIFY(ConnectSimulator());
+    QVERIFY(ConnectSimulator(m_model));
     // The error arrives while the sheet is being measured.
     bool raised = false;
     QObject::connect(m_model, QOverload<int>::of(&CModel::UpdateVR8Status), m_model, [&](int s) {
@@ -656,7 +624,7 @@ void TestVR8Controller::errorDuringSheetIsShownAfterStop()
 {
     // A failure reported while a sheet runs stops it; its message waits for
     // the instrument's stop report and is shown once.
-    QVERIFY(ConnectSimulator());
+    QVERIFY(ConnectSimulator(m_model));
     bool reported = false;
     QObject::connect(m_model, QOverload<int>::of(&CModel::UpdateVR8Status), m_model, [&](int s) {
         if (s == CModel::VR8_STATUS_MEASURING && !reported) {
@@ -686,7 +654,7 @@ void TestVR8Controller::preMeasurementError_data()
 void TestVR8Controller::preMeasurementError()
 {
     QFETCH(unsigned, error);
-    QVERIFY(ConnectSimulator());
+    QVERIFY(ConnectSimulator(m_model));
     SheetSpec spec;
     spec.layout = Layout({ { 2, 2 } });
     spec.preError = error;
@@ -721,7 +689,7 @@ void TestVR8Controller::autoFeedAfterError()
     QFETCH(int, event);
     QFETCH(QList<int>, errors);
     QFETCH(int, nextSheetPatches);
-    QVERIFY(ConnectSimulator());
+    QVERIFY(ConnectSimulator(m_model));
     tSetting setting = m_model->GetSetting();
     setting.ErrorChart = errorChart;
     m_model->SetSetting(setting);
@@ -752,7 +720,7 @@ void TestVR8Controller::autoFeedAfterError()
 
 void TestVR8Controller::unknownJobIsNoMatch()
 {
-    QVERIFY(ConnectSimulator());
+    QVERIFY(ConnectSimulator(m_model));
     PutChart(*m_model, { { 2, 2 } }, VR8_RECOG_DEFINITION);
     SheetSpec spec;
     spec.layout = Layout({ { 2, 2 } });
@@ -766,7 +734,7 @@ void TestVR8Controller::unknownJobIsNoMatch()
 
 void TestVR8Controller::failPayloadGoesOnWithNextSheet()
 {
-    QVERIFY(ConnectSimulator());
+    QVERIFY(ConnectSimulator(m_model));
     SheetSpec failed;
     failed.layout = Layout({ { 2, 2 } });
     failed.barcode = true;
@@ -806,7 +774,7 @@ void TestVR8Controller::recognitionModes()
     QFETCH(int, appStatus);
     QFETCH(int, chartMode);
     QFETCH(int, sdkMode);
-    QVERIFY(ConnectSimulator());
+    QVERIFY(ConnectSimulator(m_model));
     m_model->UpdateAppStatus(CModel::APP_STATUS(appStatus));
     if (chartMode >= 0) {
         PutChart(*m_model, { { 3, 4 } }, chartMode);
@@ -849,7 +817,7 @@ void TestVR8Controller::reliability()
     QFETCH(bool, measured);
     QFETCH(int, colourWarnings);
     QFETCH(QList<int>, errors);
-    QVERIFY(ConnectSimulator());
+    QVERIFY(ConnectSimulator(m_model));
     tSetting setting = m_model->GetSetting();
     setting.NoChartDefColorWarning = noColourWarning;
     m_model->SetSetting(setting);
@@ -876,7 +844,7 @@ void TestVR8Controller::reliability()
 
 void TestVR8Controller::rotatedSheetIsMeasured()
 {
-    QVERIFY(ConnectSimulator());
+    QVERIFY(ConnectSimulator(m_model));
     PutChart(*m_model, { { 3, 5 }, { 2, 6 } }, VR8_RECOG_DEFINITION);
     SheetSpec spec;
     spec.layout = Layout({ { 5, 3 }, { 6, 2 } });
@@ -898,7 +866,7 @@ void TestVR8Controller::rotatedSheetIsMeasured()
 
 void TestVR8Controller::layoutMismatchAsks()
 {
-    QVERIFY(ConnectSimulator());
+    QVERIFY(ConnectSimulator(m_model));
     PutChart(*m_model, { { 3, 5 }, { 2, 6 } }, VR8_RECOG_DEFINITION);
     SheetSpec spec;
     spec.layout = Layout({ { 3, 5 }, { 6, 2 } });
@@ -925,7 +893,7 @@ void TestVR8Controller::inconsistentLayout_data()
 void TestVR8Controller::inconsistentLayout()
 {
     QFETCH(int, fault);
-    QVERIFY(ConnectSimulator());
+    QVERIFY(ConnectSimulator(m_model));
     // The instrument hands back a coordinate that does not add up.
     SheetSpec spec;
     spec.layout = Layout({ { 2, 2 }, { 1, 3 } });
@@ -945,7 +913,7 @@ void TestVR8Controller::inconsistentLayout()
 
 void TestVR8Controller::noPatchesDisablesRestart()
 {
-    QVERIFY(ConnectSimulator());
+    QVERIFY(ConnectSimulator(m_model));
     SheetSpec spec;
     spec.layout = Layout({});
     Feed(spec);
@@ -960,7 +928,7 @@ void TestVR8Controller::editedRecognitionIsRecognisedAgain()
     // The user confirms recognition results before measuring; after editing
     // the recognised chart it is recognised again from its coordinate and
     // measured with the recognition aperture.
-    QVERIFY(ConnectSimulator());
+    QVERIFY(ConnectSimulator(m_model));
     tSetting setting = m_model->GetSetting();
     setting.ConfirmChart = true;
     setting.Diameter = 4;
@@ -1035,7 +1003,7 @@ void TestVR8Controller::eventsOnAnotherThread()
     QObject onWorker;
     onWorker.moveToThread(&worker);
     bool connected = false;
-    QMetaObject::invokeMethod(&onWorker, [&] { connected = ConnectSimulator(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(&onWorker, [&] { connected = ConnectSimulator(m_model); }, Qt::BlockingQueuedConnection);
     QVERIFY(connected);
 
     QObject receiver; // the windows' side; its connections end with it
@@ -1081,7 +1049,7 @@ void TestVR8Controller::jobs()
     QCOMPARE(VR8Sim_CallCount("VR8_RegisterJob"), 0u);
     QCOMPARE(Controller()->DeleteJob(1), FuncRetCode(CVR8SDKController::ErrorDeleteJobNotConnected));
 
-    QVERIFY(ConnectSimulator());
+    QVERIFY(ConnectSimulator(m_model));
     QCOMPARE(Controller()->RegisterJob(&job, &chart), 0);
     QVERIFY(job != 0);
     char name[16];
@@ -1109,7 +1077,7 @@ void TestVR8Controller::networkAddresses()
     QFETCH(QString, address);
     QFETCH(int, result);
     QFETCH(QString, readBack);
-    QVERIFY(ConnectSimulator());
+    QVERIFY(ConnectSimulator(m_model));
     tNetworkSetting setting;
     setting.NetworkName = QStringLiteral("PRESSROOM-VR8-NUMBER-1");
     setting.AddressMode = 1;

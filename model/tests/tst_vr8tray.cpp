@@ -8,24 +8,12 @@
 #include "ColorConversion.h"
 #include "Paths.h"
 #include "VR8SDKSimulator.h"
+#include "VR8TestRig.h"
 #include "VR8TestPage.h"
 
 #include <cmath>
 
 namespace {
-
-void Drain()
-{
-    for (int i = 0; i < 20000; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (VR8Sim_PendingEvents() == 0) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            if (VR8Sim_PendingEvents() == 0) {
-                return;
-            }
-        }
-    }
-}
 
 void LabM1(const float* block, float lab[3])
 {
@@ -64,7 +52,6 @@ private slots:
     void emptyTray();
 
 private:
-    bool ConnectSimulator();
     void WriteQr(const TestChart& chart);
     // Until the sheet's patches are all shown or an error has been reported.
     bool WaitForSheet(int patches);
@@ -89,21 +76,12 @@ void TestVR8Tray::initTestCase()
 
 void TestVR8Tray::init()
 {
-    VR8Sim_Reset();
-    QDir(m_tray).removeRecursively();
-    QVERIFY(QDir().mkpath(GetHomeDirectory()));
-    m_model = new CModel(nullptr, nullptr);
     // Measured sheets are saved into the store's data group.
-    m_model->GetSetting().Environment = QStringLiteral("Data");
+    QVERIFY(StartModel(m_model, m_tray));
     m_errors.clear();
     m_statuses.clear();
     m_patchesShown = 0;
-    QObject::connect(m_model, &CModel::ErrorMessage, m_model, [this](int code) {
-        m_errors << code;
-        m_model->ErrorMessagePushOK();
-    });
-    QObject::connect(m_model, QOverload<int>::of(&CModel::UpdateVR8Status), m_model,
-                     [this](int status) { m_statuses << status; });
+    WatchErrorsAndStatuses(m_model, m_errors, m_statuses);
     QObject::connect(m_model, &CModel::SetPatchColorDisplay, m_model, [this] { ++m_patchesShown; });
 }
 
@@ -113,16 +91,6 @@ void TestVR8Tray::cleanup()
     m_model = nullptr;
     Drain();
     VR8Sim_Reset();
-}
-
-bool TestVR8Tray::ConnectSimulator()
-{
-    tConnectSetting setting;
-    setting.ConnectKind = 0;
-    setting.UsbDevice = QStringLiteral("vr8-sim0");
-    setting.SerialNumber = QStringLiteral("V8000001");
-    m_model->SetConnectSetting(setting);
-    return m_model->ConnectVR8(false) == 0;
 }
 
 void TestVR8Tray::WriteQr(const TestChart& chart)
@@ -159,7 +127,7 @@ void TestVR8Tray::recognisedAndMeasured()
     QFETCH(bool, turned);
     const TestChart chart = RgbChart();
     WriteQr(chart);
-    QVERIFY(ConnectSimulator());
+    QVERIFY(ConnectSimulator(m_model));
     WritePage(chart, m_qr, QDir(m_tray).filePath(QStringLiteral("chart_001.tiff")), turned);
     const int patches = int(chart.Colours.size());
     QVERIFY(WaitForSheet(patches));
@@ -213,7 +181,7 @@ void TestVR8Tray::unreadablePages()
     TestChart chart = RgbChart();
     chart.Barcode = barcode;
     WriteQr(chart);
-    QVERIFY(ConnectSimulator());
+    QVERIFY(ConnectSimulator(m_model));
     WritePage(chart, m_qr, QDir(m_tray).filePath(QStringLiteral("odd.tif")), false, damage);
     QVERIFY(WaitForSheet(1));
     // The pre-measurement error, reported with its message; nothing measured, nothing half stored.
@@ -229,7 +197,7 @@ void TestVR8Tray::unreadablePages()
 
 void TestVR8Tray::emptyTray()
 {
-    QVERIFY(ConnectSimulator());
+    QVERIFY(ConnectSimulator(m_model));
     QVERIFY(QDir(m_tray).exists());
     QTest::qWait(600);
     Drain();
