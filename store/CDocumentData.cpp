@@ -114,6 +114,19 @@ FuncRetCode RenameDocument(Record* record, const QString& name, ReadWrite readWr
     return 0;
 }
 
+// Deletes a stored measurement's file and then its record; a file that cannot be removed keeps both.
+template <typename Record, typename PathOf>
+bool DeleteMeasureRecord(QList<Record>& records, int fileID, PathOf pathOf)
+{
+    const int index = IndexOfID(records, fileID);
+    if (index < 0)
+        return false;
+    if (!QFile::remove(pathOf(records[index])))
+        return false;
+    records.removeAt(index);
+    return true;
+}
+
 } // namespace
 
 CDocumentData::CDocumentData(CModel* model)
@@ -804,14 +817,9 @@ FuncRetCode CDocumentData::UpdateDesignationMeasure(int fileID, const QString& n
 
 bool CDocumentData::DeleteDesignationMeasure(int fileID)
 {
-    const int index = IndexOfID(m_designationMeasures, fileID);
-    if (index < 0)
-        return false;
-    const tChartDesigMeasureData& record = m_designationMeasures[index];
-    if (!QFile::remove(DesignationMeasureFile(record.FileID, record.ChartFileID)))
-        return false;
-    m_designationMeasures.removeAt(index);
-    return true;
+    return DeleteMeasureRecord(m_designationMeasures, fileID, [this](const tChartDesigMeasureData& record) {
+        return DesignationMeasureFile(record.FileID, record.ChartFileID);
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -1099,14 +1107,9 @@ FuncRetCode CDocumentData::UpdateDensityMeasure(int fileID, const QString& name)
 
 bool CDocumentData::DeleteDensityMeasure(int fileID)
 {
-    const int index = IndexOfID(m_densityMeasures, fileID);
-    if (index < 0)
-        return false;
-    const tChartDesigMeasureData& record = m_densityMeasures[index];
-    if (!QFile::remove(DensityMeasureFile(record.FileID, record.ChartFileID)))
-        return false;
-    m_densityMeasures.removeAt(index);
-    return true;
+    return DeleteMeasureRecord(m_densityMeasures, fileID, [this](const tChartDesigMeasureData& record) {
+        return DensityMeasureFile(record.FileID, record.ChartFileID);
+    });
 }
 
 // ---------------------------------------------------------------------------
