@@ -64,7 +64,7 @@ std::vector<float> Blocks(int patches)
     return blocks;
 }
 
-struct SheetSpec
+struct ScriptedSheet
 {
     tVR8_ChartCoordinate layout;
     bool withLayout = true;
@@ -76,21 +76,21 @@ struct SheetSpec
     VR8_eBarcodeResult barcodeResult = VR8_BARCODE_NONE;
 };
 
-void Feed(const SheetSpec& spec)
+void Feed(const ScriptedSheet& sheetPlan)
 {
     VR8Sim_Sheet* sheet = VR8Sim_SheetCreate();
-    if (spec.withLayout) {
-        VR8Sim_SheetSetLayout(sheet, &spec.layout, nullptr, 0);
-        const std::vector<float> blocks = Blocks(spec.layout.PatchCount);
-        VR8Sim_SheetSetBlocks(sheet, blocks.data(), unsigned(spec.layout.PatchCount));
+    if (sheetPlan.withLayout) {
+        VR8Sim_SheetSetLayout(sheet, &sheetPlan.layout, nullptr, 0);
+        const std::vector<float> blocks = Blocks(sheetPlan.layout.PatchCount);
+        VR8Sim_SheetSetBlocks(sheet, blocks.data(), unsigned(sheetPlan.layout.PatchCount));
     }
-    if (!spec.reliability.empty()) {
-        VR8Sim_SheetSetReliability(sheet, spec.reliability.data(), unsigned(spec.reliability.size()));
+    if (!sheetPlan.reliability.empty()) {
+        VR8Sim_SheetSetReliability(sheet, sheetPlan.reliability.data(), unsigned(sheetPlan.reliability.size()));
     }
-    VR8Sim_SheetSetPremeasurementError(sheet, spec.preError);
-    VR8Sim_SheetSetJob(sheet, spec.jobId);
-    if (spec.barcode) {
-        VR8Sim_SheetSetBarcode(sheet, spec.barcodeResult, &spec.payload);
+    VR8Sim_SheetSetPremeasurementError(sheet, sheetPlan.preError);
+    VR8Sim_SheetSetJob(sheet, sheetPlan.jobId);
+    if (sheetPlan.barcode) {
+        VR8Sim_SheetSetBarcode(sheet, sheetPlan.barcodeResult, &sheetPlan.payload);
     }
     VR8Sim_FeedSheet(sheet);
     VR8Sim_SheetFree(sheet);
@@ -485,9 +485,9 @@ void TestVR8Controller::sheetFromFeedToMeasuredPatches()
     setting.Diameter = 3;
     setting.ColorSystem = 2;
     m_model->SetSetting(setting);
-    SheetSpec spec;
-    spec.layout = Layout({ { 2, 3 } });
-    Feed(spec);
+    ScriptedSheet sheetPlan;
+    sheetPlan.layout = Layout({ { 2, 3 } });
+    Feed(sheetPlan);
     Drain();
 
     QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
@@ -557,10 +557,10 @@ void TestVR8Controller::stopAtEveryStage()
             stop();
         }
     });
-    SheetSpec spec;
-    spec.layout = Layout({ { 2, 3 } });
-    Feed(spec);
-    Feed(spec); // stopping with nextFeed false gives this one back
+    ScriptedSheet sheetPlan;
+    sheetPlan.layout = Layout({ { 2, 3 } });
+    Feed(sheetPlan);
+    Feed(sheetPlan); // stopping with nextFeed false gives this one back
     Drain();
 
     QVERIFY(stopped);
@@ -607,9 +607,9 @@ void TestVR8Controller::errorEvents()
             VR8Sim_RaiseEvent(event, 0, 0, 0);
         }
     });
-    SheetSpec spec;
-    spec.layout = Layout({ { 2, 2 } });
-    Feed(spec);
+    ScriptedSheet sheetPlan;
+    sheetPlan.layout = Layout({ { 2, 2 } });
+    Feed(sheetPlan);
     Drain();
     QVERIFY(raised);
     QCOMPARE(m_errors, message < 0 ? QList<int>() : QList<int>({ message }));
@@ -634,9 +634,9 @@ void TestVR8Controller::errorDuringSheetIsShownAfterStop()
             m_model->CheckError(20032, 24, false);
         }
     });
-    SheetSpec spec;
-    spec.layout = Layout({ { 1, 3 } });
-    Feed(spec);
+    ScriptedSheet sheetPlan;
+    sheetPlan.layout = Layout({ { 1, 3 } });
+    Feed(sheetPlan);
     Drain();
     QVERIFY(reported);
     QCOMPARE(m_errors, QList<int>({ 23 }));
@@ -655,10 +655,10 @@ void TestVR8Controller::preMeasurementError()
 {
     QFETCH(unsigned, error);
     QVERIFY(ConnectSimulator(m_model));
-    SheetSpec spec;
-    spec.layout = Layout({ { 2, 2 } });
-    spec.preError = error;
-    Feed(spec);
+    ScriptedSheet sheetPlan;
+    sheetPlan.layout = Layout({ { 2, 2 } });
+    sheetPlan.preError = error;
+    Feed(sheetPlan);
     Drain();
     // Reported as a failed pre-scan once the instrument has stopped; the
     // window shows the pre-measurement table's row in its place.
@@ -704,10 +704,10 @@ void TestVR8Controller::autoFeedAfterError()
             VR8Sim_RaiseEvent(unsigned(event), 0, 0, 0);
         }
     });
-    SheetSpec first;
+    ScriptedSheet first;
     first.layout = Layout({ { 2, 3 } });
     Feed(first);
-    SheetSpec second;
+    ScriptedSheet second;
     second.layout = Layout({ { 1, 3 } });
     Feed(second);
     Drain();
@@ -722,10 +722,10 @@ void TestVR8Controller::unknownJobIsNoMatch()
 {
     QVERIFY(ConnectSimulator(m_model));
     PutChart(*m_model, { { 2, 2 } }, VR8_RECOG_DEFINITION);
-    SheetSpec spec;
-    spec.layout = Layout({ { 2, 2 } });
-    spec.jobId = 77; // a job the program never registered
-    Feed(spec);
+    ScriptedSheet sheetPlan;
+    sheetPlan.layout = Layout({ { 2, 2 } });
+    sheetPlan.jobId = 77; // a job the program never registered
+    Feed(sheetPlan);
     Drain();
     QCOMPARE(m_errors, QList<int>({ 24 }));
     QCOMPARE(VR8Sim_CallCount("VR8_StartPatchRecognition"), 0u);
@@ -735,13 +735,13 @@ void TestVR8Controller::unknownJobIsNoMatch()
 void TestVR8Controller::failPayloadGoesOnWithNextSheet()
 {
     QVERIFY(ConnectSimulator(m_model));
-    SheetSpec failed;
+    ScriptedSheet failed;
     failed.layout = Layout({ { 2, 2 } });
     failed.barcode = true;
     failed.barcodeResult = VR8_BARCODE_NONE;
     std::memcpy(&failed.payload, "FAIL", 4);
     Feed(failed);
-    SheetSpec next;
+    ScriptedSheet next;
     next.layout = Layout({ { 1, 2 } });
     Feed(next);
     Drain();
@@ -779,9 +779,9 @@ void TestVR8Controller::recognitionModes()
     if (chartMode >= 0) {
         PutChart(*m_model, { { 3, 4 } }, chartMode);
     }
-    SheetSpec spec;
-    spec.layout = Layout({ { 3, 4 } });
-    Feed(spec);
+    ScriptedSheet sheetPlan;
+    sheetPlan.layout = Layout({ { 3, 4 } });
+    Feed(sheetPlan);
     Drain();
     QCOMPARE(VR8Sim_LastRecognitionMode(), sdkMode);
     QCOMPARE(int(Controller()->GetMeasureMethod()), chartMode >= 0 ? 1 : 0);
@@ -822,10 +822,10 @@ void TestVR8Controller::reliability()
     setting.NoChartDefColorWarning = noColourWarning;
     m_model->SetSetting(setting);
     PutChart(*m_model, { { 2, 3 } }, VR8_RECOG_DEFINITION);
-    SheetSpec spec;
-    spec.layout = Layout({ { 2, 3 } });
-    spec.reliability = std::vector<unsigned>(answers.begin(), answers.end());
-    Feed(spec);
+    ScriptedSheet sheetPlan;
+    sheetPlan.layout = Layout({ { 2, 3 } });
+    sheetPlan.reliability = std::vector<unsigned>(answers.begin(), answers.end());
+    Feed(sheetPlan);
     Drain();
     QCOMPARE(int(VR8Sim_CallCount("VR8_StartPatchRecognition")), recognitions);
     QCOMPARE(VR8Sim_CallCount("VR8_StartMeasurement2"), measured ? 1u : 0u);
@@ -846,9 +846,9 @@ void TestVR8Controller::rotatedSheetIsMeasured()
 {
     QVERIFY(ConnectSimulator(m_model));
     PutChart(*m_model, { { 3, 5 }, { 2, 6 } }, VR8_RECOG_DEFINITION);
-    SheetSpec spec;
-    spec.layout = Layout({ { 5, 3 }, { 6, 2 } });
-    Feed(spec);
+    ScriptedSheet sheetPlan;
+    sheetPlan.layout = Layout({ { 5, 3 }, { 6, 2 } });
+    Feed(sheetPlan);
     Drain();
     QVERIFY(m_matching.isEmpty());
     QVERIFY(m_model->GetChartRotated());
@@ -868,9 +868,9 @@ void TestVR8Controller::layoutMismatchAsks()
 {
     QVERIFY(ConnectSimulator(m_model));
     PutChart(*m_model, { { 3, 5 }, { 2, 6 } }, VR8_RECOG_DEFINITION);
-    SheetSpec spec;
-    spec.layout = Layout({ { 3, 5 }, { 6, 2 } });
-    Feed(spec);
+    ScriptedSheet sheetPlan;
+    sheetPlan.layout = Layout({ { 3, 5 }, { 6, 2 } });
+    Feed(sheetPlan);
     Drain();
     QCOMPARE(m_matching, QList<int>({ CCheckChartCoordinate::MATCH_AREA_LAYOUT }));
     QCOMPARE(m_statuses.last(), int(CModel::VR8_STATUS_PRESCANNED));
@@ -895,15 +895,15 @@ void TestVR8Controller::inconsistentLayout()
     QFETCH(int, fault);
     QVERIFY(ConnectSimulator(m_model));
     // The instrument hands back a coordinate that does not add up.
-    SheetSpec spec;
-    spec.layout = Layout({ { 2, 2 }, { 1, 3 } });
+    ScriptedSheet sheetPlan;
+    sheetPlan.layout = Layout({ { 2, 2 }, { 1, 3 } });
     if (fault == 0) {
-        spec.layout.AreaLayout[1].PatchCount = 4;
-        spec.layout.PatchCount = 8;
+        sheetPlan.layout.AreaLayout[1].PatchCount = 4;
+        sheetPlan.layout.PatchCount = 8;
     } else {
-        spec.layout.PatchCount = 9;
+        sheetPlan.layout.PatchCount = 9;
     }
-    Feed(spec);
+    Feed(sheetPlan);
     Drain();
     QCOMPARE(m_errors, QList<int>({ 26 }));
     QCOMPARE(m_patchesShown, 0);
@@ -914,9 +914,9 @@ void TestVR8Controller::inconsistentLayout()
 void TestVR8Controller::noPatchesDisablesRestart()
 {
     QVERIFY(ConnectSimulator(m_model));
-    SheetSpec spec;
-    spec.layout = Layout({});
-    Feed(spec);
+    ScriptedSheet sheetPlan;
+    sheetPlan.layout = Layout({});
+    Feed(sheetPlan);
     Drain();
     QCOMPARE(VR8Sim_CallCount("VR8_StartMeasurement2"), 0u);
     QCOMPARE(m_restart, QList<int>({ false }));
@@ -936,9 +936,9 @@ void TestVR8Controller::editedRecognitionIsRecognisedAgain()
     QList<int> canvases;
     QObject::connect(m_model, QOverload<int>::of(&CModel::SetMainWindowChartCanvas), m_model,
                      [&](int page) { canvases << page; });
-    SheetSpec spec;
-    spec.layout = Layout({ { 2, 2 } });
-    Feed(spec);
+    ScriptedSheet sheetPlan;
+    sheetPlan.layout = Layout({ { 2, 2 } });
+    Feed(sheetPlan);
     Drain();
     QCOMPARE(canvases, QList<int>({ int(CModel::CHART_CANVAS_MEASURED) }));
     QCOMPARE(VR8Sim_CallCount("VR8_StartMeasurement2"), 0u);
@@ -1019,9 +1019,9 @@ void TestVR8Controller::eventsOnAnotherThread()
                          chartPatches = chart && count == 4 ? chart->ChartPatchCount : 0;
                      });
     m_statuses.clear();
-    SheetSpec spec;
-    spec.layout = Layout({ { 2, 2 } });
-    Feed(spec);
+    ScriptedSheet sheetPlan;
+    sheetPlan.layout = Layout({ { 2, 2 } });
+    Feed(sheetPlan);
     QTRY_COMPARE_WITH_TIMEOUT(m_statuses.size(), 6, 10000);
     QCOMPARE(m_statuses, QList<int>({ 2, 3, 5, 6, 7, 2 }));
     QTRY_COMPARE(shownPatches, QList<unsigned>({ 0, 1, 2, 3 }));
