@@ -582,13 +582,14 @@ FuncRetCode CDataBuffer::SavePreMeasurementResult(const tVR8_ChartCoordinate* co
     // The measuring points, cell by cell in area, row, column order.
     tMeasurementData::tMeasureData* entries = NewZeroed<tMeasurementData::tMeasureData>(count);
     unsigned made = 0;
-    if (coordinate) {
-        const unsigned areas = AreaLimit(coordinate->AreaCount);
+    // The recognised layout when the instrument gave one, else the chart's own.
+    const auto fillFrom = [&](long long areaCount, const auto* layouts, bool turned) {
+        const unsigned areas = AreaLimit(areaCount);
         for (unsigned a = 0; a < areas && made < count; ++a) {
-            const tVR8_AreaLayout& layout = coordinate->AreaLayout[a];
+            const auto& layout = layouts[a];
             for (int r = 0; r < layout.RowCount && made < count; ++r) {
                 for (int c = 0; c < layout.ColumnCount && made < count; ++c) {
-                    const int p = pointForCell(int(a), r, c, false);
+                    const int p = pointForCell(int(a), r, c, turned);
                     if (p < 0) {
                         continue;
                     }
@@ -601,26 +602,12 @@ FuncRetCode CDataBuffer::SavePreMeasurementResult(const tVR8_ChartCoordinate* co
                 }
             }
         }
+    };
+    if (coordinate) {
+        fillFrom(coordinate->AreaCount, coordinate->AreaLayout, false);
     } else {
         const tChartDefinitionData& chartSheet = m_chart.Sheets[m_chartCurrentPageNo];
-        const unsigned areas = AreaLimit(chartSheet.AreaCount);
-        for (unsigned a = 0; a < areas && made < count; ++a) {
-            const tChartDefinitionData::tAreaLayout& layout = chartSheet.AreaLayout[a];
-            for (int r = 0; r < layout.RowCount && made < count; ++r) {
-                for (int c = 0; c < layout.ColumnCount && made < count; ++c) {
-                    const int p = pointForCell(int(a), r, c, rotated);
-                    if (p < 0) {
-                        continue;
-                    }
-                    auto& entry = entries[made++];
-                    entry.Area = int(a);
-                    entry.Row = r;
-                    entry.Column = c;
-                    entry.PositionX = points[p].X;
-                    entry.PositionY = points[p].Y;
-                }
-            }
-        }
+        fillFrom(chartSheet.AreaCount, chartSheet.AreaLayout, rotated);
     }
 
     ReleaseMeasureSheet(sheet, &m_measure);
