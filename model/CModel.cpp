@@ -1,3 +1,5 @@
+// CModel: construction, selection, language, the error hand-shake, the settings, reference and diagnosis stores, signals.
+
 #include "CModel.h"
 
 #include <QCoreApplication>
@@ -9,11 +11,6 @@
 #include <QRegularExpression>
 #include <QDir>
 
-#include <algorithm>
-#include <cstring>
-#include <vector>
-#include <utility>
-
 #include "CApplicationData.h"
 #include "CDataBuffer.h"
 #include "CDiagnoseData.h"
@@ -24,10 +21,7 @@
 #include "CVR8SDKController.h"
 #include "CVRSDKController.h"
 #include "MessageTables.h"
-#include "TextChecks.h"
-#include "Units.h"
 #include "Paths.h"
-#include "RecordHelpers.h"
 
 #include <VR8SDK.h>
 
