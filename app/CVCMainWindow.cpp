@@ -1,20 +1,17 @@
+// CVCMainWindow: the frame: construction, docks, window events, the model's connections and plain boxes.
+
 #include "CVCMainWindow.h"
 
 #include "ui_MainWindow.h"
 
 #include "CanvasResources.h"
 #include "CVCChartGraphicsView.h"
-#include "CVCConnectSetting.h"
 #include "CVCMeasuredPointGraphicsView.h"
-#include "CVCPeriodicCalibrationDialog.h"
 #include "CVCProgressMessage.h"
 #include "CVCVersion.h"
 #include "MeasurementDataTree.h"
 #include "MeasurementSettingsTree.h"
-#include "MessageTables.h"
-#include "SpectrumGraph.h"
 #include "Units.h"
-#include "Vocabulary.h"
 #include "WindowHelpers.h"
 #include "ZoomControls.h"
 
@@ -22,25 +19,17 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QCoreApplication>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QMetaObject>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSlider>
 #include <QStatusBar>
-#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QValueAxis>
-
-#include <cstring>
-#include <memory>
 
 using namespace QtCharts;
 
