@@ -44,6 +44,16 @@ bool CModel::IsBarcodeData() const
     return !m_barcodeList.isEmpty();
 }
 
+bool CModel::IsPageBarcodeData(unsigned sheetNo) const
+{
+    for (const tVR8_BarcodeData& seen : m_barcodeList) {
+        if (seen.SheetNumber >= 1 && unsigned(seen.SheetNumber) == sheetNo) {
+            return true;
+        }
+    }
+    return false;
+}
+
 namespace {
 
 // A QR record read from a sheet is outside input: its numbers are used only
@@ -71,12 +81,7 @@ bool CModel::IsMatchBarcodeData(const tVR8_BarcodeData& record) const
     if (ChartIdOf(record) != ChartIdOf(first) || record.SheetCount != first.SheetCount) {
         return false;
     }
-    for (const tVR8_BarcodeData& seen : m_barcodeList) {
-        if (seen.SheetNumber == record.SheetNumber) {
-            return false;
-        }
-    }
-    return true;
+    return !IsPageBarcodeData(unsigned(record.SheetNumber));
 }
 
 FuncRetCode CModel::SetSelectDataListFromJobID(unsigned jobID)
