@@ -84,6 +84,8 @@ private slots:
     void densities();
     void densityOfBlack();
     void densityWeightsSumTo100();
+    void statusTInstrumentWeights_data();
+    void statusTInstrumentWeights();
     void dotArea_data();
     void dotArea();
     void hueErrorAndGreyness();
@@ -656,6 +658,49 @@ void TestLxColor::densityWeightsSumTo100()
         if (status == 4)
             for (int k = 0; k < 3; ++k) QVERIFY2(std::fabs(sums[k] - 100.0) < 0.01, qPrintable(QString::number(sums[k])));
     }
+}
+
+void TestLxColor::statusTInstrumentWeights_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("filter");  // 0 red, 2 blue
+    QTest::addColumn<int>("nm");
+    QTest::addColumn<double>("weight");
+    // The instrument's own status T weights (blue and red); status E shares
+    // the red function with status T.
+    QTest::newRow("T blue 380") << 0 << 2 << 380 << 0.056;
+    QTest::newRow("T blue 460") << 0 << 2 << 460 << 14.039;
+    for (int nm = 530; nm <= 730; nm += 50) QTest::addRow("T blue %d", nm) << 0 << 2 << nm << 0.0;
+    QTest::newRow("T red 560") << 0 << 0 << 560 << 0.0;
+    QTest::newRow("T red 570") << 0 << 0 << 570 << -0.042;
+    QTest::newRow("T red 580") << 0 << 0 << 580 << -0.373;
+    QTest::newRow("T red 590") << 0 << 0 << 590 << 11.492;
+    QTest::newRow("T red 600") << 0 << 0 << 600 << 30.713;
+    QTest::newRow("T red 610") << 0 << 0 << 610 << 27.283;
+    QTest::newRow("T red 730") << 0 << 0 << 730 << 0.0;
+    QTest::newRow("E red 580") << 1 << 0 << 580 << -0.373;
+    QTest::newRow("E red 600") << 1 << 0 << 600 << 30.713;
+}
+
+void TestLxColor::statusTInstrumentWeights()
+{
+    QFETCH(int, status);
+    QFETCH(int, filter);
+    QFETCH(int, nm);
+    QFETCH(double, weight);
+    // On a grey of 0.5 the weighted sum is 50; raising one wavelength to 1.0
+    // adds half its weight, which the density gives back: w = 2 (10^(2 - D) - 50).
+    auto r = Flat(0.5f, 36);
+    r[(nm - 380) / 10] = 1.0f;
+    tDENSITY d{};
+    QCOMPARE(SpectrumToDensity(r.data(), 36, &d, static_cast<eDENSITYSTATUS>(status)), 0);
+    const double density = filter == 0 ? d.red : d.blue;
+    const double measured = 2.0 * (std::pow(10.0, 2.0 - density) - 50.0);
+    QVERIFY2(std::fabs(measured - weight) < 0.0015, qPrintable(QString::number(measured, 'f', 4)));
+    // The whole set still sums to 100: a grey of 0.5 reads exactly -log10(0.5).
+    const auto grey = Flat(0.5f, 36);
+    QCOMPARE(SpectrumToDensity(grey.data(), 36, &d, static_cast<eDENSITYSTATUS>(status)), 0);
+    QVERIFY(std::fabs((filter == 0 ? d.red : d.blue) - std::log10(2.0)) < 2e-5);
 }
 
 void TestLxColor::dotArea_data()
