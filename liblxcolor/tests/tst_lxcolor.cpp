@@ -93,6 +93,8 @@ private slots:
     void emissiveRefusesReflectiveSpaces_data();
     void emissiveRefusesReflectiveSpaces();
     void userIlluminantIsRefused();
+    void formulaTcpFailureMarksBoth_data();
+    void formulaTcpFailureMarksBoth();
     void errorCodes();
     void tablesAndVersion();
     void everyCodeCombinationIsSafe();
@@ -822,6 +824,40 @@ void TestLxColor::userIlluminantIsRefused()
     QCOMPARE(SpectrumToIndex(r.data(), 36, &idx, INDEX_WHITENESS_E313), int(CALCOLOR_ERR_INDEX_RANGE));
 }
 
+void TestLxColor::formulaTcpFailureMarksBoth_data()
+{
+    QTest::addColumn<int>("observer");
+    QTest::addColumn<QVector<double>>("xyz");
+    QTest::addColumn<int>("code");
+    for (int obs : {2, 10}) {
+        QTest::addRow("%d: D65", obs) << obs << QVector<double>{95.047, 100.0, 108.883} << 0;
+        QTest::addRow("%d: negative X", obs) << obs << QVector<double>{-0.01, 100.0, 100.0}
+                                             << int(CALCOLOR_ERR_COLOR_SPACE);
+        QTest::addRow("%d: black", obs) << obs << QVector<double>{0.0, 0.0, 0.0} << int(CALCOLOR_ERR_COLOR_SPACE);
+        // x = y = 0.25: about 29000 K, above the formulas' 20000 K.
+        QTest::addRow("%d: beyond 20000 K", obs) << obs << QVector<double>{100.0, 100.0, 200.0}
+                                                 << int(CALCOLOR_ERR_OUT_OF_RANGE);
+    }
+    // u = 4X / (X + 15Y + 3Z) = 0.2869 is beyond the 2 degree formula's range.
+    QTest::newRow("2: u beyond range") << 2 << QVector<double>{4.6326, 1.0, 0.0} << int(CALCOLOR_ERR_COLOR_SPACE);
+}
+
+void TestLxColor::formulaTcpFailureMarksBoth()
+{
+    QFETCH(int, observer);
+    QFETCH(QVector<double>, xyz);
+    QFETCH(int, code);
+    float out[2] = {-5.0f, -5.0f};
+    QCOMPARE(observer == 2 ? CalcXYZ02_ToTduv(out, xyz.constData()) : CalcXYZ10_ToTduv(out, xyz.constData()), code);
+    if (code != 0) {
+        QCOMPARE(out[0], CALCOLOR_NO_VALUE);
+        QCOMPARE(out[1], CALCOLOR_NO_VALUE);
+    } else {
+        QVERIFY2(std::fabs(out[0] - 6504.0f) < 60.0f, qPrintable(QString::number(out[0])));
+        QVERIFY(std::fabs(out[1]) < 0.01f);
+    }
+}
+
 void TestLxColor::errorCodes()
 {
     const auto r = Flat(0.5f, 36);
@@ -932,9 +968,6 @@ void TestLxColor::errorCodes()
     QVERIFY(std::fabs(out[0] - 6504.0f) < 60.0f);
     // u = 4X / (X + 15Y + 3Z) = 0.2869 is beyond the 2 degree formula's range.
     const double u02869[3] = {4.6326, 1.0, 0.0};
-    out[0] = -5;
-    QCOMPARE(CalcXYZ02_ToTduv(out, u02869), int(CALCOLOR_ERR_COLOR_SPACE));
-    QCOMPARE(out[0], -5.0f);
     const double yxy65[3] = {100.0, 0.3127, 0.3290};
     QCOMPARE(CalcXYZ_ToTJISduv(0, out, yxy65), 0);
     QVERIFY2(std::fabs(out[0] - 6506.0f) < 3.0f, qPrintable(QString::number(out[0])));
