@@ -271,12 +271,13 @@ LXCALIB_API int CalcUV2ndLight(float* a, float* b, const float* coefficientsA, c
 
 /* ---- Patch search ---------------------------------------------------------------
  * A running peak detector fed one scan position at a time, and the search of
- * a flat patch before or after a detected peak. The caller owns the state:
- * it sets the window width, channel weights, exponent and threshold, sets
- * previousPeak negative and gives the history array (one value per scan
- * position) with its length; then per position it fills channelSignal and
- * calls CalcPeakData and SearchPeakPoint, and after a peak has ended
- * GetPatchData (mode 0 first patch, 1 between peaks, 2 last patch). */
+ * a flat patch before or after a detected peak. The caller owns the state
+ * and allocates it with room for its history: sizeof(tPATCHSEARCH) plus
+ * (n + 1) floats for a scan of n positions (the history is indexed by scan
+ * position, 0 to n). It sets the window width, channel weights, exponent and
+ * threshold and sets previousPeak negative; then per position it fills
+ * channelSignal and calls CalcPeakData and SearchPeakPoint, and after a peak
+ * has ended GetPatchData (mode 0 first patch, 1 between peaks, 2 last patch). */
 typedef struct tPATCHSEARCH {
     int32_t windowWidth;
     int32_t previousPeak;      /* scan position of the previous peak; negative before the first */
@@ -291,8 +292,11 @@ typedef struct tPATCHSEARCH {
     float exponent;
     float channelSignal[6];
     float threshold;
-    float* history;            /* peak value per scan position (caller's array) */
-    uint32_t historyLength;    /* number of values history can hold */
+#if defined(__cplusplus) && defined(__GNUC__)
+    __extension__ float history[];  /* byte 132: peak value per scan position */
+#else
+    float history[];           /* byte 132: peak value per scan position */
+#endif
 } tPATCHSEARCH;
 
 /* Nothing to prepare: 0. */
