@@ -70,6 +70,19 @@ float SecondOrder(float k)
     return 10000.0f * kC2 * std::exp(-x * x);
 }
 
+// A first-order peak on pixels 0..30 (nothing else there, so the estimate
+// is exactly the known second order), a base of 200 beyond, and the second
+// order on pixels 80..127.
+tAVGRAWDATA WithSecondOrder()
+{
+    tAVGRAWDATA r;
+    std::memset(&r, 0, sizeof(r));
+    r.temperature = 25.0f;
+    for (int i = 0; i < 128; ++i) r.count[i] = i < 31 ? FirstOrder(i) : 200.0f;
+    for (int k = 0; k < 48; ++k) r.count[80 + k] += SecondOrder(static_cast<float>(k));
+    return r;
+}
+
 } // namespace
 
 class TestLxCalibPipeline : public QObject {
@@ -212,13 +225,7 @@ void TestLxCalibPipeline::secondOrderIsRemoved()
     auto f = NeutralFactory();
     f->main.deconvolution = {kC0, kC1, kC2, 0.0f, kC4};
     const tCALIBDATA c = NeutralCalib(*f);
-    // A first-order peak on pixels 0..30 (nothing else there, so the
-    // estimate is exactly the known second order), a base of 200 beyond.
-    tAVGRAWDATA r;
-    std::memset(&r, 0, sizeof(r));
-    r.temperature = 25.0f;
-    for (int i = 0; i < 128; ++i) r.count[i] = i < 31 ? FirstOrder(i) : 200.0f;
-    for (int k = 0; k < 48; ++k) r.count[80 + k] += SecondOrder(static_cast<float>(k));
+    tAVGRAWDATA r = WithSecondOrder();
     float out[421];
     QCOMPARE(CalcIrradiance(&r, 10000, 1, f.get(), &c, out, 0), 0u);
     // Around the second-order peak (pixel 110, 726 nm) only the base is left.
@@ -252,11 +259,7 @@ void TestLxCalibPipeline::secondOrderWidth()
     auto f = NeutralFactory();
     f->main.deconvolution = {kC0, kC1, kC2, 0.0f, width};
     const tCALIBDATA c = NeutralCalib(*f);
-    tAVGRAWDATA r;
-    std::memset(&r, 0, sizeof(r));
-    r.temperature = 25.0f;
-    for (int i = 0; i < 128; ++i) r.count[i] = i < 31 ? FirstOrder(i) : 200.0f;
-    for (int k = 0; k < 48; ++k) r.count[80 + k] += SecondOrder(static_cast<float>(k));
+    const tAVGRAWDATA r = WithSecondOrder();
     float out[421];
     QCOMPARE(CalcIrradiance(&r, 10000, 1, f.get(), &c, out, 0), 0u);
     for (float v : out) QVERIFY(std::isfinite(v));
