@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CCheckChartCoordinate.h"
+#include "CIlluminantData.h"
 #include "CModel.h"
 #include "ColorConversion.h"
 #include "MessageTables.h"
@@ -1367,7 +1368,9 @@ FuncRetCode CVR8SDKController::SetColorCondition(const tMeasureConditionSetting*
 
 FuncRetCode CVR8SDKController::RegisterUserIlluminat(const tIlluminantData* illuminant)
 {
-    if (!illuminant) {
+    // The SDK takes the values on its wavelength scale: a record without a
+    // step (kept in its slot all the same) has no usable spectrum.
+    if (!illuminant || !IsIlluminantSpectrumUsable(*illuminant)) {
         return ErrorUserIlluminant;
     }
     QMutexLocker locker(&SdkOptionLock());
