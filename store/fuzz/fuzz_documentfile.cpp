@@ -5,6 +5,8 @@
 #include "CDocumentFile.h"
 #include "FuzzStore.h"
 
+#include <functional>
+
 namespace {
 
 tChartDefinitionDataSheets SampleChart()
@@ -94,72 +96,72 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
+// Reads the file whole and by its scan.  A rejected file leaves no arrays
+// behind; the chart scans agree with the whole-file readers, the measurement
+// scans accept at least what the whole-file readers accept.
+template <typename Record>
+FuncRetCode ReadBoth(const QString& path, bool scanAgrees,
+                     const std::function<FuncRetCode(Record&, tChartDefinitionDataSheets&, tMeasurementDataSheets&,
+                                                     const QString&)>& whole,
+                     const std::function<FuncRetCode(Record&, const QString&)>& scan, Record& record)
+{
+    tChartDefinitionDataSheets chart;
+    tMeasurementDataSheets measure;
+    const FuncRetCode full = whole(record, chart, measure, path);
+    Check(full == 0 || (!chart.Sheets && !measure.Sheets));
+    FreeChart(chart);
+    FreeMeasure(measure);
+    Record scanned;
+    const FuncRetCode index = scan(scanned, path);
+    Check(scanAgrees ? index == full : (full != 0 || index == 0));
+    return full;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString path = FuzzHome() + QStringLiteral("/fuzz.mvmeas");
     WriteFuzzFile(path, data, size);
+    using Sheets = tChartDefinitionDataSheets;
+    using Measure = tMeasurementDataSheets;
 
-    {
-        tChartDesigData record;
-        tChartDefinitionDataSheets chart;
-        const FuncRetCode full = CDocumentFile::ReadDesignationChart(record, chart, path);
-        Check(full == 0 || !chart.Sheets);
-        FreeChart(chart);
-        tChartDesigData scanned;
-        unsigned int unit = 0;
-        Check(CDocumentFile::ScanDesignationChart(scanned, unit, path) == full);
-    }
-    {
-        tDensityBalanceData record;
-        tChartDefinitionDataSheets chart;
-        const FuncRetCode full = CDocumentFile::ReadDensityChart(record, chart, path);
-        Check(full == 0 || !chart.Sheets);
-        FreeChart(chart);
-        tDensityBalanceData scanned;
-        Check(CDocumentFile::ScanDensityChart(scanned, path) == full);
-    }
-    {
-        tChartRecogData record;
-        tChartDefinitionDataSheets chart;
-        tMeasurementDataSheets measure;
-        const FuncRetCode full = CDocumentFile::ReadRecognitionMeasure(record, chart, measure, path);
-        Check(full == 0 || (!chart.Sheets && !measure.Sheets));
-        FreeChart(chart);
-        FreeMeasure(measure);
-        tChartRecogData scanned;
-        const FuncRetCode scan = CDocumentFile::ScanRecognitionMeasure(scanned, path);
-        Check(full != 0 || scan == 0);
-    }
-    {
-        tChartDesigMeasureData record;
-        tMeasurementDataSheets measure;
-        const FuncRetCode full = CDocumentFile::ReadDensityMeasure(record, measure, path);
-        Check(full == 0 || !measure.Sheets);
-        FreeMeasure(measure);
-        tChartDesigMeasureData scanned;
-        const FuncRetCode scan = CDocumentFile::ScanDensityMeasure(scanned, path);
-        Check(full != 0 || scan == 0);
-    }
-    {
-        tChartDesigMeasureData record;
-        tMeasurementDataSheets measure;
-        const FuncRetCode full = CDocumentFile::ReadDesignationMeasure(record, measure, path);
-        Check(full == 0 || !measure.Sheets);
-        FreeMeasure(measure);
-        tChartDesigMeasureData scanned;
-        const FuncRetCode scan = CDocumentFile::ScanDesignationMeasure(scanned, path);
-        Check(full != 0 || scan == 0);
-        // A sheet appended to a sound file leaves a sound file; a damaged
-        // one is refused and left as it was.
-        tMeasurementDataSheets extra = SampleMeasure();
-        const FuncRetCode appended = CDocumentFile::AppendDesignationMeasure(path, record, extra.Sheets[0]);
-        FreeMeasure(extra);
-        if (appended == 0) {
-            tChartDesigMeasureData again;
-            tMeasurementDataSheets reread;
-            Check(CDocumentFile::ReadDesignationMeasure(again, reread, path) == 0);
-            FreeMeasure(reread);
-        }
+    tChartDesigData chartRecord;
+    ReadBoth<tChartDesigData>(
+        path, true,
+        [](tChartDesigData& r, Sheets& c, Measure&, const QString& p) { return CDocumentFile::ReadDesignationChart(r, c, p); },
+        [](tChartDesigData& r, const QString& p) {
+            unsigned int unit = 0;
+            return CDocumentFile::ScanDesignationChart(r, unit, p);
+        },
+        chartRecord);
+    tDensityBalanceData densityRecord;
+    ReadBoth<tDensityBalanceData>(
+        path, true,
+        [](tDensityBalanceData& r, Sheets& c, Measure&, const QString& p) { return CDocumentFile::ReadDensityChart(r, c, p); },
+        CDocumentFile::ScanDensityChart, densityRecord);
+    tChartRecogData recogRecord;
+    ReadBoth<tChartRecogData>(path, false, CDocumentFile::ReadRecognitionMeasure, CDocumentFile::ScanRecognitionMeasure,
+                              recogRecord);
+    tChartDesigMeasureData densityMeasure;
+    ReadBoth<tChartDesigMeasureData>(
+        path, false,
+        [](tChartDesigMeasureData& r, Sheets&, Measure& m, const QString& p) { return CDocumentFile::ReadDensityMeasure(r, m, p); },
+        CDocumentFile::ScanDensityMeasure, densityMeasure);
+    tChartDesigMeasureData record;
+    ReadBoth<tChartDesigMeasureData>(
+        path, false,
+        [](tChartDesigMeasureData& r, Sheets&, Measure& m, const QString& p) { return CDocumentFile::ReadDesignationMeasure(r, m, p); },
+        CDocumentFile::ScanDesignationMeasure, record);
+
+    // A sheet appended to a sound file leaves a sound file; a damaged one is
+    // refused and left as it was.
+    tMeasurementDataSheets extra = SampleMeasure();
+    const FuncRetCode appended = CDocumentFile::AppendDesignationMeasure(path, record, extra.Sheets[0]);
+    FreeMeasure(extra);
+    if (appended == 0) {
+        tChartDesigMeasureData again;
+        tMeasurementDataSheets reread;
+        Check(CDocumentFile::ReadDesignationMeasure(again, reread, path) == 0);
+        FreeMeasure(reread);
     }
     return 0;
 }
