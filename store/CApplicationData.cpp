@@ -208,7 +208,8 @@ void CApplicationData::ReadApplicationData()
         tSetting::Channel channel = s.Channels[i];
         if (!ReadField(in, channel.Name, channel.L, channel.A, channel.B))
             break;
-        s.Channels[i] = i < BUILT_IN_CHANNELS && i < builtIn.size() ? builtIn[i] : channel; // the process inks are fixed
+        // The process inks are fixed.
+        s.Channels[i] = i < BUILT_IN_CHANNELS && i < builtIn.size() ? builtIn[i] : channel;
     }
     ReadField(in, s.Environment, m_nextRegularCalibration);
     tConnectSetting& c = m_connectSetting;

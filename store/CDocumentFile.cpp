@@ -418,7 +418,8 @@ bool ReadMeasureBlock(In& in, tMeasurementDataSheets* measure, unsigned char maj
         }
         if (!in.Reserve(sheet.PatchCount, MIN_POINT_BYTES, qint64(sizeof(MeasurePointT))))
             break;
-        MeasurePointT* points = sheets && sheet.PatchCount > 0 ? new MeasurePointT[size_t(sheet.PatchCount)]() : nullptr;
+        MeasurePointT* points =
+            sheets && sheet.PatchCount > 0 ? new MeasurePointT[size_t(sheet.PatchCount)]() : nullptr;
         sheet.MeasureData = points;
         for (qint32 p = 0; p < sheet.PatchCount && in.Ok(); ++p) {
             MeasurePointT local;
@@ -884,7 +885,8 @@ FuncRetCode CDocumentFile::WriteDensityChart(const QString& path, tDensityBalanc
                                              const tChartDefinitionData* sheet, int page)
 {
     int total = 0;
-    if (!IsWritableChart(chart, sheet, page) || !AddToTotal(record.PatchCount, SheetPatchCount(chart, sheet, page), total))
+    if (!IsWritableChart(chart, sheet, page)
+        || !AddToTotal(record.PatchCount, SheetPatchCount(chart, sheet, page), total))
         return ErrorContent;
     const FuncRetCode result = SaveStoreFile(path, KindDensityChart, [&](QDataStream& s) {
         s << quint32(record.TemplateNo) << quint32(record.InstrumentNo) << record.Name << record.Date

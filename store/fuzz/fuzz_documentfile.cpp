@@ -127,7 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tChartDesigData chartRecord;
     ReadBoth<tChartDesigData>(
         path, true,
-        [](tChartDesigData& r, Sheets& c, Measure&, const QString& p) { return CDocumentFile::ReadDesignationChart(r, c, p); },
+        [](tChartDesigData& r, Sheets& c, Measure&, const QString& p) {
+            return CDocumentFile::ReadDesignationChart(r, c, p);
+        },
         [](tChartDesigData& r, const QString& p) {
             unsigned int unit = 0;
             return CDocumentFile::ScanDesignationChart(r, unit, p);
@@ -136,7 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tDensityBalanceData densityRecord;
     ReadBoth<tDensityBalanceData>(
         path, true,
-        [](tDensityBalanceData& r, Sheets& c, Measure&, const QString& p) { return CDocumentFile::ReadDensityChart(r, c, p); },
+        [](tDensityBalanceData& r, Sheets& c, Measure&, const QString& p) {
+            return CDocumentFile::ReadDensityChart(r, c, p);
+        },
         CDocumentFile::ScanDensityChart, densityRecord);
     tChartRecogData recogRecord;
     ReadBoth<tChartRecogData>(path, false, CDocumentFile::ReadRecognitionMeasure, CDocumentFile::ScanRecognitionMeasure,
@@ -144,12 +148,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tChartDesigMeasureData densityMeasure;
     ReadBoth<tChartDesigMeasureData>(
         path, false,
-        [](tChartDesigMeasureData& r, Sheets&, Measure& m, const QString& p) { return CDocumentFile::ReadDensityMeasure(r, m, p); },
+        [](tChartDesigMeasureData& r, Sheets&, Measure& m, const QString& p) {
+            return CDocumentFile::ReadDensityMeasure(r, m, p);
+        },
         CDocumentFile::ScanDensityMeasure, densityMeasure);
     tChartDesigMeasureData record;
     ReadBoth<tChartDesigMeasureData>(
         path, false,
-        [](tChartDesigMeasureData& r, Sheets&, Measure& m, const QString& p) { return CDocumentFile::ReadDesignationMeasure(r, m, p); },
+        [](tChartDesigMeasureData& r, Sheets&, Measure& m, const QString& p) {
+            return CDocumentFile::ReadDesignationMeasure(r, m, p);
+        },
         CDocumentFile::ScanDesignationMeasure, record);
 
     // A sheet appended to a sound file leaves a sound file; a damaged one is

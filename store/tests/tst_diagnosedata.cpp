@@ -250,7 +250,9 @@ private slots:
         QTest::newRow("tile count huge") << HistoryFile(1, 0x7fffffff, 14) << false << 0u << 0;
         QTest::newRow("tile count negative") << HistoryFile(1, -3, 0) << true << 1u << 0;
         QTest::newRow("L*a*b* list of 4") << HistoryFile(1, 14, 14, 4) << true << 1u << 14;
-        QTest::newRow("L*a*b* list huge") << HistoryFile(1, 1, 0).left(80).append(StoreBytes().i32(1).i32(0).u32(0xfffffff0u).data()) << false << 0u << 0;
+        QTest::newRow("L*a*b* list huge")
+            << HistoryFile(1, 1, 0).left(80).append(StoreBytes().i32(1).i32(0).u32(0xfffffff0u).data()) << false << 0u
+            << 0;
         QTest::newRow("history count huge") << HistoryFile(0x7fffffff, 14, 14) << false << 1u << 14;
         QTest::newRow("history count negative") << HistoryFile(-1, 14, 0) << false << 0u << 0;
         QTest::newRow("ends inside a tile") << HistoryFile(1, 14, 14).left(900) << false << 0u << 0;
