@@ -147,7 +147,7 @@ public:
     {
         if (!Ok())
             return false;
-        if (count < 0 || count > qint64(UINT_MAX) || count * minBytes > Left()
+        if (count < 0 || count > qint64(UINT_MAX) || BoundStoreCount(Left(), quint32(count), minBytes) != count
             || (recordBytes > 0 && m_budget.Take(quint32(count), recordBytes) != quint32(count))) {
             Fail();
             return false;

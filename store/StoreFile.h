@@ -38,8 +38,10 @@ void WriteStoreHeader(QDataStream& stream, const tFileVersion& version);
 qint64 StoreBytesLeft(const QDataStream& stream);
 
 // The count to allocate for `count` items of at least `minBytes` bytes each:
-// never more than the rest of the file could hold.
+// never more than the rest of the file could hold.  Every store reader bounds
+// its counts through these two (and its memory through StoreMemoryBudget).
 quint32 BoundStoreCount(const QDataStream& stream, quint32 count, int minBytes);
+quint32 BoundStoreCount(qint64 bytesLeft, quint32 count, qint64 minBytes);
 
 // Memory a reader may hold for what it reads from one file: STORE_MEMORY_FACTOR
 // times the file's size, and at least STORE_MEMORY_FLOOR so that small files
