@@ -105,7 +105,11 @@ typedef enum eLXSIM_FAULT {
     LXSIM_FAULT_CALIB_LEADING = 9,      /* calibration readings lead with value (e.g. -20); 0 clears */
     LXSIM_FAULT_EXPOSE_NEVER_READY = 10,/* the exposure control never answers state 1 */
     LXSIM_FAULT_NO_MEASURE_TIME = 11,   /* a measurement ends at once without a measuring time */
-    LXSIM_FAULT_STORED_COUNT = 12       /* the count query answers value (e.g. above 100); -1 clears */
+    LXSIM_FAULT_STORED_COUNT = 12,      /* the count query answers value (e.g. above 100); -1 clears */
+    /* Every answer report after the first of exchange k carries return code value. */
+    LXSIM_FAULT_LATER_RETURN_CODE = 13,
+    /* Parameter byte (value >> 8) of the first answer report of exchange k becomes value & 0xff. */
+    LXSIM_FAULT_ANSWER_BYTE = 14
 } eLXSIM_FAULT;
 
 /* Sets one fault for the instruments (all of them).  Returns 0, or -1 for an unknown kind. */

@@ -322,6 +322,10 @@ void CSimulator::Request(CInstrument& inst, int code, const uint8_t* p, size_t n
     const size_t cmdEnd = q.Size();
     if (TakeFault(LXSIM_FAULT_RETURN_CODE, exchange, &value))
         for (size_t i = cmdStart; i < cmdEnd; ++i) q.At(i)[0] = static_cast<uint8_t>(value);
+    if (TakeFault(LXSIM_FAULT_LATER_RETURN_CODE, exchange, &value))
+        for (size_t i = cmdStart + 1; i < cmdEnd; ++i) q.At(i)[0] = static_cast<uint8_t>(value);
+    if (cmdEnd > cmdStart && TakeFault(LXSIM_FAULT_ANSWER_BYTE, exchange, &value) && (value >> 8) < 60)
+        q.At(cmdStart)[4 + (value >> 8)] = static_cast<uint8_t>(value & 0xff);
     if (cmdEnd > cmdStart && TakeFault(LXSIM_FAULT_ANSWER_TYPE, exchange, &value))
         q.At(cmdStart)[1] = static_cast<uint8_t>(value);
     if (cmdEnd > cmdStart && TakeFault(LXSIM_FAULT_EXTRA_REPORTS, exchange, &value) && value > 0) {
@@ -552,14 +556,14 @@ void CSimulator::Handle(CInstrument& inst, int code, const uint8_t* p, size_t n,
             uint8_t words[4 * 133];
             PutU32(&words[0], 132);
             for (int i = 0; i < 132; ++i) PutF32(&words[4 + 4 * i], values[i]);
-            PushBlock(q, kOk, words, sizeof(words));
+            block(words, sizeof(words));
         } else {
             uint8_t shorts[2 * 130];
             PutU16(&shorts[0], selector);
             PutU16(&shorts[2], 128);
             for (int i = 0; i < 128; ++i)
                 PutU16(&shorts[4 + 2 * i], static_cast<uint32_t>(std::min(values[i], 16383.0f)) << 2);
-            PushBlock(q, kOk, shorts, sizeof(shorts));
+            block(shorts, sizeof(shorts));
         }
         return;
     }

@@ -50,7 +50,7 @@ bool PublishedIlluminant(uint32_t identifier, float* spectrum)
 {
     const tILLUMINANT* table = nullptr;
     int count = 0;
-    if (!GetIlluminantTable(&table, &count) || !table) return false;
+    if (GetIlluminantTable(&table, &count) != CALCOLOR_SUCCESS || !table) return false;
     for (int r = 0; r < count; ++r) {
         if (table[r].identifier != identifier) continue;
         for (int i = 0; i < 421; ++i) {

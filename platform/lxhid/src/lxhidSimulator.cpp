@@ -311,7 +311,9 @@ LXHID_API int LXSim_SetFault(int kind, int k, int value)
     case LXSIM_FAULT_ANSWER_TYPE:
     case LXSIM_FAULT_EXTRA_REPORTS:
     case LXSIM_FAULT_SHORT_BLOCK:
-    case LXSIM_FAULT_ENDLESS: s.faults.push_back({kind, s.exchanges + k, value}); return 0;
+    case LXSIM_FAULT_ENDLESS:
+    case LXSIM_FAULT_LATER_RETURN_CODE:
+    case LXSIM_FAULT_ANSWER_BYTE: s.faults.push_back({kind, s.exchanges + k, value}); return 0;
     case LXSIM_FAULT_COUNT_20000: s.count20000 = value != 0; return 0;
     case LXSIM_FAULT_CALIB_LEADING: s.calibLeading = value; return 0;
     case LXSIM_FAULT_EXPOSE_NEVER_READY: s.exposeNever = value != 0; return 0;
