@@ -117,8 +117,9 @@ bool SendPacketStream(int code, const void* request, int length, cITervanSDK& de
 }
 
 template <typename T>
-static bool CollectAnswer(cDataStream<T>& stream, cITervanSDK& device, int maxReports)
+static bool CollectAnswer(cDataStream<T>& stream, cITervanSDK& device, int maxReports, bool* capped = nullptr)
 {
+    if (capped) *capped = false;
     stream.Clear();
     if (maxReports < 1) maxReports = 1;
     stream.Reserve(static_cast<size_t>(maxReports));
@@ -137,12 +138,19 @@ static bool CollectAnswer(cDataStream<T>& stream, cITervanSDK& device, int maxRe
         if (t == lxpkt::Last || t == lxpkt::Single) return true;
         if (t < lxpkt::First || t > lxpkt::Single) return false;
     }
+    if (capped) *capped = true;
     return false;
 }
 
 bool Streaming(cDataStream<ResPacket>& stream, cITervanSDK& device, int maxReports)
 {
     return CollectAnswer(stream, device, maxReports);
+}
+
+bool StreamingUpTo(cDataStream<ResPacket>& stream, cITervanSDK& device, int maxReports)
+{
+    bool capped = false;
+    return CollectAnswer(stream, device, maxReports, &capped) || capped;
 }
 
 bool Streaming(cDataStream<DataPacket>& stream, cITervanSDK& device, int maxReports)

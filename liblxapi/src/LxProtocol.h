@@ -93,6 +93,10 @@ private:
 bool SendPacketStream(int code, const void* request, int length, cITervanSDK& device);
 // Collects one answer (at most maxReports reports; an answer that needs more fails).
 bool Streaming(cDataStream<ResPacket>& stream, cITervanSDK& device, int maxReports = kMaxStreamReports);
+// As Streaming, but an answer that goes on beyond maxReports counts as collected: its first maxReports
+// reports are all a block of known size needs (the rest stays unread and is discarded before the next
+// command).
+bool StreamingUpTo(cDataStream<ResPacket>& stream, cITervanSDK& device, int maxReports);
 bool Streaming(cDataStream<DataPacket>& stream, cITervanSDK& device, int maxReports = kMaxStreamReports);
 // Concatenates the parameter bytes of the stream into destination (cleared first).
 bool GetParameterBlock(const cDataStream<ResPacket>* stream, void* destination, int size);

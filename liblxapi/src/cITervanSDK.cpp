@@ -163,7 +163,7 @@ int32_t cITervanSDK::ExecCommand(CmdPacket& cmd, unsigned char* block, int size)
     if (!cmd.Send(*this)) return 1502;
     if (size < 0) size = 0;
     cDataStream<ResPacket> stream;
-    if (!Streaming(stream, *this, ReportsFor(size))) return 1503;
+    if (!StreamingUpTo(stream, *this, ReportsFor(size))) return 1503;
     if (size == 0) return 0;
     if (!block) return 1504;
     int copied = 0;
