@@ -112,6 +112,11 @@ typedef enum eLXSIM_FAULT {
     LXSIM_FAULT_ANSWER_BYTE = 14
 } eLXSIM_FAULT;
 
+/* The answer to the next complete request on that pipe (LXSIM_PIPE_CMD_IN or LXSIM_PIPE_DATA_IN) is
+   exactly these count reports of 64 bytes (copied), whatever was asked; the instrument's own answer on
+   that pipe is dropped.  Returns 0, or -1 for another pipe or a missing buffer. */
+LXHID_API int LXSim_ScriptAnswer(int pipe, const uint8_t* reports, int count);
+
 /* Sets one fault for the instruments (all of them).  Returns 0, or -1 for an unknown kind. */
 LXHID_API int LXSim_SetFault(int kind, int k, int value);
 /* Clears every fault. */

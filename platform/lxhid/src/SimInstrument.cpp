@@ -316,6 +316,15 @@ void CSimulator::Request(CInstrument& inst, int code, const uint8_t* p, size_t n
         n = 60;
     }
     Handle(inst, code, p, n, blockLimit);
+    for (int pipe = 0; pipe < 2; ++pipe) {
+        if (!scriptedSet[pipe]) continue;
+        CReportQueue& sq = pipe == 0 ? inst.cmdIn : inst.dataIn;
+        const size_t start = pipe == 0 ? cmdStart : dataStart;
+        while (sq.Size() > start) sq.DropBack();
+        for (const Report& r : scripted[pipe]) sq.Push(r);
+        scripted[pipe].clear();
+        scriptedSet[pipe] = false;
+    }
 
     // Faults that bend the answer of this exchange (on the command pipe).
     CReportQueue& q = inst.cmdIn;

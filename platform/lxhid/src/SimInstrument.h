@@ -20,6 +20,10 @@ public:
     bool Empty() const { return m_head >= m_items.size(); }
     size_t Size() const { return m_items.size() - m_head; }
     Report& Back() { return m_items.back(); }
+    void DropBack()
+    {
+        if (!Empty()) m_items.pop_back();
+    }
     Report& At(size_t i) { return m_items[m_head + i]; }
     bool Pop(Report* out)
     {
@@ -134,6 +138,9 @@ public:
     bool exposeNever = false;
     bool noMeasureTime = false;
     int storedCount = -1;
+    // Scripted answers of the next request, per pipe (empty: none); set[pipe] tells whether one is set.
+    std::vector<Report> scripted[2];
+    bool scriptedSet[2] = {false, false};
 
     // Forced results per liblxhid call.
     struct CForced {

@@ -43,6 +43,10 @@ void CSimulator::Reset()
     exposeNever = false;
     noMeasureTime = false;
     storedCount = -1;
+    for (int pipe = 0; pipe < 2; ++pipe) {
+        scripted[pipe].clear();
+        scriptedSet[pipe] = false;
+    }
     Plug("61000001");
 }
 
@@ -323,9 +327,27 @@ LXHID_API int LXSim_SetFault(int kind, int k, int value)
     }
 }
 
+LXHID_API int LXSim_ScriptAnswer(int pipe, const uint8_t* reports, int count)
+{
+    if ((pipe != LXSIM_PIPE_CMD_IN && pipe != LXSIM_PIPE_DATA_IN) || (!reports && count > 0) || count < 0) return -1;
+    const int index = pipe == LXSIM_PIPE_CMD_IN ? 0 : 1;
+    auto& list = Sim().scripted[index];
+    list.clear();
+    for (int i = 0; i < count; ++i) {
+        lxsim::Report r;
+        std::memcpy(r.data(), reports + static_cast<size_t>(i) * DICOM_REPORT_SIZE, DICOM_REPORT_SIZE);
+        list.push_back(r);
+    }
+    Sim().scriptedSet[index] = true;
+    return 0;
+}
+
 LXHID_API void LXSim_ClearFaults(void)
 {
     lxsim::CSimulator& s = Sim();
+    s.scripted[0].clear();
+    s.scripted[1].clear();
+    s.scriptedSet[0] = s.scriptedSet[1] = false;
     s.faults.clear();
     lxsim::ForcedCalls().clear();
     s.count20000 = false;
