@@ -31,7 +31,9 @@ extern "C" {
 
 /* ---- Results ------------------------------------------------------------------------------------ */
 
-typedef enum tDICOM_ERROR_TYPE {
+/* A plain 32-bit result (0 success), so that any value a transport may answer is well defined. */
+typedef int32_t tDICOM_ERROR_TYPE;
+enum eDICOM_RESULT {
     DICOM_SUCCESS = 0,
     DICOM_ERR_NO_DEVICE = 1,       /* no (further) instrument with the configured identifiers */
     DICOM_ERR_IO = 2,              /* the operating system refused the transfer */
@@ -42,7 +44,7 @@ typedef enum tDICOM_ERROR_TYPE {
     DICOM_ERR_NOT_INITIALIZED = 7, /* DICOM_Initialize was not called or failed */
     DICOM_ERR_BACKEND = 8,         /* MERVIK_LX610K names no backend, or the backend cannot start */
     DICOM_ERR_DISCONNECTED = 9     /* the instrument of this interface has gone */
-} tDICOM_ERROR_TYPE;
+};
 
 /* ---- Types -------------------------------------------------------------------------------------- */
 
