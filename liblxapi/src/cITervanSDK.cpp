@@ -64,6 +64,13 @@ int32_t cITervanSDK::GetPrevError(tER_LIST* list) const
     return 0;
 }
 
+int32_t cITervanSDK::GetWarning(tWR_CODE* warning)
+{
+    if (!isRemoteON()) return 10001;
+    if (warning) *warning = m_warning;
+    return 0;
+}
+
 // ---- Remote mode ----
 
 int32_t cITervanSDK::CtrlRemoteMode(bool get, uint32_t* mode)

@@ -31,6 +31,8 @@ public:
     void clearWarning() { m_warning = 0; }
     void setPrevError(int32_t code);
     int32_t GetPrevError(tER_LIST* list) const;
+    // The warning of the last operation; needs remote mode (10001 otherwise).
+    int32_t GetWarning(tWR_CODE* warning);
     tWR_CODE Warning() const { return m_warning; }
     void SetWarning(tWR_CODE warning) { m_warning = warning; }
 

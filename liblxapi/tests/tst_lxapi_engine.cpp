@@ -236,6 +236,22 @@ private slots:
         for (int c : list.code) QCOMPARE(c, 9);
     }
 
+    void warningNeedsRemoteMode()
+    {
+        auto dev = OpenSimulated();
+        dev->SetWarning(4);
+        tWR_CODE warning = 0;
+        QCOMPARE(dev->GetWarning(&warning), 10001);
+        QCOMPARE(warning, 0);
+        uint32_t on = 1;
+        QCOMPARE(dev->CtrlRemoteMode(false, &on), 0);
+        QCOMPARE(dev->GetWarning(&warning), 0);
+        QCOMPARE(warning, 4);
+        dev->ClearStatus();
+        QCOMPARE(dev->GetWarning(&warning), 0);
+        QCOMPARE(warning, 0);
+    }
+
     void calibrationVariantDiscardsStaleData()
     {
         auto dev = OpenSimulated();

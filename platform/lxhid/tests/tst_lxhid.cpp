@@ -262,6 +262,43 @@ private slots:
         QCOMPARE(int(Answer()[4]), secondRead);
     }
 
+    void standingFaultsBendTheAnswers_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("value");
+        QTest::newRow("no measuring time") << int(LXSIM_FAULT_NO_MEASURE_TIME) << 1;
+        QTest::newRow("stored count 20000") << int(LXSIM_FAULT_STORED_COUNT) << 20000;
+        QTest::newRow("calibration leading -20") << int(LXSIM_FAULT_CALIB_LEADING) << -20;
+    }
+
+    void standingFaultsBendTheAnswers()
+    {
+        QFETCH(int, fault);
+        QFETCH(int, value);
+        StartSimulator();
+        QCOMPARE(LXSim_SetFault(fault, 0, value), 0);
+        if (fault == LXSIM_FAULT_NO_MEASURE_TIME) {
+            Send(Request(17, {0}));
+            Answer();
+            Send(Request(17, {1}));
+            const Report status = Answer();
+            QCOMPARE(int(status[5]), 3);
+            QCOMPARE(BE32(&status[8]), 0u);
+        } else if (fault == LXSIM_FAULT_STORED_COUNT) {
+            Send(Request(19, {3}));
+            const Report count = Answer();
+            QCOMPARE(int(count[6] << 8 | count[7]), value);
+        } else {
+            Send(Request(16, {3, 0, 0, 1}));
+            QCOMPARE(Answer()[0], uint8_t(1));
+            const Report first = Answer(true);
+            QCOMPARE(int32_t(BE32(&first[4])), value);
+        }
+        LXSim_ClearFaults();
+        Send(Request(19, {3}));
+        QCOMPARE(int(Answer()[7]), 3);
+    }
+
     void callsCanBeMadeToFail()
     {
         StartSimulator();
