@@ -148,19 +148,24 @@ int32_t cITervanSDK::Exchange(uint8_t code, const uint8_t* params, int length, R
     return ExecCommand(cmd, answer);
 }
 
-int32_t cITervanSDK::ExecCommand(CmdPacket& cmd, ResPacket& res)
+int32_t cITervanSDK::SingleAnswer(CmdPacket& cmd, ResPacket& res, int32_t sendFailed)
 {
-    if (!m_opened) return 6001;
-    m_dicom->FlashCmdBuffer(m_interface);
-    if (!cmd.Send(*this)) return 6002;
+    if (!cmd.Send(*this)) return sendFailed;
     // A single-report command needs one report; a second one is read only to tell an over-long answer.
     cDataStream<ResPacket> stream;
-    if (!Streaming(stream, *this, 2)) return 6003;
-    if (stream.Count() != 1) return 6004;
+    if (!Streaming(stream, *this, 2)) return sendFailed + 1;
+    if (stream.Count() != 1) return sendFailed + 2;
     res = stream[0];
     int32_t translated;
     LookupRetCode(res.GetRetCode(), &translated);
     return translated;
+}
+
+int32_t cITervanSDK::ExecCommand(CmdPacket& cmd, ResPacket& res)
+{
+    if (!m_opened) return 6001;
+    m_dicom->FlashCmdBuffer(m_interface);
+    return SingleAnswer(cmd, res, 6002);
 }
 
 int32_t cITervanSDK::ExecCommand(CmdPacket& cmd, unsigned char* block, int size)
@@ -208,14 +213,7 @@ int32_t cITervanSDK::ExecCommand_Calib(CmdPacket& cmd, ResPacket& res)
     if (!m_opened) return 10301;
     m_dicom->FlashDataBuffer(m_interface);
     m_dicom->FlashCmdBuffer(m_interface);
-    if (!cmd.Send(*this)) return 10302;
-    cDataStream<ResPacket> stream;
-    if (!Streaming(stream, *this, 2)) return 10303;
-    if (stream.Count() != 1) return 10304;
-    res = stream[0];
-    int32_t translated;
-    LookupRetCode(res.GetRetCode(), &translated);
-    return translated;
+    return SingleAnswer(cmd, res, 10302);
 }
 
 int32_t cITervanSDK::Read(void* destination, int length, uint32_t* transferred, uint32_t timeoutMs)

@@ -98,6 +98,11 @@ public:
 private:
     // One single-report exchange of the common pattern: code, the parameter bytes, the answer.
     int32_t Exchange(uint8_t code, const uint8_t* params, int length, ResPacket& answer);
+    // Sends a single-report request and takes its one-report answer: the translated return code, or
+    // sendFailed, + 1 (no complete answer), + 2 (more than one report).
+    int32_t SingleAnswer(CmdPacket& cmd, ResPacket& res, int32_t sendFailed);
+    // Command 163 with a selector; the answer stays in stream, a failure is recorded.
+    int32_t RawExchange(uint32_t selector, cDataStream<ResPacket>& stream);
     int32_t SendDate(uint8_t code, uint8_t byte1, const tLX_DEVDATETIME* date, ResPacket& answer);
 
     tFACTORYDATA m_factory;

@@ -116,63 +116,74 @@ int32_t cITervanSDK::WaitExposeReady()
     return 3205;
 }
 
+namespace {
+
+// The values of a raw-data answer in arrival order, width 2 or 4 bytes each (big-endian); the first
+// report begins with a header of 4 bytes.  sink(value, isHeader) answers false to stop.
+template <typename Sink>
+void ForEachRawValue(const cDataStream<ResPacket>& stream, int width, bool withHeader, Sink sink)
+{
+    const int perReport = kParamSize / width;
+    const int headerValues = 4 / width;
+    for (int i = 0; i < stream.Count(); ++i)
+        for (int k = (i == 0 && !withHeader) ? headerValues : 0; k < perReport; ++k) {
+            const uint8_t* p = stream[i].PointerParam() + width * k;
+            if (!sink(width == 2 ? ReadBE16(p) : ReadBE32(p), i == 0 && k < headerValues)) return;
+        }
+}
+
+} // namespace
+
+int32_t cITervanSDK::RawExchange(uint32_t selector, cDataStream<ResPacket>& stream)
+{
+    uint8_t p[4];
+    WriteBE32(p, selector);
+    CmdPacket cmd(lxcmd::RawData, lxpkt::Single, 0);
+    cmd.SetParam(p, 4);
+    const int32_t r = ExecCommand(cmd, stream);
+    if (r) setPrevError(r);
+    return r;
+}
+
 int32_t cITervanSDK::QueryRawData(tRAWDATA* raw)
 {
     if (!raw || (!raw->values && raw->capacity > 0)) return 9701;
-    uint8_t p[4];
-    WriteBE32(p, raw->selector);
-    CmdPacket cmd(lxcmd::RawData, lxpkt::Single, 0);
-    cmd.SetParam(p, 4);
     cDataStream<ResPacket> stream;
-    if (const int32_t r = ExecCommand(cmd, stream)) {
-        setPrevError(r);
-        return 9701;
-    }
+    if (RawExchange(raw->selector, stream)) return 9701;
     auto* out = static_cast<uint16_t*>(raw->values);
     uint32_t stored = 0;
-    for (int i = 0; i < stream.Count() && stored < raw->capacity; ++i)
-        for (int k = i == 0 ? 2 : 0; k < 30 && stored < raw->capacity; ++k)
-            out[stored++] = static_cast<uint16_t>(ReadBE16(stream[i].PointerParam() + 2 * k) >> 2);
+    ForEachRawValue(stream, 2, false, [&](uint32_t v, bool) {
+        if (stored >= raw->capacity) return false;
+        out[stored++] = static_cast<uint16_t>(v >> 2);
+        return true;
+    });
     return 0;
 }
 
 int32_t cITervanSDK::QueryAvgRawData(tRAWDATA* raw)
 {
     if (!raw || (!raw->values && raw->capacity > 0)) return 9801;
-    uint8_t p[4];
-    WriteBE32(p, raw->selector);
-    CmdPacket cmd(lxcmd::RawData, lxpkt::Single, 0);
-    cmd.SetParam(p, 4);
     cDataStream<ResPacket> stream;
-    if (const int32_t r = ExecCommand(cmd, stream)) {
-        setPrevError(r);
-        return 9801;
-    }
+    if (RawExchange(raw->selector, stream)) return 9801;
     auto* out = static_cast<uint32_t*>(raw->values);
     uint32_t stored = 0;
-    for (int i = 0; i < stream.Count() && stored < raw->capacity; ++i)
-        for (int k = i == 0 ? 1 : 0; k < 15 && stored < raw->capacity; ++k)
-            out[stored++] = ReadBE32(stream[i].PointerParam() + 4 * k);
+    ForEachRawValue(stream, 4, false, [&](uint32_t v, bool) {
+        if (stored >= raw->capacity) return false;
+        out[stored++] = v;
+        return true;
+    });
     return 0;
 }
 
 int32_t cITervanSDK::QueryRawData(int selector, cDataStream<unsigned short>& values, const tMEASFACTOR& /*factor*/)
 {
-    uint8_t p[4];
-    WriteBE32(p, static_cast<uint32_t>(selector));
-    CmdPacket cmd(lxcmd::RawData, lxpkt::Single, 0);
-    cmd.SetParam(p, 4);
     cDataStream<ResPacket> stream;
-    if (const int32_t r = ExecCommand(cmd, stream)) {
-        setPrevError(r);
-        return 9901;
-    }
+    if (RawExchange(static_cast<uint32_t>(selector), stream)) return 9901;
     values.Reserve(static_cast<size_t>(values.Count()) + 30u * static_cast<size_t>(stream.Count()));
-    for (int i = 0; i < stream.Count(); ++i)
-        for (int k = 0; k < 30; ++k) {
-            const uint16_t v = ReadBE16(stream[i].PointerParam() + 2 * k);
-            values.Push(i == 0 && k < 2 ? v : static_cast<uint16_t>(v >> 2));
-        }
+    ForEachRawValue(stream, 2, true, [&](uint32_t v, bool header) {
+        values.Push(static_cast<unsigned short>(header ? v : v >> 2));
+        return true;
+    });
     return 0;
 }
 

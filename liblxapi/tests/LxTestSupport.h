@@ -34,6 +34,13 @@ inline std::vector<tLXSIM_LOGENTRY> Log(int pipe)
     return out;
 }
 
+inline std::vector<int> Errors(const cITervanSDK& device)
+{
+    tER_LIST list;
+    device.GetPrevError(&list);
+    return std::vector<int>(list.code, list.code + list.count);
+}
+
 inline int Sent()
 {
     return static_cast<int>(Log(LXSIM_PIPE_CMD_OUT).size());

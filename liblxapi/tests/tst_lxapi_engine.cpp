@@ -13,13 +13,6 @@ Q_DECLARE_METATYPE(std::vector<int>)
 
 namespace {
 
-std::vector<int> Errors(const cITervanSDK& device)
-{
-    tER_LIST list;
-    device.GetPrevError(&list);
-    return std::vector<int>(list.code, list.code + list.count);
-}
-
 // A request of the factory-memory command for the calibration data (a 3096-byte block answer).
 CmdPacket CalibrationRequest()
 {

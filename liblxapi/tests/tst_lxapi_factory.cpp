@@ -17,13 +17,6 @@ Q_DECLARE_METATYPE(std::vector<int>)
 
 namespace {
 
-std::vector<int> Errors(const cITervanSDK& device)
-{
-    tER_LIST list;
-    device.GetPrevError(&list);
-    return std::vector<int>(list.code, list.code + list.count);
-}
-
 std::unique_ptr<cITervanSDK> RemoteOn()
 {
     auto dev = OpenSimulated();
