@@ -23,11 +23,25 @@ tagDICOM_INTERFACE* Slot(tagDICOM_INTERFACE* iface)
     return iface->used ? iface : nullptr;
 }
 
+// No exception leaves a call of this C interface.
+template <typename F>
+tDICOM_ERROR_TYPE Guarded(F call)
+{
+    try {
+        return call();
+    } catch (...) {
+        return DICOM_ERR_INTERNAL;
+    }
+}
+
 void CloseAll()
 {
     for (auto& slot : g_slots)
         if (slot.used) {
-            if (g_backend) g_backend->Close(slot);
+            try {
+                if (g_backend) g_backend->Close(slot);
+            } catch (...) {
+            }
             slot = tagDICOM_INTERFACE();
         }
 }
@@ -122,7 +136,10 @@ LXHID_API tDICOM_ERROR_TYPE DICOM_CloseDevice(tagDICOM_INTERFACE* iface)
     if (!g_backend) return DICOM_ERR_NOT_INITIALIZED;
     tagDICOM_INTERFACE* slot = Slot(iface);
     if (!slot) return DICOM_ERR_ARGUMENT;
-    g_backend->Close(*slot);
+    try {
+        g_backend->Close(*slot);
+    } catch (...) {
+    }
     *slot = tagDICOM_INTERFACE();
     return DICOM_SUCCESS;
 }
@@ -133,7 +150,7 @@ LXHID_API tDICOM_ERROR_TYPE DICOM_GetSerialNumber(tagDICOM_INTERFACE* iface, wch
     if (!g_backend) return DICOM_ERR_NOT_INITIALIZED;
     tagDICOM_INTERFACE* slot = Slot(iface);
     if (!slot || !buffer || capacity == 0) return DICOM_ERR_ARGUMENT;
-    return g_backend->Serial(*slot, buffer, capacity);
+    return Guarded([&] { return g_backend->Serial(*slot, buffer, capacity); });
 }
 
 LXHID_API tDICOM_ERROR_TYPE DICOM_GetNumConnected(uint32_t* count, uint32_t /*reserved*/)
@@ -142,7 +159,7 @@ LXHID_API tDICOM_ERROR_TYPE DICOM_GetNumConnected(uint32_t* count, uint32_t /*re
     if (!g_backend) return DICOM_ERR_NOT_INITIALIZED;
     if (!count) return DICOM_ERR_ARGUMENT;
     *count = 0;
-    return g_backend->NumConnected(count);
+    return Guarded([&] { return g_backend->NumConnected(count); });
 }
 
 LXHID_API tDICOM_ERROR_TYPE DICOM_IsConnected(tagDICOM_INTERFACE* iface)
@@ -151,7 +168,7 @@ LXHID_API tDICOM_ERROR_TYPE DICOM_IsConnected(tagDICOM_INTERFACE* iface)
     if (!g_backend) return DICOM_ERR_NOT_INITIALIZED;
     tagDICOM_INTERFACE* slot = Slot(iface);
     if (!slot) return DICOM_ERR_ARGUMENT;
-    return g_backend->IsConnected(*slot) ? DICOM_SUCCESS : DICOM_ERR_DISCONNECTED;
+    return Guarded([&] { return g_backend->IsConnected(*slot) ? DICOM_SUCCESS : DICOM_ERR_DISCONNECTED; });
 }
 
 LXHID_API tDICOM_ERROR_TYPE DICOM_WriteCmd(tagDICOM_INTERFACE* iface, const uint8_t* report, uint32_t* transferred,
@@ -162,7 +179,7 @@ LXHID_API tDICOM_ERROR_TYPE DICOM_WriteCmd(tagDICOM_INTERFACE* iface, const uint
     tagDICOM_INTERFACE* slot = Slot(iface);
     if (!slot || !report || !transferred) return DICOM_ERR_ARGUMENT;
     *transferred = 0;
-    const tDICOM_ERROR_TYPE result = g_backend->Write(*slot, report, timeoutMs);
+    const tDICOM_ERROR_TYPE result = Guarded([&] { return g_backend->Write(*slot, report, timeoutMs); });
     if (result == DICOM_SUCCESS) *transferred = DICOM_REPORT_SIZE;
     return result;
 }
@@ -174,7 +191,7 @@ static tDICOM_ERROR_TYPE ReadPipe(tagDICOM_INTERFACE* iface, Pipe pipe, uint8_t*
     tagDICOM_INTERFACE* slot = Slot(iface);
     if (!slot || !report || !transferred) return DICOM_ERR_ARGUMENT;
     *transferred = 0;
-    const tDICOM_ERROR_TYPE result = g_backend->Read(*slot, pipe, report, timeoutMs);
+    const tDICOM_ERROR_TYPE result = Guarded([&] { return g_backend->Read(*slot, pipe, report, timeoutMs); });
     if (result == DICOM_SUCCESS) *transferred = DICOM_REPORT_SIZE;
     return result;
 }
@@ -199,8 +216,10 @@ LXHID_API tDICOM_ERROR_TYPE DICOM_FlashCmdBuffer(tagDICOM_INTERFACE* iface)
     if (!g_backend) return DICOM_ERR_NOT_INITIALIZED;
     tagDICOM_INTERFACE* slot = Slot(iface);
     if (!slot) return DICOM_ERR_ARGUMENT;
-    g_backend->Flush(*slot, Pipe::CmdIn);
-    return DICOM_SUCCESS;
+    return Guarded([&] {
+        g_backend->Flush(*slot, Pipe::CmdIn);
+        return tDICOM_ERROR_TYPE(DICOM_SUCCESS);
+    });
 }
 
 LXHID_API tDICOM_ERROR_TYPE DICOM_FlashDataBuffer(tagDICOM_INTERFACE* iface)
@@ -209,8 +228,10 @@ LXHID_API tDICOM_ERROR_TYPE DICOM_FlashDataBuffer(tagDICOM_INTERFACE* iface)
     if (!g_backend) return DICOM_ERR_NOT_INITIALIZED;
     tagDICOM_INTERFACE* slot = Slot(iface);
     if (!slot) return DICOM_ERR_ARGUMENT;
-    g_backend->Flush(*slot, Pipe::DataIn);
-    return DICOM_SUCCESS;
+    return Guarded([&] {
+        g_backend->Flush(*slot, Pipe::DataIn);
+        return tDICOM_ERROR_TYPE(DICOM_SUCCESS);
+    });
 }
 
 LXHID_API tDICOM_ERROR_TYPE DICOM_GetVersion(tDICOM_VERSION* version)

@@ -192,12 +192,19 @@ extern "C" {
 
 LXHID_API void LXSim_Reset(void)
 {
-    Sim().Reset();
+    try {
+        Sim().Reset();
+    } catch (...) {
+    }
 }
 
 LXHID_API int LXSim_Plug(const char* serial)
 {
-    return serial ? Sim().Plug(serial) : -1;
+    try {
+        return serial ? Sim().Plug(serial) : -1;
+    } catch (...) {
+        return -1;
+    }
 }
 
 LXHID_API void LXSim_UnplugAll(void)
@@ -228,7 +235,11 @@ LXHID_API int LXSim_AddRecord(int instrument, const tLXSIM_RECORD* record)
 {
     lxsim::CInstrument* inst = Instrument(instrument);
     if (!inst || !record) return -1;
-    if (inst->records.size() < 100) inst->records.push_back(*record);
+    try {
+        if (inst->records.size() < 100) inst->records.push_back(*record);
+    } catch (...) {
+        return -1;
+    }
     return static_cast<int>(inst->records.size());
 }
 
@@ -304,7 +315,18 @@ LXHID_API int LXSim_ExchangeCount(void)
     return static_cast<int>(Sim().exchanges - Sim().exchangesCleared);
 }
 
+static int SetFault(int kind, int k, int value);
+
 LXHID_API int LXSim_SetFault(int kind, int k, int value)
+{
+    try {
+        return SetFault(kind, k, value);
+    } catch (...) {
+        return -1;
+    }
+}
+
+static int SetFault(int kind, int k, int value)
 {
     lxsim::CSimulator& s = Sim();
     switch (kind) {
@@ -333,10 +355,15 @@ LXHID_API int LXSim_ScriptAnswer(int pipe, const uint8_t* reports, int count)
     const int index = pipe == LXSIM_PIPE_CMD_IN ? 0 : 1;
     auto& list = Sim().scripted[index];
     list.clear();
-    for (int i = 0; i < count; ++i) {
-        lxsim::Report r;
-        std::memcpy(r.data(), reports + static_cast<size_t>(i) * DICOM_REPORT_SIZE, DICOM_REPORT_SIZE);
-        list.push_back(r);
+    try {
+        for (int i = 0; i < count; ++i) {
+            lxsim::Report r;
+            std::memcpy(r.data(), reports + static_cast<size_t>(i) * DICOM_REPORT_SIZE, DICOM_REPORT_SIZE);
+            list.push_back(r);
+        }
+    } catch (...) {
+        list.clear();
+        return -1;
     }
     Sim().scriptedSet[index] = true;
     return 0;
@@ -370,7 +397,11 @@ LXHID_API int LXSim_FailCall(const char* function, int result, int times)
     auto& forced = lxsim::ForcedCalls();
     for (size_t i = 0; i < forced.size(); ++i)
         if (forced[i].function == function) forced.erase(forced.begin() + static_cast<long>(i));
-    if (result != 0 && times != 0) forced.push_back({function, result, times});
+    try {
+        if (result != 0 && times != 0) forced.push_back({function, result, times});
+    } catch (...) {
+        return -1;
+    }
     return 0;
 }
 
