@@ -491,8 +491,9 @@ void TestVR8Controller::sheetFromFeedToMeasuredPatches()
     Drain();
 
     QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
-    // waiting, feeding, pre-scanning, pre-scanned, measuring, waiting.
-    QCOMPARE(m_statuses, QList<int>({ 2, 3, 5, 6, 7, 2 }));
+    // waiting (the instrument ready after connecting), feeding, pre-scanning, pre-scanned, measuring,
+    // waiting (the sheet done), waiting (the instrument idle again).
+    QCOMPARE(m_statuses, QList<int>({ 2, 3, 5, 6, 7, 2, 2 }));
     QCOMPARE(VR8Sim_LastRecognitionMode(), int(VR8_RECOG_AUTO));
     QCOMPARE(VR8Sim_LastAreaCode(), 3u);
     QCOMPARE(m_patchesShown, 6);
@@ -1018,12 +1019,13 @@ void TestVR8Controller::eventsOnAnotherThread()
                      [&](ChartDefinitionDataSheets* chart, uint, uint, uint count) {
                          chartPatches = chart && count == 4 ? chart->ChartPatchCount : 0;
                      });
+    QTRY_COMPARE(m_statuses, QList<int>({ 2 })); // ready after connecting
     m_statuses.clear();
     ScriptedSheet sheetPlan;
     sheetPlan.layout = Layout({ { 2, 2 } });
     Feed(sheetPlan);
     QTRY_COMPARE_WITH_TIMEOUT(m_statuses.size(), 6, 10000);
-    QCOMPARE(m_statuses, QList<int>({ 2, 3, 5, 6, 7, 2 }));
+    QCOMPARE(m_statuses, QList<int>({ 3, 5, 6, 7, 2, 2 }));
     QTRY_COMPARE(shownPatches, QList<unsigned>({ 0, 1, 2, 3 }));
     QCOMPARE(chartPatches, 4u);
     for (QThread* thread : statusThreads) {

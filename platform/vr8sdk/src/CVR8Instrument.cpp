@@ -303,6 +303,9 @@ void CVR8Instrument::RaiseErrorLocked(unsigned event, unsigned jobId, unsigned s
     const bool hadSheet = InSheet();
     AbortSheet();
     m_lastError = event;
+    // The error report itself tells that the sheet is over: no waiting for a sheet is raised after it
+    // until a condition that kept the instrument from being ready (the cover) is cleared.
+    m_waitingRaised = true;
     if (event == VR8_SDK_PAPER_JAM)
         m_paperJam = true;
     if (event == VR8_SDK_FATAL_ERROR)
@@ -333,10 +336,13 @@ void CVR8Instrument::MaybeFeedNext()
 {
     if (m_delivering || m_holdFeed)
         return; // after the handler returns, after the stop or error has been delivered
-    if (!m_connected || m_linkLost || m_coverOpen || m_paperJam || m_fatal || m_phase != Phase::Idle
-        || m_feeder.empty() || !m_handler)
+    if (!m_connected || m_linkLost || m_coverOpen || m_paperJam || m_fatal || m_phase != Phase::Idle || !m_handler)
         return;
-    FeedNextLocked();
+    // Ready with no sheet inside: the instrument says once that it waits for a sheet.
+    if (!m_waitingRaised)
+        m_waitingRaised = Enqueue(VR8_SDK_WAIT_SHEET, 0, 0, 0, 0);
+    if (!m_feeder.empty())
+        FeedNextLocked();
 }
 
 void CVR8Instrument::FeedNextLocked()
@@ -356,7 +362,7 @@ void CVR8Instrument::FeedNextLocked()
     m_recognised = tVR8_ChartCoordinate{};
     m_image.clear();
     m_imageWidth = m_imageHeight = 0;
-    EnqueueSheetEvent(VR8_SDK_WAIT_SHEET, 0);
+    m_waitingRaised = false; // waiting again once this sheet is done
     EnqueueSheetEvent(VR8_SDK_FEED_DONE, 0);
 }
 
@@ -407,6 +413,7 @@ int CVR8Instrument::RegisterHandler(VR8_DeviceEventHandler handler)
     m_handler = handler;
     if (!m_queue.empty())
         PostLocked();
+    MaybeFeedNext();
     return VR8_OK;
 }
 
@@ -446,6 +453,7 @@ int CVR8Instrument::Connect(const tVR8_DeviceData& device, const char* clientNam
     m_lastError = 0;
     m_fatal = false;
     m_paperJam = false;
+    m_waitingRaised = false;
     if (!m_tray)
         m_tray = CVR8Tray::Start();
     MaybeFeedNext();
@@ -905,8 +913,10 @@ int CVR8Instrument::StopMeasurement(bool nextFeed)
     m_paperJam = false;
     if (!nextFeed)
         EndRun();
-    if (hadSheet)
+    if (hadSheet) {
         m_holdFeed = Enqueue(VR8_SDK_MEASUREMENT_STOPPED, 0, 0, 0, 0);
+        m_waitingRaised = true; // event 10 tells that the instrument is idle
+    }
     MaybeFeedNext();
     return VR8_OK;
 }
@@ -925,6 +935,7 @@ int CVR8Instrument::ExitMeasurement()
         AbortSheet();
         EndRun();
         m_holdFeed = Enqueue(VR8_SDK_MEASUREMENT_STOPPED, 0, 0, 0, 0);
+        m_waitingRaised = true; // event 10 tells that the instrument is idle
     }
     MaybeFeedNext();
     return VR8_OK;
@@ -1106,6 +1117,7 @@ void CVR8Instrument::Reset()
     m_handler = nullptr;
     m_queue.clear();
     m_holdFeed = false;
+    m_waitingRaised = false;
     if (m_pump)
         m_pump->deleteLater();
     m_pump = nullptr;
@@ -1180,6 +1192,8 @@ void CVR8Instrument::SetCoverOpen(bool open)
     if (open == m_coverOpen)
         return;
     m_coverOpen = open;
+    if (!open)
+        m_waitingRaised = false; // ready again: waiting for a sheet
     if (open && m_connected && !m_linkLost && InSheet())
         RaiseErrorLocked(VR8_SDK_COVER_OPEN, 0, 0, 0);
     else

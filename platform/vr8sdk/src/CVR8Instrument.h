@@ -212,6 +212,7 @@ private:
     std::deque<QueuedEvent> m_queue;
     bool m_delivering = false;
     bool m_holdFeed = false; // the next sheet waits until the stop or error event is delivered
+    bool m_waitingRaised = false; // event 1 raised since the instrument last became ready and idle
 };
 
 #endif

@@ -73,6 +73,16 @@ int CVR8Page::HeightUnits() const
 
 bool CVR8Page::Load(const QString& path, QString* reason)
 {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *reason = QStringLiteral("the file cannot be read (%1)").arg(file.errorString());
+        return false;
+    }
+    if (file.size() == 0) {
+        *reason = QStringLiteral("the file is empty");
+        return false;
+    }
+    file.close();
     bool tryOther = true;
     const QString lower = path.toLower();
     bool loaded = false;

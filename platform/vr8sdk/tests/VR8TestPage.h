@@ -1,6 +1,6 @@
 #ifndef VR8TESTPAGE_H
 #define VR8TESTPAGE_H
-// Chart pages for the sheet tray in the tests: a one-sheet chart of one area and the QR code top left,
+// Chart pages for the sheet tray in the tests: a one-sheet chart of one or more areas and the QR code top left,
 // written the way the program's TIFF output writes pages for printing (300 dpi, RGB or CMYK).  Call
 // Magick::InitializeMagick once before writing.
 #include "VR8SDK.h"
@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QtTest>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -21,35 +22,59 @@ namespace {
 
 const double kPixelsPerUnit = 300.0 / 2540.0; // pixels per 0.01 mm at 300 dpi
 
-// A one-sheet chart: one area of patches and the QR code top left.
+// One patch area of a test chart: its grid and where it lies (0.01 mm; the gaps are pitches).
+struct TestArea {
+    int Rows = 0, Columns = 0;
+    tVR8_ChartCoordinate::VR8_AreaCoordinate Place{};
+};
+
+// A one-sheet chart: areas of patches and the QR code top left.  Without `Areas` the chart has one area
+// of Rows x Columns, 18 mm patches 3 mm apart.
 struct TestChart {
     int Rows = 0, Columns = 0;
+    int Width = 21000, Height = 29700; // A4 portrait
     bool Cmyk = false;
-    std::vector<std::array<float, 4>> Colours; // row by row
+    std::vector<TestArea> Areas;
+    std::vector<std::array<float, 4>> Colours; // area by area, row by row
     bool Barcode = true;
 
+    std::vector<TestArea> Layout() const
+    {
+        if (!Areas.empty())
+            return Areas;
+        return {TestArea{Rows, Columns, {1500, 6000, 1800, 1800, 2100, 2100}}};
+    }
     tVR8_ChartCoordinate Coordinate() const
     {
         tVR8_ChartCoordinate c{};
-        c.Width = 21000;
-        c.Height = 29700;
-        c.AreaCount = 1;
+        c.Width = Width;
+        c.Height = Height;
+        const std::vector<TestArea> areas = Layout();
+        c.AreaCount = int(areas.size());
+        int left = int(Colours.size());
+        for (size_t a = 0; a < areas.size(); ++a) {
+            const int patches = std::min(left, areas[a].Rows * areas[a].Columns);
+            left -= patches;
+            c.AreaLayout[a] = tVR8_AreaLayout{areas[a].Rows, areas[a].Columns, patches};
+            c.AreaCoordinate[a] = areas[a].Place;
+        }
         c.PatchCount = int(Colours.size());
-        c.AreaLayout[0] = tVR8_AreaLayout{Rows, Columns, int(Colours.size())};
-        c.AreaCoordinate[0] = {1500, 6000, 1800, 1800, 2100, 2100}; // 18 mm patches, 3 mm apart
         return c;
     }
     tVR8_BarcodeData Payload() const
     {
+        const tVR8_ChartCoordinate c = Coordinate();
         tVR8_BarcodeData p{};
         std::memcpy(p.Instrument, "VR-8", 4);
         std::memcpy(p.Type, "000", 3);
         std::memcpy(p.ChartId, "TRAYTEST", 8);
         p.SheetCount = 1;
         p.SheetNumber = 1;
-        p.PatchCount = int(Colours.size());
-        p.AreaCount = 1;
-        p.AreaLayout[0] = tVR8_BarcodeAreaLayout{Rows, Columns, int(Colours.size())};
+        p.PatchCount = c.PatchCount;
+        p.AreaCount = c.AreaCount;
+        for (int a = 0; a < c.AreaCount; ++a)
+            p.AreaLayout[a] = tVR8_BarcodeAreaLayout{c.AreaLayout[a].RowCount, c.AreaLayout[a].ColumnCount,
+                                                     c.AreaLayout[a].PatchCount};
         return p;
     }
 };
@@ -69,17 +94,22 @@ void WritePage(const TestChart& chart, const QString& qrPath, const QString& pat
     const int channels = chart.Cmyk ? 4 : 3;
     std::vector<unsigned char> raster(size_t(w) * h * channels, chart.Cmyk ? 0 : 255);
     auto put = [&](int x, int y, const std::array<float, 4>& colour) {
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return;
         unsigned char* p = &raster[(size_t(y) * w + x) * channels];
         for (int k = 0; k < channels; ++k)
             p[k] = chart.Cmyk ? (unsigned char)(colour[size_t(k)] / 100.0f * 255.0f) : (unsigned char)colour[size_t(k)];
     };
-    const auto& a = c.AreaCoordinate[0];
-    for (size_t i = 0; i < chart.Colours.size(); ++i) {
-        const int r = int(i) / chart.Columns, col = int(i) % chart.Columns;
-        const int left = Px(a.LeftTopX + col * a.PatchWidthGap), top = Px(a.LeftTopY + r * a.PatchHeightGap);
-        for (int y = top; y < top + Px(a.PatchHeight); ++y)
-            for (int x = left; x < left + Px(a.PatchWidth); ++x)
-                put(x, y, chart.Colours[i]);
+    size_t next = 0;
+    for (int area = 0; area < c.AreaCount; ++area) {
+        const auto& a = c.AreaCoordinate[area];
+        for (int i = 0; i < c.AreaLayout[area].PatchCount; ++i, ++next) {
+            const int r = i / c.AreaLayout[area].ColumnCount, col = i % c.AreaLayout[area].ColumnCount;
+            const int left = Px(a.LeftTopX + col * a.PatchWidthGap), top = Px(a.LeftTopY + r * a.PatchHeightGap);
+            for (int y = top; y < top + Px(a.PatchHeight); ++y)
+                for (int x = left; x < left + Px(a.PatchWidth); ++x)
+                    put(x, y, chart.Colours[next]);
+        }
     }
     if (chart.Barcode) {
         const QImage qr = QImage(qrPath).convertToFormat(QImage::Format_Grayscale8);

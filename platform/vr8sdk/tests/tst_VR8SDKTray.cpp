@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -80,7 +81,8 @@ private slots:
     void colourCheck();
     void oddPages_data();
     void oddPages();
-    void notAnImageIsRejected();
+    void notAPageIsRejected_data();
+    void notAPageIsRejected();
     void emptyTrayFeedsNothing();
 
 private:
@@ -507,23 +509,48 @@ void tst_VR8SDKTray::oddPages()
         const unsigned zero = 0;
         QCOMPARE(VR8_ExitMeasurement(&zero, nullptr), int(VR8_OK));
         VR8TestDriver::Drain();
-        QCOMPARE(d.Events.back().Event, unsigned(VR8_SDK_MEASUREMENT_STOPPED));
+        // Stopped, and waiting for the next sheet.
+        QCOMPARE(d.Events[d.Events.size() - 2].Event, unsigned(VR8_SDK_MEASUREMENT_STOPPED));
+        QCOMPARE(d.Events.back().Event, unsigned(VR8_SDK_WAIT_SHEET));
     }
 }
 
-void tst_VR8SDKTray::notAnImageIsRejected()
+void tst_VR8SDKTray::notAPageIsRejected_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("text under a TIFF name") << "notes.tif" << QByteArray("this is not a TIFF file") << "not a readable TIFF";
+    QTest::newRow("text file") << "notes.txt" << QByteArray("a note left in the tray") << "not an image";
+    QTest::newRow("file without a suffix") << "README" << QByteArray("just some words") << "not an image";
+    QTest::newRow("empty image file") << "empty.png" << QByteArray() << "empty";
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    tiff.append(QByteArray(4, '\0'));
+    QTest::newRow("TIFF cut after its header") << "cut.tiff" << tiff << "TIFF";
+}
+
+void tst_VR8SDKTray::notAPageIsRejected()
+{
+    // Whatever lies in the tray is taken; what is not a readable page goes to "rejected" with its reason.
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
     tVR8_DeviceData device{};
     device.ConnectionType = VR8_CONNECTION_USB;
     qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
     QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
-    QFile file(QDir(m_tray).filePath("notes.tif"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^VR-8 tray: %1 was not fed: .*%2")
+                                                              .arg(QRegularExpression::escape(name), reason)));
+    QFile file(QDir(m_tray).filePath(name));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("this is not a TIFF file");
+    file.write(content);
     file.close();
-    QTRY_VERIFY(QFile::exists(QDir(m_tray).filePath("rejected/notes.tif")));
+    QTRY_VERIFY(QFile::exists(QDir(m_tray).filePath("rejected/" + name)));
+    QVERIFY(!QFile::exists(QDir(m_tray).filePath(name)));
+    QVERIFY(!QFile::exists(QDir(m_tray).filePath("fed/" + name)));
     VR8TestDriver::Drain();
-    QVERIFY(VR8TestDriver::Instance().Events.empty());
+    // Nothing fed: only the instrument's waiting for a sheet.
+    QCOMPARE(VR8TestDriver::Instance().EventNumbers(), std::vector<unsigned>{VR8_SDK_WAIT_SHEET});
     QCOMPARE(VR8Sim_FeederCount(), 0u);
 }
 
@@ -538,7 +565,8 @@ void tst_VR8SDKTray::emptyTrayFeedsNothing()
     QCOMPARE(QString::fromLocal8Bit(folder), m_tray);
     QTest::qWait(600);
     VR8TestDriver::Drain();
-    QVERIFY(VR8TestDriver::Instance().Events.empty());
+    // Ready and waiting for a sheet, and nothing fed.
+    QCOMPARE(VR8TestDriver::Instance().EventNumbers(), std::vector<unsigned>{VR8_SDK_WAIT_SHEET});
     tVR8_Status status{};
     QCOMPARE(VR8_GetStatus(&status), int(VR8_OK));
     QCOMPARE(status.FeederSheets, 0u);
