@@ -702,11 +702,12 @@ int CVR8Instrument::StartPatchRecognition(unsigned mode, const tVR8_ChartCoordin
 
     unsigned error = m_sheet.PremeasurementError;
     tVR8_ChartCoordinate found{};
+    unsigned pageReliability = 0;
     if (!error) {
         if (m_sheet.HasLayout)
             found = m_sheet.Layout;
         else if (m_sheet.Page)
-            error = RecognisePage(mode, coordinate, rows, columns, found);
+            error = RecognisePage(mode, coordinate, rows, columns, found, pageReliability);
         else if (coordinate && mode != VR8_RECOG_AUTO && mode != VR8_RECOG_MATRIX)
             found = *coordinate; // the patches are where the program says
         else
@@ -726,6 +727,7 @@ int CVR8Instrument::StartPatchRecognition(unsigned mode, const tVR8_ChartCoordin
     const auto& r = m_sheet.Reliability;
     m_reliability = r.empty() ? 0u : r[std::min<size_t>(m_recognitions, r.size()) - 1];
     if (m_sheet.Page && !m_sheet.HasLayout) {
+        m_reliability = pageReliability;
         MeasurePage();
         // Given the patch colours, the instrument notices a sheet whose patches are not those colours.
         if (colors && colors->Count && colors->pColors && PageColoursMismatch(*colors))
@@ -737,7 +739,7 @@ int CVR8Instrument::StartPatchRecognition(unsigned mode, const tVR8_ChartCoordin
 }
 
 unsigned CVR8Instrument::RecognisePage(unsigned mode, const tVR8_ChartCoordinate* coordinate, const unsigned* rows,
-                                       const unsigned* columns, tVR8_ChartCoordinate& found)
+                                       const unsigned* columns, tVR8_ChartCoordinate& found, unsigned& reliability)
 {
     const CVR8Page& page = *m_sheet.Page;
     const bool given = coordinate && coordinate->AreaCount > 0
@@ -752,14 +754,26 @@ unsigned CVR8Instrument::RecognisePage(unsigned mode, const tVR8_ChartCoordinate
                 return VR8_PREMEAS_AREA_SIZE_MISMATCH;
         return VR8_PREMEAS_NONE;
     }
-    if (mode == VR8_RECOG_MATRIX)
-        return page.FindGrid(int(*rows), int(*columns), int(*rows * *columns), found);
-    // Auto, and Combine without a coordinate: the QR code tells the grid, the image where it lies.
+    if (mode == VR8_RECOG_MATRIX) {
+        if (*rows == 0 || *columns == 0 || *rows > kMaxPatches || *columns > kMaxPatches)
+            return VR8_PREMEAS_DETECTION_FAILED;
+        return page.FindGrids(nullptr, int(*rows), int(*columns), found, reliability);
+    }
+    // Auto, and Combine without a coordinate: the grids printed on the page, numbered as the program's
+    // coordinate or else the QR code lays them out.
+    tVR8_ChartCoordinate fromCode{};
+    const tVR8_ChartCoordinate* reference = nullptr;
     const tVR8_BarcodeData& payload = page.Payload();
-    if (!page.BarcodeRead() || payload.AreaCount != 1)
-        return VR8_PREMEAS_DETECTION_FAILED;
-    return page.FindGrid(payload.AreaLayout[0].RowCount, payload.AreaLayout[0].ColumnCount,
-                         payload.AreaLayout[0].PatchCount, found);
+    if (coordinate && coordinate->AreaCount > 0) {
+        reference = coordinate;
+    } else if (page.BarcodeRead() && payload.AreaCount > 0) {
+        fromCode.AreaCount = std::min(payload.AreaCount, int(VR8_MAX_AREAS));
+        for (int a = 0; a < fromCode.AreaCount; ++a)
+            fromCode.AreaLayout[a] = tVR8_AreaLayout{payload.AreaLayout[a].RowCount, payload.AreaLayout[a].ColumnCount,
+                                                     payload.AreaLayout[a].PatchCount};
+        reference = &fromCode;
+    }
+    return page.FindGrids(reference, 0, 0, found, reliability);
 }
 
 void CVR8Instrument::MeasurePage()

@@ -49,6 +49,8 @@ public:
         Drive = true;
         RecognitionMode = VR8_RECOG_AUTO;
         Coordinate = tVR8_ChartCoordinate{};
+        Found = tVR8_ChartCoordinate{};
+        Reliability = 0;
         StepResults.clear();
         VR8_RegisterDeviceEventHandler(&VR8TestDriver::Handler);
         if (connect) {
@@ -105,6 +107,8 @@ public:
             unsigned reliability = 0;
             tVR8_ChartCoordinate found{};
             StepResults.push_back(VR8_GetPatchRecognitionResult2(&reliability, nullptr, &found));
+            Reliability = reliability;
+            Found = found;
             Points.assign(size_t(found.PatchCount), tVR8_PatchMeasurePoint{});
             unsigned n = unsigned(Points.size());
             if (n)
@@ -141,6 +145,8 @@ public:
     unsigned RecognitionMode = VR8_RECOG_AUTO;
     tVR8_ChartCoordinate Coordinate{};
     std::vector<int> StepResults;
+    tVR8_ChartCoordinate Found{}; // the recognition result and its reliability
+    unsigned Reliability = 0;
     std::vector<tVR8_PatchMeasurePoint> Points;
     std::vector<std::vector<float>> Blocks;
     std::vector<tVR8_PatchPosition> Positions;

@@ -28,6 +28,12 @@ struct TestArea {
     tVR8_ChartCoordinate::VR8_AreaCoordinate Place{};
 };
 
+// A rectangle printed over the patches (0.01 mm), to spoil a page.
+struct TestMark {
+    int Left, Top, Width, Height;
+    std::array<float, 4> Colour;
+};
+
 // A one-sheet chart: areas of patches and the QR code top left.  Without `Areas` the chart has one area
 // of Rows x Columns, 18 mm patches 3 mm apart.
 struct TestChart {
@@ -37,6 +43,7 @@ struct TestChart {
     std::vector<TestArea> Areas;
     std::vector<std::array<float, 4>> Colours; // area by area, row by row
     bool Barcode = true;
+    std::vector<TestMark> Marks;               // printed after the patches
 
     std::vector<TestArea> Layout() const
     {
@@ -111,6 +118,10 @@ void WritePage(const TestChart& chart, const QString& qrPath, const QString& pat
                     put(x, y, chart.Colours[next]);
         }
     }
+    for (const TestMark& m : chart.Marks)
+        for (int y = Px(m.Top); y < Px(m.Top + m.Height); ++y)
+            for (int x = Px(m.Left); x < Px(m.Left + m.Width); ++x)
+                put(x, y, m.Colour);
     if (chart.Barcode) {
         const QImage qr = QImage(qrPath).convertToFormat(QImage::Format_Grayscale8);
         QVERIFY(!qr.isNull());

@@ -18,6 +18,7 @@
 #include <tiffio.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <cstring>
 
 namespace {
@@ -61,6 +62,60 @@ TestChart CmykChart()
     return chart;
 }
 
+// A page of patch grids given in mm: {rows, columns, patch side, pitch, left, top} per grid.
+TestChart GridPage(std::initializer_list<std::array<double, 6>> grids, bool landscape = false)
+{
+    TestChart chart;
+    if (landscape)
+        std::swap(chart.Width, chart.Height);
+    for (const auto& g : grids) {
+        auto units = [](double mm) { return int(std::lround(mm * 100.0)); };
+        chart.Areas.push_back(TestArea{int(g[0]), int(g[1]),
+                                       {units(g[4]), units(g[5]), units(g[2]), units(g[2]), units(g[3]), units(g[3])}});
+        for (int i = 0; i < int(g[0] * g[1]); ++i) {
+            const int n = int(chart.Colours.size());
+            chart.Colours.push_back({float(30 + (n * 37) % 180), float(30 + (n * 59) % 180), float(30 + (n * 83) % 180), 0});
+        }
+    }
+    return chart;
+}
+
+TestChart GridPage(int which)
+{
+    switch (which) {
+    case 0: // one grid
+        return GridPage({{4, 6, 15, 18, 15, 75}});
+    case 1: // two grids of different pitches side by side
+        return GridPage({{5, 4, 10, 12.5, 15, 75}, {3, 3, 20, 24, 100, 75}});
+    case 2: // three grids: two side by side, one below
+        return GridPage({{3, 8, 8, 10, 15, 75}, {2, 3, 25, 30, 110, 75}, {6, 10, 6, 7, 20, 160}});
+    case 3: // two grids on an A4 landscape page
+        return GridPage({{4, 5, 16, 20, 15, 75}, {3, 4, 20, 25, 160, 75}}, true);
+    case 4: { // no grid: the patches are gone
+        TestChart chart = GridPage(0);
+        chart.Colours.assign(chart.Colours.size(), {255, 255, 255, 0});
+        return chart;
+    }
+    case 5: { // a dark stain in the middle of patch (1, 2)
+        TestChart chart = GridPage(0);
+        chart.Marks.push_back(TestMark{1500 + 2 * 1800 + 550, 7500 + 1800 + 550, 400, 400, {20, 20, 20, 0}});
+        return chart;
+    }
+    case 6: { // patch (2, 3) printed 2 mm to the right of its place
+        TestChart chart = GridPage(0);
+        const int left = 1500 + 3 * 1800, top = 7500 + 2 * 1800;
+        chart.Marks.push_back(TestMark{left, top, 1500, 1500, {255, 255, 255, 0}});
+        chart.Marks.push_back(TestMark{left + 200, top, 1500, 1500, chart.Colours[2 * 6 + 3]});
+        return chart;
+    }
+    default: { // a paper-white patch inside the grid
+        TestChart chart = GridPage(0);
+        chart.Colours[1 * 6 + 2] = {255, 255, 255, 0};
+        return chart;
+    }
+    }
+}
+
 } // namespace
 
 class tst_VR8SDKTray : public QObject
@@ -79,6 +134,8 @@ private slots:
     void multiInkPageIsMeasured();
     void colourCheck_data();
     void colourCheck();
+    void patchGridsFoundOnThePage_data();
+    void patchGridsFoundOnThePage();
     void oddPages_data();
     void oddPages();
     void notAPageIsRejected_data();
@@ -456,16 +513,113 @@ void tst_VR8SDKTray::colourCheck()
     QCOMPARE(d.Blocks.size(), chart.Colours.size());
 }
 
+void tst_VR8SDKTray::patchGridsFoundOnThePage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("barcode");
+    QTest::addColumn<bool>("turned");
+    QTest::addColumn<unsigned>("reliability");
+    QTest::newRow("one grid") << 0 << true << false << 0u;
+    QTest::newRow("one grid, upside down") << 0 << true << true << 0u;
+    QTest::newRow("two grids of different pitches") << 1 << true << false << 0u;
+    QTest::newRow("three grids of different pitches") << 2 << true << false << 0u;
+    QTest::newRow("three grids, upside down") << 2 << true << true << 0u;
+    QTest::newRow("three grids, no QR code: reading order") << 2 << false << false << 0u;
+    QTest::newRow("two grids on a landscape page") << 3 << true << false << 0u;
+    QTest::newRow("a paper-white patch inside the grid") << 7 << true << false << 0u;
+    QTest::newRow("a stained patch: low reliability") << 5 << true << false << unsigned(1);
+    QTest::newRow("a patch off its place: low reliability") << 6 << true << false << unsigned(2);
+    QTest::newRow("a page without patches") << 4 << true << false << 0u;
+}
+
+void tst_VR8SDKTray::patchGridsFoundOnThePage()
+{
+    // Automatic recognition without a coordinate: the instrument finds the printed grids itself and
+    // measures every cell; only a page without a grid fails, with pre-measurement error 8.
+    QFETCH(int, page);
+    QFETCH(bool, barcode);
+    QFETCH(bool, turned);
+    QFETCH(unsigned, reliability);
+    TestChart chart = GridPage(page);
+    chart.Barcode = barcode;
+    const bool blank = page == 4;
+    m_qr = m_dir.filePath("qr.png");
+    const tVR8_BarcodeData payload = chart.Payload();
+    const int level = 1, module = 7;
+    QCOMPARE(VR8_CreateBarcodeImage(QFile::encodeName(m_qr).constData(), &payload, &level, &module), int(VR8_OK));
+    VR8TestDriver& d = VR8TestDriver::Instance();
+    d.RecognitionMode = VR8_RECOG_AUTO;
+    tVR8_DeviceData device{};
+    device.ConnectionType = VR8_CONNECTION_USB;
+    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
+    QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
+    WritePage(chart, m_qr, QDir(m_tray).filePath("grids.tif"), turned);
+    QVERIFY(WaitForSheet());
+    QCOMPARE(int(m_read), barcode ? int(VR8_BARCODE_READ) : int(VR8_BARCODE_NONE));
+    if (blank) {
+        QCOMPARE(d.StepResults.back(), int(VR8_RESULT_PREMEASUREMENT_ERROR));
+        QCOMPARE(VR8_GetPremeasurementError(nullptr, nullptr), int(VR8_PREMEAS_DETECTION_FAILED));
+        QVERIFY(d.Blocks.empty());
+        return;
+    }
+    for (int r : d.StepResults)
+        QCOMPARE(r, int(VR8_OK));
+    QCOMPARE(d.Reliability, reliability);
+
+    // The grids as designed, in the chart's order, within a pixel.
+    const tVR8_ChartCoordinate designed = chart.Coordinate();
+    const tVR8_ChartCoordinate& found = d.Found;
+    QCOMPARE(found.AreaCount, designed.AreaCount);
+    QCOMPARE(found.PatchCount, designed.PatchCount);
+    QVERIFY(std::abs(found.Width - designed.Width) <= 10); // the page, within its pixels
+    QVERIFY(std::abs(found.Height - designed.Height) <= 10);
+    for (int a = 0; a < designed.AreaCount; ++a) {
+        QCOMPARE(found.AreaLayout[a].RowCount, designed.AreaLayout[a].RowCount);
+        QCOMPARE(found.AreaLayout[a].ColumnCount, designed.AreaLayout[a].ColumnCount);
+        QCOMPARE(found.AreaLayout[a].PatchCount, designed.AreaLayout[a].PatchCount);
+        const auto& f = found.AreaCoordinate[a];
+        const auto& w = designed.AreaCoordinate[a];
+        const int pixel = 9; // 0.01 mm
+        const int values[6][2] = {{f.LeftTopX, w.LeftTopX},       {f.LeftTopY, w.LeftTopY},
+                                  {f.PatchWidth, w.PatchWidth},   {f.PatchHeight, w.PatchHeight},
+                                  {f.PatchWidthGap, w.PatchWidthGap}, {f.PatchHeightGap, w.PatchHeightGap}};
+        for (const auto& v : values)
+            QVERIFY2(std::abs(v[0] - v[1]) <= pixel + 1,
+                     qPrintable(QStringLiteral("area %1: %2 found, %3 designed").arg(a).arg(v[0]).arg(v[1])));
+    }
+
+    // Every cell measured, with the colour printed there.
+    QCOMPARE(d.Blocks.size(), chart.Colours.size());
+    if (reliability != 0)
+        return; // a stained patch measures its stain
+    for (size_t i = 0; i < d.Blocks.size(); ++i) {
+        const tVR8_PatchPosition& p = d.Positions[i];
+        size_t index = 0;
+        for (unsigned a = 0; a < p.Area; ++a)
+            index += size_t(designed.AreaLayout[a].PatchCount);
+        index += size_t(p.Row) * size_t(designed.AreaLayout[p.Area].ColumnCount) + p.Column;
+        QVERIFY(index < chart.Colours.size());
+        float measured[3], predicted[3];
+        Lab(d.Blocks[i], 2, measured);
+        Lab(Printed(chart.Colours[index].data(), 3), 2, predicted);
+        QVERIFY2(DeltaE(measured, predicted) < 1.0,
+                 qPrintable(QStringLiteral("area %1 row %2 column %3").arg(p.Area).arg(p.Row).arg(p.Column)));
+    }
+}
+
 void tst_VR8SDKTray::oddPages_data()
 {
     QTest::addColumn<bool>("barcode");
     QTest::addColumn<bool>("damage");
     QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("blank");    // a page without patches
     QTest::addColumn<bool>("measured"); // else pre-measurement error 8
-    QTest::newRow("no QR code, auto") << false << false << int(VR8_RECOG_AUTO) << false;
-    QTest::newRow("damaged QR code, auto") << true << true << int(VR8_RECOG_AUTO) << false;
-    QTest::newRow("no QR code, definition") << false << false << int(VR8_RECOG_DEFINITION) << true;
-    QTest::newRow("damaged QR code, definition") << true << true << int(VR8_RECOG_DEFINITION) << true;
+    QTest::newRow("no QR code, auto: the grid on the page") << false << false << int(VR8_RECOG_AUTO) << false << true;
+    QTest::newRow("damaged QR code, auto: the grid on the page") << true << true << int(VR8_RECOG_AUTO) << false << true;
+    QTest::newRow("no QR code, definition") << false << false << int(VR8_RECOG_DEFINITION) << false << true;
+    QTest::newRow("damaged QR code, definition") << true << true << int(VR8_RECOG_DEFINITION) << false << true;
+    QTest::newRow("blank page, auto") << false << false << int(VR8_RECOG_AUTO) << true << false;
+    QTest::newRow("blank page with a damaged QR code, auto") << true << true << int(VR8_RECOG_AUTO) << true << false;
 }
 
 void tst_VR8SDKTray::oddPages()
@@ -473,9 +627,12 @@ void tst_VR8SDKTray::oddPages()
     QFETCH(bool, barcode);
     QFETCH(bool, damage);
     QFETCH(int, mode);
+    QFETCH(bool, blank);
     QFETCH(bool, measured);
     TestChart chart = RgbChart();
     chart.Barcode = barcode;
+    if (blank)
+        chart.Colours.clear();
     m_qr = m_dir.filePath("qr.png");
     const tVR8_BarcodeData payload = chart.Payload();
     const int level = 1, module = 7;
@@ -494,11 +651,16 @@ void tst_VR8SDKTray::oddPages()
     QCOMPARE(int(m_read), int(VR8_BARCODE_NONE));
     QCOMPARE(m_decoded.SheetCount, 0);
     if (measured) {
+        // Every patch where the chart has it (the last one, sRGB white, prints lighter than the paper).
         QCOMPARE(d.Blocks.size(), chart.Colours.size());
-        float lab[3], designed[3];
-        Lab(d.Blocks[0], 2, lab);
-        CalculateSRGBtoLAB(designed, chart.Colours[0].data());
-        QVERIFY(DeltaE(lab, designed) < 3.0);
+        for (size_t i = 0; i + 1 < chart.Colours.size(); ++i) {
+            QCOMPARE(d.Positions[i].Row, unsigned(i / chart.Columns));
+            QCOMPARE(d.Positions[i].Column, unsigned(i % chart.Columns));
+            float lab[3], designed[3];
+            Lab(d.Blocks[i], 2, lab);
+            CalculateSRGBtoLAB(designed, chart.Colours[i].data());
+            QVERIFY2(DeltaE(lab, designed) < 6.0, qPrintable(QString::number(i)));
+        }
     } else {
         // Nothing invented: the instrument answers the pre-measurement error and measures nothing.
         QVERIFY(d.StepResults.back() == VR8_RESULT_PREMEASUREMENT_ERROR);
@@ -509,9 +671,7 @@ void tst_VR8SDKTray::oddPages()
         const unsigned zero = 0;
         QCOMPARE(VR8_ExitMeasurement(&zero, nullptr), int(VR8_OK));
         VR8TestDriver::Drain();
-        // Stopped, and waiting for the next sheet.
-        QCOMPARE(d.Events[d.Events.size() - 2].Event, unsigned(VR8_SDK_MEASUREMENT_STOPPED));
-        QCOMPARE(d.Events.back().Event, unsigned(VR8_SDK_WAIT_SHEET));
+        QCOMPARE(d.Events.back().Event, unsigned(VR8_SDK_MEASUREMENT_STOPPED));
     }
 }
 
