@@ -11,6 +11,7 @@ namespace {
 const double kFilled = 0.9;        // share of a patch's bounding box that must be printed
 const long long kMaxCells = 20000; // a lattice larger than this is not a chart's grid
 const uint64_t kAllInk = 0x0101010101010101ull;
+const size_t kMaxRuns = 8u << 20;  // a page this busy (noise, screening) holds no patches to tell apart
 
 struct Run {
     int X0, X1; // [X0, X1)
@@ -55,7 +56,7 @@ struct Blob {
     long long Pixels;
 };
 
-// The 8-connected printed blobs of the mask, labelled run by run.
+// The 8-connected printed blobs of the mask, labelled run by run; none when the page is too busy.
 std::vector<Blob> Blobs(const uint8_t* ink, int width, int height)
 {
     std::vector<Run> runs;
@@ -85,6 +86,8 @@ std::vector<Blob> Blobs(const uint8_t* ink, int width, int height)
             }
             while (x < width && row[x])
                 ++x;
+            if (runs.size() >= kMaxRuns)
+                return {};
             runs.push_back(Run{start, x});
             runRow.push_back(y);
             sets.Add();
