@@ -113,6 +113,9 @@ private:
     void WriteQr(const TestChart& chart);
     // Until the sheet's patches are all shown or an error has been reported.
     bool WaitForSheet(int patches);
+    // Waits for the sheet and checks that it was recognised in `mode` and measured to its end as the
+    // one sheet of the selected measurement, which `sheet` then points to.
+    void CheckMeasured(int patches, int mode, const tMeasurementData*& sheet);
 
     QTemporaryDir m_dir;
     QString m_tray;
@@ -173,6 +176,22 @@ bool TestVR8Tray::WaitForSheet(int patches)
     return false;
 }
 
+void TestVR8Tray::CheckMeasured(int patches, int mode, const tMeasurementData*& sheet)
+{
+    sheet = nullptr;
+    QVERIFY(WaitForSheet(patches));
+    QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
+    QCOMPARE(m_patchesShown, patches);
+    QCOMPARE(VR8Sim_LastRecognitionMode(), mode);
+    tMeasurementDataSheets* measure = nullptr;
+    m_model->GetSelectMeasurementData(&measure);
+    QVERIFY(measure);
+    QCOMPARE(measure->SheetCount, 1u);
+    QCOMPARE(measure->Sheets[0].PatchCount, patches);
+    QCOMPARE(measure->Sheets[0].MeasuredCount, patches);
+    sheet = &measure->Sheets[0];
+}
+
 void TestVR8Tray::recognisedAndMeasured_data()
 {
     QTest::addColumn<bool>("turned");
@@ -195,18 +214,12 @@ void TestVR8Tray::recognisedAndMeasured()
     QVERIFY(ConnectSimulator(m_model));
     WritePage(chart, m_qr, QDir(m_tray).filePath(QStringLiteral("chart_001.tiff")), turned, damage);
     const int patches = int(chart.Colours.size());
-    QVERIFY(WaitForSheet(patches));
-    QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
-    QCOMPARE(m_patchesShown, patches);
-    QCOMPARE(VR8Sim_LastRecognitionMode(), int(VR8_RECOG_AUTO));
-
-    tMeasurementDataSheets* measure = nullptr;
-    m_model->GetSelectMeasurementData(&measure);
-    QVERIFY(measure);
-    QCOMPARE(measure->SheetCount, 1u);
-    const tMeasurementData& sheet = measure->Sheets[0];
-    QCOMPARE(sheet.PatchCount, patches);
-    QCOMPARE(sheet.MeasuredCount, patches);
+    const tMeasurementData* measured = nullptr;
+    CheckMeasured(patches, VR8_RECOG_AUTO, measured);
+    if (!measured) {
+        return;
+    }
+    const tMeasurementData& sheet = *measured;
     double sum = 0.0;
     double worst = 0.0;
     for (int p = 0; p < patches; ++p) {
@@ -310,17 +323,12 @@ void TestVR8Tray::landscapePageOfAStoredChart()
     QVERIFY(ConnectSimulator(m_model));
     WritePage(page, m_qr, QDir(m_tray).filePath(QStringLiteral("landscape_001.tiff")));
     const int patches = int(page.Colours.size());
-    QVERIFY(WaitForSheet(patches));
-    QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
-    QCOMPARE(m_patchesShown, patches);
-    QCOMPARE(VR8Sim_LastRecognitionMode(), recog);
-
-    tMeasurementDataSheets* measure = nullptr;
-    m_model->GetSelectMeasurementData(&measure);
-    QVERIFY(measure);
-    QCOMPARE(measure->SheetCount, 1u);
-    const tMeasurementData& sheet = measure->Sheets[0];
-    QCOMPARE(sheet.MeasuredCount, patches);
+    const tMeasurementData* measured = nullptr;
+    CheckMeasured(patches, recog, measured);
+    if (!measured) {
+        return;
+    }
+    const tMeasurementData& sheet = *measured;
     const tVR8_ChartCoordinate layout = page.Coordinate();
     int next = 0;
     for (int a = 0; a < layout.AreaCount; ++a) {

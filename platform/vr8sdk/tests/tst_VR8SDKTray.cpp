@@ -62,6 +62,22 @@ TestChart CmykChart()
     return chart;
 }
 
+// The measured patches of the one-area RGB chart, each in its row and column, and their dE*ab (M1) to
+// the design; the last patch (sRGB white, lighter than the paper) is left out.
+void DeltaEsToDesign(const TestChart& chart, const VR8TestDriver& d, std::vector<double>& errors)
+{
+    errors.clear();
+    QVERIFY(d.Blocks.size() >= chart.Colours.size());
+    for (size_t i = 0; i + 1 < chart.Colours.size(); ++i) {
+        QCOMPARE(d.Positions[i].Row, unsigned(i / chart.Columns));
+        QCOMPARE(d.Positions[i].Column, unsigned(i % chart.Columns));
+        float measured[3], designed[3];
+        Lab(d.Blocks[i], 2, measured);
+        CalculateSRGBtoLAB(designed, chart.Colours[i].data());
+        errors.push_back(DeltaE(measured, designed));
+    }
+}
+
 // A page of patch grids given in mm: {rows, columns, patch side, pitch, left, top} per grid.
 TestChart GridPage(std::initializer_list<std::array<double, 6>> grids, bool landscape = false)
 {
@@ -150,6 +166,9 @@ private:
     unsigned m_size = 0;
     int m_captureResult = -1;
 
+    // The chart's QR code as an image (m_qr) to print on its page.
+    void WriteQr(const TestChart& chart);
+    void ConnectInstrument();
     // Waits until the sheet is measured (event 9) or recognition has answered with an error.
     bool WaitForSheet(unsigned expectedEvents = 1);
 
@@ -184,6 +203,22 @@ void tst_VR8SDKTray::RecordCapture()
         if (event == VR8_SDK_CAPTURE_DONE)
             m_captureResult = VR8_GetCaptureResult(&m_read, &m_decoded, &m_size, nullptr);
     };
+}
+
+void tst_VR8SDKTray::WriteQr(const TestChart& chart)
+{
+    m_qr = m_dir.filePath("qr.png");
+    const tVR8_BarcodeData payload = chart.Payload();
+    const int level = 1, module = 7;
+    QCOMPARE(VR8_CreateBarcodeImage(QFile::encodeName(m_qr).constData(), &payload, &level, &module), int(VR8_OK));
+}
+
+void tst_VR8SDKTray::ConnectInstrument()
+{
+    tVR8_DeviceData device{};
+    device.ConnectionType = VR8_CONNECTION_USB;
+    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
+    QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
 }
 
 void tst_VR8SDKTray::cleanup()
@@ -228,18 +263,12 @@ void tst_VR8SDKTray::rgbChartMeasuresAsDesigned()
     QFETCH(int, mode);
     QFETCH(bool, turned);
     const TestChart chart = RgbChart();
-    m_qr = m_dir.filePath("qr.png");
-    const tVR8_BarcodeData payload = chart.Payload();
-    const int level = 1, module = 7;
-    QCOMPARE(VR8_CreateBarcodeImage(QFile::encodeName(m_qr).constData(), &payload, &level, &module), int(VR8_OK));
+    WriteQr(chart);
 
     VR8TestDriver& d = VR8TestDriver::Instance();
     d.RecognitionMode = unsigned(mode);
     d.Coordinate = chart.Coordinate();
-    tVR8_DeviceData device{};
-    device.ConnectionType = VR8_CONNECTION_USB;
-    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
-    QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
+    ConnectInstrument();
     QVERIFY(QDir(m_tray).exists()); // made on connecting
     WritePage(chart, m_qr, QDir(m_tray).filePath("chart_001.tif"), turned);
     QVERIFY(WaitForSheet());
@@ -254,15 +283,11 @@ void tst_VR8SDKTray::rgbChartMeasuresAsDesigned()
     QCOMPARE(d.Blocks.size(), chart.Colours.size());
     for (int r : d.StepResults)
         QCOMPARE(r, int(VR8_OK));
+    std::vector<double> errors;
+    DeltaEsToDesign(chart, d, errors);
     double sum = 0.0, worst = 0.0;
     QString figures;
-    for (size_t i = 0; i + 1 < chart.Colours.size(); ++i) {
-        QCOMPARE(d.Positions[i].Row, unsigned(i / chart.Columns));
-        QCOMPARE(d.Positions[i].Column, unsigned(i % chart.Columns));
-        float measured[3], designed[3];
-        Lab(d.Blocks[i], 2, measured);
-        CalculateSRGBtoLAB(designed, chart.Colours[i].data());
-        const double e = DeltaE(measured, designed);
+    for (double e : errors) {
         sum += e;
         worst = std::max(worst, e);
         figures += QString::number(e, 'f', 2) + QLatin1Char(' ');
@@ -293,17 +318,11 @@ void tst_VR8SDKTray::rgbChartMeasuresAsDesigned()
 void tst_VR8SDKTray::cmykChartMeasuresAsTheModelPredicts()
 {
     const TestChart chart = CmykChart();
-    m_qr = m_dir.filePath("qr.png");
-    const tVR8_BarcodeData payload = chart.Payload();
-    const int level = 1, module = 7;
-    QCOMPARE(VR8_CreateBarcodeImage(QFile::encodeName(m_qr).constData(), &payload, &level, &module), int(VR8_OK));
+    WriteQr(chart);
     VR8TestDriver& d = VR8TestDriver::Instance();
     d.RecognitionMode = VR8_RECOG_DEFINITION;
     d.Coordinate = chart.Coordinate();
-    tVR8_DeviceData device{};
-    device.ConnectionType = VR8_CONNECTION_USB;
-    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
-    QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
+    ConnectInstrument();
     WritePage(chart, m_qr, QDir(m_tray).filePath("cmyk_001.tiff"));
     QVERIFY(WaitForSheet());
     QCOMPARE(d.Blocks.size(), chart.Colours.size());
@@ -421,10 +440,7 @@ void tst_VR8SDKTray::multiInkPageIsMeasured()
 
     VR8TestDriver& d = VR8TestDriver::Instance();
     d.RecognitionMode = VR8_RECOG_MATRIX;
-    tVR8_DeviceData device{};
-    device.ConnectionType = VR8_CONNECTION_USB;
-    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
-    QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
+    ConnectInstrument();
     // Matrix mode: one row of three patches, found in the image.
     d.OnEvent = [](unsigned event, unsigned, unsigned) {
         VR8TestDriver& driver = VR8TestDriver::Instance();
@@ -473,10 +489,7 @@ void tst_VR8SDKTray::colourCheck()
     QFETCH(unsigned, reliability);
     TestChart chart = RgbChart();
     chart.Barcode = barcode;
-    m_qr = m_dir.filePath("qr.png");
-    const tVR8_BarcodeData payload = chart.Payload();
-    const int level = 1, module = 7;
-    QCOMPARE(VR8_CreateBarcodeImage(QFile::encodeName(m_qr).constData(), &payload, &level, &module), int(VR8_OK));
+    WriteQr(chart);
     static std::vector<tVR8_PatchColor> given;
     static tVR8_ChartCoordinate coordinate;
     static unsigned found;
@@ -503,10 +516,7 @@ void tst_VR8SDKTray::colourCheck()
             VR8_GetPatchRecognitionResult2(&found, nullptr, &result);
         }
     };
-    tVR8_DeviceData device{};
-    device.ConnectionType = VR8_CONNECTION_USB;
-    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
-    QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
+    ConnectInstrument();
     WritePage(chart, m_qr, QDir(m_tray).filePath("check.tif"), turned);
     QVERIFY(WaitForSheet());
     QCOMPARE(found, reliability);
@@ -543,16 +553,10 @@ void tst_VR8SDKTray::patchGridsFoundOnThePage()
     TestChart chart = GridPage(page);
     chart.Barcode = barcode;
     const bool blank = page == 4;
-    m_qr = m_dir.filePath("qr.png");
-    const tVR8_BarcodeData payload = chart.Payload();
-    const int level = 1, module = 7;
-    QCOMPARE(VR8_CreateBarcodeImage(QFile::encodeName(m_qr).constData(), &payload, &level, &module), int(VR8_OK));
+    WriteQr(chart);
     VR8TestDriver& d = VR8TestDriver::Instance();
     d.RecognitionMode = VR8_RECOG_AUTO;
-    tVR8_DeviceData device{};
-    device.ConnectionType = VR8_CONNECTION_USB;
-    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
-    QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
+    ConnectInstrument();
     WritePage(chart, m_qr, QDir(m_tray).filePath("grids.tif"), turned);
     QVERIFY(WaitForSheet());
     QCOMPARE(int(m_read), barcode ? int(VR8_BARCODE_READ) : int(VR8_BARCODE_NONE));
@@ -633,17 +637,11 @@ void tst_VR8SDKTray::oddPages()
     chart.Barcode = barcode;
     if (blank)
         chart.Colours.clear();
-    m_qr = m_dir.filePath("qr.png");
-    const tVR8_BarcodeData payload = chart.Payload();
-    const int level = 1, module = 7;
-    QCOMPARE(VR8_CreateBarcodeImage(QFile::encodeName(m_qr).constData(), &payload, &level, &module), int(VR8_OK));
+    WriteQr(chart);
     VR8TestDriver& d = VR8TestDriver::Instance();
     d.RecognitionMode = unsigned(mode);
     d.Coordinate = chart.Coordinate();
-    tVR8_DeviceData device{};
-    device.ConnectionType = VR8_CONNECTION_USB;
-    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
-    QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
+    ConnectInstrument();
     WritePage(chart, m_qr, QDir(m_tray).filePath("odd.tif"), false, damage);
     QVERIFY(WaitForSheet());
 
@@ -651,16 +649,12 @@ void tst_VR8SDKTray::oddPages()
     QCOMPARE(int(m_read), int(VR8_BARCODE_NONE));
     QCOMPARE(m_decoded.SheetCount, 0);
     if (measured) {
-        // Every patch where the chart has it (the last one, sRGB white, prints lighter than the paper).
+        // Every patch where the chart has it.
         QCOMPARE(d.Blocks.size(), chart.Colours.size());
-        for (size_t i = 0; i + 1 < chart.Colours.size(); ++i) {
-            QCOMPARE(d.Positions[i].Row, unsigned(i / chart.Columns));
-            QCOMPARE(d.Positions[i].Column, unsigned(i % chart.Columns));
-            float lab[3], designed[3];
-            Lab(d.Blocks[i], 2, lab);
-            CalculateSRGBtoLAB(designed, chart.Colours[i].data());
-            QVERIFY2(DeltaE(lab, designed) < 6.0, qPrintable(QString::number(i)));
-        }
+        std::vector<double> errors;
+        DeltaEsToDesign(chart, d, errors);
+        for (size_t i = 0; i < errors.size(); ++i)
+            QVERIFY2(errors[i] < 6.0, qPrintable(QString::number(i)));
     } else {
         // Nothing invented: the instrument answers the pre-measurement error and measures nothing.
         QVERIFY(d.StepResults.back() == VR8_RESULT_PREMEASUREMENT_ERROR);
@@ -695,10 +689,7 @@ void tst_VR8SDKTray::notAPageIsRejected()
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QFETCH(QString, reason);
-    tVR8_DeviceData device{};
-    device.ConnectionType = VR8_CONNECTION_USB;
-    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
-    QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
+    ConnectInstrument();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^VR-8 tray: %1 was not fed: .*%2")
                                                               .arg(QRegularExpression::escape(name), reason)));
     QFile file(QDir(m_tray).filePath(name));
@@ -716,10 +707,7 @@ void tst_VR8SDKTray::notAPageIsRejected()
 
 void tst_VR8SDKTray::emptyTrayFeedsNothing()
 {
-    tVR8_DeviceData device{};
-    device.ConnectionType = VR8_CONNECTION_USB;
-    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
-    QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
+    ConnectInstrument();
     char folder[4096];
     QVERIFY(VR8Sim_TrayFolder(folder, sizeof folder) > 0);
     QCOMPARE(QString::fromLocal8Bit(folder), m_tray);
