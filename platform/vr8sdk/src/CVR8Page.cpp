@@ -17,7 +17,7 @@
 namespace {
 
 const uint64_t kMaxPixels = uint64_t(VR8_IMAGE_MAX_WIDTH) * 2 * (VR8_IMAGE_MAX_HEIGHT + 1000);
-const unsigned kPaperRgb = 245 * 257;   // RGB values above this (of 65535) count as bare paper
+const unsigned kPaperMargin = 12 * 257; // below the paper's own level (of 65535), still bare paper
 const unsigned kPaperTint = 3 * 655;    // tints below 3 % count as bare paper
 const double kUniformLimit = 6.0;       // largest standard deviation (of 255) inside a recognised patch
 
@@ -324,7 +324,7 @@ bool CVR8Page::IsPaper(unsigned x, unsigned y) const
         return true; // the QR block is not a patch
     const uint16_t* p = &m_pixels[(size_t(y) * m_width + x) * m_channels];
     if (m_kind == Kind::Rgb)
-        return p[0] >= kPaperRgb && p[1] >= kPaperRgb && p[2] >= kPaperRgb;
+        return p[0] >= m_paperRgb[0] && p[1] >= m_paperRgb[1] && p[2] >= m_paperRgb[2];
     for (unsigned c = 0; c < m_channels; ++c)
         if (p[c] >= kPaperTint)
             return false;
@@ -333,7 +333,25 @@ bool CVR8Page::IsPaper(unsigned x, unsigned y) const
 
 void CVR8Page::MakeInk()
 {
-    // What the camera tells from bare paper, at its 300 dpi.
+    // What the camera tells from bare paper, at its 300 dpi.  The paper of an RGB page is its brightest
+    // common level: the level that the brightest 2 % of the pixels reach, per channel (a scan's paper is
+    // seldom pure white), less a margin for the scan's noise.
+    if (m_kind == Kind::Rgb) {
+        const size_t pixels = size_t(m_width) * m_height;
+        const size_t step = std::max<size_t>(1, pixels / 500000);
+        for (unsigned c = 0; c < 3; ++c) {
+            std::vector<size_t> histogram(256, 0);
+            size_t counted = 0;
+            for (size_t i = 0; i < pixels; i += step, ++counted)
+                ++histogram[m_pixels[i * m_channels + c] >> 8];
+            size_t brightest = 0;
+            int level = 255;
+            while (level > 0 && (brightest += histogram[size_t(level)]) < counted / 50)
+                --level;
+            const unsigned paper = unsigned(level) * 257u;
+            m_paperRgb[c] = paper > kPaperMargin ? paper - kPaperMargin : 0u;
+        }
+    }
     const double scale = 300.0 / m_dpi;
     std::vector<unsigned> pageX(m_greyWidth);
     for (unsigned gx = 0; gx < m_greyWidth; ++gx)

@@ -83,6 +83,7 @@ private:
     unsigned m_greyWidth = 0, m_greyHeight = 0;
     QByteArray m_grey;
     std::vector<uint8_t> m_ink;
+    unsigned m_paperRgb[3] = {0, 0, 0}; // RGB values from these (of 65535) are paper
     bool m_barcodeRead = false;
     tVR8_BarcodeData m_payload{};
     bool m_turned = false;

@@ -44,6 +44,8 @@ struct TestChart {
     std::vector<std::array<float, 4>> Colours; // area by area, row by row
     bool Barcode = true;
     std::vector<TestMark> Marks;               // printed after the patches
+    std::array<float, 4> Paper{255, 255, 255, 0}; // RGB pages: the paper as a scan shows it
+    int Noise = 0;                             // RGB pages: each value off by up to this, as in a scan
 
     std::vector<TestArea> Layout() const
     {
@@ -100,6 +102,9 @@ void WritePage(const TestChart& chart, const QString& qrPath, const QString& pat
     const int w = Px(c.Width), h = Px(c.Height);
     const int channels = chart.Cmyk ? 4 : 3;
     std::vector<unsigned char> raster(size_t(w) * h * channels, chart.Cmyk ? 0 : 255);
+    if (!chart.Cmyk)
+        for (size_t i = 0; i < raster.size(); ++i)
+            raster[i] = (unsigned char)chart.Paper[i % 3];
     auto put = [&](int x, int y, const std::array<float, 4>& colour) {
         if (x < 0 || y < 0 || x >= w || y >= h)
             return;
@@ -134,6 +139,14 @@ void WritePage(const TestChart& chart, const QString& qrPath, const QString& pat
                     dark = false;
                 put(Px(1000) + x, Px(1000) + y, dark ? ink : paper);
             }
+    }
+    if (chart.Noise > 0 && !chart.Cmyk) {
+        uint32_t state = 12345u; // the same noise on every run
+        for (unsigned char& v : raster) {
+            state = state * 1664525u + 1013904223u;
+            const int offset = int((state >> 16) % unsigned(2 * chart.Noise + 1)) - chart.Noise;
+            v = (unsigned char)std::clamp(int(v) + offset, 0, 255);
+        }
     }
     if (turned)
         for (size_t i = 0, j = size_t(w) * h - 1; i < j; ++i, --j)

@@ -124,9 +124,15 @@ TestChart GridPage(int which)
         chart.Marks.push_back(TestMark{left + 200, top, 1500, 1500, chart.Colours[2 * 6 + 3]});
         return chart;
     }
-    default: { // a paper-white patch inside the grid
+    case 7: { // a paper-white patch inside the grid
         TestChart chart = GridPage(0);
         chart.Colours[1 * 6 + 2] = {255, 255, 255, 0};
+        return chart;
+    }
+    default: { // three grids on off-white paper with a scan's noise
+        TestChart chart = GridPage(2);
+        chart.Paper = {236, 233, 226, 0};
+        chart.Noise = 4;
         return chart;
     }
     }
@@ -537,6 +543,7 @@ void tst_VR8SDKTray::patchGridsFoundOnThePage_data()
     QTest::newRow("three grids, no QR code: reading order") << 2 << false << false << 0u;
     QTest::newRow("two grids on a landscape page") << 3 << true << false << 0u;
     QTest::newRow("a paper-white patch inside the grid") << 7 << true << false << 0u;
+    QTest::newRow("a scan: off-white paper, noise") << 8 << true << false << 0u;
     QTest::newRow("a stained patch: low reliability") << 5 << true << false << unsigned(1);
     QTest::newRow("a patch off its place: low reliability") << 6 << true << false << unsigned(2);
     QTest::newRow("a page without patches") << 4 << true << false << 0u;
