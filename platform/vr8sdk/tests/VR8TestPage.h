@@ -58,10 +58,11 @@ struct TestChart {
         tVR8_ChartCoordinate c{};
         c.Width = Width;
         c.Height = Height;
+        // The instrument's record holds 50 areas; a page may print more.
         const std::vector<TestArea> areas = Layout();
-        c.AreaCount = int(areas.size());
+        c.AreaCount = std::min(int(areas.size()), int(VR8_MAX_AREAS));
         int left = int(Colours.size());
-        for (size_t a = 0; a < areas.size(); ++a) {
+        for (size_t a = 0; a < size_t(c.AreaCount); ++a) {
             const int patches = std::min(left, areas[a].Rows * areas[a].Columns);
             left -= patches;
             c.AreaLayout[a] = tVR8_AreaLayout{areas[a].Rows, areas[a].Columns, patches};
@@ -98,8 +99,7 @@ int Px(int units)
 void WritePage(const TestChart& chart, const QString& qrPath, const QString& path, bool turned = false,
                bool damage = false)
 {
-    const tVR8_ChartCoordinate c = chart.Coordinate();
-    const int w = Px(c.Width), h = Px(c.Height);
+    const int w = Px(chart.Width), h = Px(chart.Height);
     const int channels = chart.Cmyk ? 4 : 3;
     std::vector<unsigned char> raster(size_t(w) * h * channels, chart.Cmyk ? 0 : 255);
     if (!chart.Cmyk)
@@ -113,10 +113,10 @@ void WritePage(const TestChart& chart, const QString& qrPath, const QString& pat
             p[k] = chart.Cmyk ? (unsigned char)(colour[size_t(k)] / 100.0f * 255.0f) : (unsigned char)colour[size_t(k)];
     };
     size_t next = 0;
-    for (int area = 0; area < c.AreaCount; ++area) {
-        const auto& a = c.AreaCoordinate[area];
-        for (int i = 0; i < c.AreaLayout[area].PatchCount; ++i, ++next) {
-            const int r = i / c.AreaLayout[area].ColumnCount, col = i % c.AreaLayout[area].ColumnCount;
+    for (const TestArea& area : chart.Layout()) {
+        const auto& a = area.Place;
+        for (int i = 0; i < area.Rows * area.Columns && next < chart.Colours.size(); ++i, ++next) {
+            const int r = i / area.Columns, col = i % area.Columns;
             const int left = Px(a.LeftTopX + col * a.PatchWidthGap), top = Px(a.LeftTopY + r * a.PatchHeightGap);
             for (int y = top; y < top + Px(a.PatchHeight); ++y)
                 for (int x = left; x < left + Px(a.PatchWidth); ++x)

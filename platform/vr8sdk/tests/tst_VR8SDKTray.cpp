@@ -79,7 +79,7 @@ void DeltaEsToDesign(const TestChart& chart, const VR8TestDriver& d, std::vector
 }
 
 // A page of patch grids given in mm: {rows, columns, patch side, pitch, left, top} per grid.
-TestChart GridPage(std::initializer_list<std::array<double, 6>> grids, bool landscape = false)
+TestChart GridPage(const std::vector<std::array<double, 6>>& grids, bool landscape = false)
 {
     TestChart chart;
     if (landscape)
@@ -128,6 +128,13 @@ TestChart GridPage(int which)
         TestChart chart = GridPage(0);
         chart.Colours[1 * 6 + 2] = {255, 255, 255, 0};
         return chart;
+    }
+    case 9:
+    case 10: { // 50 or 51 small grids of 2 x 2 patches, 3 mm on 4 mm, 12 mm apart
+        std::vector<std::array<double, 6>> grids;
+        for (int g = 0; g < (which == 9 ? 50 : 51); ++g)
+            grids.push_back({2, 2, 3, 4, 15.0 + 12.0 * (g % 8), 75.0 + 12.0 * (g / 8)});
+        return GridPage(grids);
     }
     default: { // three grids on off-white paper with a scan's noise
         TestChart chart = GridPage(2);
@@ -535,18 +542,21 @@ void tst_VR8SDKTray::patchGridsFoundOnThePage_data()
     QTest::addColumn<bool>("barcode");
     QTest::addColumn<bool>("turned");
     QTest::addColumn<unsigned>("reliability");
-    QTest::newRow("one grid") << 0 << true << false << 0u;
-    QTest::newRow("one grid, upside down") << 0 << true << true << 0u;
-    QTest::newRow("two grids of different pitches") << 1 << true << false << 0u;
-    QTest::newRow("three grids of different pitches") << 2 << true << false << 0u;
-    QTest::newRow("three grids, upside down") << 2 << true << true << 0u;
-    QTest::newRow("three grids, no QR code: reading order") << 2 << false << false << 0u;
-    QTest::newRow("two grids on a landscape page") << 3 << true << false << 0u;
-    QTest::newRow("a paper-white patch inside the grid") << 7 << true << false << 0u;
-    QTest::newRow("a scan: off-white paper, noise") << 8 << true << false << 0u;
-    QTest::newRow("a stained patch: low reliability") << 5 << true << false << unsigned(1);
-    QTest::newRow("a patch off its place: low reliability") << 6 << true << false << unsigned(2);
-    QTest::newRow("a page without patches") << 4 << true << false << 0u;
+    QTest::addColumn<int>("error"); // pre-measurement error, 0: recognised
+    QTest::newRow("one grid") << 0 << true << false << 0u << 0;
+    QTest::newRow("one grid, upside down") << 0 << true << true << 0u << 0;
+    QTest::newRow("two grids of different pitches") << 1 << true << false << 0u << 0;
+    QTest::newRow("three grids of different pitches") << 2 << true << false << 0u << 0;
+    QTest::newRow("three grids, upside down") << 2 << true << true << 0u << 0;
+    QTest::newRow("three grids, no QR code: reading order") << 2 << false << false << 0u << 0;
+    QTest::newRow("two grids on a landscape page") << 3 << true << false << 0u << 0;
+    QTest::newRow("a paper-white patch inside the grid") << 7 << true << false << 0u << 0;
+    QTest::newRow("a scan: off-white paper, noise") << 8 << true << false << 0u << 0;
+    QTest::newRow("a stained patch: low reliability") << 5 << true << false << unsigned(1) << 0;
+    QTest::newRow("a patch off its place: low reliability") << 6 << true << false << unsigned(2) << 0;
+    QTest::newRow("50 grids") << 9 << false << false << 0u << 0;
+    QTest::newRow("51 grids: too many areas") << 10 << false << false << 0u << int(VR8_PREMEAS_TOO_MANY_AREAS);
+    QTest::newRow("a page without patches") << 4 << true << false << 0u << int(VR8_PREMEAS_DETECTION_FAILED);
 }
 
 void tst_VR8SDKTray::patchGridsFoundOnThePage()
@@ -557,9 +567,9 @@ void tst_VR8SDKTray::patchGridsFoundOnThePage()
     QFETCH(bool, barcode);
     QFETCH(bool, turned);
     QFETCH(unsigned, reliability);
+    QFETCH(int, error);
     TestChart chart = GridPage(page);
     chart.Barcode = barcode;
-    const bool blank = page == 4;
     WriteQr(chart);
     VR8TestDriver& d = VR8TestDriver::Instance();
     d.RecognitionMode = VR8_RECOG_AUTO;
@@ -567,9 +577,9 @@ void tst_VR8SDKTray::patchGridsFoundOnThePage()
     WritePage(chart, m_qr, QDir(m_tray).filePath("grids.tif"), turned);
     QVERIFY(WaitForSheet());
     QCOMPARE(int(m_read), barcode ? int(VR8_BARCODE_READ) : int(VR8_BARCODE_NONE));
-    if (blank) {
+    if (error) {
         QCOMPARE(d.StepResults.back(), int(VR8_RESULT_PREMEASUREMENT_ERROR));
-        QCOMPARE(VR8_GetPremeasurementError(nullptr, nullptr), int(VR8_PREMEAS_DETECTION_FAILED));
+        QCOMPARE(VR8_GetPremeasurementError(nullptr, nullptr), error);
         QVERIFY(d.Blocks.empty());
         return;
     }
