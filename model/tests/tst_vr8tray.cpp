@@ -30,7 +30,8 @@ void LabM1(const float* block, float lab[3])
     QCOMPARE(VR8_CalculateData(lab, &out, block, &in), int(VR8_OK));
 }
 
-// A4 landscape, CMYK, two areas side by side of different grids; the QR code top left.
+// A4 landscape, CMYK, two areas side by side of different grids, the second one's last row holding 2
+// of its 4 patches; the QR code top left.
 TestChart LandscapeCmykChart()
 {
     TestChart chart;
@@ -39,7 +40,7 @@ TestChart LandscapeCmykChart()
     chart.Cmyk = true;
     chart.Areas = { TestArea { 4, 5, { 1500, 6000, 1600, 1600, 2000, 2000 } },
                     TestArea { 3, 4, { 16000, 6000, 2000, 2000, 2500, 2500 } } };
-    for (int i = 0; i < 4 * 5 + 3 * 4; ++i) {
+    for (int i = 0; i < 4 * 5 + 2 * 4 + 2; ++i) {
         const float t = float((i * 37) % 100);
         chart.Colours.push_back({ t, float((i * 53) % 100), float((i * 71) % 100), float((i % 4) * 10) });
     }

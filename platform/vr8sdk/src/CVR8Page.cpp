@@ -428,6 +428,7 @@ unsigned CVR8Page::FindGrids(const tVR8_ChartCoordinate* reference, int rows, in
     std::vector<tVR8FoundGrid> grids =
         CVR8GridFinder::Find(m_ink.data(), width, height, int(std::lround(kMinPatch / kUnitsPerPixel)));
     std::vector<tVR8FoundGrid> chosen;
+    std::vector<int> patchesOf; // beside chosen: the area's patches when its last row is short, else -1
     if (rows > 0 || columns > 0) {
         // Matrix: the grid of that size; else the fullest one that grows to it with blank cells.
         int best = -1;
@@ -473,8 +474,17 @@ unsigned CVR8Page::FindGrids(const tVR8_ChartCoordinate* reference, int rows, in
             }
             if (best >= 0) {
                 taken[size_t(best)] = true;
-                Extend(grids[size_t(best)], want.RowCount, want.ColumnCount, width, height);
-                chosen.push_back(grids[size_t(best)]);
+                tVR8FoundGrid& grid = grids[size_t(best)];
+                Extend(grid, want.RowCount, want.ColumnCount, width, height);
+                // An area whose last row is short, as the reference says: the cells after its last
+                // patch are no patches when nothing is printed there.
+                const int cells = grid.Rows * grid.Columns;
+                bool shortRow = want.PatchCount > cells - grid.Columns && want.PatchCount < cells;
+                for (int cell = std::max(0, want.PatchCount); shortRow && cell < cells; ++cell)
+                    shortRow = grid.Cells[size_t(cell)] < 0;
+                patchesOf.resize(chosen.size(), -1);
+                patchesOf.push_back(shortRow ? want.PatchCount : -1);
+                chosen.push_back(grid);
             }
         }
         for (size_t g = 0; g < grids.size(); ++g)
@@ -483,6 +493,7 @@ unsigned CVR8Page::FindGrids(const tVR8_ChartCoordinate* reference, int rows, in
     } else {
         chosen = std::move(grids);
     }
+    patchesOf.resize(chosen.size(), -1);
     if (chosen.empty())
         return VR8_PREMEAS_DETECTION_FAILED;
     if (chosen.size() > VR8_MAX_AREAS)
@@ -495,7 +506,7 @@ unsigned CVR8Page::FindGrids(const tVR8_ChartCoordinate* reference, int rows, in
     reliability = 0;
     for (size_t a = 0; a < chosen.size(); ++a) {
         const tVR8FoundGrid& grid = chosen[a];
-        const int cells = grid.Rows * grid.Columns;
+        const int cells = patchesOf[a] >= 0 ? patchesOf[a] : grid.Rows * grid.Columns;
         found.AreaLayout[a] = tVR8_AreaLayout{grid.Rows, grid.Columns, cells};
         found.PatchCount += cells;
         found.AreaCoordinate[a] = {Units(grid.Left), Units(grid.Top), Units(grid.PatchWidth), Units(grid.PatchHeight),
@@ -504,7 +515,7 @@ unsigned CVR8Page::FindGrids(const tVR8_ChartCoordinate* reference, int rows, in
             reliability |= kIrregularGrid;
         // Every patch one even colour; a blank cell bare paper.
         for (int r = 0; r < grid.Rows && !(reliability & kUnevenPatch); ++r)
-            for (int c = 0; c < grid.Columns && !(reliability & kUnevenPatch); ++c) {
+            for (int c = 0; c < grid.Columns && r * grid.Columns + c < cells && !(reliability & kUnevenPatch); ++c) {
                 const int index = grid.Cells[size_t(r) * size_t(grid.Columns) + size_t(c)];
                 if (index >= 0) {
                     const tVR8FoundGrid::Box& b = grid.Boxes[size_t(index)];

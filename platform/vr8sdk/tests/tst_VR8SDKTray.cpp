@@ -129,6 +129,11 @@ TestChart GridPage(int which)
         chart.Colours[1 * 6 + 2] = {255, 255, 255, 0};
         return chart;
     }
+    case 11: { // two grids, the second one's last row short by two patches
+        TestChart chart = GridPage(1);
+        chart.Colours.resize(chart.Colours.size() - 2);
+        return chart;
+    }
     case 9:
     case 10: { // 50 or 51 small grids of 2 x 2 patches, 3 mm on 4 mm, 12 mm apart
         std::vector<std::array<double, 6>> grids;
@@ -554,6 +559,7 @@ void tst_VR8SDKTray::patchGridsFoundOnThePage_data()
     QTest::newRow("a scan: off-white paper, noise") << 8 << true << false << 0u << 0;
     QTest::newRow("a stained patch: low reliability") << 5 << true << false << unsigned(1) << 0;
     QTest::newRow("a patch off its place: low reliability") << 6 << true << false << unsigned(2) << 0;
+    QTest::newRow("a short last row, as the QR code says") << 11 << true << false << 0u << 0;
     QTest::newRow("50 grids") << 9 << false << false << 0u << 0;
     QTest::newRow("51 grids: too many areas") << 10 << false << false << 0u << int(VR8_PREMEAS_TOO_MANY_AREAS);
     QTest::newRow("a page without patches") << 4 << true << false << 0u << int(VR8_PREMEAS_DETECTION_FAILED);
