@@ -435,7 +435,8 @@ unsigned CVR8Page::FindGrids(const tVR8_ChartCoordinate* reference, int rows, in
         for (size_t g = 0; g < grids.size() && best < 0; ++g)
             if (grids[g].Rows == rows && grids[g].Columns == columns)
                 best = int(g);
-        for (size_t g = 0; g < grids.size() && best < 0; ++g) {
+        const bool exact = best >= 0;
+        for (size_t g = 0; g < grids.size() && !exact; ++g) {
             tVR8FoundGrid grown = grids[g];
             if (Extend(grown, rows, columns, width, height)
                 && (best < 0 || grids[g].Boxes.size() > grids[size_t(best)].Boxes.size()))

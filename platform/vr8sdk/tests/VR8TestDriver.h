@@ -49,6 +49,7 @@ public:
         Drive = true;
         RecognitionMode = VR8_RECOG_AUTO;
         Coordinate = tVR8_ChartCoordinate{};
+        MatrixRows = MatrixColumns = 0;
         Found = tVR8_ChartCoordinate{};
         Reliability = 0;
         StepResults.clear();
@@ -99,8 +100,11 @@ public:
             image.pData = pixels.data();
             StepResults.push_back(VR8_GetCaptureResult(&result, &payload, &size, &image));
             const unsigned mode = RecognitionMode;
-            StepResults.push_back(VR8_StartPatchRecognition(&mode, mode == VR8_RECOG_AUTO ? nullptr : &Coordinate,
-                                                            nullptr, nullptr, nullptr));
+            if (mode == VR8_RECOG_MATRIX)
+                StepResults.push_back(VR8_StartPatchRecognition(&mode, nullptr, nullptr, &MatrixRows, &MatrixColumns));
+            else
+                StepResults.push_back(VR8_StartPatchRecognition(&mode, mode == VR8_RECOG_AUTO ? nullptr : &Coordinate,
+                                                                nullptr, nullptr, nullptr));
             break;
         }
         case VR8_SDK_RECOGNITION_DONE: {
@@ -144,6 +148,7 @@ public:
     bool Drive = true;
     unsigned RecognitionMode = VR8_RECOG_AUTO;
     tVR8_ChartCoordinate Coordinate{};
+    unsigned MatrixRows = 0, MatrixColumns = 0; // the grid Matrix mode looks for
     std::vector<int> StepResults;
     tVR8_ChartCoordinate Found{}; // the recognition result and its reliability
     unsigned Reliability = 0;

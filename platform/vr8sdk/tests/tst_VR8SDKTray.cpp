@@ -170,6 +170,8 @@ private slots:
     void colourCheck();
     void patchGridsFoundOnThePage_data();
     void patchGridsFoundOnThePage();
+    void matrixTakesTheGridOfItsSize_data();
+    void matrixTakesTheGridOfItsSize();
     void oddPages_data();
     void oddPages();
     void notAPageIsRejected_data();
@@ -632,6 +634,47 @@ void tst_VR8SDKTray::patchGridsFoundOnThePage()
         QVERIFY2(DeltaE(measured, predicted) < 1.0,
                  qPrintable(QStringLiteral("area %1 row %2 column %3").arg(p.Area).arg(p.Row).arg(p.Column)));
     }
+}
+
+void tst_VR8SDKTray::matrixTakesTheGridOfItsSize_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("area"); // of the page's two grids (5 x 4, 3 x 3); -1: none
+    QTest::newRow("3 x 3: the second grid") << 3 << 3 << 1;
+    QTest::newRow("5 x 4: the first grid") << 5 << 4 << 0;
+    QTest::newRow("4 x 4: the second grid with a blank row and column") << 4 << 4 << 1;
+    QTest::newRow("2 x 2: no grid that small") << 2 << 2 << -1;
+}
+
+void tst_VR8SDKTray::matrixTakesTheGridOfItsSize()
+{
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(int, area);
+    TestChart chart = GridPage(1);
+    chart.Barcode = false;
+    VR8TestDriver& d = VR8TestDriver::Instance();
+    d.RecognitionMode = VR8_RECOG_MATRIX;
+    d.MatrixRows = unsigned(rows);
+    d.MatrixColumns = unsigned(columns);
+    ConnectInstrument();
+    WritePage(chart, m_qr, QDir(m_tray).filePath("matrix.tif"));
+    QVERIFY(WaitForSheet());
+    if (area < 0) {
+        QCOMPARE(d.StepResults.back(), int(VR8_RESULT_PREMEASUREMENT_ERROR));
+        QCOMPARE(VR8_GetPremeasurementError(nullptr, nullptr), int(VR8_PREMEAS_DETECTION_FAILED));
+        return;
+    }
+    QCOMPARE(d.Found.AreaCount, 1);
+    QCOMPARE(d.Found.AreaLayout[0].RowCount, rows);
+    QCOMPARE(d.Found.AreaLayout[0].ColumnCount, columns);
+    QCOMPARE(d.Found.PatchCount, rows * columns);
+    const auto& designed = chart.Coordinate().AreaCoordinate[area];
+    QVERIFY(std::abs(d.Found.AreaCoordinate[0].LeftTopX - designed.LeftTopX) <= 10);
+    QVERIFY(std::abs(d.Found.AreaCoordinate[0].LeftTopY - designed.LeftTopY) <= 10);
+    QVERIFY(std::abs(d.Found.AreaCoordinate[0].PatchWidthGap - designed.PatchWidthGap) <= 10);
+    QCOMPARE(d.Blocks.size(), size_t(rows * columns));
 }
 
 void tst_VR8SDKTray::oddPages_data()
