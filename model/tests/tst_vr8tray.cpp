@@ -290,10 +290,12 @@ void TestVR8Tray::landscapePageOfAStoredChart_data()
 {
     QTest::addColumn<int>("recog");
     QTest::addColumn<bool>("barcode");
+    QTest::addColumn<int>("sideways"); // the page file lies on its side: a portrait scan of the sheet
     // Matrix mode names one area: a two-area chart is not for it.
     for (int recog : { VR8_RECOG_AUTO, VR8_RECOG_DEFINITION, VR8_RECOG_COORDINATE, VR8_RECOG_COMBINE }) {
-        QTest::addRow("mode %d, found by its QR code", recog) << recog << true;
-        QTest::addRow("mode %d, no QR code", recog) << recog << false;
+        QTest::addRow("mode %d, found by its QR code", recog) << recog << true << 0;
+        QTest::addRow("mode %d, no QR code", recog) << recog << false << 0;
+        QTest::addRow("mode %d, on its side, turned by its QR code", recog) << recog << true << 1;
     }
 }
 
@@ -304,6 +306,7 @@ void TestVR8Tray::landscapePageOfAStoredChart()
     // area, row and column, with the colour printed there.
     QFETCH(int, recog);
     QFETCH(bool, barcode);
+    QFETCH(int, sideways);
     TestChart page = LandscapeCmykChart();
     page.Barcode = barcode;
     WriteQr(page);
@@ -322,7 +325,7 @@ void TestVR8Tray::landscapePageOfAStoredChart()
     m_model->SetSelectDataState(CModel::SELECT_DATASTATE_CHART);
     QCOMPARE(m_model->SetSelectFileID(DataTypeDesignationChart, chartID, 0), 0);
     QVERIFY(ConnectSimulator(m_model));
-    WritePage(page, m_qr, QDir(m_tray).filePath(QStringLiteral("landscape_001.tiff")));
+    WritePage(page, m_qr, QDir(m_tray).filePath(QStringLiteral("landscape_001.tiff")), false, false, sideways);
     const int patches = int(page.Colours.size());
     const tMeasurementData* measured = nullptr;
     CheckMeasured(patches, recog, measured);

@@ -266,13 +266,21 @@ void CVR8Page::ReadBarcode()
     m_qrTop = std::max(0, top - margin);
     m_qrRight = std::min(int(m_width) - 1, right + margin);
     m_qrBottom = std::min(int(m_height) - 1, bottom + margin);
-    if (std::abs(result.orientation()) == 180)
-        Turn();
+    // A page that lay upside down or on its side is turned the way the chart lays it out.
+    const int degrees = (result.orientation() % 360 + 360) % 360;
+    const int quarters = (degrees + 45) / 90 % 4; // the symbol's clockwise quarter turns
+    if (quarters)
+        Turn(4 - quarters);
 }
 
-void CVR8Page::Turn()
+void CVR8Page::Turn(int quarters)
 {
-    // The page went in upside down: the instrument reads it the right way round.
+    m_turned = true;
+    if (quarters == 1 || quarters == 3) {
+        TurnQuarter(quarters == 1);
+        return;
+    }
+    // Upside down.
     const size_t pixels = size_t(m_width) * m_height;
     for (size_t i = 0, j = pixels - 1; i < j; ++i, --j)
         for (unsigned c = 0; c < m_channels; ++c)
@@ -284,7 +292,37 @@ void CVR8Page::Turn()
     m_qrRight = right;
     m_qrTop = top;
     m_qrBottom = bottom;
-    m_turned = true;
+}
+
+void CVR8Page::TurnQuarter(bool clockwise)
+{
+    // Clockwise a pixel (x, y) goes to (height - 1 - y, x), counter-clockwise to (y, width - 1 - x).
+    auto place = [clockwise](unsigned x, unsigned y, unsigned w, unsigned h) {
+        return clockwise ? std::make_pair(h - 1 - y, x) : std::make_pair(y, w - 1 - x);
+    };
+    std::vector<uint16_t> pixels(m_pixels.size());
+    for (unsigned y = 0; y < m_height; ++y)
+        for (unsigned x = 0; x < m_width; ++x) {
+            const auto [nx, ny] = place(x, y, m_width, m_height);
+            std::copy_n(&m_pixels[(size_t(y) * m_width + x) * m_channels], m_channels,
+                        &pixels[(size_t(ny) * m_height + nx) * m_channels]);
+        }
+    m_pixels.swap(pixels);
+    QByteArray grey(m_grey.size(), char(255));
+    for (unsigned y = 0; y < m_greyHeight; ++y)
+        for (unsigned x = 0; x < m_greyWidth; ++x) {
+            const auto [nx, ny] = place(x, y, m_greyWidth, m_greyHeight);
+            grey[int(size_t(ny) * m_greyHeight + nx)] = m_grey[int(size_t(y) * m_greyWidth + x)];
+        }
+    m_grey = grey;
+    const auto [x0, y0] = place(unsigned(m_qrLeft), unsigned(m_qrTop), m_width, m_height);
+    const auto [x1, y1] = place(unsigned(m_qrRight), unsigned(m_qrBottom), m_width, m_height);
+    m_qrLeft = int(std::min(x0, x1));
+    m_qrRight = int(std::max(x0, x1));
+    m_qrTop = int(std::min(y0, y1));
+    m_qrBottom = int(std::max(y0, y1));
+    std::swap(m_width, m_height);
+    std::swap(m_greyWidth, m_greyHeight);
 }
 
 bool CVR8Page::Sample(int x, int y, int side, float* values) const

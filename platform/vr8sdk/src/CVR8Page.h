@@ -37,7 +37,7 @@ public:
 
     bool BarcodeRead() const { return m_barcodeRead; }
     const tVR8_BarcodeData& Payload() const { return m_payload; }
-    // The page lay upside down in the tray; it was turned for capturing.
+    // The page lay upside down or on its side in the tray; it was turned for capturing.
     bool WasTurned() const { return m_turned; }
 
     // Mean colour values (RGB 0..255, tints 0..100) in a square of `side` 0.01 mm around a point given in
@@ -68,7 +68,8 @@ private:
     void MakeGrey();
     void MakeInk();
     void ReadBarcode();
-    void Turn();
+    void Turn(int quarters); // clockwise quarter turns
+    void TurnQuarter(bool clockwise);
     bool IsPaper(unsigned x, unsigned y) const;
     // One even colour inside the middle half of a box given in pixels of the ink mask.
     bool EvenColour(int left, int top, int right, int bottom) const;

@@ -95,9 +95,10 @@ int Px(int units)
 }
 
 // Writes the page as the program's TIFF output does: 300 dpi, patches as filled rectangles (RGB) or a
-// CMYK raster, the QR image of the SDK at (10 mm, 10 mm).  damage: a white bar across the QR symbol.
+// CMYK raster, the QR image of the SDK at (10 mm, 10 mm).  damage: a white bar across the QR symbol;
+// sideways: the page lies on its side, turned a quarter clockwise (1) or counter-clockwise (-1).
 void WritePage(const TestChart& chart, const QString& qrPath, const QString& path, bool turned = false,
-               bool damage = false)
+               bool damage = false, int sideways = 0)
 {
     const int w = Px(chart.Width), h = Px(chart.Height);
     const int channels = chart.Cmyk ? 4 : 3;
@@ -152,7 +153,20 @@ void WritePage(const TestChart& chart, const QString& qrPath, const QString& pat
         for (size_t i = 0, j = size_t(w) * h - 1; i < j; ++i, --j)
             for (int k = 0; k < channels; ++k)
                 std::swap(raster[i * channels + k], raster[j * channels + k]);
-    Magick::Image image(size_t(w), size_t(h), chart.Cmyk ? "CMYK" : "RGB", Magick::CharPixel, raster.data());
+    int outWidth = w, outHeight = h;
+    if (sideways != 0) {
+        // Clockwise (x, y) goes to (h - 1 - y, x), counter-clockwise to (y, w - 1 - x).
+        std::vector<unsigned char> turnedRaster(raster.size());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int nx = sideways > 0 ? h - 1 - y : y, ny = sideways > 0 ? x : w - 1 - x;
+                std::copy_n(&raster[(size_t(y) * w + x) * channels], channels, &turnedRaster[(size_t(ny) * h + nx) * channels]);
+            }
+        raster.swap(turnedRaster);
+        std::swap(outWidth, outHeight);
+    }
+    Magick::Image image(size_t(outWidth), size_t(outHeight), chart.Cmyk ? "CMYK" : "RGB", Magick::CharPixel,
+                        raster.data());
     image.density(Magick::Geometry(300, 300));
     image.resolutionUnits(MagickCore::PixelsPerInchResolution);
     image.depth(8);

@@ -550,21 +550,25 @@ void tst_VR8SDKTray::patchGridsFoundOnThePage_data()
     QTest::addColumn<bool>("turned");
     QTest::addColumn<unsigned>("reliability");
     QTest::addColumn<int>("error"); // pre-measurement error, 0: recognised
-    QTest::newRow("one grid") << 0 << true << false << 0u << 0;
-    QTest::newRow("one grid, upside down") << 0 << true << true << 0u << 0;
-    QTest::newRow("two grids of different pitches") << 1 << true << false << 0u << 0;
-    QTest::newRow("three grids of different pitches") << 2 << true << false << 0u << 0;
-    QTest::newRow("three grids, upside down") << 2 << true << true << 0u << 0;
-    QTest::newRow("three grids, no QR code: reading order") << 2 << false << false << 0u << 0;
-    QTest::newRow("two grids on a landscape page") << 3 << true << false << 0u << 0;
-    QTest::newRow("a paper-white patch inside the grid") << 7 << true << false << 0u << 0;
-    QTest::newRow("a scan: off-white paper, noise") << 8 << true << false << 0u << 0;
-    QTest::newRow("a stained patch: low reliability") << 5 << true << false << unsigned(1) << 0;
-    QTest::newRow("a patch off its place: low reliability") << 6 << true << false << unsigned(2) << 0;
-    QTest::newRow("a short last row, as the QR code says") << 11 << true << false << 0u << 0;
-    QTest::newRow("50 grids") << 9 << false << false << 0u << 0;
-    QTest::newRow("51 grids: too many areas") << 10 << false << false << 0u << int(VR8_PREMEAS_TOO_MANY_AREAS);
-    QTest::newRow("a page without patches") << 4 << true << false << 0u << int(VR8_PREMEAS_DETECTION_FAILED);
+    QTest::addColumn<int>("sideways");
+    QTest::newRow("one grid") << 0 << true << false << 0u << 0 << 0;
+    QTest::newRow("one grid, upside down") << 0 << true << true << 0u << 0 << 0;
+    QTest::newRow("two grids of different pitches") << 1 << true << false << 0u << 0 << 0;
+    QTest::newRow("three grids of different pitches") << 2 << true << false << 0u << 0 << 0;
+    QTest::newRow("three grids, upside down") << 2 << true << true << 0u << 0 << 0;
+    QTest::newRow("three grids, no QR code: reading order") << 2 << false << false << 0u << 0 << 0;
+    QTest::newRow("two grids on a landscape page") << 3 << true << false << 0u << 0 << 0;
+    QTest::newRow("a paper-white patch inside the grid") << 7 << true << false << 0u << 0 << 0;
+    QTest::newRow("a scan: off-white paper, noise") << 8 << true << false << 0u << 0 << 0;
+    QTest::newRow("a stained patch: low reliability") << 5 << true << false << unsigned(1) << 0 << 0;
+    QTest::newRow("a patch off its place: low reliability") << 6 << true << false << unsigned(2) << 0 << 0;
+    QTest::newRow("a short last row, as the QR code says") << 11 << true << false << 0u << 0 << 0;
+    QTest::newRow("50 grids") << 9 << false << false << 0u << 0 << 0;
+    QTest::newRow("51 grids: too many areas") << 10 << false << false << 0u << int(VR8_PREMEAS_TOO_MANY_AREAS) << 0;
+    QTest::newRow("a page without patches") << 4 << true << false << 0u << int(VR8_PREMEAS_DETECTION_FAILED) << 0;
+    // A landscape page on its side (as a portrait scan of it lies) is turned by its QR code.
+    QTest::newRow("landscape page on its side, clockwise") << 3 << true << false << 0u << 0 << 1;
+    QTest::newRow("landscape page on its side, counter-clockwise") << 3 << true << false << 0u << 0 << -1;
 }
 
 void tst_VR8SDKTray::patchGridsFoundOnThePage()
@@ -576,13 +580,14 @@ void tst_VR8SDKTray::patchGridsFoundOnThePage()
     QFETCH(bool, turned);
     QFETCH(unsigned, reliability);
     QFETCH(int, error);
+    QFETCH(int, sideways);
     TestChart chart = GridPage(page);
     chart.Barcode = barcode;
     WriteQr(chart);
     VR8TestDriver& d = VR8TestDriver::Instance();
     d.RecognitionMode = VR8_RECOG_AUTO;
     ConnectInstrument();
-    WritePage(chart, m_qr, QDir(m_tray).filePath("grids.tif"), turned);
+    WritePage(chart, m_qr, QDir(m_tray).filePath("grids.tif"), turned, false, sideways);
     QVERIFY(WaitForSheet());
     QCOMPARE(int(m_read), barcode ? int(VR8_BARCODE_READ) : int(VR8_BARCODE_NONE));
     if (error) {
