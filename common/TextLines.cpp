@@ -57,3 +57,14 @@ bool ParseFiniteNumber(const QString& text, double& value)
     value = v;
     return true;
 }
+
+QString WithoutControlCharacters(const QString& text)
+{
+    QString clean;
+    clean.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_Control)
+            clean += c;
+    }
+    return clean;
+}

@@ -19,3 +19,6 @@ bool SplitTextLines(const QByteArray& bytes, QStringList& lines);
 
 // A number in the C locale that is finite ("nan" and "inf" are no numbers).
 bool ParseFiniteNumber(const QString& text, double& value);
+
+// The text without control characters (what outside files get of a serial number).
+QString WithoutControlCharacters(const QString& text);

@@ -2,6 +2,7 @@
 #include "DiagnosisEvaluation.h"
 
 #include "CModel.h"
+#include "TextLines.h"
 #include "VR8SDK.h"
 #include "Vocabulary.h"
 
@@ -74,17 +75,6 @@ void AppendToHistory(QList<tVerificationHistoryData>& history, const tVerificati
     while (history.size() >= DIAGNOSIS_HISTORY_MAX)
         history.removeFirst();
     history.append(record);
-}
-
-QString WithoutControlCharacters(const QString& text)
-{
-    QString clean;
-    clean.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.category() != QChar::Other_Control)
-            clean += c;
-    }
-    return clean;
 }
 
 QString SerialFromField(const char* field, int size)

@@ -32,8 +32,6 @@ void AppendToHistory(QList<tVerificationHistoryData>& history, const tVerificati
 // The serial number in an instrument's 8-byte field: up to the first zero
 // byte, local 8-bit text, control characters left out.
 QString SerialFromField(const char* field, int size);
-// The text without control characters (what the files write of a serial).
-QString WithoutControlCharacters(const QString& text);
 
 class CModel;
 // The connected VR-8's serial number, or empty when its system information

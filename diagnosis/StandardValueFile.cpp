@@ -1,7 +1,6 @@
 // Writing and reading the standard-value file of the reference tiles.
 #include "StandardValueFile.h"
 
-#include "DiagnosisEvaluation.h"
 #include "SettingRecords.h"
 #include "TextLines.h"
 #include "Vocabulary.h"

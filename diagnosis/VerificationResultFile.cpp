@@ -3,6 +3,7 @@
 
 #include "DiagnosisEvaluation.h"
 #include "SettingRecords.h"
+#include "TextLines.h"
 #include "Vocabulary.h"
 
 #include <QDateTime>
