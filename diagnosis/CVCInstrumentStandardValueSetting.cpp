@@ -5,6 +5,7 @@
 #include "CVCInstrumentTileMeasurement.h"
 #include "DiagnosisEvaluation.h"
 #include "DiagnosisFiles.h"
+#include "DiagnosisTables.h"
 #include "StandardValueFile.h"
 #include "TextLines.h"
 #include "Vocabulary.h"
@@ -102,11 +103,7 @@ void CVCInstrumentStandardValueSetting::DisplayTableStandardHeader()
             if (r == 0 && c == 0) {
                 item->setText(tr("Standard"));
             } else if (r == 0) {
-                const auto tile = TileColorIndex(c - 1);
-                item->setText(GetTitleColorString(tile));
-                item->setTextAlignment(Qt::AlignCenter);
-                item->setForeground(GetTitleColorTextColor(tile));
-                item->setBackground(GetTitleColorBackgroundColor(tile));
+                SetTileTitleItem(item, c - 1);
             } else if (c == 0) {
                 item->setText(GetColorLabString(ColorLabIndex(r - 1)));
                 item->setTextAlignment(Qt::AlignCenter);

@@ -4,6 +4,7 @@
 #include "CVCInstrumentStandardValueSetting.h"
 #include "CVCInstrumentTileMeasurement.h"
 #include "CVCInstrumentToleranceSetting.h"
+#include "DiagnosisTables.h"
 #include "ToleranceDefaults.h"
 #include "Vocabulary.h"
 #include "ui_InstrumentTestDialog.h"
@@ -238,22 +239,10 @@ void CVCInstrumentTest::DisplayTableVerificationResultLayout()
 
 void CVCInstrumentTest::DisplayVerificationResultColorTitle(int row, int column)
 {
-    const auto tile = TileColorIndex(column - 1);
-    QTableWidgetItem* item = m_ui->tableVerificationResult->item(row, column);
-    item->setText(GetTitleColorString(tile));
-    item->setTextAlignment(Qt::AlignCenter);
-    item->setForeground(GetTitleColorTextColor(tile));
-    item->setBackground(GetTitleColorBackgroundColor(tile));
+    SetTileTitleItem(m_ui->tableVerificationResult->item(row, column), column - 1);
 }
 
 // ---- showing the history and a record -------------------------------------------------------------------
-
-QTableWidgetItem* CVCInstrumentTest::ValueItem(float value) const
-{
-    auto* item = new QTableWidgetItem(QString::number(double(value), 'f', 2));
-    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
-}
 
 QString CVCInstrumentTest::JudgementResultToString(int judgement)
 {
@@ -269,10 +258,7 @@ void CVCInstrumentTest::DisplayStandardData()
 {
     if (m_standardCount < unsigned(DIAGNOSE_TILE_COUNT))
         return;
-    QTableWidget* table = m_ui->tableVerificationResult;
-    for (int c = 1; c < ResultColumns; ++c)
-        for (int l = 0; l < DIAGNOSE_LAB_COUNT; ++l)
-            table->setItem(StandardTitleRow + 1 + l, c, ValueItem(m_standard[c - 1].Lab[l]));
+    DisplayLabBand(StandardTitleRow + 1, [this](int tile) { return m_standard[tile].Lab; });
 }
 
 void CVCInstrumentTest::GetVerificationHistory()
@@ -329,22 +315,24 @@ void CVCInstrumentTest::DisplayVerificationResult(int index)
     DisplayVerificationResultDifference(index);
 }
 
-void CVCInstrumentTest::DisplayVerificationResultTest(int index)
+void CVCInstrumentTest::DisplayLabBand(int firstRow, const std::function<const float*(int tile)>& lab)
 {
     QTableWidget* table = m_ui->tableVerificationResult;
-    const tVerificationHistoryData& record = m_history.at(index);
     for (int c = 1; c < ResultColumns; ++c)
         for (int l = 0; l < DIAGNOSE_LAB_COUNT; ++l)
-            table->setItem(TestTitleRow + 1 + l, c, ValueItem(record.Tiles[c - 1].MeasuredLab[l]));
+            table->setItem(firstRow + l, c, NewValueItem(lab(c - 1)[l]));
+}
+
+void CVCInstrumentTest::DisplayVerificationResultTest(int index)
+{
+    const tVerificationHistoryData& record = m_history.at(index);
+    DisplayLabBand(TestTitleRow + 1, [&](int tile) { return record.Tiles[tile].MeasuredLab; });
 }
 
 void CVCInstrumentTest::DisplayVerificationResultStandard(int index)
 {
-    QTableWidget* table = m_ui->tableVerificationResult;
     const tVerificationHistoryData& record = m_history.at(index);
-    for (int c = 1; c < ResultColumns; ++c)
-        for (int l = 0; l < DIAGNOSE_LAB_COUNT; ++l)
-            table->setItem(StandardTitleRow + 1 + l, c, ValueItem(record.Tiles[c - 1].StandardLab[l]));
+    DisplayLabBand(StandardTitleRow + 1, [&](int tile) { return record.Tiles[tile].StandardLab; });
 }
 
 void CVCInstrumentTest::DisplayVerificationResultDifference(int index)
@@ -354,7 +342,7 @@ void CVCInstrumentTest::DisplayVerificationResultDifference(int index)
     for (int c = 1; c < ResultColumns; ++c) {
         const tInstrumentMeasurementResult& tile = record.Tiles[c - 1];
         for (int k = 0; k < DIAGNOSE_FORMULA_COUNT; ++k) {
-            QTableWidgetItem* item = ValueItem(tile.Difference[k]);
+            QTableWidgetItem* item = NewValueItem(tile.Difference[k]);
             if (tile.Enabled[k] == Qt::Checked)
                 item->setBackground(SetJudgementColor(tile.Judgement[k]));
             table->setItem(DifferenceTitleRow + 1 + k, c, item);

@@ -12,6 +12,8 @@
 #include <QColor>
 #include <QList>
 
+#include <functional>
+
 class CVCInstrumentStandardValueSetting;
 class CVCInstrumentTileMeasurement;
 class CVCInstrumentToleranceSetting;
@@ -89,7 +91,7 @@ public slots:
 private:
     void LoadToleranceData();
     void LoadStandardData();
-    QTableWidgetItem* ValueItem(float value) const;
+    void DisplayLabBand(int firstRow, const std::function<const float*(int tile)>& lab);
     void FixTableSize(QTableWidget* table, int columnsForMinimum, int columnsForMaximum, bool scrollBarHeight);
 
     CModel* m_model = nullptr;

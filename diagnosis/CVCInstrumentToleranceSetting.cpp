@@ -2,6 +2,7 @@
 #include "CVCInstrumentToleranceSetting.h"
 
 #include "CModel.h"
+#include "DiagnosisTables.h"
 #include "ToleranceDefaults.h"
 #include "Vocabulary.h"
 #include "ui_InstrumentToleranceSettingDialog.h"
@@ -89,11 +90,7 @@ void CVCInstrumentToleranceSetting::DisplayTableToleranceHeader()
         for (int c = 0; c < Columns; ++c) {
             auto* item = new QTableWidgetItem();
             if (r == 0 && c >= FirstTileColumn) {
-                const auto tile = TileColorIndex(c - FirstTileColumn);
-                item->setText(GetTitleColorString(tile));
-                item->setTextAlignment(Qt::AlignCenter);
-                item->setForeground(GetTitleColorTextColor(tile));
-                item->setBackground(GetTitleColorBackgroundColor(tile));
+                SetTileTitleItem(item, c - FirstTileColumn);
                 item->setFlags(header);
             } else if (r == 0) {
                 item->setText(c == 0 ? tr("Difference") : QString());
