@@ -76,7 +76,8 @@ int CVCInstrumentTileMeasurement::exec()
 
 void CVCInstrumentTileMeasurement::ShowStrip(int strip)
 {
-    m_ui->labelMessage->setText(tr("Please open cover of VR-8 and set Tile Strip No.%1.").arg(strip)
+    m_ui->labelMessage->setText((strip == 1 ? tr("Please open cover of VR-8 and set Tile Strip No.1.")
+                                             : tr("Please open cover of VR-8 and set Tile Strip No.2."))
                                 + QLatin1Char('\n') + tr("After setting, please close the cover."));
     m_ui->labelImage->setPixmap(QPixmap(strip == 1 ? QStringLiteral(":/CMervik/Resource/tile1.png")
                                                    : QStringLiteral(":/CMervik/Resource/tile2.png")));

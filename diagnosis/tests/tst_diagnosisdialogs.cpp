@@ -96,6 +96,7 @@ private slots:
     void toleranceChecks_data();
     void toleranceChecks();
     void toleranceDefaultsAndDamagedFile();
+    void storeWriteFailureIsReported_data();
     void storeWriteFailureIsReported();
 
     void standardImport_data();
@@ -415,6 +416,15 @@ void TestDiagnosisDialogs::measuredStandardsDiagnosedAgainPass()
     QCOMPARE(info.Serial, QStringLiteral("V8000001"));
     QCOMPARE(info.Device, 0);
     QCOMPARE(info.Date.size(), 16);
+    // OK stores the table's two-decimal texts, not the unrounded measured colours.
+    unsigned standardCount = 0;
+    tInstrumentStandardData* standard = nullptr;
+    m_model->GetStandardData(&standardCount, &standard);
+    QCOMPARE(standardCount, 14u);
+    for (int t = 0; t < DIAGNOSE_TILE_COUNT; ++t)
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(standard[t].Lab[c], QString::number(double(standard[t].Lab[c]), 'f', 2).toFloat());
+    QVERIFY(std::fabs(standard[6].Spectrum[30] - 0.82f) < 0.01f); // RED reflects the long waves
 
     CVCInstrumentTest window(m_model, nullptr);
     InWindow(window, [&] {
@@ -703,20 +713,40 @@ void TestDiagnosisDialogs::toleranceDefaultsAndDamagedFile()
     QCOMPARE(records[1].State, 0);
 }
 
+void TestDiagnosisDialogs::storeWriteFailureIsReported_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("tolerances stored") << "tolerance";
+    QTest::newRow("standard values stored") << "standard";
+    QTest::newRow("history stored after a check") << "check";
+}
+
 void TestDiagnosisDialogs::storeWriteFailureIsReported()
 {
+    QFETCH(QString, action);
+    StoreStandards(50.0f);
     tToleranceSetting defaults[DIAGNOSE_FORMULA_COUNT];
     GetDefaultToleranceValue(defaults);
     QCOMPARE(m_model->SetToleranceData(DIAGNOSE_FORMULA_COUNT, defaults), 0);
     // Diagnose.bin cannot be replaced while a folder stands in its place.
-    const QString store = m_model->GetDocumentData() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                                                     : QString();
-    const QString path = store + QStringLiteral("/Diagnose.bin");
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                         + QStringLiteral("/Diagnose.bin");
     QVERIFY(QFile::remove(path));
     QVERIFY(QDir().mkpath(path + QStringLiteral("/blocked")));
-    CVCInstrumentToleranceSetting dialog(m_model, nullptr);
-    QTimer::singleShot(0, &dialog, [&] { Button(&dialog, "pushOK")->click(); });
-    QCOMPARE(dialog.exec(), 1); // the tolerances hold for this session
+    DiagnosisDriver driver;
+    if (action == QLatin1String("tolerance")) {
+        CVCInstrumentToleranceSetting dialog(m_model, nullptr);
+        QTimer::singleShot(0, &dialog, [&] { Button(&dialog, "pushOK")->click(); });
+        QCOMPARE(dialog.exec(), 1); // the tolerances hold for this session
+    } else if (action == QLatin1String("standard")) {
+        CVCInstrumentStandardValueSetting dialog(m_model, nullptr);
+        QTimer::singleShot(0, &dialog, [&] { Button(&dialog, "pushOK")->click(); });
+        QCOMPARE(dialog.exec(), 1);
+    } else {
+        CVCInstrumentTest window(m_model, nullptr);
+        InWindow(window, [&] { Button(&window, "pushInspection")->click(); });
+        QCOMPARE(window.History().size(), 1); // the window still shows the check
+    }
     QCOMPARE(m_ack->codes, QList<int>{ 2 });
 }
 

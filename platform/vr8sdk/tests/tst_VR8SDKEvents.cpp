@@ -4,6 +4,7 @@
 
 #include "SpectralBlock.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <QtTest>
@@ -943,6 +944,14 @@ void tst_VR8SDKEvents::builtInTileStrips()
     VR8Sim_UseBuiltInTiles();
     QCOMPARE(JIG_TileMeasurement(again.data(), 7), 0);
     QVERIFY(again == strip1);
+
+    // With a measuring time the call blocks at least that long.
+    VR8Sim_SetTileMeasurementTime(150);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(JIG_TileMeasurement(again.data(), 7), 0);
+    QVERIFY(clock.elapsed() >= 150);
+    QVERIFY(again == strip2);
 }
 
 void tst_VR8SDKEvents::scriptedStates()
