@@ -399,6 +399,11 @@ void CVCInstrumentTest::pushInspectionClicked()
         if (m_standardCount < unsigned(DIAGNOSE_TILE_COUNT))
             return;
     }
+    if (m_toleranceCount < unsigned(DIAGNOSE_FORMULA_COUNT) || !m_tolerance) {
+        LoadToleranceData();
+        if (m_toleranceCount < unsigned(DIAGNOSE_FORMULA_COUNT) || !m_tolerance)
+            return;
+    }
     UpdateAppStatus(CModel::APP_STATUS_TILE_MEASURE);
     if (m_tileDialog->exec() == 0) {
         UpdateAppStatus(CModel::APP_STATUS_DIAGNOSIS);

@@ -296,6 +296,8 @@ void TestDiagnosisDialogs::tileDialogFailingStrip2()
         Button(&dialog, "pushMeasurement")->click();
         QTRY_COMPARE(m_ack->codes, QList<int>{ 39 });
         QCOMPARE(dialog.CurrentStrip(), 2);
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("labelMessage"))->text(),
+                 QStringLiteral("Please open cover of VR-8 and set Tile Strip No.2.\nAfter setting, please close the cover."));
         QVERIFY(back->isVisible());
         QVERIFY(!back->isEnabled());
         QVERIFY(Button(&dialog, "pushMeasurement")->isEnabled());
@@ -335,6 +337,8 @@ void TestDiagnosisDialogs::tileDialogCancelAfterStrip1()
     QTimer::singleShot(0, &dialog, [&] {
         QCOMPARE(dialog.CurrentStrip(), 1);
         QVERIFY(!Button(&dialog, "pushBack")->isVisible());
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("labelMessage"))->text(),
+                 QStringLiteral("Please open cover of VR-8 and set Tile Strip No.1.\nAfter setting, please close the cover."));
         dialog.reject();
     });
     QCOMPARE(dialog.exec(), 0);
