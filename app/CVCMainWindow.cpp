@@ -95,6 +95,7 @@ void CVCMainWindow::SetComponents()
             &CVCMainWindow::dockSpectrumGraphVisibilityChanged);
 
     SetComponentsStatusBar();
+    SetComponentsDiagnosis();
 
     m_connectingBox.setParent(this);
     m_connectingBox.setStandardButtons(QMessageBox::NoButton);
@@ -125,12 +126,12 @@ void CVCMainWindow::SetComponentsMenuBar()
     connect(m_ui->actionHelpVersion, &QAction::triggered, this, &CVCMainWindow::actionHelpVersionTriggered);
 
     // The windows behind these entries (chart designer and import, export,
-    // settings, network, user illuminants, diagnosis, density balance, manual)
+    // settings, network, user illuminants, density balance, manual)
     // are not part of this program yet: their entries stay disabled.
     for (QAction* action : { m_ui->actionFileNewChart, m_ui->actionFileOpen, m_ui->actionFileSaveMeasureData,
                              m_ui->actionMeasureOptionSetting, m_ui->actionEnvironSetting,
                              m_ui->actionSettingNetwork, m_ui->actionSettingUserIlluminant,
-                             m_ui->actionToolInstrumentTest, m_ui->actionToolAdjustDensity, m_ui->actionHelp })
+                             m_ui->actionToolAdjustDensity, m_ui->actionHelp })
         action->setEnabled(false);
 }
 

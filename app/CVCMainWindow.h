@@ -16,6 +16,7 @@
 class Ui_MainWindow;
 class CVCProgressMessage;
 class CVCVersion;
+class CVCInstrumentTest;
 class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -61,6 +62,9 @@ public slots:
     void UpdateAppStatus(CModel::APP_STATUS status);
     void UpdateAppStatusMain();
     void dockDataListVisibilityChanged(bool visible);
+
+    // Instrument diagnosis (CVCMainWindowDiagnosis.cpp).
+    void actionCvcInstrumentTestTriggered();
 
     // VR-8 connection and status.
     void actionVR8ConnectTriggered(bool findDevice = true);
@@ -188,6 +192,7 @@ private:
     void SetComponentsMeasureCondition();
     void SetComponentsMeasureData();
     void SetComponentsStatusBar();
+    void SetComponentsDiagnosis();
     void SetModel();
 
     // VR-8 status, one column of the status table each.
@@ -250,6 +255,7 @@ private:
     // error box.
     bool m_treeUpdating = false;
     CVCVersion* m_versionDialog = nullptr;
+    CVCInstrumentTest* m_instrumentTest = nullptr;
     QMessageBox m_connectingBox;
     CVCProgressMessage* m_preMeasureMessage = nullptr;
     int m_layoutPageIndex = 0;

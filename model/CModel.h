@@ -316,6 +316,14 @@ public:
     FuncRetCode SetToleranceData(unsigned count, tToleranceSetting* items);
     FuncRetCode GetToleranceData(unsigned* count, tToleranceSetting** items);
 
+    // Diagnosis tile conversions (CModelDiagnosis.cpp): one 152-value raw tile
+    // block into L*, a*, b* or into 36 reflectances (380..730 nm); option
+    // failures are reported with message 9.
+    FuncRetCode CalculateColorFromPreRadTileMeasurement(float* lab, const float* raw, MeasureConditionIndex condition,
+                                                        ColorIlluminantIndex illuminant, ColorViewIndex observer);
+    FuncRetCode CalculateMeasureSpectrumDataTileMeasurement(float* spectrum, const float* raw,
+                                                            MeasureConditionIndex condition);
+
     // Buffer.
     CDataBuffer* GetDataBuffer() const;
     void SetChartSheets(int sheets);

@@ -2,6 +2,7 @@
 
 #include "CVR8EventPump.h"
 #include "CVR8Page.h"
+#include "CVR8TileStrips.h"
 #include "CVR8Tray.h"
 #include "SpectralBlock.h"
 
@@ -449,6 +450,7 @@ int CVR8Instrument::Connect(const tVR8_DeviceData& device, const char* clientNam
     m_connected = true;
     m_linkLost = false;
     m_device = found;
+    CVR8TileStrips::Instance().Connected();
     m_clientName = clientName ? QByteArray(clientName).left(255) : QByteArray();
     m_lastError = 0;
     m_fatal = false;
@@ -507,6 +509,7 @@ int CVR8Instrument::GetStatus(tVR8_Status& status)
     status.AutoFeedContinue = (m_continueAfterError && !m_feeder.empty()) ? 1 : 0;
     for (const auto& [offset, value] : m_statusOverrides)
         std::memcpy(reinterpret_cast<char*>(&status) + offset, &value, 4);
+    CVR8TileStrips::Instance().ApplyScriptedState(status.State);
     return VR8_OK;
 }
 
@@ -1068,20 +1071,16 @@ int CVR8Instrument::RegisterUserIlluminant(const float* spd)
 
 int CVR8Instrument::TileMeasurement(float* out, int count)
 {
-    QMutexLocker lock(&m_mutex);
-    if (int r = CheckConnected())
-        return r;
-    if (m_coverOpen)
-        return VR8_ERR_COVER_OPEN;
-    if (InSheet())
-        return VR8_ERR_STATE;
-    if (count <= 0)
-        return VR8_ERR_ARGUMENT;
-    if (m_tiles.size() < size_t(count))
-        return VR8_ERR_NO_TILES;
-    for (int i = 0; i < count; ++i)
-        std::copy(m_tiles[size_t(i)].begin(), m_tiles[size_t(i)].end(), out + size_t(i) * VR8_BLOCK_VALUES);
-    return VR8_OK;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (int r = CheckConnected())
+            return r;
+        if (m_coverOpen)
+            return VR8_ERR_COVER_OPEN;
+        if (InSheet())
+            return VR8_ERR_STATE;
+    }
+    return CVR8TileStrips::Instance().Measure(out, count); // may block for the measuring time
 }
 
 // ---- Hooks ------------------------------------------------------------------------------------------
@@ -1109,6 +1108,7 @@ void CVR8Instrument::Reset()
     m_clientName.clear();
     m_calibrationDue = m_continueAfterError = m_coverOpen = m_paperJam = m_fatal = false;
     m_statusOverrides.clear();
+    CVR8TileStrips::Instance().Reset();
     m_lastEvent = m_lastError = 0;
     m_jobs.clear();
     m_nextJobId = 1;
@@ -1127,7 +1127,6 @@ void CVR8Instrument::Reset()
     m_options = tVR8ColourOptions{};
     m_hasUserIlluminant = false;
     m_userIlluminant.fill(0.0f);
-    m_tiles.clear();
     m_handler = nullptr;
     m_queue.clear();
     m_holdFeed = false;
@@ -1216,16 +1215,7 @@ void CVR8Instrument::SetCoverOpen(bool open)
 
 int CVR8Instrument::SetTileStrip(const float* blocks, unsigned count)
 {
-    QMutexLocker lock(&m_mutex);
-    m_tiles.clear();
-    if (!blocks)
-        return count ? -1 : 0;
-    for (unsigned i = 0; i < count; ++i) {
-        tVR8Block b{};
-        std::copy(blocks + size_t(i) * VR8_BLOCK_VALUES, blocks + size_t(i + 1) * VR8_BLOCK_VALUES, b.begin());
-        m_tiles.push_back(b);
-    }
-    return 0;
+    return CVR8TileStrips::Instance().Lay(blocks, count);
 }
 
 int CVR8Instrument::GetJob(unsigned jobId, char* name, unsigned* sheets)

@@ -201,7 +201,6 @@ private:
     tVR8ColourOptions m_options;
     bool m_hasUserIlluminant = false;
     std::array<float, VR8_USER_ILLUMINANT_VALUES> m_userIlluminant{};
-    std::vector<tVR8Block> m_tiles;
 
     // The sheet tray, watched while connected.
     CVR8Tray* m_tray = nullptr;

@@ -4,6 +4,7 @@
 
 #include "SpectralBlock.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <QtTest>
@@ -121,6 +122,8 @@ private slots:
     void networkSetting();
     void statusWords();
     void tileMeasurement();
+    void builtInTileStrips();
+    void scriptedStates();
     void manualClipping();
 };
 
@@ -947,6 +950,7 @@ void tst_VR8SDKEvents::waitingForSheetWhenReady()
 void tst_VR8SDKEvents::tileMeasurement()
 {
     D().Start();
+    VR8Sim_SetTileStrip(nullptr, 0); // take the built-in strips out
     std::vector<float> out(7 * VR8_BLOCK_VALUES, -1.0f);
     QCOMPARE(JIG_TileMeasurement(out.data(), 7), int(VR8_ERR_NO_TILES));
     std::vector<float> strip;
@@ -962,6 +966,76 @@ void tst_VR8SDKEvents::tileMeasurement()
     QVERIFY(out == strip);
     VR8_Disconnect();
     QCOMPARE(JIG_TileMeasurement(out.data(), 7), int(VR8_ERR_NOT_CONNECTED));
+}
+
+void tst_VR8SDKEvents::builtInTileStrips()
+{
+    // Strip 1 lies after connecting; each measured strip is swapped for the other one.
+    D().Start();
+    std::vector<float> strip1(7 * VR8_BLOCK_VALUES), strip2(7 * VR8_BLOCK_VALUES), again(7 * VR8_BLOCK_VALUES);
+    QCOMPARE(JIG_TileMeasurement(strip1.data(), 7), 0);
+    QCOMPARE(JIG_TileMeasurement(strip2.data(), 7), 0);
+    QCOMPARE(JIG_TileMeasurement(again.data(), 7), 0);
+    QVERIFY(again == strip1);
+    QVERIFY(strip1 != strip2);
+    for (unsigned tile = 0; tile < 14; ++tile) {
+        std::vector<float> block(VR8_BLOCK_VALUES);
+        QCOMPARE(VR8Sim_BuiltInTileBlock(tile, block.data()), 0);
+        const std::vector<float>& strip = tile < 7 ? strip1 : strip2;
+        QVERIFY(std::equal(block.begin(), block.end(), strip.begin() + (tile % 7) * VR8_BLOCK_VALUES));
+        QVERIFY(SpectralBlockIsValid(block.data()));
+        QCOMPARE(block[SPECTRAL_BLOCK_SOURCE], float(SPECTRAL_SOURCE_TILE));
+    }
+    float dummy[VR8_BLOCK_VALUES];
+    QCOMPARE(VR8Sim_BuiltInTileBlock(14, dummy), -1);
+
+    // A failed measurement leaves the strip where it is; a new connection lays strip 1 again.
+    QCOMPARE(JIG_TileMeasurement(again.data(), 7), 0); // strip 2 measured, strip 1 lies
+    VR8Sim_SetCoverOpen(1);
+    QCOMPARE(JIG_TileMeasurement(again.data(), 7), int(VR8_ERR_COVER_OPEN));
+    VR8Sim_SetCoverOpen(0);
+    QCOMPARE(JIG_TileMeasurement(again.data(), 7), 0);
+    QVERIFY(again == strip1);
+    QCOMPARE(JIG_TileMeasurement(again.data(), 7), 0); // strip 1 measured, strip 2 lies
+    VR8_Disconnect();
+    tVR8_DeviceData device{};
+    device.ConnectionType = VR8_CONNECTION_USB;
+    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
+    QCOMPARE(VR8_Connect(&device, "test (host)"), 0);
+    QCOMPARE(JIG_TileMeasurement(again.data(), 7), 0);
+    QVERIFY(again == strip1);
+
+    // A laid strip replaces them until the built-in ones are asked for again.
+    std::vector<float> laid(7 * VR8_BLOCK_VALUES, 0.0f);
+    QCOMPARE(VR8Sim_SetTileStrip(laid.data(), 7), 0);
+    QCOMPARE(JIG_TileMeasurement(again.data(), 7), 0);
+    QVERIFY(again == laid);
+    VR8Sim_UseBuiltInTiles();
+    QCOMPARE(JIG_TileMeasurement(again.data(), 7), 0);
+    QVERIFY(again == strip1);
+
+    // With a measuring time the call blocks at least that long.
+    VR8Sim_SetTileMeasurementTime(150);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(JIG_TileMeasurement(again.data(), 7), 0);
+    QVERIFY(clock.elapsed() >= 150);
+    QVERIFY(again == strip2);
+}
+
+void tst_VR8SDKEvents::scriptedStates()
+{
+    D().Start();
+    const uint32_t states[] = { 101, 101, 1 };
+    VR8Sim_ScriptStates(states, 3);
+    VR8Sim_SetCoverOpen(1); // the real state after the script
+    QList<uint32_t> read;
+    for (int i = 0; i < 4; ++i) {
+        tVR8_Status status{};
+        QCOMPARE(VR8_GetStatus(&status), 0);
+        read << status.State;
+    }
+    QCOMPARE(read, (QList<uint32_t>{ 101, 101, 1, 101 }));
 }
 
 void tst_VR8SDKEvents::manualClipping()
