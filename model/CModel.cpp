@@ -874,7 +874,6 @@ QString CModel::GetBarcodeDensityBalanceKey(const tVR8_BarcodeData& data) const
 // ---------------------------------------------------------------------------
 // Documents
 
-void CModel::SetUserEnvironments(const QStringList& names) { m_documents->SetUserEnvironments(names); }
 QStringList& CModel::GetUserEnvironments() { return m_documents->GetUserEnvironments(); }
 QList<tChartDesigData>& CModel::GetDesignationChart() { return m_documents->GetDesignationChart(); }
 QList<tChartDesigMeasureData>& CModel::GetDesignationMeasure() { return m_documents->GetDesignationMeasure(); }
@@ -1382,7 +1381,12 @@ FuncRetCode CModel::GetSelectIlluminantData(tIlluminantData* out)
         return 0;
     case SELECT_LIIUMINANT_VRSDK:
         if (m_handy->IsConnect()) {
-            return m_handy->GetIlluminantData(out);
+            const FuncRetCode result = m_handy->GetIlluminantData(out);
+            // Illuminant files and lists know the VR-3 WL as a VR-3.
+            if (out && out->Device == int(CVRSDKController::InstrumentVR3WL)) {
+                out->Device = int(CVRSDKController::InstrumentVR3);
+            }
+            return result;
         }
         return 0;
     case SELECT_LIIUMINANT_VADUD:
