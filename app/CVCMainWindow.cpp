@@ -157,13 +157,13 @@ void CVCMainWindow::SetComponentsMenuBar()
     connect(m_ui->actionVR8Cancel, &QAction::triggered, m_model, &CModel::ResetSelectFileID);
     connect(m_ui->actionHelpVersion, &QAction::triggered, this, &CVCMainWindow::actionHelpVersionTriggered);
 
+    SetComponentsSettingsMenu();
+
     // The windows behind these entries (chart designer and import, export,
-    // settings, network, user illuminants, diagnosis, density balance, manual)
-    // are not part of this program yet: their entries stay disabled.
+    // diagnosis, density balance) are not part of this program yet: their
+    // entries stay disabled.
     for (QAction* action : { m_ui->actionFileNewChart, m_ui->actionFileOpen, m_ui->actionFileSaveMeasureData,
-                             m_ui->actionMeasureOptionSetting, m_ui->actionEnvironSetting,
-                             m_ui->actionSettingNetwork, m_ui->actionSettingUserIlluminant,
-                             m_ui->actionToolInstrumentTest, m_ui->actionToolAdjustDensity, m_ui->actionHelp })
+                             m_ui->actionToolInstrumentTest, m_ui->actionToolAdjustDensity })
         action->setEnabled(false);
 }
 
@@ -627,9 +627,8 @@ void CVCMainWindow::setVR8Connect(bool status)
             text = QStringLiteral("VR-8 %1").arg(QString::fromLocal8Bit(serial));
         }
     }
-    // The network dialog is not part of this program yet, so "Network" stays
-    // disabled whatever the connection kind.
-    emit setNetworkSettingsEnable(false);
+    // The instrument's network setting is reached through a USB connection only.
+    emit setNetworkSettingsEnable(status && m_model->GetConnectSetting(nullptr).ConnectKind == 0);
     emit setVR8Connect(text);
 }
 
