@@ -162,6 +162,7 @@ void CVCSetting::DisplayData()
         }
     }
     m_ui->comboLanguage->setCurrentIndex(m_languageRow);
+    m_languageRow = m_ui->comboLanguage->currentIndex(); // -1 when no language can be chosen
 }
 
 void CVCSetting::DisplayDataChannel(const QList<tSetting::Channel>& channels)
@@ -398,7 +399,8 @@ FuncRetCode CVCSetting::SaveData()
                                             : m_model->GetSetting().Environment);
     }
     m_environments = groups;
-    if (!m_model->SetLanguageCode(m_ui->comboLanguage->currentData().toString()))
+    if (m_ui->comboLanguage->currentIndex() >= 0
+        && !m_model->SetLanguageCode(m_ui->comboLanguage->currentData().toString()))
         return ErrorLanguage;
     CreateSetting(m_setting);
     return m_model->SetSetting(m_setting);
