@@ -106,6 +106,7 @@ void CVCIlluminantSetting::SetComponents()
     QTreeWidget* instruments = m_ui->treeInstrument;
     instruments->topLevelItem(RowLX610K)->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable
                                                    | Qt::ItemIsEnabled);
+    list->sortByColumn(0, Qt::AscendingOrder);
     m_chart->setMargins(QMargins(10, 0, 0, 10));
     m_chart->legend()->hide();
     m_chartView->setRenderHint(QPainter::Antialiasing);
