@@ -627,10 +627,10 @@ FuncRetCode CVR8SDKController::SetNetworkSetting(const tNetworkSetting& setting)
         for (int i = 0; i < 4 && i < parts.size(); ++i) {
             bool ok = false;
             const int value = parts.at(i).toInt(&ok, 10);
-            if (!ok || value < 0 || value > 255) {
+            if (!ok) {
                 return false;
             }
-            out[i] = uint8_t(value);
+            out[i] = uint8_t(value & 0xFF);
         }
         return true;
     };

@@ -88,6 +88,8 @@ CVCIlluminantSetting::CVCIlluminantSetting(CModel* model, QWidget* parent)
     m_chart = new QChart;
     m_chartView = new QChartView(m_chart);
     m_ui->vLayoutSpectral->addWidget(m_chartView);
+    // The plot takes the room the lists do not need.
+    m_ui->vLayoutDialog->setStretchFactor(m_ui->groupSpectral, 1);
     const QFont font = GetBasicFont();
     m_ui->groupIlluminant->setFont(font);
     m_ui->groupInstrument->setFont(font);
@@ -263,6 +265,7 @@ void CVCIlluminantSetting::treeInstrumentItemChanged(QTreeWidgetItem* item, int 
         }
     }
     tree->setCurrentItem(item);
+    ResizeColumnToContents(tree);
 }
 
 void CVCIlluminantSetting::RenewInstrumentItem(int connected, int kind, int serial, QTreeWidgetItem* row)
@@ -588,6 +591,7 @@ int CVCIlluminantSetting::exec()
 {
     DisplayData();
     SetComponentsButtonEnabled();
+    ResizeColumnToContents(m_ui->treeInstrument);
     m_model->UpdateAppStatus(CModel::APP_STATUS_SETTING);
     return CVCDialog::exec();
 }

@@ -43,6 +43,8 @@ CVCSetting::~CVCSetting()
 void CVCSetting::SetComponents(int page)
 {
     m_ui->tabSetting->setCurrentIndex(page);
+    // The right-hand column of the environment page holds the longer texts.
+    m_ui->gridLayout_5->setColumnStretch(1, 1);
     const QFont font = GetBasicFont();
     for (QWidget* group : std::initializer_list<QWidget*> { m_ui->groupChannel, m_ui->groupCreateChart,
              m_ui->groupErrorChart, m_ui->groupAutoSave, m_ui->groupDesignation, m_ui->groupRecognition,
@@ -58,6 +60,9 @@ void CVCSetting::SetComponents(int page)
         delete m_ui->checkCorrectionPosGapOFF;
         m_ui->checkCorrectionPosGapOFF = nullptr;
     }
+    // The pages set the least size, so that a wider font never squeezes
+    // their groups below what they show.
+    layout()->setSizeConstraint(QLayout::SetMinimumSize);
 }
 
 void CVCSetting::SetComponentsAutoSave()
