@@ -190,15 +190,22 @@ void CVCIlluminantSetting::DisplayData()
         ClearDataSpectral();
 }
 
+bool CVCIlluminantSetting::SelectRowIlluminant(QTreeWidgetItem* item, int* index)
+{
+    bool ok = false;
+    const int stored = item ? item->data(0, IndexRole).toInt(&ok) : -1;
+    if (!ok)
+        return false;
+    m_model->SetSelectIlluminantFileID(CModel::SELECT_LIIUMINANT_FILE, stored);
+    if (index)
+        *index = stored;
+    return true;
+}
+
 void CVCIlluminantSetting::SelectIlluminantListItem(QTreeWidgetItem* item)
 {
-    if (!item)
+    if (!SelectRowIlluminant(item))
         return;
-    bool ok = false;
-    const int index = item->data(0, IndexRole).toInt(&ok);
-    if (!ok)
-        return;
-    m_model->SetSelectIlluminantFileID(CModel::SELECT_LIIUMINANT_FILE, index);
     tIlluminantData data;
     if (FuncSucceeded(m_model->GetSelectIlluminantData(&data)))
         DisplayDataSpectral(data);
@@ -505,11 +512,8 @@ void CVCIlluminantSetting::DeleteIlluminantData()
         this, QString(), tr("Do you want to delete Illuminant Data?"), QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
-    bool ok = false;
-    const int index = current->data(0, IndexRole).toInt(&ok);
-    if (!ok)
+    if (!SelectRowIlluminant(current))
         return;
-    m_model->SetSelectIlluminantFileID(CModel::SELECT_LIIUMINANT_FILE, index);
     if (FuncFailed(m_model->DeleteIlluminantData()))
         return;
     DisplayDataIlluminant();
@@ -544,11 +548,9 @@ void CVCIlluminantSetting::treeIlluminantItemChanged(QTreeWidgetItem* item, int 
 {
     if (!item || column != 0)
         return;
-    bool ok = false;
-    const int index = item->data(0, IndexRole).toInt(&ok);
-    if (!ok)
+    int index = -1;
+    if (!SelectRowIlluminant(item, &index))
         return;
-    m_model->SetSelectIlluminantFileID(CModel::SELECT_LIIUMINANT_FILE, index);
     QString name = item->text(0);
     const bool renamed = FuncSucceeded(m_model->EditIlluminanceItem(name));
     {

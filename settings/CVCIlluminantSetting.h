@@ -81,6 +81,9 @@ private:
     void RenewInstrumentItem(int connected, int kind, int serial, QTreeWidgetItem* row);
     FuncRetCode RenewInstrumentIlluminance(int connected);
     QTreeWidgetItem* SearchFileName(const QString& name) const;
+    // Makes the stored illuminant a list row stands for the model's
+    // selection; false for no row or a row without one.
+    bool SelectRowIlluminant(QTreeWidgetItem* item, int* index = nullptr);
     void SetCheckStateQuietly(QTreeWidgetItem* item, Qt::CheckState state);
     QString StartFolder() const;
     static QString DeviceText(int device);
