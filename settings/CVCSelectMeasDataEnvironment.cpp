@@ -3,6 +3,7 @@
 #include "ui_SelectMeasDataEnvironmentDialog.h"
 
 #include "CModel.h"
+#include "TextChecks.h"
 
 #include <QDialogButtonBox>
 #include <QSignalBlocker>
@@ -18,11 +19,10 @@ bool HasUnusableCharacter(const QString& name)
     // A data group becomes one visible folder under the chart and density
     // folders: none of the nine characters, no control characters, no
     // leading dot (so neither "." nor "..").
-    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
     if (name.startsWith(QLatin1Char('.')))
         return true;
     for (const QChar c : name) {
-        if (forbidden.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control)
+        if (IsUnusableNameCharacter(c) || IsControlCharacter(c))
             return true;
     }
     return false;

@@ -7,6 +7,7 @@
 #include "ColorConversion.h"
 #include "MeasurementSettingsTree.h"
 #include "RecordHelpers.h"
+#include "TextChecks.h"
 #include "Units.h"
 #include "Vocabulary.h"
 #include "WindowHelpers.h"
@@ -328,12 +329,9 @@ bool CVCSetting::CheckData()
             Warning(tr("File name is empty.\nPlease set file name."));
             return false;
         }
-        static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
-        for (const QChar c : name) {
-            if (forbidden.contains(c)) {
-                Warning(tr("Unusable character is included."));
-                return false;
-            }
+        if (ContainsUnusableNameCharacter(name)) {
+            Warning(tr("Unusable character is included."));
+            return false;
         }
         const tSetting& stored = m_model->GetSetting();
         const QString folder = m_ui->lineSavePath->text();

@@ -2,6 +2,7 @@
 
 #include "Paths.h"
 #include "StoreFile.h"
+#include "TextChecks.h"
 
 #include <QDataStream>
 #include <QDateTime>
@@ -260,10 +261,9 @@ QString CIlluminantData::ConvertIlluminantName(const QString& name, int index) c
 
 QString CIlluminantData::UsableIlluminantName(const QString& name)
 {
-    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
     QString usable = name.left(ILLUMINANT_NAME_MAX);
     for (QChar& c : usable) {
-        if (forbidden.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control)
+        if (IsUnusableNameCharacter(c) || IsControlCharacter(c))
             c = QLatin1Char('_');
     }
     return usable;
