@@ -125,13 +125,13 @@ void CVCMainWindow::SetComponentsMenuBar()
     connect(m_ui->actionVR8Cancel, &QAction::triggered, m_model, &CModel::ResetSelectFileID);
     connect(m_ui->actionHelpVersion, &QAction::triggered, this, &CVCMainWindow::actionHelpVersionTriggered);
 
+    SetComponentsSettingsMenu();
+
     // The windows behind these entries (chart designer and import, export,
-    // settings, network, user illuminants, density balance, manual)
-    // are not part of this program yet: their entries stay disabled.
+    // density balance) are not part of this program yet: their
+    // entries stay disabled.
     for (QAction* action : { m_ui->actionFileNewChart, m_ui->actionFileOpen, m_ui->actionFileSaveMeasureData,
-                             m_ui->actionMeasureOptionSetting, m_ui->actionEnvironSetting,
-                             m_ui->actionSettingNetwork, m_ui->actionSettingUserIlluminant,
-                             m_ui->actionToolAdjustDensity, m_ui->actionHelp })
+                             m_ui->actionToolAdjustDensity })
         action->setEnabled(false);
 }
 

@@ -405,6 +405,18 @@ public:
     // else ErrorIlluminantNameLength or ErrorIlluminantNameCharacter.
     static FuncRetCode CheckIlluminantName(const QString& name);
 
+    // Settings dialogs: illuminant files, the LX-610K's illuminants, data groups (CModelSettings.cpp).
+    enum : FuncRetCode {
+        ErrorUserEnvironment = 10047 // a data group could not be renamed or added
+    };
+    FuncRetCode OutputFileIlluminantData(const QString& path, unsigned format);
+    FuncRetCode InputFileIlluminantData(tIlluminantData& record, int index, const QString& path, unsigned format);
+    FuncRetCode InputFileIlluminantData(tIlluminantDataList::Data* entry, const QString& path, unsigned format);
+    FuncRetCode ConnectVADUD(unsigned* kind, unsigned* serial);
+    FuncRetCode DisconnectVADUD();
+    bool IsConnectVADUD() const;
+    FuncRetCode GetIlluminantDataListVADUD(tIlluminantData** records, int* count);
+
     // Small emitting operations of the recognition sequence and controller.
     void SetMainWindowChartCanvas(CHART_CANVAS page);
     void DisplayReliableLowMessage();
