@@ -33,6 +33,7 @@ class CDocumentData;
 class CDiagnoseData;
 class CIlluminantData;
 class CDataBuffer;
+class CIODataFile;
 class CVR8RunControl;
 class CVR8SDKController;
 class CVRSDKController;
@@ -561,6 +562,8 @@ private:
     CDiagnoseData* m_diagnosis = nullptr;
     CIlluminantData* m_illuminants = nullptr;
     CDataBuffer* m_buffer = nullptr;
+    // Exchange files: the file-format service, made after the buffer.
+    CIODataFile* m_files = nullptr;
     DataType m_selectDataType = DataTypeRecognitionMeasure;
     int m_selectFileID = 0;
     int m_selectChartID = 0;
