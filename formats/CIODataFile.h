@@ -28,6 +28,9 @@
 #include "Vocabulary.h"
 
 class CModel;
+class CExportRow;
+class CXmlWriter;
+struct tExportRowSource;
 
 class CIODataFile
 {
@@ -99,7 +102,94 @@ public:
     static QString ColorSpace(unsigned colorSpace);
     static ColorSpaceIndex ColorSpace(const QString& text, bool digitSuffix);
 
+
+    // --- Measurement export (CIODataFileExport.cpp and one source per format) ---
+    // Writes a measurement in one of the ten formats (MeasureFileFormatIndex):
+    // 0 or a failure code (70001 open, 70002 write, a calculation's code);
+    // an unknown format writes nothing and returns 0.  On failure the old
+    // file is left as it was.
+    FuncRetCode OutputMeasurement(const QString& path, MeasureFileFormatIndex format, const QString& createTime,
+                                  const tMeasureConditionSetting& setting,
+                                  const QVector<MeasureConditionIndex>& conditions,
+                                  const tMeasurementDataSheets& measurement, const tChartDefinitionDataSheets& chart);
+    // The writers behind it.
+    FuncRetCode OutputMeasurementFormat(const QString& path, const QString& separator, const QString& createTime,
+                                        const tMeasureConditionSetting& setting,
+                                        const QVector<MeasureConditionIndex>& conditions,
+                                        const tMeasurementDataSheets& measurement,
+                                        const tChartDefinitionDataSheets& chart, PATCH_ORDER order);
+    FuncRetCode OutputMeasurementFormatcgats(const QString& path, const QString& separator,
+                                             const QString& createTime, const tMeasureConditionSetting& setting,
+                                             const QVector<MeasureConditionIndex>& conditions,
+                                             const tMeasurementDataSheets& measurement,
+                                             const tChartDefinitionDataSheets& chart, PATCH_ORDER order);
+    FuncRetCode OutputMeasurementXmlcgats(const QString& path, const QString& createTime,
+                                          const tMeasureConditionSetting& setting,
+                                          const QVector<MeasureConditionIndex>& conditions,
+                                          const tMeasurementDataSheets& measurement,
+                                          const tChartDefinitionDataSheets& chart, PATCH_ORDER order);
+    FuncRetCode OutputMeasurementXmlCxF3(const QString& path, const QString& createTime,
+                                         const tMeasureConditionSetting& setting,
+                                         const QVector<MeasureConditionIndex>& conditions,
+                                         const tMeasurementDataSheets& measurement,
+                                         const tChartDefinitionDataSheets& chart, PATCH_ORDER order);
+
+    // Field names: style 0 MEASUREMENT_DATA, 1 CGATS.17 XML, 2 CGATS.17 text.
+    static QStringList CreateMeasurementField(int style, const tMeasureConditionSetting& setting, unsigned colorSpace);
+    // Rows in layout or patch-ID order; the first failing row's code ends the
+    // builder (rows appended before stay).
+    FuncRetCode CreateMeasurementDataRaster(QList<QStringList>& rows, const tMeasureConditionSetting& setting,
+                                            MeasureConditionIndex condition, const tMeasurementDataSheets& measurement,
+                                            const tChartDefinitionDataSheets& chart, const QStringList& areaList);
+    FuncRetCode CreateMeasurementDataID(QList<QStringList>& rows, const tMeasureConditionSetting& setting,
+                                        MeasureConditionIndex condition, const tMeasurementDataSheets& measurement,
+                                        const tChartDefinitionDataSheets& chart, const QStringList& areaList);
+    // The sorted, distinct sample-location keys "page index-area" of the
+    // records; sheets whose page names no sheet of the chart (when given) are left out.
+    static QStringList CreateAreaNo(const tMeasurementDataSheets& measurement,
+                                    const tChartDefinitionDataSheets* chart = nullptr);
+    static unsigned GetMeasuredPatchCount(const tMeasurementDataSheets& measurement);
+    // One row: the patch ID, the location, then the values the setting asks for.
+    FuncRetCode CreateMeasurementData(QStringList& row, const tMeasureConditionSetting& setting,
+                                      MeasureConditionIndex condition, int pageIndex,
+                                      const tMeasurementData::tMeasureData& measured,
+                                      const tChartDefinitionData::PatchColor& patch, const QStringList& areaList);
+    // Patches by ascending ID with Qt's own (unstable) quicksort, so that
+    // equal IDs come out in the order that sort leaves them.
+    static QVector<tChartDefinitionData::PatchColor> CreateSortPatchColor(const tChartDefinitionData& sheet);
+    static QVector<QPair<unsigned int, tChartDefinitionData::PatchColor>>
+    CreateSortPatchColor(const tChartDefinitionDataSheets& chart);
+    static bool LessThanPatchID(const tChartDefinitionData::PatchColor& a, const tChartDefinitionData::PatchColor& b);
+    static bool LessThanPatchIDAndPageNo(const QPair<unsigned int, tChartDefinitionData::PatchColor>& a,
+                                         const QPair<unsigned int, tChartDefinitionData::PatchColor>& b);
+
+    // The rows of an export in order, before any value is computed; with an
+    // area list each row carries its area number.
+    static QVector<tExportRowSource> CreateRowSources(const tMeasurementDataSheets& measurement,
+                                                      const tChartDefinitionDataSheets& chart, PATCH_ORDER order,
+                                                      const QStringList& areaList);
+    // Computes and formats one row; sampleLocation chooses the one
+    // sample-location field over the four location numbers.
+    FuncRetCode FormatMeasurementRow(CExportRow& row, const tMeasureConditionSetting& setting,
+                                     MeasureConditionIndex condition, const tExportRowSource& source,
+                                     bool sampleLocation);
+    // The setting an export works with: densities absolute when paper white
+    // is asked for but no measured paper-white patch can serve as base.
+    tMeasureConditionSetting ExportSetting(const tMeasureConditionSetting& setting);
+    // The colour space of the chart's first patch (0 without patches).
+    static unsigned ChartColorSpace(const tChartDefinitionDataSheets& chart);
+
 protected:
+    // CxF3 pieces (CIODataFileCxF3.cpp): one object for a row of condition k
+    // (its Id made unique by the caller), the colour specification "CS<k>" of
+    // a condition, and the custom resources of the user-illuminant conditions.
+    void OutputXmlCxF3(CXmlWriter& xml, const CExportRow& row, const tExportRowSource& source, const QString& id,
+                       const QString& specification, const QString& creationDate,
+                       const tMeasureConditionSetting& setting);
+    void OutputXmlCxF3ColorSpec(CXmlWriter& xml, const QString& id, const tMeasurementDataSheets& measurement,
+                                const tMeasureConditionSetting& setting, MeasureConditionIndex condition);
+    void OutputXmlCxF3CustomResources(CXmlWriter& xml, const QVector<MeasureConditionIndex>& conditions);
+
     CModel* m_model;
 };
 

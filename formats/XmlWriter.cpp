@@ -131,9 +131,7 @@ void CXmlWriter::End()
         m_out += open.name;
         m_out += ">\n";
     }
-    if (m_open.size() <= 2) {
-        Flush();
-    }
+    Flush();
 }
 
 void CXmlWriter::Element(std::string_view name, std::string_view utf8)

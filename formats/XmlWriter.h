@@ -38,13 +38,22 @@ public:
     void Start(std::string_view name);
     void Attribute(std::string_view name, std::string_view utf8Value);
     void Attribute(std::string_view name, const QString& value);
+    void Attribute(std::string_view name, const char* utf8Value) { Attribute(name, std::string_view(utf8Value)); }
+    void Attribute(std::string_view name, const std::string& utf8Value)
+    {
+        Attribute(name, std::string_view(utf8Value));
+    }
     // The element's only content.  An empty text adds nothing.
     void Text(std::string_view utf8);
     void Text(const QString& text);
+    void Text(const char* utf8) { Text(std::string_view(utf8)); }
+    void Text(const std::string& utf8) { Text(std::string_view(utf8)); }
     void End();
     // Start, Text, End.
     void Element(std::string_view name, std::string_view utf8);
     void Element(std::string_view name, const QString& text);
+    void Element(std::string_view name, const char* utf8) { Element(name, std::string_view(utf8)); }
+    void Element(std::string_view name, const std::string& utf8) { Element(name, std::string_view(utf8)); }
 
     // Writes a whole QDomDocument: its "xml" processing instruction, its
     // document type when it has a name, and its root element tree.

@@ -2148,12 +2148,6 @@ FuncRetCode CModel::SaveRecogMeasureData()
     return result;
 }
 
-FuncRetCode CModel::AutoSaveMeasureData()
-{
-    // The automatic export belongs to the file formats.
-    return 0;
-}
-
 FuncRetCode CModel::AutoCancelJob()
 {
     if (!GetSetting().DeleteJob) {
@@ -2568,13 +2562,13 @@ FuncRetCode CModel::GetSelectPatchAverageData(tPatchValue* value, QVector<Measur
     return result;
 }
 
-bool CModel::SetPaperWhiteBase()
+bool CModel::SetPaperWhiteBase(const tMeasureConditionSetting* conditions)
 {
     const tChartDefinitionDataSheets* chart = m_buffer->GetChart();
     tMeasurementDataSheets* measure = nullptr;
     m_buffer->GetMeasure(&measure);
-    const tMeasureConditionSetting& setting =
-        GetMeasureConditionSetting(m_appStatus.load() == APP_STATUS_MAIN ? MainWindow : DensityBalanceWindow);
+    const tMeasureConditionSetting& setting = conditions ? *conditions
+        : GetMeasureConditionSetting(m_appStatus.load() == APP_STATUS_MAIN ? MainWindow : DensityBalanceWindow);
     const QVector<MeasureConditionIndex> list = GetMeasureConditionIndexList(setting.MeasureConditionFlag);
     if (!measure || !measure->Sheets || !chart->Sheets) {
         return false;
