@@ -21,6 +21,7 @@ public:
     {
         QDir(GetHomeDirectory()).removeRecursively();
         VR8Sim_Reset();
+        shown.clear();
         model.reset(new CModel(nullptr, &arguments));
         if (FuncFailed(model->Initialize())) {
             return false;
