@@ -119,6 +119,7 @@ void CVCMainWindow::SetComponents()
     SetComponentsMeasurement();
     SetComponentsMeasureCondition();
     SetComponentsMeasureData();
+    SetComponentsExport();
 
     m_spectrumChart->setMargins(QMargins(0, 0, 0, 0));
     m_spectrumView->setRenderHint(QPainter::Antialiasing);
@@ -157,10 +158,10 @@ void CVCMainWindow::SetComponentsMenuBar()
     connect(m_ui->actionVR8Cancel, &QAction::triggered, m_model, &CModel::ResetSelectFileID);
     connect(m_ui->actionHelpVersion, &QAction::triggered, this, &CVCMainWindow::actionHelpVersionTriggered);
 
-    // The windows behind these entries (chart designer and import, export,
+    // The windows behind these entries (chart designer and import,
     // settings, network, user illuminants, diagnosis, density balance, manual)
     // are not part of this program yet: their entries stay disabled.
-    for (QAction* action : { m_ui->actionFileNewChart, m_ui->actionFileOpen, m_ui->actionFileSaveMeasureData,
+    for (QAction* action : { m_ui->actionFileNewChart, m_ui->actionFileOpen,
                              m_ui->actionMeasureOptionSetting, m_ui->actionEnvironSetting,
                              m_ui->actionSettingNetwork, m_ui->actionSettingUserIlluminant,
                              m_ui->actionToolInstrumentTest, m_ui->actionToolAdjustDensity, m_ui->actionHelp })
@@ -218,7 +219,8 @@ void CVCMainWindow::SetComponentsDataList()
     // Designation-measurement menu.
     connect(m_menuDesignationMeasure->addAction(tr("Edit Name")), &QAction::triggered, this,
             &CVCMainWindow::actionRenameDesignationTriggered);
-    m_menuDesignationMeasure->addAction(tr("Save"))->setEnabled(false);
+    connect(m_menuDesignationMeasure->addAction(tr("Save")), &QAction::triggered, this,
+            &CVCMainWindow::actionFileSaveMeasureDataTriggered);
     connect(m_menuDesignationMeasure->addAction(tr("Delete")), &QAction::triggered, this,
             &CVCMainWindow::actionDeleteDesignationTriggered);
     connect(m_menuDesignationMulti->addAction(tr("Delete")), &QAction::triggered, this,
@@ -227,7 +229,8 @@ void CVCMainWindow::SetComponentsDataList()
     // Recognition menus.
     connect(m_menuRecognition->addAction(tr("Edit Name")), &QAction::triggered, this,
             &CVCMainWindow::actionRenameRecognitionTriggered);
-    m_menuRecognition->addAction(tr("Save"))->setEnabled(false);
+    connect(m_menuRecognition->addAction(tr("Save")), &QAction::triggered, this,
+            &CVCMainWindow::actionFileSaveMeasureDataTriggered);
     connect(m_menuRecognition->addAction(tr("Register Chart")), &QAction::triggered, this,
             &CVCMainWindow::actionRegisterChartRecognitionTriggered);
     connect(m_menuRecognition->addAction(tr("Delete")), &QAction::triggered, this,
@@ -1109,6 +1112,7 @@ void CVCMainWindow::treeDesignationCurrentItemChanged(QTreeWidgetItem* current)
             SetComponentsChartCanvasMeasuredPointMenu(pages, chart->SheetCount);
             m_fitChartLayout = true;
             m_fitMeasuredPoint = true;
+            m_ui->actionFileSaveMeasureData->setEnabled(true);
         } else {
             m_ui->graphicsViewChartLayout->Reset();
             m_ui->graphicsViewMeasuredPoint->Reset();
@@ -1154,6 +1158,7 @@ void CVCMainWindow::treeRecognitionCurrentItemChanged(QTreeWidgetItem* current)
     // so that a sheet of a chart's job selects that chart again.
     const int fileID = FileIDOf(current);
     if (FuncSucceeded(m_model->SetSelectFileID(DataTypeRecognitionMeasure, fileID, 0)) && fileID > 0) {
+        m_ui->actionFileSaveMeasureData->setEnabled(true);
         tChartDefinitionDataSheets* chart = m_model->GetSelectChartDefinition();
         if (chart && chart->SheetCount > 0 && chart->Sheets) {
             ShowChartPage(*chart, 0);
