@@ -61,7 +61,7 @@ std::string SpectralList(const tIlluminantData& illuminant, bool& allPositive)
         if (i > 0) {
             list += ' ';
         }
-        AppendFixed(list, double(illuminant.Spectrum[i]), 7);
+        AppendFixed(list, illuminant.Spectrum[i], 7);
         allPositive = allPositive && illuminant.Spectrum[i] > 0.0f;
     }
     return list;

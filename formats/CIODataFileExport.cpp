@@ -430,7 +430,7 @@ FuncRetCode CIODataFile::FormatMeasurementRow(CExportRow& row, const tMeasureCon
     }
     if (PatchColorOn(setting, patch.ColorSpace)) {
         for (int i = 0; i < patch.ColorSpace + 2; ++i) {
-            AppendFixed(text, double(patch.ColorValue[i]), 2);
+            AppendFixed(text, patch.ColorValue[i], 2);
             row.EndField();
         }
     }
@@ -444,7 +444,7 @@ FuncRetCode CIODataFile::FormatMeasurementRow(CExportRow& row, const tMeasureCon
     }
     auto append = [&](const float* values, int count, int decimals) {
         for (int i = 0; i < count; ++i) {
-            AppendFixed(text, double(values[i]), decimals);
+            AppendFixed(text, values[i], decimals);
             row.EndField();
         }
     };
