@@ -19,6 +19,9 @@ public:
     // Makes the model and stores the fixture in the colour space given.
     bool Start(int colorSpace, const QString& chartName = QStringLiteral("Proof A"))
     {
+        // The VR-8 controller's state is the process's: the old model goes
+        // before the new one comes.
+        model.reset();
         QDir(GetHomeDirectory()).removeRecursively();
         VR8Sim_Reset();
         shown.clear();

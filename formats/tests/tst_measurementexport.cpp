@@ -18,6 +18,8 @@
 #include "CIODataFile.h"
 #include "CModel.h"
 #include "ExportTestModel.h"
+#include "NumberFormat.h"
+#include "vxAPISimulator.h"
 
 namespace {
 
@@ -132,6 +134,11 @@ private slots:
     void emptyConditionList_data();
     void emptyConditionList();
     void unknownFormatWritesNothing();
+    void countsAreTheRowsWritten();
+    void densityStatuses_data();
+    void densityStatuses();
+    void userIlluminantCondition_data();
+    void userIlluminantCondition();
 
 private:
     QString Write(int format, const tMeasureConditionSetting& setting, const QVector<MeasureConditionIndex>& conditions,
@@ -868,6 +875,188 @@ void TestMeasurementExport::unknownFormatWritesNothing()
     const QString path = Write(10, AllOnSetting(0x2), { MeasureConditionM1 }, &result);
     QCOMPARE(result, 0);
     QVERIFY(!QFileInfo::exists(path));
+}
+
+// The counts a file states are the rows it holds: the record outside the
+// layout and the unmeasured patch count in the sheets' measured counts but
+// give no row.
+void TestMeasurementExport::countsAreTheRowsWritten()
+{
+    QVERIFY(m_fixture.Start(ColorSpaceCMYK));
+    QCOMPARE(CIODataFile::GetMeasuredPatchCount(m_fixture.Measurement()), 11u);
+    tMeasureConditionSetting setting;
+    setting.MeasureConditionFlag = 0x2;
+    const QByteArray text = ReadAll(Write(1, setting, { MeasureConditionM1 }));
+    QVERIFY(text.contains("#MEASUREMENT_PATCH_COUNT\t10\n"));
+    const int begin = text.indexOf("#BEGIN_MEASUREMENT_DATA\n");
+    const int end = text.indexOf("#END_MEASUREMENT_DATA\n");
+    QVERIFY(begin >= 0 && end > begin);
+    QCOMPARE(text.mid(begin, end - begin).count('\n'), 1 + 1 + 10);
+    QVERIFY(ReadAll(Write(2, setting, { MeasureConditionM1 })).contains("<number_of_sets>10</number_of_sets>"));
+}
+
+void TestMeasurementExport::densityStatuses_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("whiteBase");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("base");
+    QTest::newRow("T absolute") << 0 << 0 << "T" << "Absolute";
+    QTest::newRow("E paper") << 1 << 1 << "E" << "Paper";
+    QTest::newRow("A absolute") << 2 << 0 << "A" << "Absolute";
+    QTest::newRow("I paper") << 3 << 1 << "I" << "Paper";
+    QTest::newRow("DIN absolute") << 4 << 0 << "DIN" << "Absolute";
+}
+
+// The status and white base named in the text head and in every CxF3
+// density; the densities differ from status to status, and paper white
+// reads 0 against itself.
+void TestMeasurementExport::densityStatuses()
+{
+    QFETCH(int, status);
+    QFETCH(int, whiteBase);
+    QFETCH(QString, name);
+    QFETCH(QString, base);
+    QVERIFY(m_fixture.Start(ColorSpaceCMYK));
+    tMeasureConditionSetting setting;
+    setting.DensityEnable = 1;
+    setting.DensityStatus = status;
+    setting.DensityWhiteBase = whiteBase;
+    setting.MeasureConditionFlag = 0x2;
+    const QByteArray text = ReadAll(Write(1, setting, { MeasureConditionM1 }));
+    QVERIFY(text.contains(("#CONCENTRATION\t" + base + "\t" + name + "\n").toUtf8()));
+    const bool paperAtZero = text.contains("\n8\t1\t2\t2\t1\t0.000\t0.000\t0.000\t0.000\n");
+    QCOMPARE(paperAtZero, whiteBase == 1);
+
+    QXmlStreamReader cxf(ReadAll(Write(4, setting, { MeasureConditionM1 })));
+    QStringList statuses;
+    while (!cxf.atEnd()) {
+        if (cxf.readNext() == QXmlStreamReader::StartElement && cxf.qualifiedName() == QLatin1String("cc:Status")) {
+            statuses << cxf.readElementText();
+        }
+    }
+    QCOMPARE(statuses.size(), 4 * 10);
+    QCOMPARE(statuses.toSet().values(), QStringList { name });
+}
+
+void TestMeasurementExport::userIlluminantCondition_data()
+{
+    QTest::addColumn<float>("first");
+    QTest::addColumn<bool>("spdList");
+    QTest::newRow("positive spectrum") << 0.25f << true;
+    // The VR-8 computes nothing under such a light: the measurement has no
+    // measured patch, the document still describes the condition.
+    QTest::newRow("spectrum with a zero, nothing measured") << 0.0f << false;
+}
+
+// A user illuminant as measuring condition: its registered name in every
+// format, "Custom" device illumination and illuminant in CxF3 with the
+// spectrum in the program's own custom resources, and a valid document.
+void TestMeasurementExport::userIlluminantCondition()
+{
+    QFETCH(float, first);
+    QFETCH(bool, spdList);
+    QVERIFY(m_fixture.Start(ColorSpaceCMYK));
+    CModel* model = m_fixture.model.get();
+    // The VR-8 computes under a user illuminant registered with it.
+    tConnectSetting connection;
+    connection.ConnectKind = 0;
+    connection.UsbDevice = QStringLiteral("vr8-sim0");
+    connection.SerialNumber = QStringLiteral("V8000001");
+    model->SetConnectSetting(connection);
+    QCOMPARE(model->ConnectVR8(false), 0);
+    VXSim_Plug(DI_MODEL_VR3, 30004567);
+    unsigned kind = 0;
+    unsigned serial = 0;
+    QCOMPARE(model->ConnectVRSDK(&kind, &serial), 0);
+    std::vector<float> spd(ILLUMINANT_SPECTRUM_COUNT);
+    for (int i = 0; i < ILLUMINANT_SPECTRUM_COUNT; ++i) {
+        spd[std::size_t(i)] = i == 0 ? first : 10.0f + 0.5f * float(i);
+    }
+    VXSim_SetUserIlluminant(spd.data());
+    model->SetSelectIlluminantFileID(CModel::SELECT_LIIUMINANT_VRSDK, 0);
+    tIlluminantDataList::Data entry;
+    QCOMPARE(model->AddIlluminantData(&entry), 0);
+    QString name = QStringLiteral("Shop & Co, Inc\tA");
+    QCOMPARE(model->EditIlluminanceItem(name), 0);
+    QCOMPARE(model->GetIlluminantDataList().List[0].Name, name);
+
+    tMeasureConditionSetting setting = AllOnSetting(0x2 | 0x8000);
+    setting.Illuminant = ColorIlluminantAuto;
+    const QVector<MeasureConditionIndex> list = Conditions(setting.MeasureConditionFlag);
+    QCOMPARE(list, (QVector<MeasureConditionIndex> { MeasureConditionM1, MeasureConditionUserIlluminant1 }));
+    tMeasurementDataSheets measurement = CopyMeasure(m_fixture.Measurement());
+    for (unsigned s = 0; !spdList && s < measurement.SheetCount; ++s) {
+        for (int i = 0; i < measurement.Sheets[s].PatchCount; ++i) {
+            measurement.Sheets[s].MeasureData[i].PreRadFactor = tPreRadFactorValue();
+        }
+    }
+    CIODataFile files(model);
+    const QString text = m_dir.filePath(QStringLiteral("user.txt"));
+    QCOMPARE(files.OutputMeasurement(text, MeasureFileFormatCgatsTxt, CREATED, setting, list, measurement,
+                                     m_fixture.Chart()),
+             0);
+    const QByteArray cgats = ReadAll(text);
+
+    QVERIFY(cgats.contains("MEASUREMENT_SOURCE\t\"Shop & Co, Inc A\"\n"));
+    QVERIFY(cgats.contains("WEIGHTING_FUNCTION\t\"ILLUMINANT,Shop & Co, Inc A\"\n"));
+    QCOMPARE(cgats.count("BEGIN_DATA\n"), spdList ? 2 : 0);
+    QCOMPARE(model->CreateMeasureConditionFilePath("/out/run.txt", MeasureConditionUserIlluminant1),
+             QStringLiteral("/out/run_Shop & Co, Inc_A.txt"));
+
+    const QString path = m_dir.filePath(QStringLiteral("user.xml"));
+    QCOMPARE(files.OutputMeasurement(path, MeasureFileFormatCxF3Xml, CREATED, setting, list, measurement,
+                                     m_fixture.Chart()),
+             0);
+    FreeMeasure(measurement);
+    QProcess lint;
+    lint.start(QStandardPaths::findExecutable(QStringLiteral("xmllint")),
+               { "--noout", "--schema", QStringLiteral(MERVIK_CXF3_SCHEMA), path });
+    QVERIFY(lint.waitForFinished(60000));
+    QVERIFY2(lint.exitCode() == 0, lint.readAllStandardError().constData());
+
+    QXmlStreamReader cxf(ReadAll(path));
+    QStringList custom;
+    QString ownList;
+    int spdLists = 0;
+    int customResources = 0;
+    int objects = 0;
+    while (!cxf.atEnd()) {
+        if (cxf.readNext() != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        const QString element = cxf.qualifiedName().toString();
+        const QXmlStreamAttributes attributes = cxf.attributes();
+        if (element == "cc:DeviceIllumination" && attributes.hasAttribute("CustomType")) {
+            custom << "device " + attributes.value("CustomType").toString();
+        } else if (element == "cc:CustomIlluminant") {
+            custom << QStringLiteral("illuminant %1 %2 %3")
+                          .arg(attributes.value("Name").toString(), attributes.value("WLStart").toString(),
+                               attributes.value("List_Increment").toString());
+        } else if (element == "cc:SPDList") {
+            ++spdLists;
+            QCOMPARE(cxf.readElementText().split(' ').size(), ILLUMINANT_SPECTRUM_COUNT);
+        } else if (element == "cc:CustomResources") {
+            ++customResources;
+        } else if (element == "cc:Object") {
+            ++objects;
+        } else if (element == "mervik:CustomDeviceIlluminant") {
+            custom << QStringLiteral("resource %1 %2 %3")
+                          .arg(attributes.value("Name").toString(), attributes.value("WLStart").toString(),
+                               attributes.value("List_Incriment").toString());
+        } else if (element == "mervik:SPDList") {
+            ownList = cxf.readElementText();
+        }
+    }
+    QVERIFY2(!cxf.hasError(), qPrintable(cxf.errorString()));
+    QCOMPARE(objects, spdList ? 20 : 0);
+    QCOMPARE(custom, (QStringList { "illuminant " + name + " 300 5", "device " + name, "resource " + name + " 300 5" }));
+    QCOMPARE(spdLists, spdList ? 1 : 0);
+    QCOMPARE(customResources, 1);
+    const QStringList values = ownList.split(' ');
+    QCOMPARE(values.size(), ILLUMINANT_SPECTRUM_COUNT);
+    QCOMPARE(values.first(), FixedText(first, 7));
+    QCOMPARE(values.last(), QStringLiteral("58.0000000"));
 }
 
 QTEST_GUILESS_MAIN(TestMeasurementExport)
