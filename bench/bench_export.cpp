@@ -238,10 +238,10 @@ void Calc(benchmark::State& state)
 {
     Fixture& f = TheFixture();
     const int sheets = int(state.range(0));
+    // Views of the run's first sheets (they own nothing).
     tMeasurementDataSheets measurement = f.measurement;
-    measurement.SheetCount = unsigned(sheets);
     tChartDefinitionDataSheets chart = f.chart;
-    chart.SheetCount = unsigned(sheets);
+    measurement.SheetCount = chart.SheetCount = unsigned(sheets);
     long long rows = 0;
     double seconds = 0.0;
     for (auto _ : state) {
@@ -256,10 +256,10 @@ void ExportGrowth(benchmark::State& state)
 {
     Fixture& f = TheFixture();
     const int sheets = int(state.range(0));
+    // Views of the run's first sheets (they own nothing).
     tMeasurementDataSheets measurement = f.measurement;
-    measurement.SheetCount = unsigned(sheets);
     tChartDefinitionDataSheets chart = f.chart;
-    chart.SheetCount = unsigned(sheets);
+    measurement.SheetCount = chart.SheetCount = unsigned(sheets);
     const QString path = f.folder.filePath(QStringLiteral("growth.txt"));
     double seconds = 0.0;
     for (auto _ : state) {

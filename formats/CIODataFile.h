@@ -28,6 +28,7 @@
 #include "Vocabulary.h"
 
 class CModel;
+class CExportFile;
 class CExportRow;
 class CXmlWriter;
 struct tExportRowSource;
@@ -180,6 +181,21 @@ public:
     static unsigned ChartColorSpace(const tChartDefinitionDataSheets& chart);
 
 protected:
+    // What every measurement writer begins with: the file opened, the
+    // working setting (ExportSetting) and the rows in order, numbered by
+    // their sample-location areas when the format writes sample locations.
+    FuncRetCode BeginMeasurementExport(CExportFile& file, tMeasureConditionSetting& working,
+                                       QVector<tExportRowSource>& sources, const QString& path,
+                                       const tMeasureConditionSetting& setting,
+                                       const tMeasurementDataSheets& measurement,
+                                       const tChartDefinitionDataSheets& chart, PATCH_ORDER order,
+                                       bool sampleLocations);
+    // The rows of one condition as lines of fields joined by the separator;
+    // the first failing row cancels the file and gives its code.
+    FuncRetCode WriteTextRows(CExportFile& file, const QVector<tExportRowSource>& sources,
+                              const tMeasureConditionSetting& setting, MeasureConditionIndex condition,
+                              bool sampleLocation, const QString& separator);
+
     // CxF3 pieces (CIODataFileCxF3.cpp): one object for a row of condition k
     // (its Id made unique by the caller), the colour specification "CS<k>" of
     // a condition, and the custom resources of the user-illuminant conditions.

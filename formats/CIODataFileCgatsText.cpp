@@ -34,16 +34,14 @@ FuncRetCode CIODataFile::OutputMeasurementFormatcgats(const QString& path, const
                                                       const tChartDefinitionDataSheets& chart, PATCH_ORDER order)
 {
     CExportFile file;
-    FuncRetCode result = file.Open(path);
+    tMeasureConditionSetting working;
+    QVector<tExportRowSource> sources;
+    FuncRetCode result =
+        BeginMeasurementExport(file, working, sources, path, setting, measurement, chart, order, true);
     if (FuncFailed(result)) {
         return result;
     }
-    const tMeasureConditionSetting working = ExportSetting(setting);
     const tIlluminantDataList& illuminants = m_model->GetIlluminantDataList();
-    const QVector<tExportRowSource> sources =
-        CreateRowSources(measurement, chart, order, CreateAreaNo(measurement, &chart));
-    const QByteArray sepBytes = separator.toUtf8();
-    const std::string sep(sepBytes.constData(), std::size_t(sepBytes.size()));
     std::string& out = file.Buffer();
 
     out += "CGATS.17\n";
@@ -55,7 +53,6 @@ FuncRetCode CIODataFile::OutputMeasurementFormatcgats(const QString& path, const
     const QStringList fields = CreateMeasurementField(2, working, colorSpace);
     const bool colours =
         working.ColorValueEnable != 0 && (working.LabEnable != 0 || working.LChEnable != 0 || working.XYZEnable != 0);
-    CExportRow row;
     for (MeasureConditionIndex condition : conditions) {
         QuotedLine(out, "INSTRUMENTATION",
                    QStringLiteral("QELVARIN, INC. ") + GetMeasureDeviceName(unsigned(measurement.MeasureDevice)));
@@ -84,15 +81,9 @@ FuncRetCode CIODataFile::OutputMeasurementFormatcgats(const QString& path, const
         out += "NUMBER_OF_FIELDS\t" + std::to_string(fields.size()) + "\nBEGIN_DATA_FORMAT\n";
         AppendUtf8(out, fields.join(separator));
         out += "\nEND_DATA_FORMAT\nNUMBER_OF_SETS\t" + std::to_string(sources.size()) + "\nBEGIN_DATA\n";
-        for (const tExportRowSource& source : sources) {
-            result = FormatMeasurementRow(row, working, condition, source, true);
-            if (FuncFailed(result)) {
-                file.Cancel();
-                return result;
-            }
-            row.AppendJoined(out, sep);
-            out += '\n';
-            file.Flush();
+        result = WriteTextRows(file, sources, working, condition, true, separator);
+        if (FuncFailed(result)) {
+            return result;
         }
         out += "END_DATA\n";
     }

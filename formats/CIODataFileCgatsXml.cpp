@@ -16,14 +16,14 @@ FuncRetCode CIODataFile::OutputMeasurementXmlcgats(const QString& path, const QS
                                                    const tChartDefinitionDataSheets& chart, PATCH_ORDER order)
 {
     CExportFile file;
-    FuncRetCode result = file.Open(path);
+    tMeasureConditionSetting working;
+    QVector<tExportRowSource> sources;
+    FuncRetCode result =
+        BeginMeasurementExport(file, working, sources, path, setting, measurement, chart, order, true);
     if (FuncFailed(result)) {
         return result;
     }
-    const tMeasureConditionSetting working = ExportSetting(setting);
     const tIlluminantDataList& illuminants = m_model->GetIlluminantDataList();
-    const QVector<tExportRowSource> sources =
-        CreateRowSources(measurement, chart, order, CreateAreaNo(measurement, &chart));
     CXmlWriter xml(file.Buffer(), &file);
 
     xml.Declaration(" standalone=\"yes\"");

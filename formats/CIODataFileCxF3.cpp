@@ -76,11 +76,13 @@ FuncRetCode CIODataFile::OutputMeasurementXmlCxF3(const QString& path, const QSt
                                                   const tChartDefinitionDataSheets& chart, PATCH_ORDER order)
 {
     CExportFile file;
-    FuncRetCode result = file.Open(path);
+    tMeasureConditionSetting working;
+    QVector<tExportRowSource> sources;
+    FuncRetCode result =
+        BeginMeasurementExport(file, working, sources, path, setting, measurement, chart, order, true);
     if (FuncFailed(result)) {
         return result;
     }
-    const tMeasureConditionSetting working = ExportSetting(setting);
     // The schema wants a date on every object: a creation time that does
     // not parse gives the time of the export.
     QDateTime created = ParseCreateTime(createTime);
@@ -89,8 +91,6 @@ FuncRetCode CIODataFile::OutputMeasurementXmlCxF3(const QString& path, const QSt
         created.setTime(QTime(created.time().hour(), created.time().minute(), created.time().second()));
     }
     const QString creationDate = IsoCreateTime(created);
-    const QVector<tExportRowSource> sources =
-        CreateRowSources(measurement, chart, order, CreateAreaNo(measurement, &chart));
     CXmlWriter xml(file.Buffer(), &file);
 
     xml.Declaration();

@@ -10,6 +10,7 @@
 #include <array>
 
 #include "CModel.h"
+#include "ExportFile.h"
 #include "ExportRows.h"
 #include "NumberFormat.h"
 #include "RecordHelpers.h"
@@ -121,39 +122,25 @@ FuncRetCode CIODataFile::OutputMeasurement(const QString& path, MeasureFileForma
                                            const tMeasurementDataSheets& measurement,
                                            const tChartDefinitionDataSheets& chart)
 {
-    const QString comma = QStringLiteral(",");
-    const QString tab = QStringLiteral("\t");
-    switch (format) {
-    case MeasureFileFormatCsv:
-        return OutputMeasurementFormat(path, comma, createTime, setting, conditions, measurement, chart,
-                                       PATCH_ORDER_LAYOUT);
-    case MeasureFileFormatTxt:
-        return OutputMeasurementFormat(path, tab, createTime, setting, conditions, measurement, chart,
-                                       PATCH_ORDER_LAYOUT);
-    case MeasureFileFormatCgatsXml:
-        return OutputMeasurementXmlcgats(path, createTime, setting, conditions, measurement, chart,
-                                         PATCH_ORDER_LAYOUT);
-    case MeasureFileFormatCgatsTxt:
-        return OutputMeasurementFormatcgats(path, tab, createTime, setting, conditions, measurement, chart,
-                                            PATCH_ORDER_LAYOUT);
-    case MeasureFileFormatCxF3Xml:
-        return OutputMeasurementXmlCxF3(path, createTime, setting, conditions, measurement, chart,
-                                        PATCH_ORDER_LAYOUT);
-    case MeasureFileFormatCsvIdOrder:
-        return OutputMeasurementFormat(path, comma, createTime, setting, conditions, measurement, chart,
-                                       PATCH_ORDER_ID);
-    case MeasureFileFormatTxtIdOrder:
-        return OutputMeasurementFormat(path, tab, createTime, setting, conditions, measurement, chart,
-                                       PATCH_ORDER_ID);
-    case MeasureFileFormatCgatsXmlIdOrder:
-        return OutputMeasurementXmlcgats(path, createTime, setting, conditions, measurement, chart, PATCH_ORDER_ID);
-    case MeasureFileFormatCgatsTxtIdOrder:
-        return OutputMeasurementFormatcgats(path, tab, createTime, setting, conditions, measurement, chart,
-                                            PATCH_ORDER_ID);
-    case MeasureFileFormatCxF3XmlIdOrder:
-        return OutputMeasurementXmlCxF3(path, createTime, setting, conditions, measurement, chart, PATCH_ORDER_ID);
+    // Formats 0 to 4 in layout order, 5 to 9 the same writers in patch-ID order.
+    if (int(format) < 0 || int(format) >= MEASFILE_FORMAT_COUNT) {
+        return 0;
     }
-    return 0;
+    const PATCH_ORDER order = int(format) < 5 ? PATCH_ORDER_LAYOUT : PATCH_ORDER_ID;
+    const QString tab = QStringLiteral("\t");
+    switch (int(format) % 5) {
+    case MeasureFileFormatCsv:
+        return OutputMeasurementFormat(path, QStringLiteral(","), createTime, setting, conditions, measurement,
+                                       chart, order);
+    case MeasureFileFormatTxt:
+        return OutputMeasurementFormat(path, tab, createTime, setting, conditions, measurement, chart, order);
+    case MeasureFileFormatCgatsXml:
+        return OutputMeasurementXmlcgats(path, createTime, setting, conditions, measurement, chart, order);
+    case MeasureFileFormatCgatsTxt:
+        return OutputMeasurementFormatcgats(path, tab, createTime, setting, conditions, measurement, chart, order);
+    default:
+        return OutputMeasurementXmlCxF3(path, createTime, setting, conditions, measurement, chart, order);
+    }
 }
 
 QStringList CIODataFile::CreateMeasurementField(int style, const tMeasureConditionSetting& setting,
@@ -396,6 +383,43 @@ QVector<tExportRowSource> CIODataFile::CreateRowSources(const tMeasurementDataSh
 }
 
 QT_WARNING_POP
+
+FuncRetCode CIODataFile::BeginMeasurementExport(CExportFile& file, tMeasureConditionSetting& working,
+                                                QVector<tExportRowSource>& sources, const QString& path,
+                                                const tMeasureConditionSetting& setting,
+                                                const tMeasurementDataSheets& measurement,
+                                                const tChartDefinitionDataSheets& chart, PATCH_ORDER order,
+                                                bool sampleLocations)
+{
+    const FuncRetCode result = file.Open(path);
+    if (FuncFailed(result)) {
+        return result;
+    }
+    working = ExportSetting(setting);
+    sources = CreateRowSources(measurement, chart, order,
+                               sampleLocations ? CreateAreaNo(measurement, &chart) : QStringList());
+    return 0;
+}
+
+FuncRetCode CIODataFile::WriteTextRows(CExportFile& file, const QVector<tExportRowSource>& sources,
+                                       const tMeasureConditionSetting& setting, MeasureConditionIndex condition,
+                                       bool sampleLocation, const QString& separator)
+{
+    const QByteArray sep = separator.toUtf8();
+    std::string& out = file.Buffer();
+    CExportRow row;
+    for (const tExportRowSource& source : sources) {
+        const FuncRetCode result = FormatMeasurementRow(row, setting, condition, source, sampleLocation);
+        if (FuncFailed(result)) {
+            file.Cancel();
+            return result;
+        }
+        row.AppendJoined(out, std::string_view(sep.constData(), std::size_t(sep.size())));
+        out += '\n';
+        file.Flush();
+    }
+    return 0;
+}
 
 tMeasureConditionSetting CIODataFile::ExportSetting(const tMeasureConditionSetting& setting)
 {

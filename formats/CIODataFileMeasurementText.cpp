@@ -16,13 +16,14 @@ FuncRetCode CIODataFile::OutputMeasurementFormat(const QString& path, const QStr
                                                  const tChartDefinitionDataSheets& chart, PATCH_ORDER order)
 {
     CExportFile file;
-    FuncRetCode result = file.Open(path);
+    tMeasureConditionSetting working;
+    QVector<tExportRowSource> sources;
+    FuncRetCode result =
+        BeginMeasurementExport(file, working, sources, path, setting, measurement, chart, order, false);
     if (FuncFailed(result)) {
         return result;
     }
-    const tMeasureConditionSetting working = ExportSetting(setting);
     const tIlluminantDataList& illuminants = m_model->GetIlluminantDataList();
-    const QVector<tExportRowSource> sources = CreateRowSources(measurement, chart, order, QStringList());
     const QByteArray sepBytes = separator.toUtf8();
     const std::string sep(sepBytes.constData(), std::size_t(sepBytes.size()));
     std::string& out = file.Buffer();
@@ -50,7 +51,6 @@ FuncRetCode CIODataFile::OutputMeasurementFormat(const QString& path, const QStr
     const unsigned colorSpace = ChartColorSpace(chart);
     const QStringList fields = CreateMeasurementField(0, working, colorSpace);
     const QString count = QString::number(sources.size());
-    CExportRow row;
     for (MeasureConditionIndex condition : conditions) {
         line({ QStringLiteral("#INSTRUMENTATION"), instrument });
         line({ QStringLiteral("#SERIAL"), serial });
@@ -84,15 +84,9 @@ FuncRetCode CIODataFile::OutputMeasurementFormat(const QString& path, const QStr
         out += "#BEGIN_MEASUREMENT_DATA\n";
         AppendUtf8(out, fields.join(separator));
         out += '\n';
-        for (const tExportRowSource& source : sources) {
-            result = FormatMeasurementRow(row, working, condition, source, false);
-            if (FuncFailed(result)) {
-                file.Cancel();
-                return result;
-            }
-            row.AppendJoined(out, sep);
-            out += '\n';
-            file.Flush();
+        result = WriteTextRows(file, sources, working, condition, false, separator);
+        if (FuncFailed(result)) {
+            return result;
         }
         out += "#END_MEASUREMENT_DATA\n\n";
     }

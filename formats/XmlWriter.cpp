@@ -88,7 +88,7 @@ void CXmlWriter::Attribute(std::string_view name, std::string_view utf8Value)
     m_out += ' ';
     m_out += name;
     m_out += "=\"";
-    EscapeAttribute(utf8Value);
+    Escape(utf8Value, true);
     m_out += '"';
 }
 
@@ -105,7 +105,7 @@ void CXmlWriter::Text(std::string_view utf8)
     }
     CloseStartTag(false);
     m_open.back().text = true;
-    EscapeText(utf8);
+    Escape(utf8, false);
 }
 
 void CXmlWriter::Text(const QString& text)
@@ -155,9 +155,10 @@ void CXmlWriter::Flush()
     }
 }
 
-// Text content: & and < always, > after "]]", a carriage return as a
-// character reference so that it survives reading back.
-void CXmlWriter::EscapeText(std::string_view utf8)
+// Markup characters as references: & and < always, > after "]]", and a
+// carriage return so that it survives reading back.  In attribute values
+// also the quote, tab and line feed, which a reader would otherwise change.
+void CXmlWriter::Escape(std::string_view utf8, bool attribute)
 {
     std::size_t start = 0;
     for (std::size_t i = 0; i < utf8.size(); ++i) {
@@ -171,40 +172,13 @@ void CXmlWriter::EscapeText(std::string_view utf8)
             entity = "&gt;";
         } else if (c == '\r') {
             entity = "&#xd;";
-        } else if ((unsigned char)c < 0x20 && c != '\t' && c != '\n') {
-            entity = "\xEF\xBF\xBD";
-        }
-        if (entity) {
-            m_out.append(utf8.data() + start, i - start);
-            m_out += entity;
-            start = i + 1;
-        }
-    }
-    m_out.append(utf8.data() + start, utf8.size() - start);
-}
-
-// Attribute values additionally keep quotes and white space characters.
-void CXmlWriter::EscapeAttribute(std::string_view utf8)
-{
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const char c = utf8[i];
-        const char* entity = nullptr;
-        if (c == '&') {
-            entity = "&amp;";
-        } else if (c == '<') {
-            entity = "&lt;";
-        } else if (c == '"') {
+        } else if (attribute && c == '"') {
             entity = "&quot;";
-        } else if (c == '>' && i >= 2 && utf8[i - 1] == ']' && utf8[i - 2] == ']') {
-            entity = "&gt;";
-        } else if (c == '\t') {
+        } else if (attribute && c == '\t') {
             entity = "&#x9;";
-        } else if (c == '\n') {
+        } else if (attribute && c == '\n') {
             entity = "&#xa;";
-        } else if (c == '\r') {
-            entity = "&#xd;";
-        } else if ((unsigned char)c < 0x20) {
+        } else if ((unsigned char)c < 0x20 && c != '\t' && c != '\n') {
             entity = "\xEF\xBF\xBD";
         }
         if (entity) {

@@ -70,8 +70,7 @@ private:
     };
     void CloseStartTag(bool withLineBreak);
     void Indent(std::size_t depth);
-    void EscapeText(std::string_view utf8);
-    void EscapeAttribute(std::string_view utf8);
+    void Escape(std::string_view utf8, bool attribute);
     void Flush();
     void WriteElement(const QDomElement& element);
 

@@ -936,7 +936,8 @@ void TestMeasurementExport::densityStatuses()
         }
     }
     QCOMPARE(statuses.size(), 4 * 10);
-    QCOMPARE(statuses.toSet().values(), QStringList { name });
+    statuses.removeDuplicates();
+    QCOMPARE(statuses, QStringList { name });
 }
 
 void TestMeasurementExport::userIlluminantCondition_data()
