@@ -43,12 +43,13 @@ private slots:
     void exportsTheSelectedMeasurement();
     void overwriteIsAskedPerCondition_data();
     void overwriteIsAskedPerCondition();
+    void missingPaperWhiteSwitchesTheBaseOff();
     void refusals_data();
     void refusals();
 
 private:
     // Stores the fixture chart and its measurement; the data list shows them.
-    QTreeWidgetItem* StoreMeasurement(const QString& chartName);
+    QTreeWidgetItem* StoreMeasurement(const QString& chartName, int colorSpace = ColorSpaceCMYK);
     // Answers the save dialog with a file name and a filter; records what it proposed.
     void AnswerSaveDialog(const QString& fileName, const QString& filter);
 
@@ -105,9 +106,9 @@ void TestMainWindowExport::cleanup()
     QDir(GetHomeDirectory()).removeRecursively();
 }
 
-QTreeWidgetItem* TestMainWindowExport::StoreMeasurement(const QString& chartName)
+QTreeWidgetItem* TestMainWindowExport::StoreMeasurement(const QString& chartName, int colorSpace)
 {
-    tChartDefinitionDataSheets chart = MakeFixtureChart(ColorSpaceCMYK, chartName);
+    tChartDefinitionDataSheets chart = MakeFixtureChart(colorSpace, chartName);
     tMeasurementDataSheets measurement = MakeFixtureMeasurement(chart);
     CDocumentData* store = m_model->GetDocumentData();
     int measureID = -1;
@@ -238,6 +239,26 @@ void TestMainWindowExport::overwriteIsAskedPerCondition()
     }
     QCOMPARE(ReadAll(m_dir.filePath("run_D65.csv")) != "old\n", replaced);
     QCOMPARE(QFileInfo::exists(m_dir.filePath("run_M0.csv")), replaced);
+}
+
+// Paper-relative densities asked for on a chart without a paper-white patch:
+// the user is told, the white base of the main window goes back to
+// absolute (also for later exports), and the export goes on.
+void TestMainWindowExport::missingPaperWhiteSwitchesTheBaseOff()
+{
+    tMeasureConditionSetting setting = m_model->GetMeasureConditionSetting(MainWindow);
+    setting.DensityEnable = 1;
+    setting.DensityWhiteBase = 1;
+    setting.MeasureConditionFlag = 0x2;
+    m_model->SetMeasureConditionSetting(setting, MainWindow);
+    QTreeWidgetItem* row = StoreMeasurement(QStringLiteral("No white"), ColorSpaceNone);
+    QVERIFY(row);
+    m_window->GetForm()->treeDesignation->setCurrentItem(row);
+    AnswerSaveDialog(QStringLiteral("absolute.txt"), QStringLiteral("txt File (*.txt)"));
+    m_window->GetForm()->actionFileSaveMeasureData->trigger();
+    QCOMPARE(m_watcher->boxes, QStringList { "White reference patch was not found." });
+    QCOMPARE(m_model->GetMeasureConditionSetting(MainWindow).DensityWhiteBase, 0);
+    QVERIFY(ReadAll(m_dir.filePath("absolute_M1.txt")).contains("#CONCENTRATION\tAbsolute\t"));
 }
 
 void TestMainWindowExport::refusals_data()
