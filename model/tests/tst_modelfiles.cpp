@@ -30,6 +30,8 @@ private slots:
     void fileNumberAppliedOnTheGuiThread();
     void exportByHand_data();
     void exportByHand();
+    void failedCalculationIsReported_data();
+    void failedCalculationIsReported();
 
 private:
     // Automatic export into m_dir with the given choices; the main window's
@@ -293,6 +295,40 @@ void TestModelFiles::exportByHand()
              FuncRetCode(result));
     QCOMPARE(m_fixture.shown, shown);
     QCOMPARE(Files(), files);
+}
+
+void TestModelFiles::failedCalculationIsReported_data()
+{
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<QList<int>>("shown");
+    QTest::newRow("by hand") << false << QList<int> { 2 };
+    QTest::newRow("after a run") << true << QList<int> { 57 };
+}
+
+// A value that cannot be computed fails the export: the message, no new
+// file, the old file whole, the running number where it was.
+void TestModelFiles::failedCalculationIsReported()
+{
+    QFETCH(bool, automatic);
+    QFETCH(QList<int>, shown);
+    QVERIFY(m_fixture.Start(ColorSpaceCMYK));
+    AutoSetting(1, "Proof", 41, 1, 1);
+    const QString old = m_dir.filePath("Proof0041.txt");
+    {
+        QFile file(old);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept\n");
+    }
+    VR8Sim_FailCall("VR8_CalculateData", 5, -1);
+    const FuncRetCode result = automatic
+        ? m_fixture.model->AutoSaveMeasureData()
+        : m_fixture.model->OutputFileMeasureData(old, MeasureFileFormatTxt, "2024/03/01 09:30:00");
+    VR8Sim_ClearFailures();
+    QVERIFY(FuncFailed(result));
+    QCOMPARE(m_fixture.shown, shown);
+    QCOMPARE(Files(), QStringList { "Proof0041.txt" });
+    QCOMPARE(ReadAll(old), QByteArray("kept\n"));
+    QCOMPARE(m_fixture.model->GetSetting().FileNumber, 41);
 }
 
 QTEST_GUILESS_MAIN(TestModelFiles)
