@@ -231,6 +231,12 @@ public:
     int GetDensityPreInstallChartCurrentVersion() const;
     int GetDensityPreInstallChartLatestVersion() const;
 
+    // Printer passwords and the keyring (CModelKeyring.cpp).
+    // True once per run, after the keyring failed to give or keep a
+    // registered printer's password (it is then held for this run only); the
+    // window tells the user.  Saving the settings never fails for it.
+    bool TakePrinterPasswordReport();
+
     // Reference lists.
     QStringList GetBarcodeNames() const;
     QStringList GetTemplateNames() const;
@@ -461,6 +467,8 @@ public:
     void ClearMeasureData();
     void ClearBarcodeData();
     bool IsBarcodeData() const;
+    // True when a QR record of the run under way was printed on sheet sheetNo (1-based).
+    bool IsPageBarcodeData(unsigned sheetNo) const;
     bool IsMatchBarcodeData(const tVR8_BarcodeData& record) const;
     FuncRetCode SetSelectDataListFromJobID(unsigned jobID);
     bool CheckMeasurementBarcodeData(const tVR8_BarcodeData& record);
