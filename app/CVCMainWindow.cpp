@@ -86,6 +86,7 @@ void CVCMainWindow::SetComponents()
     SetComponentsMeasurement();
     SetComponentsMeasureCondition();
     SetComponentsMeasureData();
+    SetComponentsExport();
 
     m_spectrumChart->setMargins(QMargins(0, 0, 0, 0));
     m_spectrumView->setRenderHint(QPainter::Antialiasing);
@@ -127,11 +128,9 @@ void CVCMainWindow::SetComponentsMenuBar()
 
     SetComponentsSettingsMenu();
 
-    // The windows behind these entries (chart designer and import, export,
-    // density balance) are not part of this program yet: their
-    // entries stay disabled.
-    for (QAction* action : { m_ui->actionFileNewChart, m_ui->actionFileOpen, m_ui->actionFileSaveMeasureData,
-                             m_ui->actionToolAdjustDensity })
+    // The windows behind these entries (chart designer and import, density
+    // balance) are not part of this program yet: their entries stay disabled.
+    for (QAction* action : { m_ui->actionFileNewChart, m_ui->actionFileOpen, m_ui->actionToolAdjustDensity })
         action->setEnabled(false);
 }
 
@@ -186,7 +185,8 @@ void CVCMainWindow::SetComponentsDataList()
     // Designation-measurement menu.
     connect(m_menuDesignationMeasure->addAction(tr("Edit Name")), &QAction::triggered, this,
             &CVCMainWindow::actionRenameDesignationTriggered);
-    m_menuDesignationMeasure->addAction(tr("Save"))->setEnabled(false);
+    connect(m_menuDesignationMeasure->addAction(tr("Save")), &QAction::triggered, this,
+            &CVCMainWindow::actionFileSaveMeasureDataTriggered);
     connect(m_menuDesignationMeasure->addAction(tr("Delete")), &QAction::triggered, this,
             &CVCMainWindow::actionDeleteDesignationTriggered);
     connect(m_menuDesignationMulti->addAction(tr("Delete")), &QAction::triggered, this,
@@ -195,7 +195,8 @@ void CVCMainWindow::SetComponentsDataList()
     // Recognition menus.
     connect(m_menuRecognition->addAction(tr("Edit Name")), &QAction::triggered, this,
             &CVCMainWindow::actionRenameRecognitionTriggered);
-    m_menuRecognition->addAction(tr("Save"))->setEnabled(false);
+    connect(m_menuRecognition->addAction(tr("Save")), &QAction::triggered, this,
+            &CVCMainWindow::actionFileSaveMeasureDataTriggered);
     connect(m_menuRecognition->addAction(tr("Register Chart")), &QAction::triggered, this,
             &CVCMainWindow::actionRegisterChartRecognitionTriggered);
     connect(m_menuRecognition->addAction(tr("Delete")), &QAction::triggered, this,

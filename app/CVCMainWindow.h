@@ -118,6 +118,9 @@ public slots:
     void actionDeleteRecognitionTriggered();
     void ClearSelectPatchData();
 
+    // Measurement export (CVCMainWindowExport.cpp).
+    void actionFileSaveMeasureDataTriggered();
+
     // Messages and results of a measurement.
     void ErrorMessage(int errorCode);
     bool MatchingMessageBox(int messageID);
@@ -210,6 +213,10 @@ private:
     void SetComponentsDiagnosis();
     void SetModel();
     void SetComponentsSettingsMenu();
+    // Measurement export (CVCMainWindowExport.cpp): true when no file would be
+    // overwritten or the user agreed.
+    void SetComponentsExport();
+    bool CheckDuplicateMeasureFileName(const QString& path);
 
     // VR-8 status, one column of the status table each.
     void UpdateVR8StatusMessage(CModel::VR8_STATUS status);

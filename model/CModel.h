@@ -33,6 +33,7 @@ class CDocumentData;
 class CDiagnoseData;
 class CIlluminantData;
 class CDataBuffer;
+class CIODataFile;
 class CVR8RunControl;
 class CVR8SDKController;
 class CVRSDKController;
@@ -477,7 +478,9 @@ public:
                                           const tMeasureConditionSetting& setting);
     FuncRetCode CalculateMeasureData(tMeasurementValue* out, const float* block,
                                      const tMeasureConditionSetting* setting, MeasureConditionIndex condition);
-    bool SetPaperWhiteBase();
+    // The paper white of the buffered measurement as the base of densities
+    // under the conditions given (the front window's when null).
+    bool SetPaperWhiteBase(const tMeasureConditionSetting* conditions = nullptr);
     static bool IsPatchWhite(const tChartDefinitionData::PatchColor& patch);
 
     // Steps of a VR-8 sheet run that the controller calls.
@@ -502,6 +505,26 @@ public:
     FuncRetCode SaveRecogMeasureData();
     FuncRetCode AutoSaveMeasureData();
     FuncRetCode AutoCancelJob();
+
+    // Measurement export (CModelFiles.cpp): the buffered measurement written
+    // to a chosen file in one of the ten formats (reported with message 2),
+    // the automatic export after a run is AutoSaveMeasureData above, and the
+    // file name of one measuring condition in a one-file-per-condition export.
+    enum : FuncRetCode {
+        ErrorNoMeasurement = 10012,      // no measurement selected
+        ErrorAutoSave = 10040,           // automatic export off, or its folder unusable
+        ErrorExportNoCondition = 10050,  // no measuring condition to export
+        ErrorExportFormat = 10051,       // an export format outside the ten
+        ErrorExportFileName = 10052      // a file name that leaves the export folder
+    };
+    FuncRetCode OutputFileMeasureData(const QString& path, MeasureFileFormatIndex format, const QString& dateText);
+    // path with "_" and the condition's display name put before the last "."
+    // of its file name (appended when the file name has none); characters a
+    // file name cannot hold are replaced in the inserted name.
+    QString CreateMeasureConditionFilePath(const QString& path, MeasureConditionIndex condition);
+    // A text made usable as part of a file name: separators, characters
+    // file systems refuse and control characters become "_".
+    static QString SafeFileNamePart(const QString& text);
 
 signals:
     void CheckOffDensityBalanceFromFileID(int fileID);
@@ -589,6 +612,14 @@ private:
     CDiagnoseData* m_diagnosis = nullptr;
     CIlluminantData* m_illuminants = nullptr;
     CDataBuffer* m_buffer = nullptr;
+    // Exchange files: the file-format service, made after the buffer.
+    CIODataFile* m_files = nullptr;
+    // The running number the automatic export used last, ahead of the
+    // settings until the GUI thread has stored it (ApplyFileNumber).
+    std::atomic<int> m_exportFileNumber { -1 };
+    void ApplyFileNumber(int number);
+    FuncRetCode WriteMeasurementFiles(const QString& path, MeasureFileFormatIndex format, const QString& dateText,
+                                      const tMeasureConditionSetting& conditions, bool singleFile);
     DataType m_selectDataType = DataTypeRecognitionMeasure;
     int m_selectFileID = 0;
     int m_selectChartID = 0;
