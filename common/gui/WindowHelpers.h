@@ -19,7 +19,8 @@ QFont GetBasicFont();
 
 // The version text shown on the start-up screen and in the About dialog.
 QString GetVersionText();
-// Adds the version, legal-warning and copyright labels onto parent.
+// Adds the version, legal-warning and copyright labels onto parent, in
+// Arial (Liberation Sans where Arial is missing).
 void CreateVersionInfo(QWidget* parent);
 
 // Centres w's frame on parent's frame, kept on the available desktop.
