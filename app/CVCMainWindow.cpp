@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -67,6 +68,11 @@ CVCMainWindow::CVCMainWindow(CModel* model, QWidget* parent)
 CVCMainWindow::~CVCMainWindow()
 {
     m_shown = false;
+    // The docks hide while the base class destroys them, after the form is
+    // gone: their visibility must no longer reach this window.
+    for (QDockWidget* dock : { m_ui->dockDataList, m_ui->dockMeasureSetting, m_ui->dockMeasureData,
+                               m_ui->dockSpectrumGraph })
+        disconnect(dock, &QDockWidget::visibilityChanged, this, nullptr);
     delete m_preMeasureMessage;
     delete m_ui;
 }

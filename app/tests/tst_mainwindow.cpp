@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QDockWidget>
+#include <QPointer>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -190,6 +192,7 @@ private slots:
     void illuminantOutsideTheDropDownIsNotStored();
     void patchCountAndProgress_data();
     void patchCountAndProgress();
+    void destroyedWhileVisible();
 
 private:
     void Start();
@@ -721,6 +724,17 @@ void TestMainWindow::patchCountAndProgress()
     QCOMPARE(ui->progressChartLayout->value(), progress);
     QCOMPARE(ui->labelMeasuredPointProgress->text(), QString::number(progress));
     QCOMPARE(ui->labelChartLayoutMeasuredPatchCount->text(), count);
+}
+
+void TestMainWindow::destroyedWhileVisible()
+{
+    // Without closing first, as when the program ends with the window up.
+    Ui_MainWindow* ui = m_window->GetForm();
+    QVERIFY(ui->dockSpectrumGraph->isVisible());
+    const QPointer<QDockWidget> dock = ui->dockSpectrumGraph;
+    delete m_window;
+    m_window = nullptr;
+    QVERIFY(dock.isNull());
 }
 
 QTEST_MAIN(TestMainWindow)
