@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -10,8 +11,10 @@
 #include <QtTest>
 #include <QtCharts/QChart>
 
+#include <algorithm>
 #include <cstring>
 
+#include "CDocumentData.h"
 #include "CLanguage.h"
 #include "CModel.h"
 #include "CVCMainWindow.h"
@@ -193,6 +196,7 @@ private slots:
     void patchCountAndProgress_data();
     void patchCountAndProgress();
     void destroyedWhileVisible();
+    void patchOfTheSecondPage();
 
 private:
     void Start();
@@ -735,6 +739,69 @@ void TestMainWindow::destroyedWhileVisible()
     delete m_window;
     m_window = nullptr;
     QVERIFY(dock.isNull());
+}
+
+void TestMainWindow::patchOfTheSecondPage()
+{
+    // A two-page chart whose second page has patch IDs 101.. and other
+    // colours, and a measurement of both pages.
+    Ui_MainWindow* ui = m_window->GetForm();
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Two pages"), 2);
+    for (int i = 0; i < 4; ++i) {
+        tChartDefinitionData::PatchColor& patch = chart.Sheets[1].PatchColors[i];
+        patch.ID = 101 + i;
+        patch.ColorValue[2] = 30.0f;
+    }
+    QCOMPARE(m_model->CreateDesignationChart(chart), 0);
+    FreeChart(chart);
+    QTreeWidgetItem* row = ChartRow(QStringLiteral("Two pages"));
+    QVERIFY(row);
+    const int chartID = row->data(0, Qt::UserRole).toInt();
+
+    tMeasurementDataSheets measure;
+    measure.SheetCount = 2;
+    measure.MeasuredCount = 8;
+    measure.Sheets = new tMeasurementData[2]();
+    const std::vector<float> blocks = SheetBlocks();
+    for (int s = 0; s < 2; ++s) {
+        tMeasurementData& sheet = measure.Sheets[s];
+        sheet.Page = s + 1;
+        sheet.PatchCount = 4;
+        sheet.MeasuredCount = 4;
+        sheet.MeasureData = new tMeasurementData::tMeasureData[4]();
+        for (int i = 0; i < 4; ++i) {
+            tMeasurementData::tMeasureData& point = sheet.MeasureData[i];
+            point.Row = i / 2;
+            point.Column = i % 2;
+            std::copy_n(blocks.begin() + (i + 1) * VR8_BLOCK_VALUES, VR8_BLOCK_VALUES, point.PreRadFactor.Value);
+        }
+    }
+    int measureID = 0;
+    // Created with its first sheet, then the second appended, as a run stores them.
+    QCOMPARE(m_model->GetDocumentData()->CreateDesignationMeasure(measureID, chartID, measure), 0);
+    QCOMPARE(m_model->GetDocumentData()->AppendDesignationMeasure(measureID, measure.Sheets[1]), 0);
+    FreeMeasure(measure);
+    QTRY_COMPARE(row->childCount(), 1);
+    ui->treeDesignation->setCurrentItem(row->child(0));
+
+    QMenu* pages = ui->pushChartLayoutPage->menu();
+    QVERIFY(pages);
+    QCOMPARE(pages->actions().size(), 2);
+    pages->actions().at(1)->trigger();
+    QCOMPARE(ui->pushChartLayoutPage->text(), QStringLiteral("2 / 2"));
+
+    m_window->SelectPatch(0, 0, 1);
+    QTreeWidgetItem* id = ui->treeMeasureData->topLevelItem(0);
+    QVERIFY(id && id->child(0));
+    QCOMPARE(id->text(1), QStringLiteral("102"));
+    QCOMPARE(id->child(0)->text(1).split(QRegularExpression(QStringLiteral("[^0-9.]+")), Qt::SkipEmptyParts),
+             (QStringList{ "60.00", "195.00", "30.00" }));
+    QVERIFY(!m_window->GetSpectrumChart()->series().isEmpty());
+
+    // Back on the first page, its own patch.
+    pages->actions().at(0)->trigger();
+    m_window->SelectPatch(0, 0, 1);
+    QCOMPARE(ui->treeMeasureData->topLevelItem(0)->text(1), QStringLiteral("2"));
 }
 
 QTEST_MAIN(TestMainWindow)
