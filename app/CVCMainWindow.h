@@ -198,6 +198,9 @@ private:
     void UpdatePushMeasureRestart(CModel::VR8_STATUS status);
     void UpdateStatusBar(CModel::VR8_STATUS status);
     void CancelJob();
+    // After a cancelled run: shows the selected row again, as the model's
+    // buffer has just been reloaded with it.
+    void ShowSelectionAgain();
     void DropConnection();
 
     // Data list helpers.

@@ -1,5 +1,7 @@
 #include <QAction>
 #include <QDockWidget>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QLabel>
@@ -18,6 +20,8 @@
 #include "CLanguage.h"
 #include "CModel.h"
 #include "CVCMainWindow.h"
+#include "CVCMeasuredPointGraphicsPatch.h"
+#include "CVCMeasuredPointGraphicsView.h"
 #include "CVCProgressMessage.h"
 #include "MessageTables.h"
 #include "ModalWatcher.h"
@@ -88,10 +92,10 @@ constexpr int kRows = 2;
 constexpr int kColumns = 3;
 constexpr int kPatches = kRows * kColumns;
 
-std::vector<float> SheetBlocks()
+std::vector<float> SheetBlocks(int patches = kPatches)
 {
     std::vector<float> blocks;
-    for (int p = 0; p < kPatches; ++p) {
+    for (int p = 0; p < patches; ++p) {
         std::vector<float> block(VR8_BLOCK_VALUES);
         float reflectance[36];
         for (int w = 0; w < 36; ++w)
@@ -102,20 +106,21 @@ std::vector<float> SheetBlocks()
     return blocks;
 }
 
-void FeedSheet(unsigned jobId, const tVR8_BarcodeData* payload = nullptr)
+void FeedSheet(unsigned jobId, const tVR8_BarcodeData* payload = nullptr, int rows = kRows, int columns = kColumns)
 {
+    const int patches = rows * columns;
     tVR8_ChartCoordinate layout;
     std::memset(&layout, 0, sizeof layout);
     layout.Width = 21000;
     layout.Height = 29700;
     layout.AreaCount = 1;
-    layout.AreaLayout[0] = { kRows, kColumns, kPatches };
+    layout.AreaLayout[0] = { rows, columns, patches };
     layout.AreaCoordinate[0] = { 1000, 1000, 1000, 1000, 1200, 1200 };
-    layout.PatchCount = kPatches;
+    layout.PatchCount = patches;
     VR8Sim_Sheet* fed = VR8Sim_SheetCreate();
     VR8Sim_SheetSetLayout(fed, &layout, nullptr, 0);
-    const std::vector<float> blocks = SheetBlocks();
-    VR8Sim_SheetSetBlocks(fed, blocks.data(), kPatches);
+    const std::vector<float> blocks = SheetBlocks(patches);
+    VR8Sim_SheetSetBlocks(fed, blocks.data(), patches);
     VR8Sim_SheetSetJob(fed, jobId);
     if (payload)
         VR8Sim_SheetSetBarcode(fed, VR8_BARCODE_READ, payload);
@@ -154,6 +159,15 @@ tChartDefinitionDataSheets MeasuringChart(const QString& name = QStringLiteral("
         patch.ColorValue[0] = patch.ColorValue[1] = patch.ColorValue[2] = level;
     }
     return chart;
+}
+
+// The measuring points the measured-point tab shows.
+int ShownPoints(CVCMeasuredPointGraphicsView* view)
+{
+    int points = 0;
+    for (QGraphicsItem* item : view->scene()->items())
+        points += dynamic_cast<CVCMeasuredPointGraphicsPatch*>(item) != nullptr ? 1 : 0;
+    return points;
 }
 
 QLabel* StatusLabel(CVCMainWindow& window, int n)
@@ -197,6 +211,8 @@ private slots:
     void patchCountAndProgress();
     void destroyedWhileVisible();
     void patchOfTheSecondPage();
+    void cancelShowsTheSelectedMeasurementAgain_data();
+    void cancelShowsTheSelectedMeasurementAgain();
 
 private:
     void Start();
@@ -802,6 +818,56 @@ void TestMainWindow::patchOfTheSecondPage()
     pages->actions().at(0)->trigger();
     m_window->SelectPatch(0, 0, 1);
     QCOMPARE(ui->treeMeasureData->topLevelItem(0)->text(1), QStringLiteral("2"));
+}
+
+void TestMainWindow::cancelShowsTheSelectedMeasurementAgain_data()
+{
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("Cancel button") << false;
+    QTest::newRow("Instrument menu") << true;
+}
+
+void TestMainWindow::cancelShowsTheSelectedMeasurementAgain()
+{
+    QFETCH(bool, menu);
+    Ui_MainWindow* ui = m_window->GetForm();
+    StoreSimulatedUnit();
+    m_window->actionVR8ConnectTriggered(true);
+    QVERIFY(m_model->GetVR8ConnectStatus());
+
+    // A freeform sheet of 2 x 3 patches, measured and selected.
+    tSetting setting = m_model->GetSetting();
+    setting.ConfirmChart = false;
+    m_model->SetSetting(setting);
+    FeedSheet(0);
+    Drain();
+    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join(QLatin1Char('|'))));
+    QTreeWidgetItem* measured = ui->treeRecognition->currentItem();
+    QVERIFY(measured && measured != ui->treeRecognition->topLevelItem(0));
+    QCOMPARE(ShownPoints(ui->graphicsViewMeasuredPoint), kPatches);
+
+    // The next sheet, of 3 x 3, waits for confirmation after its pre-scan;
+    // the user cancels it.
+    setting.ConfirmChart = true;
+    m_model->SetSetting(setting);
+    FeedSheet(0, nullptr, 3, 3);
+    Drain();
+    QCOMPARE(ShownPoints(ui->graphicsViewMeasuredPoint), 9);
+    QVERIFY(ui->pushMeasuredPointCancel->isEnabled());
+    if (menu)
+        ui->actionVR8Cancel->trigger();
+    else
+        ui->pushMeasuredPointCancel->click();
+    Drain();
+
+    QCOMPARE(ui->treeRecognition->currentItem(), measured);
+    QCOMPARE(ShownPoints(ui->graphicsViewMeasuredPoint), kPatches);
+    tMeasurementDataSheets* buffer = nullptr;
+    QCOMPARE(m_model->GetSelectMeasurementData(&buffer), 0);
+    QVERIFY(buffer && buffer->Sheets);
+    QCOMPARE(buffer->Sheets[0].PatchCount, kPatches);
+    setting.ConfirmChart = false;
+    m_model->SetSetting(setting);
 }
 
 QTEST_MAIN(TestMainWindow)
