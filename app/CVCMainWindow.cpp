@@ -377,7 +377,7 @@ void CVCMainWindow::SetModel()
 int CVCMainWindow::Initialize()
 {
     restoreGeometry(m_model->GetGeometry(MainWindow));
-    restoreState(m_model->GetState(MainWindow), 0);
+    m_defaultDockSizes = !restoreState(m_model->GetState(MainWindow), 0);
     const QByteArray itemState = m_model->GetItemState(MainWindow);
     if (!itemState.isEmpty())
         m_ui->statusBar->setVisible(itemState.at(0) != 0);
@@ -401,6 +401,8 @@ void CVCMainWindow::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (m_shown)
         return;
+    if (m_defaultDockSizes)
+        SetDefaultDockSizes();
     if (QTreeWidgetItem* fixed = m_ui->treeRecognition->topLevelItem(0))
         m_ui->treeRecognition->setCurrentItem(fixed);
     const QList<QAction*> entries = m_ui->menuView->actions();
@@ -415,6 +417,16 @@ void CVCMainWindow::showEvent(QShowEvent* event)
     DisplayDataMeasurementSettings(m_ui->treeMeasureSetting, m_model->GetMeasureConditionSetting(MainWindow),
                                    m_model->GetIlluminantDataList(), false);
     m_shown = true;
+}
+
+void CVCMainWindow::SetDefaultDockSizes()
+{
+    // Without a saved layout the right-hand docks would share a narrow
+    // column evenly, too small for the spectral graph's labels.
+    const int width = qMax(RightDockWidth, m_ui->dockMeasureSetting->width());
+    resizeDocks({ m_ui->dockMeasureSetting }, { width }, Qt::Horizontal);
+    resizeDocks({ m_ui->dockMeasureSetting, m_ui->dockMeasureData, m_ui->dockSpectrumGraph },
+                { 2, 2, 3 }, Qt::Vertical);
 }
 
 void CVCMainWindow::paintEvent(QPaintEvent* event)

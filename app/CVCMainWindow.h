@@ -189,6 +189,10 @@ private:
     void SetComponentsMeasureData();
     void SetComponentsStatusBar();
     void SetModel();
+    // The first start's dock layout: a right-hand column wide enough for the
+    // spectral graph, which takes the larger share of it.
+    void SetDefaultDockSizes();
+    static constexpr int RightDockWidth = 340;
 
     // VR-8 status, one column of the status table each.
     void UpdateVR8StatusMessage(CModel::VR8_STATUS status);
@@ -271,6 +275,7 @@ private:
     bool m_measuring = false;
     bool m_vr8Released = false;
     bool m_colorMismatch = false;
+    bool m_defaultDockSizes = false;
     QMenu* m_menuChartLayoutZoom = nullptr;
     QMenu* m_menuMeasuredPointZoom = nullptr;
 };

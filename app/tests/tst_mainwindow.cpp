@@ -2,6 +2,7 @@
 #include <QDockWidget>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QLabel>
@@ -12,12 +13,16 @@
 #include <QTreeWidget>
 #include <QtTest>
 #include <QtCharts/QChart>
+#include <QtCharts/QValueAxis>
 
 #include <algorithm>
 #include <cstring>
 
 #include "CDocumentData.h"
 #include "CLanguage.h"
+#include "Paths.h"
+#include "SpectrumGraph.h"
+#include "WindowHelpers.h"
 #include "CModel.h"
 #include "CVCMainWindow.h"
 #include "CVCMeasuredPointGraphicsPatch.h"
@@ -211,6 +216,8 @@ private slots:
     void patchCountAndProgress();
     void destroyedWhileVisible();
     void patchOfTheSecondPage();
+    void spectralGraphLabelsFitTheDock_data();
+    void spectralGraphLabelsFitTheDock();
     void cancelShowsTheSelectedMeasurementAgain_data();
     void cancelShowsTheSelectedMeasurementAgain();
 
@@ -219,6 +226,7 @@ private:
     void Stop();
     QTreeWidgetItem* ChartRow(const QString& name) const;
     void StoreSimulatedUnit();
+    void SelectTwoPageMeasurement();
 
     CLanguage* m_language = nullptr;
     QStringList m_arguments;
@@ -757,11 +765,11 @@ void TestMainWindow::destroyedWhileVisible()
     QVERIFY(dock.isNull());
 }
 
-void TestMainWindow::patchOfTheSecondPage()
+void TestMainWindow::SelectTwoPageMeasurement()
 {
+    Ui_MainWindow* ui = m_window->GetForm();
     // A two-page chart whose second page has patch IDs 101.. and other
     // colours, and a measurement of both pages.
-    Ui_MainWindow* ui = m_window->GetForm();
     tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Two pages"), 2);
     for (int i = 0; i < 4; ++i) {
         tChartDefinitionData::PatchColor& patch = chart.Sheets[1].PatchColors[i];
@@ -799,7 +807,12 @@ void TestMainWindow::patchOfTheSecondPage()
     FreeMeasure(measure);
     QTRY_COMPARE(row->childCount(), 1);
     ui->treeDesignation->setCurrentItem(row->child(0));
+}
 
+void TestMainWindow::patchOfTheSecondPage()
+{
+    Ui_MainWindow* ui = m_window->GetForm();
+    SelectTwoPageMeasurement();
     QMenu* pages = ui->pushChartLayoutPage->menu();
     QVERIFY(pages);
     QCOMPARE(pages->actions().size(), 2);
@@ -818,6 +831,59 @@ void TestMainWindow::patchOfTheSecondPage()
     pages->actions().at(0)->trigger();
     m_window->SelectPatch(0, 0, 1);
     QCOMPARE(ui->treeMeasureData->topLevelItem(0)->text(1), QStringLiteral("2"));
+}
+
+void TestMainWindow::spectralGraphLabelsFitTheDock_data()
+{
+    QTest::addColumn<QString>("graph");
+    QTest::newRow("empty") << "empty";
+    QTest::newRow("fluorescent scale") << "over 100";
+    QTest::newRow("three lines and their legend") << "patch";
+}
+
+void TestMainWindow::spectralGraphLabelsFitTheDock()
+{
+    // The first start's window, at its default size and dock layout, with the
+    // application font that start-up sets.
+    QFETCH(QString, graph);
+    Stop();
+    const QFont before = QApplication::font();
+    QApplication::setFont(GetBasicFont());
+    QFile::remove(GetHomeDirectory() + QStringLiteral("/Setting.bin"));
+    Start();
+    Ui_MainWindow* ui = m_window->GetForm();
+    QCOMPARE(m_window->size(), QSize(1024, 768));
+    QtCharts::QChart* chart = m_window->GetSpectrumChart();
+    if (graph == QLatin1String("over 100")) {
+        auto* x = qobject_cast<QtCharts::QValueAxis*>(chart->axes(Qt::Horizontal).value(0));
+        auto* y = qobject_cast<QtCharts::QValueAxis*>(chart->axes(Qt::Vertical).value(0));
+        QVERIFY(x && y);
+        ResetSpectrumGraph(chart, x, y, true);
+    } else if (graph == QLatin1String("patch")) {
+        SelectTwoPageMeasurement();
+        m_window->SelectPatch(0, 0, 1);
+        QCOMPARE(chart->series().size(), 3);
+    }
+    QVERIFY(ui->dockSpectrumGraph->isVisible());
+    // Laid out as it is painted, the axes it replaced gone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ui->dockSpectrumGraph->grab();
+
+    QStringList texts;
+    for (QGraphicsItem* item : chart->scene()->items()) {
+        const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (text && text->isVisible() && !text->toPlainText().isEmpty())
+            texts << text->toPlainText();
+    }
+    QApplication::setFont(before);
+    QVERIFY2(texts.contains(QStringLiteral("380")), qPrintable(texts.join('|')));
+    QVERIFY(texts.contains(QStringLiteral("740")));
+    QVERIFY2(texts.contains(QStringLiteral("1.0")), qPrintable(texts.join(QLatin1Char('|'))));
+    QVERIFY(texts.contains(QStringLiteral("Wavelength (nm)")));
+    QVERIFY(texts.contains(QStringLiteral("Reflectance")));
+    for (const QString& text : texts)
+        QVERIFY2(!text.contains(QStringLiteral("...")) && !text.contains(QChar(0x2026)), qPrintable(texts.join('|')));
 }
 
 void TestMainWindow::cancelShowsTheSelectedMeasurementAgain_data()

@@ -71,6 +71,15 @@ QFont GetBasicFont()
     return font;
 }
 
+QFont GetLabelFont(int pixelSize)
+{
+    InsertFontSubstitutes();
+    QFont font(LabelFamily);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
 QString GetVersionText()
 {
     return QStringLiteral("Ver. %1.%2%3.%4 ").arg(1).arg(6).arg(1).arg(0, 4, 10, QLatin1Char('0'));

@@ -17,6 +17,10 @@ QString GetBasicFontFamily(QLocale::Language language);
 // falls back to Noto Sans CJK JP.
 QFont GetBasicFont();
 
+// Arial (Liberation Sans where Arial is missing) at a pixel size: the font of
+// small labels laid out for it.
+QFont GetLabelFont(int pixelSize);
+
 // The version text shown on the start-up screen and in the About dialog.
 QString GetVersionText();
 // Adds the version, legal-warning and copyright labels onto parent, in
