@@ -1,5 +1,7 @@
 #include <QAction>
 #include <QDockWidget>
+#include <QIcon>
+#include <QSet>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
@@ -215,6 +217,7 @@ private slots:
     void patchCountAndProgress_data();
     void patchCountAndProgress();
     void destroyedWhileVisible();
+    void toolBarPictograms();
     void patchOfTheSecondPage();
     void spectralGraphLabelsFitTheDock_data();
     void spectralGraphLabelsFitTheDock();
@@ -831,6 +834,48 @@ void TestMainWindow::patchOfTheSecondPage()
     pages->actions().at(0)->trigger();
     m_window->SelectPatch(0, 0, 1);
     QCOMPARE(ui->treeMeasureData->topLevelItem(0)->text(1), QStringLiteral("2"));
+}
+
+void TestMainWindow::toolBarPictograms()
+{
+    // Every tool-bar action shows a coloured picture of its own, and a grey,
+    // paler one while disabled.
+    Ui_MainWindow* ui = m_window->GetForm();
+    QSet<QByteArray> pictures;
+    int actions = 0;
+    for (QAction* action : ui->toolBar->actions()) {
+        if (action->isSeparator())
+            continue;
+        ++actions;
+        const QIcon icon = action->icon();
+        QVERIFY2(!icon.isNull(), qPrintable(action->objectName()));
+        const QImage normal = icon.pixmap(32, QIcon::Normal, QIcon::Off).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage disabled = icon.pixmap(32, QIcon::Disabled, QIcon::Off).toImage().convertToFormat(QImage::Format_ARGB32);
+        int coloured = 0;
+        qint64 alphaNormal = 0;
+        qint64 alphaDisabled = 0;
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const QColor a = normal.pixelColor(x, y);
+                const QColor b = disabled.pixelColor(x, y);
+                alphaNormal += a.alpha();
+                alphaDisabled += b.alpha();
+                if (a.alpha() > 128 && a.hsvSaturation() > 100)
+                    ++coloured;
+                QVERIFY2(b.alpha() == 0 || b.hsvSaturation() < 20, qPrintable(action->objectName()));
+            }
+        }
+        QVERIFY2(coloured >= 20, qPrintable(action->objectName()));
+        QVERIFY2(alphaDisabled * 2 < alphaNormal, qPrintable(action->objectName()));
+        QByteArray bytes(reinterpret_cast<const char*>(normal.constBits()), int(normal.sizeInBytes()));
+        QVERIFY2(!pictures.contains(bytes), qPrintable(action->objectName()));
+        pictures.insert(bytes);
+    }
+    QCOMPARE(actions, 10);
+    // The connection button shows whether the instrument is connected.
+    const QIcon connection = ui->actionVR8ConnectDisconnect->icon();
+    QVERIFY(connection.pixmap(32, QIcon::Normal, QIcon::Off).toImage()
+            != connection.pixmap(32, QIcon::Normal, QIcon::On).toImage());
 }
 
 void TestMainWindow::spectralGraphLabelsFitTheDock_data()
