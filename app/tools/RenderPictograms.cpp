@@ -4,7 +4,6 @@
 
 #include <QColor>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -38,9 +37,11 @@ QImage Greyed(const QImage& picture)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    const QStringList arguments = application.arguments();
+    // No application object: the pictograms hold no text, and painting paths
+    // into an image needs no platform.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     bool sizeOk = false;
     const int size = arguments.size() > 2 ? arguments.at(2).toInt(&sizeOk) : 0;
     if (arguments.size() < 4 || !sizeOk || size <= 0) {
