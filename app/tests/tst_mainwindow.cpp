@@ -773,7 +773,10 @@ void TestMainWindow::SelectTwoPageMeasurement()
     Ui_MainWindow* ui = m_window->GetForm();
     // A two-page chart whose second page has patch IDs 101.. and other
     // colours, and a measurement of both pages.
-    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Two pages"), 2);
+    // A name of its own at every call: the store outlives the test functions.
+    static int made = 0;
+    const QString name = QStringLiteral("Two pages %1").arg(++made);
+    tChartDefinitionDataSheets chart = MakeChart(name, 2);
     for (int i = 0; i < 4; ++i) {
         tChartDefinitionData::PatchColor& patch = chart.Sheets[1].PatchColors[i];
         patch.ID = 101 + i;
@@ -781,7 +784,7 @@ void TestMainWindow::SelectTwoPageMeasurement()
     }
     QCOMPARE(m_model->CreateDesignationChart(chart), 0);
     FreeChart(chart);
-    QTreeWidgetItem* row = ChartRow(QStringLiteral("Two pages"));
+    QTreeWidgetItem* row = ChartRow(name);
     QVERIFY(row);
     const int chartID = row->data(0, Qt::UserRole).toInt();
 
