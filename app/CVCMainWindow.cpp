@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -67,6 +68,11 @@ CVCMainWindow::CVCMainWindow(CModel* model, QWidget* parent)
 CVCMainWindow::~CVCMainWindow()
 {
     m_shown = false;
+    // The docks hide while the base class destroys them, after the form is
+    // gone: their visibility must no longer reach this window.
+    for (QDockWidget* dock : { m_ui->dockDataList, m_ui->dockMeasureSetting, m_ui->dockMeasureData,
+                               m_ui->dockSpectrumGraph })
+        disconnect(dock, &QDockWidget::visibilityChanged, this, nullptr);
     delete m_preMeasureMessage;
     delete m_ui;
 }
@@ -124,6 +130,7 @@ void CVCMainWindow::SetComponentsMenuBar()
     connect(m_ui->actionVR8Restart, &QAction::triggered, this, &CVCMainWindow::actionVR8RestartTriggered);
     connect(m_ui->actionVR8Cancel, &QAction::triggered, m_model, [this] { m_model->StopMeasurementVR8(false); });
     connect(m_ui->actionVR8Cancel, &QAction::triggered, m_model, &CModel::ResetSelectFileID);
+    connect(m_ui->actionVR8Cancel, &QAction::triggered, this, &CVCMainWindow::ShowSelectionAgain);
     connect(m_ui->actionHelpVersion, &QAction::triggered, this, &CVCMainWindow::actionHelpVersionTriggered);
 
     SetComponentsSettingsMenu();
@@ -372,7 +379,7 @@ void CVCMainWindow::SetModel()
 int CVCMainWindow::Initialize()
 {
     restoreGeometry(m_model->GetGeometry(MainWindow));
-    restoreState(m_model->GetState(MainWindow), 0);
+    m_defaultDockSizes = !restoreState(m_model->GetState(MainWindow), 0);
     const QByteArray itemState = m_model->GetItemState(MainWindow);
     if (!itemState.isEmpty())
         m_ui->statusBar->setVisible(itemState.at(0) != 0);
@@ -396,6 +403,8 @@ void CVCMainWindow::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (m_shown)
         return;
+    if (m_defaultDockSizes)
+        SetDefaultDockSizes();
     if (QTreeWidgetItem* fixed = m_ui->treeRecognition->topLevelItem(0))
         m_ui->treeRecognition->setCurrentItem(fixed);
     const QList<QAction*> entries = m_ui->menuView->actions();
@@ -410,6 +419,16 @@ void CVCMainWindow::showEvent(QShowEvent* event)
     DisplayDataMeasurementSettings(m_ui->treeMeasureSetting, m_model->GetMeasureConditionSetting(MainWindow),
                                    m_model->GetIlluminantDataList(), false);
     m_shown = true;
+}
+
+void CVCMainWindow::SetDefaultDockSizes()
+{
+    // Without a saved layout the right-hand docks would share a narrow
+    // column evenly, too small for the spectral graph's labels.
+    const int width = qMax(RightDockWidth, m_ui->dockMeasureSetting->width());
+    resizeDocks({ m_ui->dockMeasureSetting }, { width }, Qt::Horizontal);
+    resizeDocks({ m_ui->dockMeasureSetting, m_ui->dockMeasureData, m_ui->dockSpectrumGraph },
+                { 2, 2, 3 }, Qt::Vertical);
 }
 
 void CVCMainWindow::paintEvent(QPaintEvent* event)

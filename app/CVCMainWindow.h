@@ -217,6 +217,10 @@ private:
     // overwritten or the user agreed.
     void SetComponentsExport();
     bool CheckDuplicateMeasureFileName(const QString& path);
+    // The first start's dock layout: a right-hand column wide enough for the
+    // spectral graph, which takes the larger share of it.
+    void SetDefaultDockSizes();
+    static constexpr int RightDockWidth = 340;
 
     // VR-8 status, one column of the status table each.
     void UpdateVR8StatusMessage(CModel::VR8_STATUS status);
@@ -226,6 +230,9 @@ private:
     void UpdatePushMeasureRestart(CModel::VR8_STATUS status);
     void UpdateStatusBar(CModel::VR8_STATUS status);
     void CancelJob();
+    // After a cancelled run: shows the selected row again, as the model's
+    // buffer has just been reloaded with it.
+    void ShowSelectionAgain();
     void DropConnection();
 
     // Data list helpers.
@@ -298,6 +305,7 @@ private:
     bool m_measuring = false;
     bool m_vr8Released = false;
     bool m_colorMismatch = false;
+    bool m_defaultDockSizes = false;
     QMenu* m_menuChartLayoutZoom = nullptr;
     QMenu* m_menuMeasuredPointZoom = nullptr;
 };

@@ -270,6 +270,16 @@ void CVCMainWindow::actionVR8CancelTriggered()
     }
     m_model->StopMeasurementVR8(false);
     m_model->ResetSelectFileID();
+    ShowSelectionAgain();
+}
+
+void CVCMainWindow::ShowSelectionAgain()
+{
+    // The tabs still show the discarded sheet.
+    if (QTreeWidgetItem* current = m_ui->treeDesignation->currentItem())
+        treeDesignationCurrentItemChanged(current);
+    else if (QTreeWidgetItem* current = m_ui->treeRecognition->currentItem())
+        treeRecognitionCurrentItemChanged(current);
 }
 
 // ---- messages and results ------------------------------------------------------------------------------

@@ -389,7 +389,9 @@ public:
         ErrorLXNotConnected = 10021,
         ErrorIlluminantNameLength = 10027,
         ErrorIlluminantNameCharacter = 10041,
-        ErrorRegisterIlluminant = 20024
+        ErrorRegisterIlluminant = 20024,
+        // A deleted user illuminant was named by saved measuring conditions.
+        ErrorDeletedIlluminantInUse = 10047
     };
     FuncRetCode SetSelectIlluminantFileID(SELECT_LIIUMINANT_KIND kind, int index);
     FuncRetCode GetSelectIlluminantFileID(SELECT_LIIUMINANT_KIND* kind, int* index) const;
@@ -604,6 +606,9 @@ private:
     FuncRetCode CancelJobOf(unsigned& jobID);
     bool WaitForAcknowledgement(unsigned ticket, const QMetaMethod& signal);
     bool IsGuiThread() const;
+
+    // User illuminants: after a delete, the saved measuring conditions follow the illuminants that moved up a slot.
+    void MoveUserIlluminantReferences(int deleted);
 
     CResourceData* m_resources = nullptr;
     CLanguage* m_language = nullptr;

@@ -253,6 +253,8 @@ FuncRetCode CVR8SDKController::GetStatus(tVR8_Status* status)
     if (!m_bConnect.load() || !status) {
         return ErrorStatus;
     }
+    // The instrument writes only the fields it knows.
+    std::memset(status, 0, sizeof *status);
     const int answer = VR8_GetStatus(status);
     status->PeriodicCalibration = m_periodicalCalibration.load() ? 1 : 0;
     return answer;
@@ -263,6 +265,7 @@ FuncRetCode CVR8SDKController::GetSystemInfo(tVR8_SystemInfo* info)
     if (!m_bConnect.load() || !info) {
         return ErrorSystemInfo;
     }
+    std::memset(info, 0, sizeof *info);
     return VR8_GetSystemInfo(info);
 }
 

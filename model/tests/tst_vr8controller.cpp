@@ -3,6 +3,7 @@
 // feed to measured patches, stops, error events, recognition and its checks.
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -167,6 +168,8 @@ private slots:
     void statusTexts_data();
     void statusTexts();
     void disconnectReportsStatus();
+    void instrumentRecordsStartCleared_data();
+    void instrumentRecordsStartCleared();
 
     void sheetFromFeedToMeasuredPatches();
     void stopAtEveryStage_data();
@@ -475,6 +478,48 @@ void TestVR8Controller::disconnectReportsStatus()
     QCOMPARE(m_statuses.last(), 0);
     QVERIFY(!m_model->GetVR8ConnectStatus());
     QCOMPARE(m_model->GetSerial(CModel::SDK_KIND_VR8), QString());
+}
+
+void TestVR8Controller::instrumentRecordsStartCleared_data()
+{
+    // The instrument writes only what it knows (and nothing when it refuses):
+    // whatever the caller's record held before must not come back.
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<int>("refusal");   // 0: the instrument answers
+    QTest::newRow("status, answered") << "status" << 0;
+    QTest::newRow("status, refused") << "status" << int(VR8_ERR_NOT_CONNECTED);
+    QTest::newRow("system info, answered") << "system info" << 0;
+    QTest::newRow("system info, refused") << "system info" << int(VR8_ERR_NOT_CONNECTED);
+}
+
+void TestVR8Controller::instrumentRecordsStartCleared()
+{
+    QFETCH(QString, record);
+    QFETCH(int, refusal);
+    QVERIFY(ConnectSimulator(m_model));
+    const bool status = record == QLatin1String("status");
+    if (refusal != 0) {
+        QCOMPARE(VR8Sim_FailCall(status ? "VR8_GetStatus" : "VR8_GetSystemInfo", refusal, 1), 0);
+    }
+    if (status) {
+        tVR8_Status out;
+        std::memset(&out, 0xAB, sizeof out);
+        QCOMPARE(m_model->GetVR8Status(&out), FuncRetCode(refusal));
+        QCOMPARE(out.Reserved, 0u);
+        QCOMPARE(out.PeriodicCalibration, 0u);
+        QCOMPARE(out.LastError, 0u);
+        if (refusal != 0) {
+            QCOMPARE(out.State, 0u);
+            QCOMPARE(out.FeederSheets, 0u);
+        }
+    } else {
+        tVR8_SystemInfo out;
+        std::memset(&out, 0xAB, sizeof out);
+        QCOMPARE(m_model->GetSystemInfo(&out), FuncRetCode(refusal));
+        QVERIFY(std::all_of(std::begin(out.Reserved), std::end(out.Reserved), [](uint32_t word) { return word == 0; }));
+        const QByteArray serial(out.SerialNumber, sizeof out.SerialNumber);
+        QCOMPARE(serial, refusal != 0 ? QByteArray(8, '\0') : QByteArray("V8000001"));
+    }
 }
 
 // ---------------------------------------------------------------------------
