@@ -157,10 +157,10 @@ void CVCMainWindow::SetComponentsMenuBar()
     connect(m_ui->actionVR8Cancel, &QAction::triggered, m_model, &CModel::ResetSelectFileID);
     connect(m_ui->actionHelpVersion, &QAction::triggered, this, &CVCMainWindow::actionHelpVersionTriggered);
 
-    // The windows behind these entries (chart designer and import, export,
+    // The windows behind these entries (chart import, export,
     // settings, network, user illuminants, diagnosis, density balance, manual)
     // are not part of this program yet: their entries stay disabled.
-    for (QAction* action : { m_ui->actionFileNewChart, m_ui->actionFileOpen, m_ui->actionFileSaveMeasureData,
+    for (QAction* action : { m_ui->actionFileOpen, m_ui->actionFileSaveMeasureData,
                              m_ui->actionMeasureOptionSetting, m_ui->actionEnvironSetting,
                              m_ui->actionSettingNetwork, m_ui->actionSettingUserIlluminant,
                              m_ui->actionToolInstrumentTest, m_ui->actionToolAdjustDensity, m_ui->actionHelp })
@@ -197,7 +197,7 @@ void CVCMainWindow::SetComponentsDataList()
     connect(m_menuDesignationChart->addAction(tr("Edit Name")), &QAction::triggered, this,
             &CVCMainWindow::actionRenameDesignationTriggered);
     m_menuDesignationChart->addAction(tr("Save"))->setEnabled(false);
-    m_menuDesignationChart->addAction(tr("Edit Chart"))->setEnabled(false);
+    QAction* editChart = m_menuDesignationChart->addAction(tr("Edit Chart"));
     m_menuDesignationChart->addAction(tr("Save Tiff image data"))->setEnabled(false);
     connect(m_menuDesignationChart->addAction(tr("Delete")), &QAction::triggered, this,
             &CVCMainWindow::actionDeleteDesignationTriggered);
@@ -240,8 +240,7 @@ void CVCMainWindow::SetComponentsDataList()
 
     connect(m_ui->dockDataList, &QDockWidget::visibilityChanged, this,
             &CVCMainWindow::dockDataListVisibilityChanged);
-    // The chart designer is not part of this program yet.
-    m_ui->pushNewChart->setEnabled(false);
+    SetComponentsDesigner(editChart);
 }
 
 void CVCMainWindow::SetComponentsChartCanvasChartLayout()
@@ -515,8 +514,8 @@ void CVCMainWindow::SetEnableMeasureComponents(bool enable)
                                                              m_ui->pushMeasuredPointPage })
         widget->setEnabled(enable);
     m_ui->actionVR8Disconnect->setEnabled(enable);
-    // The chart designer does not exist yet, so "Edit Chart" and "New Chart"
-    // are left as they are.
+    m_ui->pushNewChart->setEnabled(enable);
+    m_ui->pushEditChart->setEnabled(enable && m_ui->treeDesignation->currentItem() != nullptr);
 }
 
 void CVCMainWindow::itemColllapsedAndExpanded()
@@ -1078,6 +1077,7 @@ void CVCMainWindow::treeDesignationCurrentItemChanged(QTreeWidgetItem* current)
         return;
     }
     m_model->SetSelectDataState(CModel::SELECT_DATASTATE_CHART);
+    m_ui->pushEditChart->setEnabled(true);
     m_ui->graphicsViewChartLayout->Reset();
     m_ui->graphicsViewMeasuredPoint->Reset();
     m_ui->pushMeasuredPointModifyPatch->setEnabled(false);
@@ -1113,7 +1113,6 @@ void CVCMainWindow::treeDesignationCurrentItemChanged(QTreeWidgetItem* current)
             m_ui->graphicsViewChartLayout->Reset();
             m_ui->graphicsViewMeasuredPoint->Reset();
         }
-        m_ui->pushEditChart->setEnabled(false);
         return;
     }
 

@@ -107,6 +107,10 @@ public slots:
     void actionDeleteRecognitionTriggered();
     void ClearSelectPatchData();
 
+    // Chart designer (CVCMainWindowDesigner.cpp).
+    void actionFileNewChartTriggered();
+    void actionModifyDesignationTriggered();
+
     // Messages and results of a measurement.
     void ErrorMessage(int errorCode);
     bool MatchingMessageBox(int messageID);
@@ -189,6 +193,8 @@ private:
     void SetComponentsMeasureData();
     void SetComponentsStatusBar();
     void SetModel();
+    // Chart designer (CVCMainWindowDesigner.cpp): the entries that open it.
+    void SetComponentsDesigner(QAction* editChart);
 
     // VR-8 status, one column of the status table each.
     void UpdateVR8StatusMessage(CModel::VR8_STATUS status);

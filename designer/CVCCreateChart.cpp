@@ -723,13 +723,18 @@ void CVCCreateChart::SetComponentsDialogButton()
 
 // --- opening and saving ----------------------------------------------------
 
-int CVCCreateChart::exec()
+void CVCCreateChart::Prepare()
 {
     if (m_pages[ListOriginal].isEmpty())
         AddChartData();
     SetComponentsDialogButtonEnabled();
     SetComponentsPatch();
     pageCountChanged();
+}
+
+int CVCCreateChart::exec()
+{
+    Prepare();
     return QDialog::exec();
 }
 

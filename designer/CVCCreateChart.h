@@ -53,6 +53,9 @@ public:
     // The three page lists.
     enum PageList { ListOriginal = 0, ListScramble = 1, ListLoaded = 2 };
 
+    // A stored chart that the designer refuses to open.
+    enum : int { ErrorChartNotEditable = 1 };
+
     static constexpr int AreaSlots = CHART_AREA_MAX;
     static constexpr int PageMax = 100;
 
@@ -108,6 +111,10 @@ public:
     // out of range.  Missing patch positions are filled with new IDs.
     bool SetChartDefinitionData(const tChartDefinitionDataSheets& chart);
     void SetImageData(const tMeasurementDataSheets& measurement);
+
+    // The opening steps of exec() without the modal loop: a first page for a
+    // new chart, the patch table's columns and the first page shown.
+    void Prepare();
 
     // --- pages, areas and the QR code (CVCCreateChart.cpp) ---
     static void ClearChartData(tChartData& page);
