@@ -785,6 +785,10 @@ void TestCreateChart::measuredChartKeepsItsGeometryForSave()
     Ui_CreateChartDialog* ui = dialog->GetForm();
     ui->treeLayout->setCurrentItem(dialog->AreaItem(0));
     TypeCells(*dialog, 0, 0, { QStringLiteral("50"), QStringLiteral("128") });
+    QCOMPARE(dialog->GetPages(Designer::ListOriginal)[0].PatchArea[0].Patch[0].ID, 50);
+    QCOMPARE(dialog->GetPages(Designer::ListOriginal)[0].PatchArea[0].Patch[0].Color[0], 128.0f);
+    QCOMPARE(ui->tablePatch->currentColumn(), 2);  // Return moved on and opened the next editor
+    QVERIFY(ui->tablePatch->cellWidget(0, 2));
     QVERIFY(ui->pushSave->isEnabled());
     TypeLength(*dialog, 0, KeyX, QStringLiteral("25.00"));
     QVERIFY(!ui->pushSave->isEnabled());
