@@ -791,7 +791,10 @@ void CVCCreateChart::done(int r)
     }
     if (FuncFailed(code)) {
         // The work stays in the dialog: the user may try again or close it.
+        // Building the record mapped the areas of the last page; the current
+        // page is drawn again so that the canvas marks meet their patches.
         m_model->CheckError(code, 2, false);
+        DisplayDataChartView(false);
         return;
     }
     if (r == 1)

@@ -264,6 +264,8 @@ private:
     int CanvasAreaIndex(int slot) const;
     int SlotOfCanvasArea(int areaNo) const;
     void RemovePatchEditor(int row, int column);
+    // The slot and patch index of the patch selected on the editing canvas.
+    bool SelectedCanvasPatch(int& slot, int& index) const;
     // Applies what a cell editor holds, when it differs from its cell.
     void CommitPatchEditor(QWidget* editor);
     void RefreshPatchRows(bool removeEditor);

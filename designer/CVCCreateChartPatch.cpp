@@ -363,46 +363,43 @@ void CVCCreateChart::AutoFilingIDVertical()
     }
 }
 
-void CVCCreateChart::pushCopyClicked()
+bool CVCCreateChart::SelectedCanvasPatch(int& slot, int& index) const
 {
     auto* view = qobject_cast<CVCEditChartGraphicsView*>(ui->graphicsViewOriginal);
+    const int page = GetCurrentPage();
     int areaNo = -1;
     int row = -1;
     int column = -1;
-    const tChartData* page = CurrentPageData();
-    if (!view || !page || !view->GetSelectPatch(areaNo, row, column))
-        return;
-    const int slot = SlotOfCanvasArea(areaNo);
+    if (!view || page < 0 || page >= CurrentList().size() || !view->GetSelectPatch(areaNo, row, column))
+        return false;
+    slot = SlotOfCanvasArea(areaNo);
     if (slot < 0)
+        return false;
+    const tChartData::tPatchArea& area = CurrentList().at(page).PatchArea[slot];
+    index = row * area.Columns + column;
+    return index >= 0 && index < area.Patch.size();
+}
+
+void CVCCreateChart::pushCopyClicked()
+{
+    int slot = -1;
+    int index = -1;
+    if (!SelectedCanvasPatch(slot, index))
         return;
-    const tChartData::tPatchArea& area = page->PatchArea[slot];
-    const int index = row * area.Columns + column;
-    if (index < 0 || index >= area.Patch.size())
-        return;
-    m_copiedPatch = area.Patch.at(index);
+    m_copiedPatch = CurrentList().at(GetCurrentPage()).PatchArea[slot].Patch.at(index);
     emit pushCopied(m_copiedPatch.ID > 0);
 }
 
 void CVCCreateChart::pushPasteClicked()
 {
-    auto* view = qobject_cast<CVCEditChartGraphicsView*>(ui->graphicsViewOriginal);
-    int areaNo = -1;
-    int row = -1;
-    int column = -1;
-    const tChartData* page = CurrentPageData();
-    if (!view || !page || !view->GetSelectPatch(areaNo, row, column))
+    int slot = -1;
+    int index = -1;
+    if (!SelectedCanvasPatch(slot, index))
         return;
-    const int slot = SlotOfCanvasArea(areaNo);
-    if (slot < 0)
-        return;
-    const tChartData::tPatchArea& area = page->PatchArea[slot];
-    const int index = row * area.Columns + column;
-    if (index < 0 || index >= area.Patch.size())
-        return;
-    const tPatch& stored = area.Patch.at(index);
+    const tPatch& stored = CurrentList().at(GetCurrentPage()).PatchArea[slot].Patch.at(index);
     const int used = UsedValues(m_colorSystem);
     if (std::equal(stored.Color, stored.Color + used, m_copiedPatch.Color))
-        return;
+        return;  // the same colour: nothing to change, no undo step
     tPatch patch;
     std::copy(m_copiedPatch.Color, m_copiedPatch.Color + used, patch.Color);
     m_undoStack.push(CreateUndoCommand(GetCurrentPage(), slot, index, kColumnValues, stored, patch));
