@@ -496,6 +496,8 @@ void CVCCreateChart::patchAreaCountChanged()
         m_selectSlot = -1;
         ui->treeLayout->setCurrentItem(nullptr);
         ui->treeLayout->setCurrentItem(AreaItem(selected));
+        ExpandItem(AreaItem(selected));  // a new area shows its settings at once
+        ui->treeLayout->scrollToItem(AreaItem(selected), QAbstractItemView::PositionAtTop);
     } else {
         ui->treeLayout->setCurrentItem(nullptr);
         m_selectSlot = -1;
@@ -803,6 +805,15 @@ void CVCCreateChart::done(int r)
 }
 
 // --- helpers ---------------------------------------------------------------
+
+void CVCCreateChart::ExpandItem(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    item->setExpanded(true);
+    for (int c = 0; c < item->childCount(); ++c)
+        item->child(c)->setExpanded(true);
+}
 
 CVCCreateChart::tChartData* CVCCreateChart::CurrentPageData()
 {

@@ -262,6 +262,7 @@ private:
     tChartData* CurrentPageData();
     tChartData::tPatchArea* SelectedArea();
     int CanvasAreaIndex(int slot) const;
+    static void ExpandItem(QTreeWidgetItem* item);
     int SlotOfCanvasArea(int areaNo) const;
     void RemovePatchEditor(int row, int column);
     // The slot and patch index of the patch selected on the editing canvas.

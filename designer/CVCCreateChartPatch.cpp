@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QDoubleSpinBox>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -49,6 +50,10 @@ void CVCCreateChart::SetComponentsPatch()
     }
     titles.prepend(tr("ID"));
     ui->tablePatch->setHorizontalHeaderLabels(titles);
+    // Wide enough for the largest value, "255.00", and the largest ID.
+    QHeaderView* header = ui->tablePatch->horizontalHeader();
+    const int needed = ui->tablePatch->fontMetrics().horizontalAdvance(QStringLiteral("9999.00")) + 12;
+    header->setDefaultSectionSize(std::max(header->defaultSectionSize(), needed));
     connect(ui->tablePatch, &QTableWidget::currentCellChanged, this, &CVCCreateChart::tablePatchCurrentCellChanged,
             Qt::UniqueConnection);
     connect(ui->tablePatch, &QTableWidget::cellClicked, this, &CVCCreateChart::tablePatchCellClicked,
