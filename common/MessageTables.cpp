@@ -130,9 +130,9 @@ const int PRE_MEASURE_FILL_ORDER[] = { 2, 1, 3, 9, 7, 8, 10, 11, 4, 5, 6 };
 
 struct MessageTables
 {
-    QList<tErrorData> errorData;
-    QList<tMatchingResultMessage> matching;
-    QList<tErrorPreMeasure> preMeasure;
+    QList<tErrorData> ErrorDataTable;
+    QList<tMatchingResultMessage> MatchingMessageTable;
+    QList<tErrorPreMeasure> ErrorPreMeasureTable;
 };
 
 QString Translate(const char* text)
@@ -159,15 +159,15 @@ MessageTables BuildTables(QString (*text)(const char*))
         data.icon = row.icon;
         data.showDuringAutoFeed = row.showDuringAutoFeed;
         data.code = row.code;
-        tables.errorData.append(data);
+        tables.ErrorDataTable.append(data);
     }
     for (int result : MATCHING_FILL_ORDER) {
         const AdviceSource* row = FindSource(MATCHING_MESSAGE_SOURCE, result);
-        tables.matching.append({ text(row->message), text(row->advice), row->key });
+        tables.MatchingMessageTable.append({ text(row->message), text(row->advice), row->key });
     }
     for (int code : PRE_MEASURE_FILL_ORDER) {
         const AdviceSource* row = FindSource(PRE_MEASURE_SOURCE, code);
-        tables.preMeasure.append({ text(row->message), text(row->advice), row->key });
+        tables.ErrorPreMeasureTable.append({ text(row->message), text(row->advice), row->key });
     }
     return tables;
 }
@@ -197,6 +197,21 @@ const MessageTables& Tables()
 
 } // namespace
 
+const QList<tErrorData>& ErrorDataTable()
+{
+    return Tables().ErrorDataTable;
+}
+
+const QList<tMatchingResultMessage>& MatchingMessageTable()
+{
+    return Tables().MatchingMessageTable;
+}
+
+const QList<tErrorPreMeasure>& ErrorPreMeasureTable()
+{
+    return Tables().ErrorPreMeasureTable;
+}
+
 void SetTranslateError()
 {
     if (g_filled)
@@ -207,7 +222,7 @@ void SetTranslateError()
 
 tErrorData GetErrorData(int code)
 {
-    const QList<tErrorData>& rows = Tables().errorData;
+    const QList<tErrorData>& rows = ErrorDataTable();
     const tErrorData* unknown = nullptr;
     for (const tErrorData& row : rows) {
         if (row.code == code)
@@ -220,7 +235,7 @@ tErrorData GetErrorData(int code)
 
 tMatchingResultMessage GetMatchingResultMessage(int result)
 {
-    for (const tMatchingResultMessage& row : Tables().matching) {
+    for (const tMatchingResultMessage& row : MatchingMessageTable()) {
         if (row.result == result)
             return row;
     }
@@ -239,7 +254,7 @@ bool IsMatchingResultWarning(int)
 
 tErrorPreMeasure GetPreMeasurementError(int code)
 {
-    for (const tErrorPreMeasure& row : Tables().preMeasure) {
+    for (const tErrorPreMeasure& row : ErrorPreMeasureTable()) {
         if (row.code == code)
             return row;
     }

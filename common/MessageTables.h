@@ -1,12 +1,14 @@
 #pragma once
 
-// The user-visible messages: the general message table (ErrorCode 0..61), the
-// chart-mismatch messages and the VR-8 pre-scan messages.  SetTranslateError
+// The user-visible messages: the general message table `ErrorDataTable`
+// (ErrorCode 0..61), the chart-mismatch messages `MatchingMessageTable` and the
+// VR-8 pre-scan messages `ErrorPreMeasureTable`.  SetTranslateError
 // fills them once at start-up, after the translator is installed; afterwards
 // they are only read, from any thread.
 
 #include "ResultCodes.h"
 
+#include <QList>
 #include <QString>
 
 // Message-box icons, the values of QMessageBox::Icon.
@@ -49,6 +51,12 @@ constexpr ErrorCode ERROR_CODE_MAX = 61;  // "Unknown error has occurred."
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.
 void SetTranslateError();
+
+// The three tables, in the order their rows were filled: translated once
+// SetTranslateError has run, untranslated before.
+const QList<tErrorData>& ErrorDataTable();
+const QList<tMatchingResultMessage>& MatchingMessageTable();
+const QList<tErrorPreMeasure>& ErrorPreMeasureTable();
 
 // The row of message `code`; the row of message 61 for a number without a row.
 tErrorData GetErrorData(int code);

@@ -458,6 +458,8 @@ public:
     void ClearMeasureData();
     void ClearBarcodeData();
     bool IsBarcodeData() const;
+    // True when a QR record of the run under way was printed on sheet sheetNo (1-based).
+    bool IsPageBarcodeData(unsigned sheetNo) const;
     bool IsMatchBarcodeData(const tVR8_BarcodeData& record) const;
     FuncRetCode SetSelectDataListFromJobID(unsigned jobID);
     bool CheckMeasurementBarcodeData(const tVR8_BarcodeData& record);

@@ -4,6 +4,15 @@
 
 #include <climits>
 
+namespace {
+
+// The message-box icons, as QMessageBox::Icon numbers them.
+constexpr int Information = 1;
+constexpr int Warning = 2;
+constexpr int Critical = 3;
+
+} // namespace
+
 class TestMessageTables : public QObject
 {
     Q_OBJECT
@@ -38,6 +47,7 @@ private slots:
         QCOMPARE(FuncFailed(code), !succeeded);
     }
 
+    // Every row of the general table, then numbers that have no row.
     void errorData_data()
     {
         QTest::addColumn<int>("code");
@@ -45,29 +55,82 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("icon");
         QTest::addColumn<bool>("autoFeed");
-        QTest::newRow("0 no message") << 0 << 0 << QString() << 1 << false;
-        QTest::newRow("1") << 1 << 1 << "Failed to load the application data." << 2 << false;
-        QTest::newRow("2") << 2 << 2 << "Failed to save the file." << 1 << true;
-        QTest::newRow("17 trailing blank") << 17 << 17 << "Failed to save measurement data to printer. " << 2 << false;
-        QTest::newRow("23") << 23 << 23 << "Pre-scanning failed." << 2 << false;
-        QTest::newRow("31") << 31 << 31 << "Connect timeout." << 2 << true;
-        QTest::newRow("33") << 33 << 33 << "White reference patch was not found." << 1 << false;
+        QTest::newRow("0 no message") << 0 << 0 << QString() << Information << false;
+        QTest::newRow("1") << 1 << 1 << "Failed to load the application data." << Warning << false;
+        QTest::newRow("2") << 2 << 2 << "Failed to save the file." << Information << true;
+        QTest::newRow("3") << 3 << 3 << "Failed to load the file." << Information << false;
+        QTest::newRow("4") << 4 << 4 << "Failed to connect to VR-8." << Warning << true;
+        QTest::newRow("5") << 5 << 5 << "Failed to read the chart definition file." << Information << false;
+        QTest::newRow("6") << 6 << 6 << "The length of item name is out of range." << Warning << false;
+        QTest::newRow("7") << 7 << 7 << "Failed to register Job." << Information << false;
+        QTest::newRow("8") << 8 << 8 << "User illuminant data is not registered." << Warning << false;
+        QTest::newRow("9") << 9 << 9 << "Failed to set measurement conditions." << Information << false;
+        QTest::newRow("10") << 10 << 10 << "Failed to connect to instrument." << Information << false;
+        QTest::newRow("11") << 11 << 11 << "Failed to connect to devices via VADUD." << Warning << false;
+        QTest::newRow("12") << 12 << 12 << "Failed to get the illuminant data via VRSDK." << Warning << false;
+        QTest::newRow("13") << 13 << 13 << "Failed to get the illuminant data via VADUD." << Warning << false;
+        QTest::newRow("14") << 14 << 14 << "Failed to import the illuminant data file." << Warning << false;
+        QTest::newRow("15") << 15 << 15 << "Failed to register illuminant data to VR8SDK." << Warning << false;
+        QTest::newRow("16") << 16 << 16 << "Failed to get the measurement data from instrument." << Warning << false;
+        QTest::newRow("17 trailing blank") << 17 << 17
+            << "Failed to save measurement data to printer. " << Warning << false;
+        QTest::newRow("18") << 18 << 18
+            << "The number of patch areas exceeds 50. Please delete patch areas so number is 50 or less."
+            << Warning << false;
+        QTest::newRow("19") << 19 << 19 << "Network settings failed." << Warning << false;
+        QTest::newRow("20") << 20 << 20 << "A fatal error has occurred." << Warning << true;
+        QTest::newRow("21") << 21 << 21 << "Cover is opened." << Warning << true;
+        QTest::newRow("22") << 22 << 22 << "Paper is jammed." << Warning << true;
+        QTest::newRow("23") << 23 << 23 << "Pre-scanning failed." << Warning << false;
+        QTest::newRow("24") << 24 << 24 << "Measurement failed." << Warning << false;
+        QTest::newRow("25") << 25 << 25 << "No response from the sensor." << Warning << true;
+        QTest::newRow("26") << 26 << 26 << "Failed to get the patch recognition results." << Warning << false;
+        QTest::newRow("27") << 27 << 27 << "Failed to get the chart image." << Warning << false;
+        QTest::newRow("28") << 28 << 28 << "Failed to get the measurement data." << Warning << false;
+        QTest::newRow("29") << 29 << 29 << "No patches found." << Warning << false;
+        QTest::newRow("30") << 30 << 30 << "Patches were not measured." << Warning << false;
+        QTest::newRow("31") << 31 << 31 << "Connect timeout." << Warning << true;
+        QTest::newRow("32") << 32 << 32 << "Failed to detect patch positions." << Warning << false;
+        QTest::newRow("33") << 33 << 33 << "White reference patch was not found." << Information << false;
+        QTest::newRow("34") << 34 << 34 << "Failed to calculate measurement data." << Warning << false;
+        QTest::newRow("35") << 35 << 35 << "Chart is too long." << Warning << false;
+        QTest::newRow("36") << 36 << 36 << "Failed to import standard file." << Warning << false;
+        QTest::newRow("37") << 37 << 37 << "Incorrect value is entered." << Warning << false;
+        QTest::newRow("38") << 38 << 38 << "Please select at least one item." << Warning << false;
+        QTest::newRow("39") << 39 << 39 << "Failed to measure tile." << Warning << false;
+        QTest::newRow("40") << 40 << 40 << "Please select save location." << Warning << false;
+        QTest::newRow("41") << 41 << 41 << "Please enter PrintID." << Warning << false;
+        QTest::newRow("42") << 42 << 42 << "Please enter Printer Name." << Warning << false;
+        QTest::newRow("43") << 43 << 43 << "Please enter Password." << Warning << false;
+        QTest::newRow("44") << 44 << 44 << "Please enter the correct IP Address." << Warning << false;
+        QTest::newRow("45") << 45 << 45 << "Please enter the correct Port number." << Warning << false;
+        QTest::newRow("46") << 46 << 46 << "Manual file does not exist." << Warning << false;
+        QTest::newRow("47") << 47 << 47 << "Unusable character is included." << Warning << false;
+        QTest::newRow("48") << 48 << 48 << "Same data group name already exists." << Warning << false;
+        QTest::newRow("49") << 49 << 49 << "Please select the list." << Warning << false;
+        QTest::newRow("50") << 50 << 50 << "The list name cannot be blank." << Warning << false;
         QTest::newRow("51 two lines") << 51 << 51
-            << "Check remaining disk free space.\nCheck whether disk is write-protected." << 2 << false;
+            << "Check remaining disk free space.\nCheck whether disk is write-protected." << Warning << false;
         QTest::newRow("52 lower case") << 52 << 52
-            << "reached the maximum number.\nPlease create a new data group." << 2 << true;
+            << "reached the maximum number.\nPlease create a new data group." << Warning << true;
         QTest::newRow("53") << 53 << 53
-            << "reached the maximum number of chart definition data.\nPlease register a new chart after deleting other chart."
-            << 2 << false;
-        QTest::newRow("54") << 54 << 54 << "Failed to allocate memory." << 3 << true;
+            << "reached the maximum number of chart definition data.\nPlease register a new chart after "
+               "deleting other chart." << Warning << false;
+        QTest::newRow("54") << 54 << 54 << "Failed to allocate memory." << Critical << true;
+        QTest::newRow("55") << 55 << 55 << "Please enter Data Group." << Warning << false;
+        QTest::newRow("56") << 56 << 56 << "VR-8 could not be detected." << Warning << false;
+        QTest::newRow("57") << 57 << 57 << "Automatic output of measurement data is failed." << Warning << false;
+        QTest::newRow("58") << 58 << 58 << "Failed to register chart." << Warning << false;
         QTest::newRow("59") << 59 << 59
-            << "In order to output the measurement data, one or more measurement conditions need to be enabled." << 2 << false;
-        QTest::newRow("60") << 60 << 60 << "When QR code is added, underscore cannot be used as a chart name." << 2 << true;
-        QTest::newRow("61") << 61 << 61 << "Unknown error has occurred." << 3 << true;
-        QTest::newRow("62 -> 61") << 62 << 61 << "Unknown error has occurred." << 3 << true;
-        QTest::newRow("-1 -> 61") << -1 << 61 << "Unknown error has occurred." << 3 << true;
-        QTest::newRow("INT_MIN -> 61") << INT_MIN << 61 << "Unknown error has occurred." << 3 << true;
-        QTest::newRow("INT_MAX -> 61") << INT_MAX << 61 << "Unknown error has occurred." << 3 << true;
+            << "In order to output the measurement data, one or more measurement conditions need to be enabled."
+            << Warning << false;
+        QTest::newRow("60") << 60 << 60
+            << "When QR code is added, underscore cannot be used as a chart name." << Warning << true;
+        QTest::newRow("61") << 61 << 61 << "Unknown error has occurred." << Critical << true;
+        QTest::newRow("62 -> 61") << 62 << 61 << "Unknown error has occurred." << Critical << true;
+        QTest::newRow("-1 -> 61") << -1 << 61 << "Unknown error has occurred." << Critical << true;
+        QTest::newRow("INT_MIN -> 61") << INT_MIN << 61 << "Unknown error has occurred." << Critical << true;
+        QTest::newRow("INT_MAX -> 61") << INT_MAX << 61 << "Unknown error has occurred." << Critical << true;
     }
 
     void errorData()
@@ -139,6 +202,7 @@ private slots:
         QVERIFY(!IsMatchingResultWarning(result));
     }
 
+    // Every row of the pre-scan table, then codes that have no row.
     void preMeasurementErrors_data()
     {
         QTest::addColumn<int>("code");
@@ -146,25 +210,55 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("advice");
         QTest::newRow("1 quoted phrases") << 1 << 1
-            << "Patch color/density does not match selected defined chart.\nCheck measurement points. If they are correct, continue with measurement."
-            << "Check measurement points. If their positions are correct, the warning can be ignored and measurements "
-               "performed. In addition, selecting \"Do not display warning about definition data color information\" in "
-               "the Measurement Option tab of the Settings dialog will cause this message to not be displayed. (See "
-               "\"Settings Dialog: Measurement Option tab\" in the instruction manual.)";
-        QTest::newRow("3 double space") << 3 << 3 << "Chart  content does not match selected defined chart."
-            << "Check the selected defined chart or the orientation, scaling, margins, or printing conditions used for printing.";
-        QTest::newRow("6") << 6 << 6 << "Chart is too long."
-            << "Use a chart paper length that is within the specified length range and try taking the measurement again.";
+            << "Patch color/density does not match selected defined chart.\nCheck measurement points. If they "
+               "are correct, continue with measurement."
+            << "Check measurement points. If their positions are correct, the warning can be ignored and "
+               "measurements performed. In addition, selecting \"Do not display warning about definition data "
+               "color information\" in the Measurement Option tab of the Settings dialog will cause this "
+               "message to not be displayed. (See \"Settings Dialog: Measurement Option tab\" in the "
+               "instruction manual.)";
+        QTest::newRow("2") << 2 << 2
+            << "Patch area size does not match selected defined chart."
+            << "Check the selected defined chart or the orientation, scaling, margins, or printing conditions "
+               "used for printing.";
+        QTest::newRow("3 double space") << 3 << 3
+            << "Chart  content does not match selected defined chart."
+            << "Check the selected defined chart or the orientation, scaling, margins, or printing conditions "
+               "used for printing.";
+        QTest::newRow("4") << 4 << 4
+            << "There are too many patch areas."
+            << "Make sure that the chart and selected defined chart satisfy recommended chart conditions and "
+               "then try taking the measurement again.";
+        QTest::newRow("5") << 5 << 5
+            << "There are too many patches."
+            << "Make sure that the chart and selected defined chart satisfy recommended chart conditions and "
+               "then try taking the measurement again.";
+        QTest::newRow("6") << 6 << 6
+            << "Chart is too long."
+            << "Use a chart paper length that is within the specified length range and try taking the "
+               "measurement again.";
+        QTest::newRow("7") << 7 << 7
+            << "Chart image data could not be properly obtained."
+            << "Make sure that the computer satisfies the system requirements for Mervik, and then reboot the "
+               "computer and try taking the measurement again. If the condition persists, contact the nearest "
+               "QELVARIN authorized service facility.";
         QTest::newRow("8 double space in advice") << 8 << 8
             << "Unexpected error during image processing for patch detection."
-            << "Make sure that the chart and selected defined chart satisfy recommended chart conditions and check the "
-               "printing conditions, and then try taking the measurement again.  If the condition persists, contact the "
-               "nearest QELVARIN authorized service facility.";
-        QTest::newRow("9 two lines") << 9 << 9 << "Temporary file could not be saved to disk."
+            << "Make sure that the chart and selected defined chart satisfy recommended chart conditions and "
+               "check the printing conditions, and then try taking the measurement again.  If the condition "
+               "persists, contact the nearest QELVARIN authorized service facility.";
+        QTest::newRow("9 two lines") << 9 << 9
+            << "Temporary file could not be saved to disk."
             << "Check remaining disk free space.\nCheck whether disk is write-protected.";
-        QTest::newRow("11") << 11 << 11 << "Unexpected error"
-            << "Switch the VR-8 off for several seconds and then switch it back on and try taking the measurement "
-               "again. If the condition persists, contact the nearest QELVARIN authorized service facility.";
+        QTest::newRow("10") << 10 << 10
+            << "Computer memory is insufficient."
+            << "Make sure that the computer satisfies the system requirements for Mervik.\nUse a paper size "
+               "that is within the specified paper size range.";
+        QTest::newRow("11") << 11 << 11
+            << "Unexpected error"
+            << "Switch the VR-8 off for several seconds and then switch it back on and try taking the "
+               "measurement again. If the condition persists, contact the nearest QELVARIN authorized service "
+               "facility.";
         QTest::newRow("0 none") << 0 << 11 << QString() << QString();
         QTest::newRow("12 none") << 12 << 11 << QString() << QString();
         QTest::newRow("-1 none") << -1 << 11 << QString() << QString();
@@ -180,6 +274,56 @@ private slots:
         QCOMPARE(row.code, rowCode);
         QCOMPARE(row.message, message);
         QCOMPARE(row.advice, advice);
+    }
+
+    // Each table holds its keys once, in the order the tables are filled, and
+    // every row is the one the lookup answers.
+    void tablesHoldTheirRowsInFillOrder_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::addColumn<bool>("lookupsAgree");
+
+        QList<int> errorKeys;
+        QList<int> everyCode;
+        bool errorAgrees = true;
+        for (const tErrorData& row : ErrorDataTable()) {
+            errorKeys << row.code;
+            const tErrorData found = GetErrorData(row.code);
+            errorAgrees = errorAgrees && found.message == row.message && found.icon == row.icon
+                && found.showDuringAutoFeed == row.showDuringAutoFeed;
+        }
+        for (int code = 0; code <= ERROR_CODE_MAX; ++code)
+            everyCode << code;
+        QTest::newRow("ErrorDataTable") << errorKeys << everyCode << errorAgrees;
+
+        QList<int> matchingKeys;
+        bool matchingAgrees = true;
+        for (const tMatchingResultMessage& row : MatchingMessageTable()) {
+            matchingKeys << row.result;
+            const tMatchingResultMessage found = GetMatchingResultMessage(row.result);
+            matchingAgrees = matchingAgrees && found.message == row.message && found.advice == row.advice;
+        }
+        QTest::newRow("MatchingMessageTable") << matchingKeys << QList<int> { 4, 3, 2 } << matchingAgrees;
+
+        QList<int> preKeys;
+        bool preAgrees = true;
+        for (const tErrorPreMeasure& row : ErrorPreMeasureTable()) {
+            preKeys << row.code;
+            const tErrorPreMeasure found = GetPreMeasurementError(row.code);
+            preAgrees = preAgrees && found.message == row.message && found.advice == row.advice;
+        }
+        QTest::newRow("ErrorPreMeasureTable") << preKeys << QList<int> { 2, 1, 3, 9, 7, 8, 10, 11, 4, 5, 6 }
+                                              << preAgrees;
+    }
+
+    void tablesHoldTheirRowsInFillOrder()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QList<int>, expected);
+        QFETCH(bool, lookupsAgree);
+        QCOMPARE(keys, expected);
+        QVERIFY(lookupsAgree);
     }
 
     void everyPreMeasurementErrorHasARow()

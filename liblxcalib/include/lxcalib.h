@@ -1,9 +1,11 @@
 /*
- * liblxcalib - radiometric calibration of the LX-610K's raw sensor spectra
- * and the numerical helpers it is built on.
+ * liblxcalib - radiometric calibration of the LX-610K's raw sensor spectra,
+ * a light-source model for two LED illuminations, and the numerical helpers
+ * they are built on.
  *
- * Free functions over caller-owned arrays; the library keeps no state,
- * allocates nothing and never stops the calling process. The entry points
+ * Free functions over caller-owned arrays; only the light-source model keeps
+ * library-wide state. The library allocates nothing and never stops the
+ * calling process. The entry points
  * return a code of eCALIB_ERROR_TYPES (0 is success); the numerical helpers
  * answer 1 for done and 0 for not possible, as each comment says.
  */
@@ -176,6 +178,11 @@ LXCALIB_API int GetCenterWaveLengthEx(float* output, const float* input, uint32_
  * (cubic Lagrange, at least 1.0). 1 done, 0 for a missing array. */
 LXCALIB_API int Re_CorrectWavelength(const float* pixelWavelength, const float* values, float* output);
 
+/* The 38 wavelengths 360, 370, ..., 730 nm followed by two zeros, and a
+ * pointer to its third value: the 36-point grid 380..730 nm. */
+LXCALIB_API extern const float dLamdaTableEx[40];
+LXCALIB_API extern const float* const dLamdaTable;
+
 /* Not supported by this library: 31. */
 LXCALIB_API uint32_t CalcZero(void);
 LXCALIB_API uint32_t CalcCalibRef(void);
@@ -241,6 +248,11 @@ typedef struct tRANGE {
     int32_t secondEnd;
 } tRANGE;
 
+/* Half range and step in nm of the coarse and the fine stage of the shift
+ * search (the search uses these values). */
+LXCALIB_API extern const float COARSE_SCAN[2];
+LXCALIB_API extern const float FINE_SCAN[2];
+
 /* Shift (nm, rounded to 0.001) that lines the measured second-order peak up
  * with the predicted one; 1 when found within +-5.00005 nm (a search that
  * ran writes the shift even when it is beyond that). */
@@ -271,12 +283,13 @@ LXCALIB_API int CalcUV2ndLight(float* a, float* b, const float* coefficientsA, c
 
 /* ---- Patch search ---------------------------------------------------------------
  * A running peak detector fed one scan position at a time, and the search of
- * a flat patch before or after a detected peak. The caller owns the state:
- * it sets the window width, channel weights, exponent and threshold, sets
- * previousPeak negative and gives the history array (one value per scan
- * position) with its length; then per position it fills channelSignal and
- * calls CalcPeakData and SearchPeakPoint, and after a peak has ended
- * GetPatchData (mode 0 first patch, 1 between peaks, 2 last patch). */
+ * a flat patch before or after a detected peak. The caller owns the state
+ * and allocates it with room for its history: sizeof(tPATCHSEARCH) plus
+ * (n + 1) floats for a scan of n positions (the history is indexed by scan
+ * position, 0 to n). It sets the window width, channel weights, exponent and
+ * threshold and sets previousPeak negative; then per position it fills
+ * channelSignal and calls CalcPeakData and SearchPeakPoint, and after a peak
+ * has ended GetPatchData (mode 0 first patch, 1 between peaks, 2 last patch). */
 typedef struct tPATCHSEARCH {
     int32_t windowWidth;
     int32_t previousPeak;      /* scan position of the previous peak; negative before the first */
@@ -291,8 +304,11 @@ typedef struct tPATCHSEARCH {
     float exponent;
     float channelSignal[6];
     float threshold;
-    float* history;            /* peak value per scan position (caller's array) */
-    uint32_t historyLength;    /* number of values history can hold */
+#if defined(__cplusplus) && defined(__GNUC__)
+    __extension__ float history[];  /* byte 132: peak value per scan position */
+#else
+    float history[];           /* byte 132: peak value per scan position */
+#endif
 } tPATCHSEARCH;
 
 /* Nothing to prepare: 0. */
@@ -325,6 +341,163 @@ LXCALIB_API float GetRankValueDiff(const float* values, uint32_t n, int rank);
 LXCALIB_API float GetLimitDiffPeak(const float* values, int n);
 /* qsort comparison of two floats, ascending. */
 LXCALIB_API int compare_real_calib(const void* a, const void* b);
+
+/* ---- Light-source model ---------------------------------------------------------
+ * A model of measurements under two LED illuminations: LED output corrected
+ * for the diodes' forward voltages, per-pixel brightness coefficients of an
+ * object under both illuminations, a blend weighted by the fluorescence of a
+ * standard sample, and the search of a fine wavelength offset that makes the
+ * blend smoothest. The model keeps library-wide state (registered records,
+ * coefficient arrays, evaluation region, offset, stored differences): its
+ * routines must not run concurrently. Routines answer 1 for done and 0 for
+ * not unless noted; a missing pointer is a failure, never an abort. */
+
+/* Monitor record (20 bytes): value[0] the temperature and value[1..3] the
+ * three monitor values of a read-out, then four zero bytes. */
+typedef struct tMONITORDATA {
+    float value[4];
+    uint32_t reserved;
+} tMONITORDATA;
+
+/* Excitation wavelengths 300..450 nm and emission wavelengths 370..610 nm
+ * (10 nm) of the bispectral radiance factor BRF_STD of a fluorescent
+ * standard: excitation i and emission j at index j * 16 + i. */
+LXCALIB_API extern const float BRF_MU[16];
+LXCALIB_API extern const float BRF_LAMBDA[25];
+LXCALIB_API extern const float BRF_STD[400];
+LXCALIB_API extern const float* const pSelectBRF;   /* BRF_STD */
+/* Transmittances of a UV-cut filter (not read by any routine). */
+LXCALIB_API extern const float TF_UVCUT[12];
+
+/* Registers the records the model reads: raw records, three monitor
+ * records, calibration and factory record. 1. */
+LXCALIB_API int RegistPointer(const tAVGRAWDATA* raw, const tMONITORDATA* monitor, const tCALIBDATA* calib,
+                              const tFACTORYDATA* factory);
+/* 1 only for kind 2 or 3 with the wavelength and the dark calibration
+ * done; the factory record is not read. */
+LXCALIB_API int IsCalibrated(const tFACTORYDATA* factory, const tCALIBDATA* calib, int32_t kind);
+/* The monitor record of a read-out (zeros for a missing one). */
+LXCALIB_API tMONITORDATA MeasDataToStrMonitorData(const tAVGRAWDATA* raw);
+/* Pre-radiance factor of three read-outs (count 3 or 5): output 4 x 38
+ * values on 360..730 nm (the two brightness spectra, then the two
+ * illuminant spectra); searchMode (optional) asks for the offset search and
+ * receives the found flag. 0; 4 missing record or wrong count; 6 not
+ * calibrated (the check asks for kind 0, so this library always answers 6
+ * for valid input); 9 resampling failed; 19 or 25 from CalcRefByVFSMEx2. */
+LXCALIB_API uint32_t __CalcPreRadianceFactor(const tAVGRAWDATA* records, uint32_t count,
+                                             const tFACTORYDATA* factory, const tCALIBDATA* calib, float* output,
+                                             uint32_t* searchMode);
+/* Registers the records, forms raw 2 - raw 1 and raw 3 - raw 1 and, with
+ * the search flag, searches the offset on them. The brightness output is
+ * not written. 0; 4 missing pointer; 19 differences not formed; 25 search
+ * failed. raw: three record pointers; monitor: three records. */
+LXCALIB_API uint32_t CalcRefByVFSMEx2(float* brightness, const float* illuminant, const tAVGRAWDATA* const* raw,
+                                      const tMONITORDATA* monitor, uint32_t search, uint32_t* found,
+                                      const tCALIBDATA* calib, const tFACTORYDATA* factory);
+/* The wavelength-offset search on two spectra (2 x 128) under the
+ * illuminant data (2 x 128); selector 1 or 2 judges that illumination's
+ * coefficients, any other the blended emission coefficients. 1 when the
+ * search ran (found tells whether an offset was found), 0 when a step
+ * failed or the check value is not 1. */
+LXCALIB_API int CalcBrightnessCoefBothSearchEx(const void* reserved, const float* illuminant, const float* spectra,
+                                               uint32_t selector, uint32_t* found, int check);
+/* Brightness coefficients (2 x 128) of both illuminations at the offset
+ * delta, with the registered records; wavelength (optional) receives the
+ * reference wavelengths. mode bit 1 applies the stray-light correction. */
+LXCALIB_API int CalcBrightnessCoefBoth(float* coefficients, const float* illuminant, float* wavelength,
+                                       const float* spectra, uint32_t mode, int check, float delta);
+/* Counts resampled from the pixel onto the target wavelengths, stray-light
+ * corrected (mode bit 1), times the level table, times 1000. */
+LXCALIB_API int CalcObjectEmissionEx(float* output, const float* counts, const float* pixelWavelength,
+                                     const float* targetWavelength, uint32_t mode, const float* level,
+                                     uint32_t reserved1, uint32_t reserved2, const tFACTORYDATA* factory);
+/* CalcObjectEmissionEx from the calibrated pixel wavelengths onto the
+ * reference wavelengths with the level table at byte 1648 of the factory
+ * record. */
+LXCALIB_API int CalcObjectEmissionEx__(float* output, const float* counts, const tFACTORYDATA* factory,
+                                       const tCALIBDATA* calib, uint32_t mode);
+/* emission / white per pixel (0 below 360 nm, 1 when both are 0, FLT_MAX
+ * when only white is 0), smoothed 0.25, 0.5, 0.25; n must be 128. */
+LXCALIB_API int CalcBrightCoef(float* output, const float* emission, const float* white, const float* wavelength,
+                               int n);
+/* Blend weights from the fluorescence coefficients of data 1, data 2 and
+ * the target (optional); mode 0 computes them from spectra, any other mode
+ * takes the data as the coefficients. */
+LXCALIB_API int CalcWeightCoef(float* weights, const float* target, const float* data2, const float* data1,
+                               const float* wavelength, int n, int mode);
+/* Fluorescence of an illumination under the bispectral table (columns at
+ * least 16 excitation, rows emission, j * 16 + i): without wavelengths on
+ * the 38-point grid 360..730 nm (n 38), else on the n given wavelengths
+ * with bilinear interpolation. 0 outside 370..610 nm. */
+LXCALIB_API int CalcFlourescenceCoef(float* output, const float* illumination, const float* wavelength, int n,
+                                     const float* table, int columns, int rows);
+/* Blended emission coefficients; wavelengths the given table (n 128),
+ * 360..730 (n 38) or 380..730 nm (n 36). */
+LXCALIB_API int CalcEmissionCoef(float* output, const float* coefficients2, const float* coefficients1,
+                                 const float* weights, const float* wavelength, int n);
+/* measured / white reference (38 values in percent on 360..730 nm brought
+ * onto the pixel wavelengths). */
+LXCALIB_API int CalcCalibIlluminant(float* output, const float* measured, const float* wavelength,
+                                    const float* white);
+LXCALIB_API int MakePixWhiteRefCoefEx(float* output, const float* wavelength, const float* white);
+/* LED-corrected illuminant: mode 0 corrects, mode 1 corrects and stores the
+ * differences, mode 2 adds the stored differences. A and B: 4 x 128
+ * coefficient blocks; monitor values are taken minus 11000. */
+LXCALIB_API int CalcMeasIlluminantEx(float* output, const float* measured, int mode, uint32_t model, const float* A,
+                                     const float* B, tMONITORDATA m1, tMONITORDATA m2, tMONITORDATA m3,
+                                     const float* zeroLevel, float* zeroLevelOutput);
+/* Forward-voltage corrections of n (at most 128) counts in place: model 1
+ * the three-point model with p = (f1, f2, f3), q = (f4, f5), r = f7,
+ * otherwise the cubic model with x1 = f1, x2 = f4, x3 = f2, x4 = f5. */
+LXCALIB_API int CorrectVfEx(float* counts, int n, const float* A, const float* B, uint32_t model, uint32_t reserved1,
+                            uint32_t reserved2, float f1, float f2, float f3, float f4, float f5, float f6, float f7,
+                            float f8);
+/* Cubic model: counts / ((P_A(x1) + P_B(x2)) / (P_A(x3) + P_B(x4))); 0 at
+ * the first pixel whose powers are 0 or below (later pixels unchanged). */
+LXCALIB_API int CorrectVf(float* counts, int n, const float* A, const float* B, float x1, float x2, float x3,
+                          float x4);
+LXCALIB_API int CorrectVf3dPolyModel(float* counts, int n, const float* A, const float* B, float x1, float x2,
+                                     float x3, float x4);
+/* Three-point model with p[3], q[2] and the temperature r. */
+LXCALIB_API int CorrectVf3PointsModel(float* counts, int n, const float* p, const float* q, float r, const float* A,
+                                      const float* B);
+/* c[0] x^3 + c[1] x^2 + c[2] x + c[3] (0 for a missing c). */
+LXCALIB_API double GetLEDPower3dPoly(float x, const float* c);
+/* LED power of the three-point model from the pairs (p0, p1), (p2, p3),
+ * (q0, q1), (r0, r1). */
+LXCALIB_API double GetLEDPower3Points(uint32_t model, float p0, float p1, float p2, float p3, float q0, float q1,
+                                      float r0, float r1);
+/* Evaluation region: the pixels nearest 440 and 510 nm (within 5 nm). */
+LXCALIB_API int CalcEvalMeasWaveShiftRegion(const float* wavelength, int n, int32_t* first, int32_t* last);
+/* Roughness R, mean M and E = 1000 R / M^2 of 128 values over first..last
+ * (second differences read up to last + 2, which must be a pixel); E -1
+ * and 0 when M is not above 0. */
+LXCALIB_API int MeasWaveShiftEvaluation(float* evaluation, const float* data, int first, int last);
+LXCALIB_API int EvalMeasWaveShift(float* evaluation, const void* reserved, const float* data, int first, int last);
+/* 1 when the evaluation succeeds with a mean of at least 4.0. */
+LXCALIB_API int EvalMeasWaveShiftJudgeFirst(const float* data, int first, int last, float* evaluation);
+/* Coefficients a, b, c of the parabola through y at x = -1, 0, +1. */
+LXCALIB_API int MakeQuadraticPolynomialCoef(const float* y, float* coefficients);
+/* Vertex and its value: 1 with kind 0 (minimum) or 1 (maximum), 0 with
+ * kind 2 when the parabola is flat. */
+LXCALIB_API int EvalQuadraticPolynomial(const float* coefficients, float* extreme, float* vertex, int* kind);
+/* 1 when the value is at most 0.005555555. */
+LXCALIB_API int IsOKCoefC(float value);
+/* Over records of four floats: the shift (fourth value) of the record with
+ * the smallest first value when it is inner and its third value passes
+ * IsOKCoefC; else -100.0 and 0. */
+LXCALIB_API int CalcBestWaveLengthShift(const float* records, int count, float* shift);
+/* Steps of the search, on the library-wide state: 01 evaluates the selected
+ * coefficients; 02 prepares coefficients, weights, emission and region at
+ * offset 0; 03 judges the emission coefficients; 04 evaluates at -1 and +1
+ * (y[0], y[2]); 05 evaluates at one offset. */
+LXCALIB_API int CalcBrightnessCoefBothSearchEx_sub01(uint32_t selector, float* evaluation);
+LXCALIB_API int CalcBrightnessCoefBothSearchEx_sub02(const float* illuminant, const float* spectra);
+LXCALIB_API int CalcBrightnessCoefBothSearchEx_sub03(float* evaluation);
+LXCALIB_API int CalcBrightnessCoefBothSearchEx_sub04(const float* illuminant, const float* spectra,
+                                                     uint32_t selector, float* y);
+LXCALIB_API int CalcBrightnessCoefBothSearchEx_sub05(const float* illuminant, const float* spectra,
+                                                     uint32_t selector, float delta, float* evaluation);
 
 /* ---- Version ---------------------------------------------------------------- */
 

@@ -30,6 +30,27 @@ using tRange = tRANGE;
 // Cubic Lagrange value through four nodes of (wl, values).
 float Lagrange4(const float* wl, const float* values, int first, float x);
 
+// Light-source model: its library-wide state (one instance, not reentrant).
+struct VfsmState {
+    const tAVGRAWDATA* raw = nullptr;
+    const tMONITORDATA* monitor = nullptr;
+    const tCALIBDATA* calib = nullptr;
+    const tFACTORYDATA* factory = nullptr;
+    float brightness[2][kPixels] = {};  // coefficients under illumination 1 and 2
+    float wavelength[kPixels] = {};     // their wavelengths
+    float weight[kPixels] = {};
+    float emission[kPixels] = {};       // blended emission coefficients
+    int32_t first = 0, last = 0;        // evaluation region
+    float delta = 0.0f;                 // wavelength offset found, nm
+    float measuredDifference[kPixels] = {};
+    float zeroLevelDifference[kPixels] = {};
+};
+VfsmState& Vfsm();
+
+// The level table the model reads: 128 floats at byte 1648 of the factory
+// record.
+void ModelLevelTable(const tFACTORYDATA* factory, float level[kPixels]);
+
 } // namespace lxcalib
 
 #endif

@@ -100,6 +100,11 @@ using namespace lxcalib;
 
 extern "C" {
 
+const float dLamdaTableEx[40] = {360, 370, 380, 390, 400, 410, 420, 430, 440, 450, 460, 470, 480, 490,
+                                             500, 510, 520, 530, 540, 550, 560, 570, 580, 590, 600, 610, 620, 630,
+                                             640, 650, 660, 670, 680, 690, 700, 710, 720, 730, 0, 0};
+const float* const dLamdaTable = &dLamdaTableEx[2];
+
 LXCALIB_API int GetCenterWaveLengthEx(float* output, const float* input, uint32_t mode, float a, float b)
 {
     if (!output || !input || mode > 1) return 0;

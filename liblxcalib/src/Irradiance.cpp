@@ -162,9 +162,10 @@ int CalcDeconvolution(const float input[31], float output[48], tagDeconvoCoef co
             a[r][c] = static_cast<float>(std::exp(static_cast<double>(-(x * x))));
         }
     if (CalcInverseMatrix(a, b) != 0) return 0;
+    // The width enters squared, so a negative one acts as its magnitude.
     const float w = static_cast<float>(static_cast<double>(coef.fwhm) / 1.6651092223153954);
-    if (!(w > 0.0f) || !std::isfinite(w)) {
-        // Without a usable width there is no second-order estimate.
+    if (std::isnan(w)) {
+        // A width that is not a number gives no second-order estimate.
         for (int k = 0; k < 48; ++k) output[k] = 0.0f;
         return 1;
     }
@@ -172,7 +173,10 @@ int CalcDeconvolution(const float input[31], float output[48], tagDeconvoCoef co
         float g[31];
         const float amp = coef.amplitude + coef.amplitudeSlope * static_cast<float>(k);
         for (int j = 0; j < 31; ++j) {
-            const float x = (static_cast<float>(j) - coef.centreStep * static_cast<float>(k) + coef.centreOffset) / w;
+            const float offset = static_cast<float>(j) - coef.centreStep * static_cast<float>(k) + coef.centreOffset;
+            // A zero width is the limit of a narrowing Gaussian: 1 at its
+            // centre (not 0 / 0), 0 elsewhere (exp(-inf)).
+            const float x = offset == 0.0f ? 0.0f : offset / w;
             g[j] = amp * static_cast<float>(std::exp(static_cast<double>(-(x * x))));
         }
         float sum = 0.0f;
@@ -284,7 +288,9 @@ LXCALIB_API uint32_t CalcRadiance(const tAVGRAWDATA* raw, uint32_t exposure, uin
     try {
         float spectrum[421];
         RunPipeline(raw, exposure, factory, calib, spectrum);
-        if (!output) return CALIB_ERR_ARGUMENT;
+        // The last resampling writes straight into the output: without one
+        // it fails.
+        if (!output) return CALIB_ERR_RESAMPLING;
         std::memcpy(output, spectrum, sizeof(spectrum));
         return CALIB_SUCCESS;
     } catch (eCALIB_ERROR_TYPES code) {

@@ -5,7 +5,13 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
+
+// The state is the caller's record; the history follows it inline.
+static_assert(offsetof(tPATCHSEARCH, threshold) == 128, "patch search threshold");
+static_assert(offsetof(tPATCHSEARCH, history) == 132, "patch search history");
+static_assert(sizeof(tPATCHSEARCH) == 132, "patch search record");
 
 namespace {
 
@@ -15,11 +21,11 @@ bool Unusable(float v)
     return c == FP_ZERO || c == FP_SUBNORMAL || c == FP_INFINITE || c == FP_NAN;
 }
 
-// True when history[first .. first + count - 1] lies inside the caller's array.
-bool HistoryHolds(const tPATCHSEARCH* state, long first, long count)
+// Scan positions that the history can hold: 0 to n (the caller provides
+// n + 1 values, see lxcalib.h).
+bool HistoryHolds(int n, long first, long count)
 {
-    return state->history && first >= 0 && count >= 0 &&
-           first + count <= static_cast<long>(state->historyLength);
+    return first >= 0 && count >= 0 && n >= 0 && first + count <= static_cast<long>(n) + 1;
 }
 
 bool FlatWindow(const float* h, float limit, float diff)
@@ -99,8 +105,8 @@ LXCALIB_API int SearchPeakPoint(tPATCHSEARCH* state, int position)
         state->insidePeak = 0;
         result = 1;
     }
-    // Positions beyond the caller's history are not recorded.
-    if (HistoryHolds(state, position, 1)) state->history[position] = state->currentValue;
+    // A negative position would land in the record before the history.
+    if (position >= 0) state->history[position] = state->currentValue;
     return result;
 }
 
@@ -155,7 +161,7 @@ LXCALIB_API int GetPatchRange(const tPATCHSEARCH* state, int n, int start, int e
     if (!startKnown) {
         const int e = end;
         // The stretch begins at position 0 (never before the history).
-        if (e < 2 || !HistoryHolds(state, 0, e + 1)) return 0;
+        if (e < 2 || !HistoryHolds(n, 0, e + 1)) return 0;
         const float* h = state->history;
         const float limit = GetLimitDiffPeak(h, e);
         float diff = GetRankValueDiff(h + 1, static_cast<uint32_t>(e), e / 2);
@@ -177,7 +183,7 @@ LXCALIB_API int GetPatchRange(const tPATCHSEARCH* state, int n, int start, int e
     const int s = start;
     if (n - 1 <= s) return 0;
     const int m = n - s + 1;
-    if (!HistoryHolds(state, s, m)) return 0;
+    if (!HistoryHolds(n, s, m)) return 0;
     const float* h = state->history;
     float diff = GetRankValueDiff(h + s, static_cast<uint32_t>(m), m / 2);
     if (diff < 0.0f) diff = fallbackThreshold;

@@ -8,6 +8,9 @@ using namespace lxcalib;
 
 extern "C" {
 
+const float COARSE_SCAN[2] = {5.2f, 0.1f};
+const float FINE_SCAN[2] = {0.1f, 0.005f};
+
 LXCALIB_API int CorrectOffset(const float* offset, const float* counts, float* output, float* largest, int n)
 {
     if (!offset || !counts || !output || !largest || n < 0 || n > kPixels) return 0;
@@ -138,7 +141,7 @@ LXCALIB_API int CalcUVPeakShift(const float* wavelength, const float* measured, 
 
     float best = 0.0f, bestResidue = 0.0f;
     for (int i = 0; i <= 104; ++i) {
-        const float d = static_cast<float>(i) * 0.1f + (-5.2f);
+        const float d = static_cast<float>(i) * COARSE_SCAN[1] + (-COARSE_SCAN[0]);
         float r;
         if (!residue(d, r)) return 0;
         if (i == 0 || r < bestResidue) {
@@ -148,7 +151,7 @@ LXCALIB_API int CalcUVPeakShift(const float* wavelength, const float* measured, 
     }
     const float coarse = best;
     for (int j = 0; j <= 40; ++j) {
-        const float d = static_cast<float>(j) * 0.005f + (-0.1f) + coarse;
+        const float d = static_cast<float>(j) * FINE_SCAN[1] + (-FINE_SCAN[0]) + coarse;
         float r;
         if (!residue(d, r)) return 0;
         if (r < bestResidue) {

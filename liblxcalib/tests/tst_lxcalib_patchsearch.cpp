@@ -3,7 +3,9 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "lxcalib.h"
@@ -18,6 +20,17 @@ float ScanValue(int pos)
     if ((pos >= 150 && pos <= 154) || (pos >= 300 && pos <= 304)) return 300.0f;
     if (pos == 149 || pos == 299) return 200.0f;
     return 5.0f + 0.4f * std::sin(1.3f * pos);
+}
+
+// A zeroed state record with its inline history for a scan of n positions.
+struct StateFree {
+    void operator()(tPATCHSEARCH* p) const { std::free(p); }
+};
+using State = std::unique_ptr<tPATCHSEARCH, StateFree>;
+
+State MakeState(int n)
+{
+    return State(static_cast<tPATCHSEARCH*>(std::calloc(1, sizeof(tPATCHSEARCH) + (n + 1) * sizeof(float))));
 }
 
 } // namespace
@@ -89,10 +102,9 @@ void TestLxCalibPatchSearch::rangeWithBothEndsUnknown()
     QFETCH(int, result);
     QFETCH(int, start);
     QFETCH(int, end);
-    tPATCHSEARCH state;
-    std::memset(&state, 0, sizeof(state));
+    const State state = MakeState(n);
     int32_t s = 0, e = 0;
-    QCOMPARE(GetPatchRange(&state, n, -1, -1, &s, &e, 50.0f), result);
+    QCOMPARE(GetPatchRange(state.get(), n, -1, -1, &s, &e, 50.0f), result);
     QCOMPARE(s, start);
     QCOMPARE(e, end);
 }
@@ -100,16 +112,13 @@ void TestLxCalibPatchSearch::rangeWithBothEndsUnknown()
 void TestLxCalibPatchSearch::scanFindsPatches()
 {
     const int n = 400;
-    std::vector<float> history(n + 1, 0.0f);
-    tPATCHSEARCH state;
-    std::memset(&state, 0, sizeof(state));
+    const State owner = MakeState(n);
+    tPATCHSEARCH& state = *owner;
     state.windowWidth = 5;
     state.previousPeak = -1;
     state.channelWeight[0] = 1.0f;
     state.exponent = 1.0f;
     state.threshold = 100.0f;
-    state.history = history.data();
-    state.historyLength = static_cast<uint32_t>(history.size());
     const uint32_t scan[3] = {0, 0, static_cast<uint32_t>(n)};
 
     QVERIFY(IsFirstPeak(&state));
@@ -137,20 +146,24 @@ void TestLxCalibPatchSearch::scanFindsPatches()
     QCOMPARE(patches[0], qMakePair(127, 147));
     QCOMPARE(state.previousPeak, 300);
     QVERIFY(!IsFirstPeak(&state));
-    QCOMPARE(history[152], 300.0f);
+    // The history lies inline from byte 132 of the record on.
+    float stored = 0.0f;
+    std::memcpy(&stored, reinterpret_cast<const char*>(&state) + 132 + 152 * sizeof(float), sizeof(float));
+    QCOMPARE(stored, 300.0f);
 
-    // The last patch: the flat stretch after the last peak.
+    // The last patch: the flat stretch after the last peak, searched over
+    // the history up to position n.
     int32_t s = -9, e = -9;
     QCOMPARE(GetPatchData(&state, scan, nullptr, 2, &s, &e), 1);
     QCOMPARE(s, 306);
     QCOMPARE(e, 324);
     QCOMPARE((e - s) % 2, 0);
 
-    // Positions beyond the caller's history are not written.
-    state.historyLength = 10;
+    // A negative position is not stored: it would overwrite the record.
+    const float threshold = state.threshold;
     state.currentValue = 7.0f;
-    SearchPeakPoint(&state, 50);
-    QVERIFY(std::fabs(history[50] - ScanValue(50)) < 1e-3f);
+    SearchPeakPoint(&state, -1);
+    QCOMPARE(state.threshold, threshold);
 }
 
 void TestLxCalibPatchSearch::fixedAnswers()
@@ -158,8 +171,8 @@ void TestLxCalibPatchSearch::fixedAnswers()
     QCOMPARE(InitPatchSearch(), 0);
     QCOMPARE(CalcSmthData(), 0);
     QCOMPARE(JudgeRangeEnable(), 0);
-    tPATCHSEARCH state;
-    std::memset(&state, 0, sizeof(state));
+    const State owner = MakeState(100);
+    tPATCHSEARCH& state = *owner;
     state.windowWidth = 9;
     QCOMPARE(GetMovAvgPivot(&state, 20), 15);
     QCOMPARE(GetMovAvgPivot(&state, 3), 0);

@@ -70,6 +70,19 @@ float SecondOrder(float k)
     return 10000.0f * kC2 * std::exp(-x * x);
 }
 
+// A first-order peak on pixels 0..30 (nothing else there, so the estimate
+// is exactly the known second order), a base of 200 beyond, and the second
+// order on pixels 80..127.
+tAVGRAWDATA WithSecondOrder()
+{
+    tAVGRAWDATA r;
+    std::memset(&r, 0, sizeof(r));
+    r.temperature = 25.0f;
+    for (int i = 0; i < 128; ++i) r.count[i] = i < 31 ? FirstOrder(i) : 200.0f;
+    for (int k = 0; k < 48; ++k) r.count[80 + k] += SecondOrder(static_cast<float>(k));
+    return r;
+}
+
 } // namespace
 
 class TestLxCalibPipeline : public QObject {
@@ -83,6 +96,10 @@ private slots:
     void failuresLeaveTheOutput();
     void negativeValuesBecomeZero();
     void secondOrderIsRemoved();
+    void secondOrderWidth_data();
+    void secondOrderWidth();
+    void radianceWithoutOutput_data();
+    void radianceWithoutOutput();
     void correctByTempAndDark();
     void darkCalibration();
     void darkCalibrationLimits();
@@ -208,13 +225,7 @@ void TestLxCalibPipeline::secondOrderIsRemoved()
     auto f = NeutralFactory();
     f->main.deconvolution = {kC0, kC1, kC2, 0.0f, kC4};
     const tCALIBDATA c = NeutralCalib(*f);
-    // A first-order peak on pixels 0..30 (nothing else there, so the
-    // estimate is exactly the known second order), a base of 200 beyond.
-    tAVGRAWDATA r;
-    std::memset(&r, 0, sizeof(r));
-    r.temperature = 25.0f;
-    for (int i = 0; i < 128; ++i) r.count[i] = i < 31 ? FirstOrder(i) : 200.0f;
-    for (int k = 0; k < 48; ++k) r.count[80 + k] += SecondOrder(static_cast<float>(k));
+    tAVGRAWDATA r = WithSecondOrder();
     float out[421];
     QCOMPARE(CalcIrradiance(&r, 10000, 1, f.get(), &c, out, 0), 0u);
     // Around the second-order peak (pixel 110, 726 nm) only the base is left.
@@ -227,6 +238,58 @@ void TestLxCalibPipeline::secondOrderIsRemoved()
     QCOMPARE(out[726 - 360], 0.0f);
     // Pixels 0..79 are never touched by the estimate.
     QVERIFY(std::fabs(out[560 - 360] - 200.0f) < 0.01f);
+}
+
+void TestLxCalibPipeline::secondOrderWidth_data()
+{
+    QTest::addColumn<float>("width");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("positive") << kC4 << true;
+    // The width is squared: a negative one removes the same second order.
+    QTest::newRow("negative") << -kC4 << true;
+    // A zero width is a spike at the centre (pixel 110): finite, and it
+    // leaves the flanks of this peak in place.
+    QTest::newRow("zero") << 0.0f << false;
+}
+
+void TestLxCalibPipeline::secondOrderWidth()
+{
+    QFETCH(float, width);
+    QFETCH(bool, removed);
+    auto f = NeutralFactory();
+    f->main.deconvolution = {kC0, kC1, kC2, 0.0f, width};
+    const tCALIBDATA c = NeutralCalib(*f);
+    const tAVGRAWDATA r = WithSecondOrder();
+    float out[421];
+    QCOMPARE(CalcIrradiance(&r, 10000, 1, f.get(), &c, out, 0), 0u);
+    for (float v : out) QVERIFY(std::isfinite(v));
+    // 719 nm is pixel 108, on the flank of the second-order peak.
+    const float flank = out[719 - 360];
+    if (removed) QVERIFY2(std::fabs(flank - 200.0f) < 0.5f, qPrintable(QString::number(flank)));
+    else QVERIFY2(flank > 500.0f, qPrintable(QString::number(flank)));
+}
+
+void TestLxCalibPipeline::radianceWithoutOutput_data()
+{
+    QTest::addColumn<uint32_t>("exposure");
+    QTest::addColumn<bool>("withRaw");
+    QTest::addColumn<uint32_t>("code");
+    // The pipeline runs; its last resampling has nowhere to write.
+    QTest::newRow("valid input") << 10000u << true << 18u;
+    // An earlier failing step answers first.
+    QTest::newRow("zero exposure") << 0u << true << 16u;
+    QTest::newRow("missing raw record") << 10000u << false << 4u;
+}
+
+void TestLxCalibPipeline::radianceWithoutOutput()
+{
+    QFETCH(uint32_t, exposure);
+    QFETCH(bool, withRaw);
+    QFETCH(uint32_t, code);
+    auto f = NeutralFactory();
+    const tCALIBDATA c = NeutralCalib(*f);
+    const tAVGRAWDATA r = Raw(Linear, *f);
+    QCOMPARE(CalcRadiance(withRaw ? &r : nullptr, exposure, 1, f.get(), &c, nullptr), code);
 }
 
 void TestLxCalibPipeline::correctByTempAndDark()

@@ -21,6 +21,13 @@ bool FormulaUv(const tagXYZ& xyz, float& u, float& v)
     return true;
 }
 
+// A formula result that cannot be given marks both values.
+int FormulaFailure(float out[2], int code)
+{
+    out[0] = out[1] = CALCOLOR_NO_VALUE;
+    return code;
+}
+
 int FormulaResult(float out[2], float tcp, float duv)
 {
     if (duv > -0.1f && tcp >= 2300.0f && tcp <= 20000.0f && duv < 0.1f) {
@@ -28,7 +35,7 @@ int FormulaResult(float out[2], float tcp, float duv)
         out[1] = duv;
         return CALCOLOR_SUCCESS;
     }
-    return CALCOLOR_ERR_OUT_OF_RANGE;
+    return FormulaFailure(out, CALCOLOR_ERR_OUT_OF_RANGE);
 }
 
 double LineDistance(const tagTcpLine& row, double u, double v)
@@ -51,8 +58,8 @@ int BateiH(int dx, int dy, int& angle)
 int TcpFormula02(float out[2], const tagXYZ& xyz)
 {
     float u, v;
-    if (!FormulaUv(xyz, u, v)) return CALCOLOR_ERR_COLOR_SPACE;
-    if (u >= 0.286f || v <= 0.27f) return CALCOLOR_ERR_COLOR_SPACE;
+    if (!FormulaUv(xyz, u, v)) return FormulaFailure(out, CALCOLOR_ERR_COLOR_SPACE);
+    if (u >= 0.286f || v <= 0.27f) return FormulaFailure(out, CALCOLOR_ERR_COLOR_SPACE);
     const float a = u - 0.286f, b = v - 0.245f, f = a / b;
     float tcp = (((129.0f * f + 613.0f) * f + 1975.0f) * f - 1376.0f) * f + 2312.0f;
     if (tcp < 2650.0f) tcp = 1.1f * tcp - 265.0f;
@@ -63,7 +70,7 @@ int TcpFormula02(float out[2], const tagXYZ& xyz)
 int TcpFormula10(float out[2], const tagXYZ& xyz)
 {
     float u, v;
-    if (!FormulaUv(xyz, u, v)) return CALCOLOR_ERR_COLOR_SPACE;
+    if (!FormulaUv(xyz, u, v)) return FormulaFailure(out, CALCOLOR_ERR_COLOR_SPACE);
     float a, b, f, tcp, duv;
     if (u <= -1.7728f * v + 0.71061f) {
         a = u - 0.30573f;

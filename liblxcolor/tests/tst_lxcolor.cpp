@@ -84,6 +84,8 @@ private slots:
     void densities();
     void densityOfBlack();
     void densityWeightsSumTo100();
+    void statusTInstrumentWeights_data();
+    void statusTInstrumentWeights();
     void dotArea_data();
     void dotArea();
     void hueErrorAndGreyness();
@@ -91,6 +93,8 @@ private slots:
     void emissiveRefusesReflectiveSpaces_data();
     void emissiveRefusesReflectiveSpaces();
     void userIlluminantIsRefused();
+    void formulaTcpFailureMarksBoth_data();
+    void formulaTcpFailureMarksBoth();
     void errorCodes();
     void tablesAndVersion();
     void everyCodeCombinationIsSafe();
@@ -658,6 +662,49 @@ void TestLxColor::densityWeightsSumTo100()
     }
 }
 
+void TestLxColor::statusTInstrumentWeights_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("filter");  // 0 red, 2 blue
+    QTest::addColumn<int>("nm");
+    QTest::addColumn<double>("weight");
+    // The instrument's own status T weights (blue and red); status E shares
+    // the red function with status T.
+    QTest::newRow("T blue 380") << 0 << 2 << 380 << 0.056;
+    QTest::newRow("T blue 460") << 0 << 2 << 460 << 14.039;
+    for (int nm = 530; nm <= 730; nm += 50) QTest::addRow("T blue %d", nm) << 0 << 2 << nm << 0.0;
+    QTest::newRow("T red 560") << 0 << 0 << 560 << 0.0;
+    QTest::newRow("T red 570") << 0 << 0 << 570 << -0.042;
+    QTest::newRow("T red 580") << 0 << 0 << 580 << -0.373;
+    QTest::newRow("T red 590") << 0 << 0 << 590 << 11.492;
+    QTest::newRow("T red 600") << 0 << 0 << 600 << 30.713;
+    QTest::newRow("T red 610") << 0 << 0 << 610 << 27.283;
+    QTest::newRow("T red 730") << 0 << 0 << 730 << 0.0;
+    QTest::newRow("E red 580") << 1 << 0 << 580 << -0.373;
+    QTest::newRow("E red 600") << 1 << 0 << 600 << 30.713;
+}
+
+void TestLxColor::statusTInstrumentWeights()
+{
+    QFETCH(int, status);
+    QFETCH(int, filter);
+    QFETCH(int, nm);
+    QFETCH(double, weight);
+    // On a grey of 0.5 the weighted sum is 50; raising one wavelength to 1.0
+    // adds half its weight, which the density gives back: w = 2 (10^(2 - D) - 50).
+    auto r = Flat(0.5f, 36);
+    r[(nm - 380) / 10] = 1.0f;
+    tDENSITY d{};
+    QCOMPARE(SpectrumToDensity(r.data(), 36, &d, static_cast<eDENSITYSTATUS>(status)), 0);
+    const double density = filter == 0 ? d.red : d.blue;
+    const double measured = 2.0 * (std::pow(10.0, 2.0 - density) - 50.0);
+    QVERIFY2(std::fabs(measured - weight) < 0.0015, qPrintable(QString::number(measured, 'f', 4)));
+    // The whole set still sums to 100: a grey of 0.5 reads exactly -log10(0.5).
+    const auto grey = Flat(0.5f, 36);
+    QCOMPARE(SpectrumToDensity(grey.data(), 36, &d, static_cast<eDENSITYSTATUS>(status)), 0);
+    QVERIFY(std::fabs((filter == 0 ? d.red : d.blue) - std::log10(2.0)) < 2e-5);
+}
+
 void TestLxColor::dotArea_data()
 {
     QTest::addColumn<float>("tint");
@@ -777,6 +824,40 @@ void TestLxColor::userIlluminantIsRefused()
     QCOMPARE(SpectrumToIndex(r.data(), 36, &idx, INDEX_WHITENESS_E313), int(CALCOLOR_ERR_INDEX_RANGE));
 }
 
+void TestLxColor::formulaTcpFailureMarksBoth_data()
+{
+    QTest::addColumn<int>("observer");
+    QTest::addColumn<QVector<double>>("xyz");
+    QTest::addColumn<int>("code");
+    for (int obs : {2, 10}) {
+        QTest::addRow("%d: D65", obs) << obs << QVector<double>{95.047, 100.0, 108.883} << 0;
+        QTest::addRow("%d: negative X", obs) << obs << QVector<double>{-0.01, 100.0, 100.0}
+                                             << int(CALCOLOR_ERR_COLOR_SPACE);
+        QTest::addRow("%d: black", obs) << obs << QVector<double>{0.0, 0.0, 0.0} << int(CALCOLOR_ERR_COLOR_SPACE);
+        // x = y = 0.25: about 29000 K, above the formulas' 20000 K.
+        QTest::addRow("%d: beyond 20000 K", obs) << obs << QVector<double>{100.0, 100.0, 200.0}
+                                                 << int(CALCOLOR_ERR_OUT_OF_RANGE);
+    }
+    // u = 4X / (X + 15Y + 3Z) = 0.2869 is beyond the 2 degree formula's range.
+    QTest::newRow("2: u beyond range") << 2 << QVector<double>{4.6326, 1.0, 0.0} << int(CALCOLOR_ERR_COLOR_SPACE);
+}
+
+void TestLxColor::formulaTcpFailureMarksBoth()
+{
+    QFETCH(int, observer);
+    QFETCH(QVector<double>, xyz);
+    QFETCH(int, code);
+    float out[2] = {-5.0f, -5.0f};
+    QCOMPARE(observer == 2 ? CalcXYZ02_ToTduv(out, xyz.constData()) : CalcXYZ10_ToTduv(out, xyz.constData()), code);
+    if (code != 0) {
+        QCOMPARE(out[0], CALCOLOR_NO_VALUE);
+        QCOMPARE(out[1], CALCOLOR_NO_VALUE);
+    } else {
+        QVERIFY2(std::fabs(out[0] - 6504.0f) < 60.0f, qPrintable(QString::number(out[0])));
+        QVERIFY(std::fabs(out[1]) < 0.01f);
+    }
+}
+
 void TestLxColor::errorCodes()
 {
     const auto r = Flat(0.5f, 36);
@@ -887,9 +968,6 @@ void TestLxColor::errorCodes()
     QVERIFY(std::fabs(out[0] - 6504.0f) < 60.0f);
     // u = 4X / (X + 15Y + 3Z) = 0.2869 is beyond the 2 degree formula's range.
     const double u02869[3] = {4.6326, 1.0, 0.0};
-    out[0] = -5;
-    QCOMPARE(CalcXYZ02_ToTduv(out, u02869), int(CALCOLOR_ERR_COLOR_SPACE));
-    QCOMPARE(out[0], -5.0f);
     const double yxy65[3] = {100.0, 0.3127, 0.3290};
     QCOMPARE(CalcXYZ_ToTJISduv(0, out, yxy65), 0);
     QVERIFY2(std::fabs(out[0] - 6506.0f) < 3.0f, qPrintable(QString::number(out[0])));

@@ -72,6 +72,21 @@ dDenWght (18 sets of 36 weights at 380..730 nm, each summing to 100)
     published 10 nm products are given the ASTM E308 bandpass correction
     (w'_i = 1.166 w_i - 0.083 (w_(i-1) + w_(i+1))) before scaling, which is
     what gives the lobes next to the steep filter edges.
+    Status 0 blue and red (sets 6 and 8; set 14 is the copy of set 8) are
+    the instrument's own weights, not the corrected products: the instrument
+    is known by these rows, which are kept exactly (INSTRUMENT_T):
+      blue  380 nm 0.056, 460 nm 14.039, 0 at 530 nm and above
+      red   0 up to 560 nm, 570 nm -0.042, 580 nm -0.373, 590 nm 11.492,
+            600 nm 30.713, 610 nm 27.283, 0 at 730 nm
+    (no single smoothing or bandpass rule applied to the published products
+    gives these rows; the corrected products read a cyan ink about 0.012 D
+    higher in red).  Every other weight of the two sets is the published
+    Status T product at its wavelength, uncorrected (the kept rows already
+    carry the instrument's edge lobes), times one factor chosen so that the
+    set sums to 100; rounded to three decimals, the rounding residue going to
+    the largest of these scaled weights.  Products outside 380..730 nm are
+    dropped for these two sets (they lie where the kept rows say 0 or where
+    the product is 0.3 or less of 100).
 
 tableTcp_02 / tableTcp_10 (JIS Z 8725 isotemperature lines)
     Rows k = 1..65 at reciprocal temperature m = 10 (k - 1) per megakelvin:
@@ -299,8 +314,35 @@ DEN[1] = list(visual)
 DEN[2] = list(visual)
 DEN[3], DEN[4], DEN[5] = (density_set('ansi_status_a_blue', True), density_set('ansi_status_a_green', True),
                           density_set('ansi_status_a_red', True))
-DEN[6], DEN[7], DEN[8] = (density_set('ansi_status_t_blue', True), density_set('ansi_status_t_green', True),
-                          density_set('ansi_status_t_red', True))
+# The instrument's own Status T rows (status 0): index (nm - 380) / 10 -> weight.
+INSTRUMENT_T = {
+    'ansi_status_t_blue': dict([(0, 0.056), (8, 14.039)] + [(i, 0.0) for i in range(15, 36)]),
+    'ansi_status_t_red': dict([(i, 0.0) for i in range(0, 19)] +
+                              [(19, -0.042), (20, -0.373), (21, 11.492), (22, 30.713), (23, 27.283), (35, 0.0)]),
+}
+
+
+def instrument_set(colname):
+    """A set that keeps the instrument's rows and fills the others from the
+    published product, scaled so that the whole set sums to 100."""
+    kept = INSTRUMENT_T[colname]
+    product = {int(r[0]): r[DCOL[colname]] for r in DROWS}
+    free = [i for i in range(36) if i not in kept]
+    scale = (100.0 - sum(kept.values())) / sum(product[380 + 10 * i] for i in free)
+    out = [0.0] * 36
+    for i, v in kept.items():
+        out[i] = v
+    for i in free:
+        out[i] = round(scale * product[380 + 10 * i], 3) + 0.0
+    big = max(free, key=lambda i: out[i])
+    out[big] = round(out[big] + 100.0 - sum(out), 3)
+    for i, v in kept.items():
+        assert out[i] == v
+    return out
+
+
+DEN[6], DEN[7], DEN[8] = (instrument_set('ansi_status_t_blue'), density_set('ansi_status_t_green', True),
+                          instrument_set('ansi_status_t_red'))
 DEN[9] = status_i((400 - 380) // 10, True)
 DEN[10] = status_i((510 - 380) // 10, False)
 DEN[11] = status_i((600 - 380) // 10, False)

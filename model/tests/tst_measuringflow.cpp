@@ -153,6 +153,8 @@ private slots:
 
     void jobRunSavesEveryPage();
     void qrRunIsSortedBySheetNumber();
+    void qrRunKnowsItsSheets_data();
+    void qrRunKnowsItsSheets();
     void recognitionOfAnUnknownSheet();
     void stopLeavesTheStoreConsistent_data();
     void stopLeavesTheStoreConsistent();
@@ -325,6 +327,42 @@ void TestMeasuringFlow::qrRunIsSortedBySheetNumber()
         }
     }
     FreeMeasure(stored);
+}
+
+void TestMeasuringFlow::qrRunKnowsItsSheets_data()
+{
+    QTest::addColumn<QList<int>>("fed");
+    QTest::addColumn<unsigned>("sheetNo");
+    QTest::addColumn<bool>("held");
+    QTest::newRow("no run") << QList<int> {} << 1u << false;
+    QTest::newRow("first sheet fed") << QList<int> { 2 } << 2u << true;
+    QTest::newRow("sheet still to come") << QList<int> { 2 } << 3u << false;
+    QTest::newRow("second sheet fed") << QList<int> { 2, 3 } << 3u << true;
+    QTest::newRow("earlier sheet kept") << QList<int> { 2, 3 } << 2u << true;
+    QTest::newRow("last sheet to come") << QList<int> { 2, 3 } << 1u << false;
+    QTest::newRow("no sheet 0") << QList<int> { 2, 3 } << 0u << false;
+    QTest::newRow("beyond the chart") << QList<int> { 2, 3 } << 4u << false;
+}
+
+// While a QR run is under way the model knows which sheets it has seen, and
+// a sheet already seen is no new sheet of the run.
+void TestMeasuringFlow::qrRunKnowsItsSheets()
+{
+    QFETCH(QList<int>, fed);
+    QFETCH(unsigned, sheetNo);
+    QFETCH(bool, held);
+    QVERIFY(StoreChart(QStringLiteral("Qr chart"), 3) > 0);
+    for (int number : fed) {
+        const tVR8_BarcodeData payload = Payload("QR CHART", 3, number);
+        Feed(number, 0, &payload);
+        Drain();
+    }
+    QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
+    QCOMPARE(m_model->IsBarcodeData(), !fed.isEmpty());
+    QCOMPARE(m_model->IsPageBarcodeData(sheetNo), held);
+    if (!fed.isEmpty() && sheetNo >= 1 && sheetNo <= 3) {
+        QCOMPARE(m_model->IsMatchBarcodeData(Payload("QR CHART", 3, int(sheetNo))), !held);
+    }
 }
 
 void TestMeasuringFlow::recognitionOfAnUnknownSheet()

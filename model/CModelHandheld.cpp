@@ -1,0 +1,101 @@
+// CModel: the handheld instrument: its chart view, connection and measured results.
+
+#include "CModel.h"
+
+#include "CDataBuffer.h"
+#include "CVRSDKController.h"
+
+// ---------------------------------------------------------------------------
+// Handheld chart view
+
+void CModel::SetHandyScanMode(bool scanMode)
+{
+    m_handyScanMode = scanMode;
+}
+
+bool CModel::GetHandyScanMode() const
+{
+    return m_handyScanMode;
+}
+
+void CModel::SetHandyPatchPosition(QList<VRSDK_PatchPosition*>& listPatchPosition)
+{
+    *m_handyPatchPositions = listPatchPosition;
+}
+
+void CModel::GetHandyPatchPosition(QList<tVRSDK_PatchPosition*>** out)
+{
+    if (out) {
+        *out = m_handyPatchPositions;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Handheld instrument
+
+FuncRetCode CModel::ConnectVRSDK(unsigned* kind, unsigned* serial)
+{
+    if (m_handy->IsConnect()) {
+        return 0;
+    }
+    const FuncRetCode result = m_handy->Connect(kind, serial);
+    CheckError(result, 10);
+    return result;
+}
+
+FuncRetCode CModel::DisconnectVRSDK()
+{
+    m_handy->StopMeasurementWait();
+    return m_handy->Disconnect();
+}
+
+void CModel::StopHandyMeasurementWait()
+{
+    m_handy->StopMeasurementWait();
+}
+
+void CModel::DoHandyMeasurementWait()
+{
+    m_handy->DoMeasurementWait();
+}
+
+bool CModel::IsConnectVRSDK()
+{
+    return m_handy->IsConnect();
+}
+
+bool CModel::IsHandyMeasurement() const
+{
+    return m_handy->IsMeasurement();
+}
+
+FuncRetCode CModel::SavePreMeasurementResultVRSDK()
+{
+    return m_buffer->SavePreMeasurementResultVRSDK(m_handy->GetInstrument());
+}
+
+FuncRetCode CModel::SaveMeasureResultVRSDK(unsigned sample, const tVRSDK_PatchPosition* position,
+                                           const tPreRadFactorValue* value, const tFakeColorValue* colour,
+                                           unsigned sampleCount)
+{
+    if (!position || !value || !colour) {
+        return ErrorMissingResult;
+    }
+    const FuncRetCode result =
+        m_buffer->SaveMeasureResultVRSDK(sample, int(position->Area), int(position->Row), int(position->Column),
+                                         value, colour, CDataBuffer::SAVETO_MEASURE);
+    const tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    const int page = m_buffer->GetMeasureCurrentPageNo();
+    if (page < 0 || unsigned(page) >= chart->SheetCount || !chart->Sheets) {
+        return ErrorPageIndex;
+    }
+    if (FuncFailed(result)) {
+        return result;
+    }
+    const float* c = colour->MeasureColor.ColorValue;
+    emit SetHandyPatchColorDisplay(sample, chart->Sheets[page].PatchCount, int(position->Area),
+                                   int(position->Row), int(position->Column),
+                                   uint(colour->MeasureColor.ColorSpace), c[0], c[1], c[2], c[3], c[4],
+                                   c[5], c[6], c[7], sampleCount);
+    return 0;
+}
