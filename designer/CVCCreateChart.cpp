@@ -208,11 +208,20 @@ bool CVCCreateChart::SetChartDefinitionData(const tChartDefinitionDataSheets& ch
             || sheet.Height > m_model->GetPageSizeHeightMax(customSize)
             || (sheet.PatchCount > 0 && !sheet.PatchColors))
             return false;
+        const int widthMax = m_model->GetPageSizeWidthMax(customSize);
+        const int heightMax = m_model->GetPageSizeHeightMax(customSize);
+        auto within = [](int value, int low, int high) { return value >= low && value <= high; };
         for (unsigned a = 0; a < sheet.AreaCount; ++a) {
             const auto& layout = sheet.AreaLayout[a];
+            const auto& at = sheet.AreaCoordinate[a];
             if (layout.RowCount < m_model->GetPatchCountRowMin() || layout.RowCount > m_model->GetPatchCountRowMax()
                 || layout.ColumnCount < m_model->GetPatchCountColumnMin()
                 || layout.ColumnCount > m_model->GetPatchCountColumnMax())
+                return false;
+            // Lengths within the largest page keep every sum over a grid far from overflowing.
+            if (!within(at.LeftTopX, 0, widthMax) || !within(at.LeftTopY, 0, heightMax)
+                || !within(at.PatchWidth, 1, widthMax) || !within(at.PatchWidthGap, 1, widthMax)
+                || !within(at.PatchHeight, 1, heightMax) || !within(at.PatchHeightGap, 1, heightMax))
                 return false;
         }
     }

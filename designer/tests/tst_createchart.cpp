@@ -911,6 +911,9 @@ void TestCreateChart::loadRefusesWhatItCannotHold_data()
     QTest::newRow("page wider than the custom maximum") << 3;
     QTest::newRow("101 pages") << 4;
     QTest::newRow("patch records missing") << 5;
+    QTest::newRow("negative left edge") << 6;
+    QTest::newRow("step beyond the largest page") << 7;
+    QTest::newRow("patch of no height") << 8;
 }
 
 void TestCreateChart::loadRefusesWhatItCannotHold()
@@ -924,6 +927,9 @@ void TestCreateChart::loadRefusesWhatItCannotHold()
     case 2: sheet.AreaLayout[0].ColumnCount = 54; break;
     case 3: sheet.Width = m_model->GetPageSizeWidthMax(8) + 1; break;
     case 5: delete[] sheet.PatchColors; sheet.PatchColors = nullptr; break;
+    case 6: sheet.AreaCoordinate[0].LeftTopX = -1; break;
+    case 7: sheet.AreaCoordinate[0].PatchHeightGap = m_model->GetPageSizeHeightMax(8) + 1; break;
+    case 8: sheet.AreaCoordinate[0].PatchHeight = 0; break;
     default: break;
     }
     Designer dialog(m_model, Designer::SaveModeModify, nullptr);
