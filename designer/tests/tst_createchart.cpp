@@ -123,6 +123,7 @@ private slots:
     void qrRange();
     void saveAsStoresTheChart();
     void failedSaveKeepsTheWork();
+    void saveAsReachingTheLimitSaysSo();
     void loadRefusesWhatItCannotHold_data();
     void loadRefusesWhatItCannotHold();
     void loadFillsMissingPositions();
@@ -900,6 +901,22 @@ void TestCreateChart::failedSaveKeepsTheWork()
     QCOMPARE(m_errors, QList<int>{ 2 });
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->GetPages(Designer::ListOriginal)[0].PatchArea[0].PatchCount, 2);
+}
+
+void TestCreateChart::saveAsReachingTheLimitSaysSo()
+{
+    // Fill the store to one below its limit of designation charts.
+    tChartDefinitionDataSheets filler = MakeChart(QStringLiteral("Filler"), 1, 1, 1);
+    while (m_model->GetDesignationChart().size() < 599)
+        QCOMPARE(m_model->CreateDesignationChart(filler), 0);
+    FreeChart(filler);
+    QVERIFY(!m_model->IsMaxCountDesignationChart());
+    auto dialog = Open();
+    AddArea(*dialog);
+    dialog->GetForm()->okButton->click();
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(m_model->IsMaxCountDesignationChart());
+    QCOMPARE(m_errors, QList<int>{ 53 });
 }
 
 void TestCreateChart::loadRefusesWhatItCannotHold_data()
