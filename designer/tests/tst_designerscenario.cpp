@@ -95,6 +95,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void chartBuiltStoredListedAndRewritten();
+    void atTheStoreLimit();
 
 private:
     QTreeWidgetItem* ChartRow(const QString& name) const;
@@ -120,6 +121,8 @@ void TestDesignerScenario::initTestCase()
     m_language = new CLanguage();
     m_model = new CModel(m_language, &m_arguments);
     QCOMPARE(m_model->Initialize(), 0);
+    // No VR-8 connection at start: its failure box would interleave with the designer's.
+    m_model->GetSetting().StartupConnect = false;
     m_window = new CVCMainWindow(m_model);
     QCOMPARE(m_window->Initialize(), 0);
     m_window->show();
@@ -320,6 +323,44 @@ void TestDesignerScenario::chartBuiltStoredListedAndRewritten()
     FreeChart(stored);
     QVERIFY(ChartRow(name));
     m_model->GetSetting().Unit = 0;
+}
+
+void TestDesignerScenario::atTheStoreLimit()
+{
+    Ui_MainWindow* main = m_window->GetForm();
+    tChartDefinitionDataSheets filler;
+    ClearChart(filler);
+    filler.SheetCount = 1;
+    filler.Sheets = new tChartDefinitionData[1]();
+    filler.Sheets[0].Width = 21000;
+    filler.Sheets[0].Height = 29700;
+    while (!m_model->IsMaxCountDesignationChart())
+        QCOMPARE(m_model->CreateDesignationChart(filler), 0);
+    FreeChart(filler);
+
+    // "New Chart" opens nothing and says why.
+    bool opened = false;
+    std::function<void(CVCCreateChart*)> none = [](CVCCreateChart* dialog) { dialog->reject(); };
+    Drive(none, opened);
+    const int boxes = m_watcher->boxes.size();
+    QTest::mouseClick(main->pushNewChart, Qt::LeftButton);
+    QVERIFY(!opened);
+    QCOMPARE(m_watcher->boxes.mid(boxes).size(), 1);
+    QVERIFY(m_watcher->boxes.last().startsWith(QStringLiteral("reached the maximum number of chart definition data.")));
+
+    // "Edit Chart" offers "Save" only, and closing asks nothing.
+    main->treeDesignation->setCurrentItem(main->treeDesignation->topLevelItem(0));
+    bool saveOnly = false;
+    std::function<void(CVCCreateChart*)> look = [&](CVCCreateChart* dialog) {
+        saveOnly = !dialog->GetForm()->pushSave->isHidden() && dialog->GetForm()->okButton->isHidden();
+        dialog->reject();
+    };
+    Drive(look, opened);
+    QTest::mouseClick(main->pushEditChart, Qt::LeftButton);
+    QVERIFY(opened);
+    QVERIFY(saveOnly);
+    QCOMPARE(m_watcher->boxes.size(), boxes + 1);
+    QCOMPARE(m_model->GetAppStatus(), CModel::APP_STATUS_MAIN);
 }
 
 QTEST_MAIN(TestDesignerScenario)
