@@ -8,6 +8,13 @@
 // of files, not the bytes of their images: the closing line prints
 //   store-scan ratio: R      (scan time with scans / scan time without)
 // and the time per file of both stores.
+//
+// A second pair of stores holds the same files without scans, ten
+// measurements per chart, whose three sheets hold 20 measured points each in
+// one store and 1617 in the other (the charts are the same): the scan of a
+// measurement reads its index fields only, so the time per file must not
+// follow the measured points:
+//   point ratio: R           (time per file with 1617 patches / with 20)
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -35,6 +42,13 @@ constexpr int DENSITY_MEASURES_PER_CHART = 2;
 constexpr int SHEET_PATCHES[] = {1394, 600, 120};   // patches of the sheets of every document
 constexpr int SHEETS = 3;
 constexpr int COLUMNS = 41;
+
+// Patches of the sheets of every document: SHEET_PATCHES, or the same
+// number on every sheet.
+int SheetPatches(int sheet, int perSheet)
+{
+    return perSheet > 0 ? perSheet : SHEET_PATCHES[sheet];
+}
 
 void FillChartSheet(tChartDefinitionData& sheet, int patches, bool scan)
 {
@@ -89,27 +103,27 @@ void FillMeasureSheet(tMeasurementData& sheet, int page, int patches, bool scan)
     }
 }
 
-tChartDefinitionDataSheets MakeChart(bool scan)
+tChartDefinitionDataSheets MakeChart(bool scan, int perSheet)
 {
     tChartDefinitionDataSheets chart;
     chart.SheetCount = SHEETS;
     chart.Recog = 4;
     chart.Sheets = new tChartDefinitionData[SHEETS]();
     for (int s = 0; s < SHEETS; ++s) {
-        FillChartSheet(chart.Sheets[s], SHEET_PATCHES[s], scan);
-        chart.ChartPatchCount += unsigned(SHEET_PATCHES[s]);
+        FillChartSheet(chart.Sheets[s], SheetPatches(s, perSheet), scan);
+        chart.ChartPatchCount += unsigned(SheetPatches(s, perSheet));
     }
     return chart;
 }
 
-tMeasurementDataSheets MakeMeasure(bool scan)
+tMeasurementDataSheets MakeMeasure(bool scan, int perSheet)
 {
     tMeasurementDataSheets measure;
     measure.SheetCount = SHEETS;
     measure.SerialNumber = QStringLiteral("00001234");
     measure.Sheets = new tMeasurementData[SHEETS]();
     for (int s = 0; s < SHEETS; ++s)
-        FillMeasureSheet(measure.Sheets[s], s + 1, SHEET_PATCHES[s], scan);
+        FillMeasureSheet(measure.Sheets[s], s + 1, SheetPatches(s, perSheet), scan);
     return measure;
 }
 
@@ -122,27 +136,31 @@ struct Store
     std::unique_ptr<CModel> model;
     CDocumentData* documents = nullptr;
     int files = 0;
+    int measuresPerChart = MEASURES_PER_CHART;
 
-    explicit Store(bool scans)
+    // chartPatches, measurePatches > 0: that many patches on every sheet of
+    // the charts and of the measurements; measures: measurements per chart.
+    explicit Store(bool scans, int chartPatches = 0, int measurePatches = 0, int measures = MEASURES_PER_CHART)
+        : measuresPerChart(measures)
     {
         qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
         model.reset(new CModel(nullptr, &arguments));
         model->GetSetting().Environment = QStringLiteral("Data");
         documents = new CDocumentData(model.get());
-        Build(scans);
+        Build(scans, chartPatches, measurePatches);
     }
 
-    void Build(bool scans)
+    void Build(bool scans, int chartPatches, int measurePatches)
     {
-        tChartDefinitionDataSheets chart = MakeChart(scans);
-        tMeasurementDataSheets measure = MakeMeasure(scans);
+        tChartDefinitionDataSheets chart = MakeChart(scans, chartPatches);
+        tMeasurementDataSheets measure = MakeMeasure(scans, measurePatches);
         for (int c = 0; c < CHARTS; ++c) {
             if (documents->CreateDesignationChart(chart, false) != 0)
                 qFatal("cannot create a chart");
             const int chartID = documents->GetDesignationChart().last().FileID;
-            for (int m = 0; m < MEASURES_PER_CHART; ++m) {
+            for (int m = 0; m < measuresPerChart; ++m) {
                 tChartDesigMeasureData record;
-                record.FileID = m + 1 + c * MEASURES_PER_CHART;
+                record.FileID = m + 1 + c * measuresPerChart;
                 record.ChartFileID = chartID;
                 record.Name = QStringLiteral("Meas");
                 const QString path = documents->GetMeasureFilePath(documents->GetChartPath(documents->GetHomePath()),
@@ -177,7 +195,7 @@ struct Store
         }
         FreeMeasure(measure);
         FreeChart(chart);
-        files = CHARTS * (1 + MEASURES_PER_CHART) + RECOGNITIONS + DENSITY_CHARTS * (1 + DENSITY_MEASURES_PER_CHART);
+        files = CHARTS * (1 + measuresPerChart) + RECOGNITIONS + DENSITY_CHARTS * (1 + DENSITY_MEASURES_PER_CHART);
     }
 
     void Scan()
@@ -194,6 +212,10 @@ struct Store
 
 std::unique_ptr<Store> g_withScans;
 std::unique_ptr<Store> g_withoutScans;
+std::unique_ptr<Store> g_fewPoints;   // 20 patches per sheet
+std::unique_ptr<Store> g_manyPoints;  // 1617 patches per sheet
+constexpr int FEW_POINTS = 20;
+constexpr int MANY_POINTS = 1617;
 
 void BM_ScanWithoutScans(benchmark::State& state)
 {
@@ -209,8 +231,24 @@ void BM_ScanWithScans(benchmark::State& state)
     state.counters["files"] = g_withScans->files;
 }
 
+void BM_Scan20Patches(benchmark::State& state)
+{
+    for (auto _ : state)
+        g_fewPoints->Scan();
+    state.counters["files"] = g_fewPoints->files;
+}
+
+void BM_Scan1617Patches(benchmark::State& state)
+{
+    for (auto _ : state)
+        g_manyPoints->Scan();
+    state.counters["files"] = g_manyPoints->files;
+}
+
 BENCHMARK(BM_ScanWithoutScans)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanWithScans)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scan20Patches)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scan1617Patches)->Unit(benchmark::kMillisecond);
 
 // Keeps each case's time per iteration for the closing lines.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -237,6 +275,11 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
     g_withoutScans.reset(new Store(false));
     g_withScans.reset(new Store(true));
+    // Charts of 20 patches per sheet in both, ten measurements per chart (a
+    // store of 600 charts holds some 6000 measurements); only the measured
+    // points differ.
+    g_fewPoints.reset(new Store(false, FEW_POINTS, FEW_POINTS, 10));
+    g_manyPoints.reset(new Store(false, FEW_POINTS, MANY_POINTS, 10));
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -250,8 +293,18 @@ int main(int argc, char** argv)
                     1000.0 * with / g_withScans->files, 1000.0 * without / g_withoutScans->files,
                     g_withScans->files, SHEETS, SHEET_PATCHES[0]);
     }
+    const double few = reporter.m_seconds["BM_Scan20Patches"];
+    const double many = reporter.m_seconds["BM_Scan1617Patches"];
+    if (few > 0 && many > 0) {
+        std::printf("point ratio: %.3f\n", many / few);
+        std::printf("time per file: %.3f ms with %d patches per sheet, %.3f ms with %d (%d files, %d sheets)\n",
+                    1000.0 * many / g_manyPoints->files, MANY_POINTS, 1000.0 * few / g_fewPoints->files, FEW_POINTS,
+                    g_fewPoints->files, SHEETS);
+    }
     g_withScans.reset();
     g_withoutScans.reset();
+    g_fewPoints.reset();
+    g_manyPoints.reset();
     benchmark::Shutdown();
     return 0;
 }

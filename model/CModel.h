@@ -230,6 +230,12 @@ public:
     int GetDensityPreInstallChartCurrentVersion() const;
     int GetDensityPreInstallChartLatestVersion() const;
 
+    // Printer passwords and the keyring (CModelKeyring.cpp).
+    // True once per run, after the keyring failed to give or keep a
+    // registered printer's password (it is then held for this run only); the
+    // window tells the user.  Saving the settings never fails for it.
+    bool TakePrinterPasswordReport();
+
     // Reference lists.
     QStringList GetBarcodeNames() const;
     QStringList GetTemplateNames() const;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "CIlluminantData.h"
 #include "CModel.h"
 #include "VR8SdkOptionLock.h"
 
@@ -44,7 +45,9 @@ FuncRetCode CVR8SDKController::SetColorCondition(const tMeasureConditionSetting*
 
 FuncRetCode CVR8SDKController::RegisterUserIlluminat(const tIlluminantData* illuminant)
 {
-    if (!illuminant) {
+    // The SDK takes the values on its wavelength scale: a record without a
+    // step (kept in its slot all the same) has no usable spectrum.
+    if (!illuminant || !IsIlluminantSpectrumUsable(*illuminant)) {
         return ErrorUserIlluminant;
     }
     QMutexLocker locker(&SdkOptionLock());

@@ -36,10 +36,29 @@ int* ConditionFields(tMeasureConditionSetting& c, int index)
     return fields[index];
 }
 
+// Reads one field of the file into `field` only when the file holds it
+// whole: a field the file ends before keeps the value it had, its default.
+template <typename T>
+bool ReadField(QDataStream& in, T& field)
+{
+    T value{};
+    in >> value;
+    if (in.status() != QDataStream::Ok)
+        return false;
+    field = value;
+    return true;
+}
+
+template <typename T, typename... More>
+bool ReadField(QDataStream& in, T& field, More&... more)
+{
+    return ReadField(in, field) && ReadField(in, more...);
+}
+
 void ReadConditions(QDataStream& in, tMeasureConditionSetting& c)
 {
     for (int i = 0; i < 11; ++i)
-        in >> *ConditionFields(c, i);
+        ReadField(in, *ConditionFields(c, i));
 }
 
 void WriteConditions(QDataStream& out, tMeasureConditionSetting c)
@@ -160,8 +179,7 @@ FuncRetCode CApplicationData::Initialize()
 FuncRetCode CApplicationData::Finalize()
 {
     QMutexLocker locker(&m_lock);
-    const FuncRetCode result = WriteApplicationData(true);
-    return FuncFailed(result) ? result : m_credentialStatus;
+    return WriteApplicationData(true);
 }
 
 void CApplicationData::ReadApplicationData()
@@ -177,77 +195,85 @@ void CApplicationData::ReadApplicationData()
     const unsigned major = ReadStoreHeader(in);
     bool damaged = false;
 
-    in >> m_geometry[MainWindow] >> m_state[MainWindow] >> m_savePath;
+    // Every field goes through ReadField: a file cut short leaves the
+    // fields it no longer holds at their defaults rather than at zero.
+    ReadField(in, m_geometry[MainWindow], m_state[MainWindow], m_savePath);
     tSetting& s = m_setting;
-    in >> s.ErrorChart >> s.DeleteJob >> s.Diameter >> s.ConfirmChart >> s.AutoSave >> s.MeasureConditionKind
-       >> s.FileNameKind >> s.FileName >> s.FileNumber >> s.SaveFormat >> s.SavePath;
+    ReadField(in, s.ErrorChart, s.DeleteJob, s.Diameter, s.ConfirmChart, s.AutoSave, s.MeasureConditionKind,
+              s.FileNameKind, s.FileName, s.FileNumber, s.SaveFormat, s.SavePath);
     ReadConditions(in, s.MeasureCondition);
-    in >> s.Unit >> s.ColorSystem;
+    ReadField(in, s.Unit, s.ColorSystem);
     const QList<tSetting::Channel> builtIn = CResourceData::GetChannels();
     for (int i = 0; i < s.Channels.size(); ++i) {
-        tSetting::Channel& channel = s.Channels[i];
-        in >> channel.Name >> channel.L >> channel.A >> channel.B;
-        if (i < BUILT_IN_CHANNELS && i < builtIn.size())
-            channel = builtIn[i]; // the process inks are fixed
+        tSetting::Channel channel = s.Channels[i];
+        if (!ReadField(in, channel.Name, channel.L, channel.A, channel.B))
+            break;
+        // The process inks are fixed.
+        s.Channels[i] = i < BUILT_IN_CHANNELS && i < builtIn.size() ? builtIn[i] : channel;
     }
-    in >> s.Environment >> m_nextRegularCalibration;
+    ReadField(in, s.Environment, m_nextRegularCalibration);
     tConnectSetting& c = m_connectSetting;
-    in >> c.ConnectKind >> c.UsbDevice >> c.AddressKind >> c.IPAddress >> c.NetworkName;
+    ReadField(in, c.ConnectKind, c.UsbDevice, c.AddressKind, c.IPAddress, c.NetworkName);
     ReadConditions(in, m_measureCondition[MainWindow]);
     ReadConditions(in, m_measureCondition[DensityBalanceWindow]);
 
     tAdjustDensitySaveSetting& a = m_adjustDensitySaveSetting;
     const int folders = ReadCount(in, ADJUST_DENSITY_FOLDER_MAX, damaged);
-    a.FolderCount = std::clamp(folders, 0, ADJUST_DENSITY_FOLDER_MAX);
-    for (int i = 0; i < a.FolderCount; ++i)
-        in >> a.Folders[i];
-    if (folders > a.FolderCount)
-        SkipStoreItems(in, static_cast<quint32>(folders - a.FolderCount), [](QDataStream& s) {
+    const int folderRoom = std::clamp(folders, 0, ADJUST_DENSITY_FOLDER_MAX);
+    a.FolderCount = 0;
+    for (int i = 0; i < folderRoom && ReadField(in, a.Folders[i]); ++i)
+        a.FolderCount = i + 1;
+    if (folders > folderRoom)
+        SkipStoreItems(in, static_cast<quint32>(folders - folderRoom), [](QDataStream& s) {
             QString surplus;
             s >> surplus;
         });
 
     const int printers = ReadCount(in, ADJUST_DENSITY_PRINTER_MAX, damaged);
-    a.PrinterCount = std::clamp(printers, 0, ADJUST_DENSITY_PRINTER_MAX);
+    const int printerRoom = std::clamp(printers, 0, ADJUST_DENSITY_PRINTER_MAX);
     bool fromFile[ADJUST_DENSITY_PRINTER_MAX] = {};
-    for (int i = 0; i < a.PrinterCount; ++i) {
-        tPrinterSetting& p = a.Printers[i];
-        in >> p.PrinterName >> p.Password >> p.IPAddress >> p.Port;
+    a.PrinterCount = 0;
+    for (int i = 0; i < printerRoom; ++i) {
+        tPrinterSetting p;
+        if (!ReadField(in, p.PrinterName, p.Password, p.IPAddress, p.Port))
+            break;
+        a.Printers[i] = p;
+        a.PrinterCount = i + 1;
         fromFile[i] = !p.Password.isEmpty();
     }
-    if (printers > a.PrinterCount)
-        SkipStoreItems(in, static_cast<quint32>(printers - a.PrinterCount), [](QDataStream& s) {
+    if (printers > printerRoom)
+        SkipStoreItems(in, static_cast<quint32>(printers - printerRoom), [](QDataStream& s) {
             QString name, password, address, port;
             s >> name >> password >> address >> port;
         });
 
-    in >> a.PrintID >> a.AddFileName >> m_itemState[MainWindow] >> m_geometry[DensityBalanceWindow]
-       >> m_state[DensityBalanceWindow] >> m_itemState[DensityBalanceWindow];
+    ReadField(in, a.PrintID, a.AddFileName, m_itemState[MainWindow], m_geometry[DensityBalanceWindow],
+              m_state[DensityBalanceWindow], m_itemState[DensityBalanceWindow]);
 
     // Groups added by later versions, each read only when the file has it.
     if (major >= 2) {
-        in >> s.DisplayColumn.Date >> s.DisplayColumn.NumberPatches >> s.DisplayColumn.MeasureArea;
-        in >> s.OutputMethod;
+        ReadField(in, s.DisplayColumn.Date, s.DisplayColumn.NumberPatches, s.DisplayColumn.MeasureArea);
+        ReadField(in, s.OutputMethod);
     }
     if (major >= 3)
-        in >> a.AutoSave;
+        ReadField(in, a.AutoSave);
     if (major >= 4)
-        in >> a.SaveLocation >> a.SaveListIndex;
+        ReadField(in, a.SaveLocation, a.SaveListIndex);
     if (major >= 5)
-        in >> s.TiffBitDepth;
+        ReadField(in, s.TiffBitDepth);
     if (major >= 6)
-        in >> m_densityPreInstallChartVersion;
+        ReadField(in, m_densityPreInstallChartVersion);
     if (major >= 7)
-        in >> s.StartupConnect;
+        ReadField(in, s.StartupConnect);
     if (major >= 8)
-        in >> s.NoChartDefColorWarning >> s.CorrectionPosGapOff;
+        ReadField(in, s.NoChartDefColorWarning, s.CorrectionPosGapOff);
     if (!m_posGapEnable)
         s.CorrectionPosGapOff = false;
     if (major >= 9)
-        in >> c.SelectKind >> c.SerialNumber;
+        ReadField(in, c.SelectKind, c.SerialNumber);
     if (major >= 10)
-        in >> s.MeasureCondition.PatchColorEnable >> m_measureCondition[MainWindow].PatchColorEnable
-           >> m_measureCondition[DensityBalanceWindow].PatchColorEnable;
+        ReadField(in, s.MeasureCondition.PatchColorEnable, m_measureCondition[MainWindow].PatchColorEnable,
+                  m_measureCondition[DensityBalanceWindow].PatchColorEnable);
 
     if (in.status() != QDataStream::Ok)
         damaged = true;
@@ -288,7 +314,7 @@ void CApplicationData::FetchCredentials(const bool fromFile[])
             m_keyringKnown.insert(KeyText(key), QString());
             break;
         case CKeychain::KeychainUnavailable:
-            m_credentialStatus = APPLICATION_DATA_PASSWORD_NOT_KEPT;
+            NoteCredentialStatus(APPLICATION_DATA_PASSWORD_NOT_KEPT);
             break;
         }
     }
@@ -333,10 +359,11 @@ FuncRetCode CApplicationData::SyncCredentials(bool always)
         } else if (known != m_keyringKnown.constEnd() && !known->isEmpty()) {
             // Cleared by the user.  Only a password known to be there is
             // removed: one that could not be fetched is left alone.
+            // A removal that fails is tried again with the next write.
             if (CKeychain::RemovePassword(key) == CKeychain::KeychainOk)
                 m_keyringKnown.insert(text, QString());
             else
-                status = APPLICATION_DATA_PASSWORD_NOT_KEPT;
+                m_keyringAttempt.clear();
         }
     }
     registered.sort();
@@ -351,12 +378,29 @@ FuncRetCode CApplicationData::SyncCredentials(bool always)
                 else
                     it = m_keyringKnown.erase(it);
             }
-        } else {
-            status = APPLICATION_DATA_PASSWORD_NOT_KEPT;
         }
+        // Entries of printers no longer registered hold nothing the user
+        // needs: a keyring that cannot be reached is cleaned at a later write.
     }
-    m_credentialStatus = status;
+    NoteCredentialStatus(status);
     return status;
+}
+
+void CApplicationData::NoteCredentialStatus(FuncRetCode status)
+{
+    m_credentialStatus = status;
+    if (FuncFailed(status) && !m_credentialReported)
+        m_credentialReportPending = true;
+}
+
+bool CApplicationData::TakeCredentialReport()
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_credentialReportPending)
+        return false;
+    m_credentialReportPending = false;
+    m_credentialReported = true;
+    return true;
 }
 
 void CApplicationData::CheckApplicationData()
@@ -465,8 +509,7 @@ FuncRetCode CApplicationData::SetAdjustDensitySaveSetting(const tAdjustDensitySa
 {
     QMutexLocker locker(&m_lock);
     m_adjustDensitySaveSetting = setting;
-    const FuncRetCode result = WriteApplicationData(true);
-    return FuncFailed(result) ? result : m_credentialStatus;
+    return WriteApplicationData(true);
 }
 
 FuncRetCode CApplicationData::SetMeasureConditionSetting(const tMeasureConditionSetting& setting,

@@ -43,15 +43,20 @@ public:
     explicit CApplicationData(QObject* parent = nullptr, bool posGapEnable = false);
 
     FuncRetCode Initialize();
-    // Writes Setting.bin once more; 0, 60001, or 60002 when a password could
-    // not be kept in the keyring.
+    // Writes Setting.bin once more: 0, or 60001 when the file could not be
+    // written.  The keyring plays no part in the answer (see below).
     FuncRetCode Finalize();
 
     // 0, or APPLICATION_DATA_DAMAGED when the file read at start-up was damaged.
     FuncRetCode GetReadStatus() const { return m_readStatus; }
     // 0, or APPLICATION_DATA_PASSWORD_NOT_KEPT when the keyring failed at the
-    // last attempt to read or keep a password.
+    // last attempt to read or keep a registered printer's password.  A
+    // keyring that cannot be reached never turns a written file into a
+    // failure: the passwords are then held in memory only.
     FuncRetCode GetCredentialStatus() const { return m_credentialStatus; }
+    // True once, the first time after the keyring failed to read or keep a
+    // printer's password, so that the caller tells the user once per run.
+    bool TakeCredentialReport();
 
     // Setters that rewrite the whole file; the new values stay in memory
     // whether or not the write succeeds.
@@ -59,7 +64,8 @@ public:
     FuncRetCode SetSetting(const tSetting& setting);
     FuncRetCode SetConnectSetting(const tConnectSetting& setting);
     // Also keeps the printers' passwords in the keyring and removes the
-    // entries of printers no longer registered: 60002 when that failed.
+    // entries of printers no longer registered; what the keyring could not
+    // take shows in GetCredentialStatus, not in the answer.
     FuncRetCode SetAdjustDensitySaveSetting(const tAdjustDensitySaveSetting& setting);
     FuncRetCode SetMeasureConditionSetting(const tMeasureConditionSetting& setting, MainWindowType window);
     FuncRetCode SetNextRegularCalibrationDateTime(const QString& dateTime);
@@ -105,6 +111,7 @@ private:
     FuncRetCode WriteApplicationData(bool syncAlways = false);
     FuncRetCode SyncCredentials(bool always);
     void FetchCredentials(const bool fromFile[]);
+    void NoteCredentialStatus(FuncRetCode status);
 
     QString m_homeDirectory;
     bool m_posGapEnable = false;
@@ -123,6 +130,8 @@ private:
 
     FuncRetCode m_readStatus = 0;
     FuncRetCode m_credentialStatus = 0;
+    bool m_credentialReportPending = false;
+    bool m_credentialReported = false;
     // What the keyring is known to hold, by printer key ("" = known absent).
     QHash<QString, QString> m_keyringKnown;
     // The printer keys the keyring was last cleaned against.

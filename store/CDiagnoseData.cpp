@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -105,6 +106,82 @@ int ClampCount(qint32 count, int room, bool& damaged)
     return std::clamp(count, 0, room);
 }
 
+bool ReadHistoryRecord(QDataStream& in, tVerificationHistoryData& record, bool& damaged)
+{
+    qint32 tileCount = 0;
+    in >> record.Device >> record.Serial >> record.Date >> record.Judgement >> record.MeasureCondition >> tileCount;
+    record.TileCount = ClampCount(tileCount, DIAGNOSE_TILE_COUNT, damaged);
+    for (int t = 0; t < record.TileCount; ++t)
+        ReadTile(in, record.Tiles[t], damaged);
+    if (tileCount > record.TileCount) {
+        SkipStoreItems(in, static_cast<quint32>(tileCount - record.TileCount), [&damaged](QDataStream& s) {
+            tInstrumentMeasurementResult surplus;
+            ReadTile(s, surplus, damaged);
+        });
+    }
+    return in.status() == QDataStream::Ok;
+}
+
+bool ReadStandardRecord(QDataStream& in, tInstrumentStandardData& value, bool& damaged)
+{
+    ReadList(in, value.Spectrum, DIAGNOSE_SPECTRUM_COUNT, damaged);
+    ReadList(in, value.Lab, DIAGNOSE_LAB_COUNT, damaged);
+    return in.status() == QDataStream::Ok;
+}
+
+bool ReadToleranceRecord(QDataStream& in, tToleranceSetting& item, bool& damaged)
+{
+    qint32 entryCount = 0;
+    in >> item.State >> item.Formula >> entryCount;
+    item.Count = ClampCount(entryCount, DIAGNOSE_TILE_COUNT, damaged);
+    for (int e = 0; e < item.Count; ++e)
+        in >> item.Entries[e].Tile >> item.Entries[e].Tolerance;
+    if (entryCount > item.Count) {
+        SkipStoreItems(in, static_cast<quint32>(entryCount - item.Count), [](QDataStream& s) {
+            qint32 tile = 0;
+            float tolerance = 0.0f;
+            s >> tile >> tolerance;
+        });
+    }
+    return in.status() == QDataStream::Ok;
+}
+
+// One part of the file: a count, then that many records.  The array is
+// sized from what the file can hold and what the file may take in memory,
+// and the records are read into it in place.  A record the file ends inside
+// is not kept; records beyond the memory budget are read and dropped so that
+// the parts after them still read.  `capacity` receives the array's size.
+template <typename Record, typename ReadOne>
+Record* ReadRecords(QDataStream& in, StoreMemoryBudget& budget, int minBytes, unsigned int& count,
+                    unsigned int& capacity, bool& damaged, ReadOne readOne)
+{
+    count = capacity = 0;
+    const quint32 stored = ReadCount(in, minBytes, damaged);
+    const quint32 kept = budget.Take(stored, static_cast<qint64>(sizeof(Record)));
+    if (kept != stored)
+        damaged = true;
+    Record* records = kept > 0 ? new Record[kept]() : nullptr;
+    for (quint32 i = 0; i < kept && in.status() == QDataStream::Ok; ++i) {
+        if (!readOne(in, records[i], damaged)) {
+            records[i] = Record();
+            break;
+        }
+        count = i + 1;
+    }
+    if (stored > kept) {
+        SkipStoreItems(in, stored - kept, [&](QDataStream& s) {
+            auto surplus = std::make_unique<Record>();
+            readOne(s, *surplus, damaged);
+        });
+    }
+    if (count == 0) {
+        delete[] records;
+        return nullptr;
+    }
+    capacity = kept;
+    return records;
+}
+
 } // namespace
 
 CDiagnoseData::CDiagnoseData(QObject* parent)
@@ -160,68 +237,21 @@ void CDiagnoseData::ReadDiagnoseData()
     PrepareStoreStream(in);
     ReadStoreHeader(in); // one layout so far: the version is not consulted
     bool damaged = false;
+    StoreMemoryBudget budget(in);
 
-    m_historyCount = ReadCount(in, MIN_HISTORY_BYTES, damaged);
-    if (m_historyCount > 0)
-        m_history = new tVerificationHistoryData[m_historyCount]();
-    for (unsigned int i = 0; i < m_historyCount; ++i) {
-        if (in.status() != QDataStream::Ok) {
-            m_historyCount = i; // nothing of the rest is in the file
-            break;
-        }
-        tVerificationHistoryData& record = m_history[i];
-        qint32 tileCount = 0;
-        in >> record.Device >> record.Serial >> record.Date >> record.Judgement >> record.MeasureCondition
-           >> tileCount;
-        record.TileCount = ClampCount(tileCount, DIAGNOSE_TILE_COUNT, damaged);
-        for (int t = 0; t < record.TileCount; ++t)
-            ReadTile(in, record.Tiles[t], damaged);
-        if (tileCount > record.TileCount) {
-            SkipStoreItems(in, static_cast<quint32>(tileCount - record.TileCount), [&damaged](QDataStream& s) {
-                tInstrumentMeasurementResult surplus;
-                ReadTile(s, surplus, damaged);
-            });
-        }
-    }
+    unsigned int historyCapacity = 0;
+    m_history = ReadRecords<tVerificationHistoryData>(in, budget, MIN_HISTORY_BYTES, m_historyCount,
+                                                      historyCapacity, damaged, ReadHistoryRecord);
+    m_standard = ReadRecords<tInstrumentStandardData>(in, budget, MIN_STANDARD_BYTES, m_standardCount,
+                                                      m_standardCapacity, damaged, ReadStandardRecord);
 
-    m_standardCount = ReadCount(in, MIN_STANDARD_BYTES, damaged);
-    m_standardCapacity = m_standardCount;
-    if (m_standardCount > 0)
-        m_standard = new tInstrumentStandardData[m_standardCount]();
-    for (unsigned int i = 0; i < m_standardCount; ++i) {
-        if (in.status() != QDataStream::Ok) {
-            m_standardCount = i;
-            break;
-        }
-        ReadList(in, m_standard[i].Spectrum, DIAGNOSE_SPECTRUM_COUNT, damaged);
-        ReadList(in, m_standard[i].Lab, DIAGNOSE_LAB_COUNT, damaged);
-    }
+    tInstrumentStandardInfo info;
+    in >> info.Device >> info.Serial >> info.Date;
+    if (in.status() == QDataStream::Ok)
+        m_standardInfo = info;
 
-    in >> m_standardInfo.Device >> m_standardInfo.Serial >> m_standardInfo.Date;
-
-    m_toleranceCount = ReadCount(in, MIN_TOLERANCE_BYTES, damaged);
-    m_toleranceCapacity = m_toleranceCount;
-    if (m_toleranceCount > 0)
-        m_tolerance = new tToleranceSetting[m_toleranceCount]();
-    for (unsigned int i = 0; i < m_toleranceCount; ++i) {
-        if (in.status() != QDataStream::Ok) {
-            m_toleranceCount = i;
-            break;
-        }
-        tToleranceSetting& item = m_tolerance[i];
-        qint32 entryCount = 0;
-        in >> item.State >> item.Formula >> entryCount;
-        item.Count = ClampCount(entryCount, DIAGNOSE_TILE_COUNT, damaged);
-        for (int e = 0; e < item.Count; ++e)
-            in >> item.Entries[e].Tile >> item.Entries[e].Tolerance;
-        if (entryCount > item.Count) {
-            SkipStoreItems(in, static_cast<quint32>(entryCount - item.Count), [](QDataStream& s) {
-                qint32 tile = 0;
-                float tolerance = 0.0f;
-                s >> tile >> tolerance;
-            });
-        }
-    }
+    m_tolerance = ReadRecords<tToleranceSetting>(in, budget, MIN_TOLERANCE_BYTES, m_toleranceCount,
+                                                 m_toleranceCapacity, damaged, ReadToleranceRecord);
 
     if (in.status() != QDataStream::Ok)
         damaged = true;

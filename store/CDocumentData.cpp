@@ -14,9 +14,19 @@
 #include <QSaveFile>
 #include <QUuid>
 
+#include <climits>
 #include <cstring>
 
 namespace {
+
+// A folder the store needs: looked at first, made (with its parents) only
+// when missing, so that a start-up over hundreds of charts creates nothing.
+bool EnsureFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    return QFileInfo(folder).isDir() || QDir().mkpath(folder);
+}
 
 constexpr int MAX_CHART_COUNT = 600;
 constexpr int MAX_MEASURE_COUNT = 6000;
@@ -1154,7 +1164,7 @@ FuncRetCode CDocumentData::ReadChart()
 FuncRetCode CDocumentData::ReadDesignationChart()
 {
     const QString recognitionFolder = GetMeasurePath(ChartFolder(), RECOGNITION_FOLDER_ID);
-    if (recognitionFolder.isEmpty() || !QDir().mkpath(recognitionFolder))
+    if (!EnsureFolder(recognitionFolder))
         return CDocumentFile::ErrorFolder;
     for (const QFileInfo& entry : ListFiles(ChartFolder())) {
         int id = 0;
@@ -1179,9 +1189,7 @@ FuncRetCode CDocumentData::ReadDesignationChart()
         }
         SetMaxID(m_nextDesignationChartID, id, -1);
         m_designationCharts.append(record);
-        const QString folder = GetMeasurePath(ChartFolder(), id);
-        if (!folder.isEmpty())
-            QDir().mkpath(folder);
+        EnsureFolder(GetMeasurePath(ChartFolder(), id));
         ReadDesignationMeasure(id);
     }
     return 0;
@@ -1238,9 +1246,7 @@ FuncRetCode CDocumentData::ReadDensityChart()
         record.Recog = 0;
         SetMaxID(m_nextDensityChartID, id, -1);
         m_densityCharts.append(record);
-        const QString folder = GetMeasurePath(DensityFolder(), id);
-        if (!folder.isEmpty())
-            QDir().mkpath(folder);
+        EnsureFolder(GetMeasurePath(DensityFolder(), id));
         ReadDensityMeasure(id);
     }
     return 0;
@@ -1641,9 +1647,23 @@ FuncRetCode CDocumentData::CreateDesignationChartFromRecognitionMeasure(const QL
         chart.Sheets[0].PatchColors = nullptr;
         CreateDesignationChartColorFromRecognitionMeasure(sheet, measure.Sheets[0]);
         if (i > 0) {
+            // Patch IDs and totals come from the files: sums beyond the
+            // 32-bit range mark a damaged file rather than wrap.
+            const qint64 total = qint64(definition.ChartPatchCount) + chart.ChartPatchCount;
+            bool fits = total <= INT_MAX;
+            for (unsigned int p = 0; fits && p < sheet.PatchCount && sheet.PatchColors; ++p) {
+                const qint64 id = qint64(sheet.PatchColors[p].ID) + definition.ChartPatchCount;
+                fits = id >= INT_MIN && id <= INT_MAX;
+            }
+            if (!fits) {
+                result = CDocumentFile::ErrorContent;
+                FreeChart(chart);
+                FreeMeasure(measure);
+                break;
+            }
             for (unsigned int p = 0; p < sheet.PatchCount && sheet.PatchColors; ++p)
                 sheet.PatchColors[p].ID += int(definition.ChartPatchCount);
-            definition.ChartPatchCount += chart.ChartPatchCount;
+            definition.ChartPatchCount = unsigned(total);
         }
         FreeChart(chart);
         FreeMeasure(measure);

@@ -7,7 +7,6 @@
 
 #include <climits>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -53,6 +52,7 @@ public:
         : m_stream(stream)
         , m_device(stream.device())
         , m_size(m_device ? m_device->size() : 0)
+        , m_budget(m_size)
     {
     }
 
@@ -138,6 +138,23 @@ public:
         return Ok();
     }
 
+    // Room for `count` elements of at least minBytes bytes each in the rest
+    // of the file and of recordBytes each in memory within the file's budget
+    // (a check-only read counts them too, so that it refuses what the
+    // whole-file read refuses).  Fails the stream otherwise, before anything
+    // is allocated.
+    bool Reserve(qint64 count, qint64 minBytes, qint64 recordBytes)
+    {
+        if (!Ok())
+            return false;
+        if (count < 0 || count > qint64(UINT_MAX) || BoundStoreCount(Left(), quint32(count), minBytes) != count
+            || (recordBytes > 0 && m_budget.Take(quint32(count), recordBytes) != quint32(count))) {
+            Fail();
+            return false;
+        }
+        return true;
+    }
+
     // Checks a value with one of the store's checks.
     bool Check(FuncRetCode result)
     {
@@ -150,6 +167,7 @@ private:
     QDataStream& m_stream;
     QIODevice* m_device;
     qint64 m_size;
+    StoreMemoryBudget m_budget;
 };
 
 // Image bytes of a scan: width x height x bits / 8 when the product is 8 or
@@ -190,6 +208,8 @@ bool ReadImage(In& in, qint64 width, qint64 height, qint64 bits, unsigned char**
         in.Fail();
         return false;
     }
+    if (!in.Reserve(bytes, 1, 1))
+        return false;
     if (!out)
         return in.Skip(bytes);
     unsigned char* image = new unsigned char[size_t(bytes)]();
@@ -273,10 +293,8 @@ bool ReadSheet(In& in, tChartDefinitionData* out)
     if (!in.Ok() || !ReadImage(in, imageWidth, imageHeight, bits, nullptr))
         return false;
 
-    if (qint64(sheet.PatchCount) * MIN_PATCH_BYTES > in.Left()) {
-        in.Fail();
+    if (!in.Reserve(sheet.PatchCount, MIN_PATCH_BYTES, qint64(sizeof(PatchColorT))))
         return false;
-    }
     PatchColorT* patches = nullptr;
     if (out && sheet.PatchCount > 0)
         patches = new PatchColorT[sheet.PatchCount]();
@@ -325,132 +343,116 @@ bool ReadChartBlock(In& in, tChartDefinitionDataSheets* chart, quint32& sheetCou
     unit = quint32(in.Int());
     if (!in.Check(CDocumentFile::CheckUnit(unit)))
         return false;
-    if (qint64(sheetCount) * MIN_SHEET_BYTES > in.Left()) {
-        in.Fail();
+    // The sheets are read into their final array, sized only after the
+    // count has been checked against the bytes and the memory the file may
+    // take.
+    if (!in.Reserve(sheetCount, MIN_SHEET_BYTES, qint64(sizeof(tChartDefinitionData))))
         return false;
-    }
-
-    // Sheets are gathered one by one, so that a damaged count cannot make
-    // the reader allocate more than the file actually holds.
-    std::vector<tChartDefinitionData> sheets;
+    tChartDefinitionData* sheets = chart && sheetCount > 0 ? new tChartDefinitionData[sheetCount]() : nullptr;
     for (quint32 i = 0; i < sheetCount; ++i) {
-        if (chart) {
-            sheets.emplace_back();
-            if (!ReadSheet(in, &sheets.back()))
-                break;
-        } else if (!ReadSheet(in, nullptr)) {
+        if (!ReadSheet(in, sheets ? &sheets[i] : nullptr))
             break;
-        }
     }
     if (!in.Ok()) {
-        for (auto& sheet : sheets)
-            FreeChartSheet(sheet);
+        for (quint32 i = 0; sheets && i < sheetCount; ++i)
+            FreeChartSheet(sheets[i]);
+        delete[] sheets;
         return false;
     }
     if (chart) {
         chart->UNIT = unit;
         chart->SheetCount = sheetCount;
-        chart->Sheets = nullptr;
-        if (sheetCount > 0) {
-            chart->Sheets = new tChartDefinitionData[sheetCount]();
-            for (quint32 i = 0; i < sheetCount; ++i)
-                chart->Sheets[i] = sheets[i];
-        }
+        chart->Sheets = sheets;
         CDocumentFile::ClearClipData(*chart);
     }
     return true;
+}
+
+// The head of block M: sheet count, instrument and serial number.
+bool ReadMeasureBlockHeader(In& in, qint32& sheetCount, quint32& device, QString& serial)
+{
+    sheetCount = in.Int();
+    if (!in.Ok() || sheetCount < 0) {
+        in.Fail();
+        return false;
+    }
+    device = quint32(in.Int());
+    if (!in.Check(CDocumentFile::CheckMeasureDevice(device)))
+        return false;
+    serial = in.String().left(8);
+    return in.Ok() && in.Reserve(sheetCount, MIN_MEASURE_SHEET_BYTES, 0);
 }
 
 // Block M.  With measure null only checked.  maxPage >= 0 bounds the pages
 // of the sheets (a recognition file carries its own chart).
 bool ReadMeasureBlock(In& in, tMeasurementDataSheets* measure, unsigned char major, qint64 maxPage)
 {
-    const qint32 sheetCount = in.Int();
-    if (!in.Ok() || sheetCount < 0) {
-        in.Fail();
+    qint32 sheetCount = 0;
+    quint32 device = 0;
+    QString serial;
+    if (!ReadMeasureBlockHeader(in, sheetCount, device, serial)
+        || !in.Reserve(sheetCount, MIN_MEASURE_SHEET_BYTES, qint64(sizeof(tMeasurementData))))
         return false;
-    }
-    const quint32 device = quint32(in.Int());
-    if (!in.Check(CDocumentFile::CheckMeasureDevice(device)))
-        return false;
-    const QString serial = in.String().left(8);
-    if (!in.Ok())
-        return false;
-    if (qint64(sheetCount) * MIN_MEASURE_SHEET_BYTES > in.Left()) {
-        in.Fail();
-        return false;
-    }
 
-    std::vector<tMeasurementData> sheets;
+    // Sheets and points go straight into their final arrays.
+    tMeasurementData* sheets = measure && sheetCount > 0 ? new tMeasurementData[size_t(sheetCount)]() : nullptr;
     for (qint32 i = 0; i < sheetCount && in.Ok(); ++i) {
         tMeasurementData scratch;
-        if (measure)
-            sheets.emplace_back();
-        tMeasurementData& sheet = measure ? sheets.back() : scratch;
+        tMeasurementData& sheet = sheets ? sheets[i] : scratch;
 
         sheet.ImageWidth = in.Int();
         sheet.ImageHeight = in.Int();
         sheet.BitPerPixel = in.Int();
         if (!in.Ok()
             || !ReadImage(in, sheet.ImageWidth, sheet.ImageHeight, sheet.BitPerPixel,
-                          measure ? &sheet.ImageData : nullptr))
+                          sheets ? &sheet.ImageData : nullptr))
             break;
         sheet.Page = in.Int();
         sheet.PatchCount = in.Int();
         sheet.MeasuredCount = in.Int();
         if (!in.Ok())
             break;
-        if (sheet.PatchCount < 0 || qint64(sheet.PatchCount) * MIN_POINT_BYTES > in.Left()
-            || sheet.Page < 0 || (maxPage >= 0 && sheet.Page > maxPage)) {
+        if (sheet.PatchCount < 0 || sheet.Page < 0 || (maxPage >= 0 && sheet.Page > maxPage)) {
             in.Fail();
             break;
         }
-        // Points are gathered as they are read: a damaged count ends at the
-        // first point that does not parse, long before memory runs out.
-        std::vector<MeasurePointT> points;
-        if (measure)
-            points.reserve(size_t(qMin(sheet.PatchCount, 4096)));
+        if (!in.Reserve(sheet.PatchCount, MIN_POINT_BYTES, qint64(sizeof(MeasurePointT))))
+            break;
+        MeasurePointT* points =
+            sheets && sheet.PatchCount > 0 ? new MeasurePointT[size_t(sheet.PatchCount)]() : nullptr;
+        sheet.MeasureData = points;
         for (qint32 p = 0; p < sheet.PatchCount && in.Ok(); ++p) {
-            MeasurePointT point;
+            MeasurePointT local;
+            MeasurePointT& point = points ? points[p] : local;
             point.ID = in.Int();
             point.Area = in.Int();
             point.Row = in.Int();
             point.Column = in.Int();
             point.PositionX = in.Int();
             point.PositionY = in.Int();
-            if (!in.FloatList(measure ? point.PreRadFactor.Value : nullptr, PRE_RAD_FACTOR_COUNT))
+            if (!in.FloatList(points ? point.PreRadFactor.Value : nullptr, PRE_RAD_FACTOR_COUNT))
                 break;
             point.ColorSpace = in.Int();
             if (!in.Check(CDocumentFile::CheckColorSpace(quint32(point.ColorSpace))))
                 break;
-            if (!in.FloatList(measure ? point.ColorValue : nullptr, PATCH_COLOR_VALUE_MAX))
+            if (!in.FloatList(points ? point.ColorValue : nullptr, PATCH_COLOR_VALUE_MAX))
                 break;
-            if (measure)
-                points.push_back(point);
         }
         if (!in.Ok())
             break;
-        if (measure && sheet.PatchCount > 0) {
-            sheet.MeasureData = new MeasurePointT[size_t(sheet.PatchCount)]();
-            std::copy(points.begin(), points.end(), sheet.MeasureData);
-        }
         sheet.ImageDPI = major >= 2 ? in.Int() : DEFAULT_IMAGE_DPI;
     }
     if (!in.Ok()) {
-        for (auto& sheet : sheets)
-            FreeMeasureSheet(sheet);
+        for (qint32 i = 0; sheets && i < sheetCount; ++i)
+            FreeMeasureSheet(sheets[i]);
+        delete[] sheets;
         return false;
     }
     if (measure) {
         measure->SheetCount = quint32(sheetCount);
         measure->MeasureDevice = int(device);
         measure->SerialNumber = serial;
-        measure->Sheets = nullptr;
-        if (sheetCount > 0) {
-            measure->Sheets = new tMeasurementData[size_t(sheetCount)]();
-            for (qint32 i = 0; i < sheetCount; ++i)
-                measure->Sheets[i] = sheets[size_t(i)];
-        }
+        measure->Sheets = sheets;
     }
     return true;
 }
@@ -530,6 +532,18 @@ const Sheet& SheetAt(const Sheet* sheets, unsigned int count, const Sheet* sheet
 unsigned int WrittenCount(unsigned int count, const void* sheet, int page)
 {
     return (sheet && page < 0) ? count + 1 : count;
+}
+
+// How far a measurement reader goes: the whole file into the records, the
+// whole structure without keeping it, or the index fields only.
+enum class Depth { Whole, Check, Index };
+
+FuncRetCode ReadMeasureFile(tChartDesigMeasureData& record, tMeasurementDataSheets* measure, const QString& path,
+                            bool density, Depth depth);
+
+FuncRetCode CheckMeasureFile(tChartDesigMeasureData& record, const QString& path, bool density)
+{
+    return ReadMeasureFile(record, nullptr, path, density, Depth::Check);
 }
 
 bool IsWritableSheet(const tChartDefinitionData& sheet)
@@ -808,25 +822,37 @@ void CDocumentFile::ClearClipData(tChartDefinitionDataSheets& chart)
 
 namespace {
 
-int SheetPatchCount(const tChartDefinitionDataSheets& chart, const tChartDefinitionData* sheet, int page)
+qint64 SheetPatchCount(const tChartDefinitionDataSheets& chart, const tChartDefinitionData* sheet, int page)
 {
-    // Total of the index record after a substitution or an append.
+    // Change of the index record's total by a substitution or an append.
     if (!sheet)
         return 0;
-    int delta = int(sheet->PatchCount);
+    qint64 delta = sheet->PatchCount;
     if (page >= 0 && chart.Sheets && unsigned(page) < chart.SheetCount)
-        delta -= int(chart.Sheets[page].PatchCount);
+        delta -= chart.Sheets[page].PatchCount;
     return delta;
 }
 
-int SheetPointCount(const tMeasurementDataSheets& measure, const tMeasurementData* sheet, int page)
+qint64 SheetPointCount(const tMeasurementDataSheets& measure, const tMeasurementData* sheet, int page)
 {
     if (!sheet)
         return 0;
-    int delta = sheet->PatchCount;
+    qint64 delta = sheet->PatchCount;
     if (page >= 0 && measure.Sheets && unsigned(page) < measure.SheetCount)
         delta -= measure.Sheets[page].PatchCount;
     return delta;
+}
+
+// A stored total plus a change, when the sum is a 32-bit count again.  A
+// total read from a damaged file can be anything: the sum is refused rather
+// than wrapped.
+bool AddToTotal(qint32 stored, qint64 delta, int& total)
+{
+    const qint64 sum = qint64(stored) + delta;
+    if (sum < INT_MIN || sum > INT_MAX)
+        return false;
+    total = int(sum);
+    return true;
 }
 
 } // namespace
@@ -835,9 +861,10 @@ FuncRetCode CDocumentFile::WriteDesignationChart(const QString& path, tChartDesi
                                                  const tChartDefinitionDataSheets& chart,
                                                  const tChartDefinitionData* sheet, int page)
 {
-    if (!IsWritableChart(chart, sheet, page) || CheckBarcode(chart.Barcode) != 0)
+    int total = 0;
+    if (!IsWritableChart(chart, sheet, page) || CheckBarcode(chart.Barcode) != 0
+        || !AddToTotal(record.PatchCount, SheetPatchCount(chart, sheet, page), total))
         return ErrorContent;
-    const int total = record.PatchCount + SheetPatchCount(chart, sheet, page);
     const FuncRetCode result = SaveStoreFile(path, KindChart, [&](QDataStream& s) {
         s << record.Name << record.Date << qint32(total) << qint32(record.MeasurementDiameter) << record.UUID
           << qint32(chart.Barcode);
@@ -857,9 +884,10 @@ FuncRetCode CDocumentFile::WriteDensityChart(const QString& path, tDensityBalanc
                                              const tChartDefinitionDataSheets& chart,
                                              const tChartDefinitionData* sheet, int page)
 {
-    if (!IsWritableChart(chart, sheet, page))
+    int total = 0;
+    if (!IsWritableChart(chart, sheet, page)
+        || !AddToTotal(record.PatchCount, SheetPatchCount(chart, sheet, page), total))
         return ErrorContent;
-    const int total = record.PatchCount + SheetPatchCount(chart, sheet, page);
     const FuncRetCode result = SaveStoreFile(path, KindDensityChart, [&](QDataStream& s) {
         s << quint32(record.TemplateNo) << quint32(record.InstrumentNo) << record.Name << record.Date
           << qint32(total) << qint32(record.MeasurementDiameter) << record.UUID;
@@ -875,9 +903,10 @@ FuncRetCode CDocumentFile::WriteDesignationMeasure(const QString& path, tChartDe
                                                    const tMeasurementDataSheets& measure,
                                                    const tMeasurementData* sheet, int page)
 {
-    if (!IsWritableMeasure(measure, sheet, page))
+    int total = 0;
+    if (!IsWritableMeasure(measure, sheet, page)
+        || !AddToTotal(record.MeasuredCount, SheetPointCount(measure, sheet, page), total))
         return ErrorContent;
-    const int total = record.MeasuredCount + SheetPointCount(measure, sheet, page);
     const FuncRetCode result = SaveStoreFile(path, KindMeas, [&](QDataStream& s) {
         s << record.Name << record.Date << qint32(total) << qint32(record.MeasurementDiameter);
         WriteMeasure(s, measure, sheet, page);
@@ -890,11 +919,12 @@ FuncRetCode CDocumentFile::WriteDesignationMeasure(const QString& path, tChartDe
 FuncRetCode CDocumentFile::AppendDesignationMeasure(const QString& path, tChartDesigMeasureData& record,
                                                     const tMeasurementData& sheet)
 {
-    if (!IsWritableMeasureSheet(sheet))
+    int newTotal = 0;
+    if (!IsWritableMeasureSheet(sheet) || !AddToTotal(record.MeasuredCount, sheet.PatchCount, newTotal))
         return ErrorContent;
     // Nothing is added to a file that no reader would accept.
     tChartDesigMeasureData scanned;
-    FuncRetCode result = ScanDesignationMeasure(scanned, path);
+    FuncRetCode result = CheckMeasureFile(scanned, path, false);
     if (FuncFailed(result))
         return result;
 
@@ -927,7 +957,6 @@ FuncRetCode CDocumentFile::AppendDesignationMeasure(const QString& path, tChartD
     if (count >= unsigned(INT_MAX))
         return ErrorContent;
 
-    const int newTotal = record.MeasuredCount + sheet.PatchCount;
     const qint64 sheetsStart = old.pos();
     result = SaveStoreFile(path, KindMeas, [&](QDataStream& s) {
         s << record.Name << record.Date << qint32(newTotal) << qint32(record.MeasurementDiameter)
@@ -962,9 +991,10 @@ FuncRetCode CDocumentFile::WriteDensityMeasure(const QString& path, tChartDesigM
                                                const tMeasurementDataSheets& measure,
                                                const tMeasurementData* sheet, int page)
 {
-    if (!IsWritableMeasure(measure, sheet, page))
+    int total = 0;
+    if (!IsWritableMeasure(measure, sheet, page)
+        || !AddToTotal(record.MeasuredCount, SheetPointCount(measure, sheet, page), total))
         return ErrorContent;
-    const int total = record.MeasuredCount + SheetPointCount(measure, sheet, page);
     const FuncRetCode result = SaveStoreFile(path, KindDensityMeas, [&](QDataStream& s) {
         s << record.Name << record.Date << qint32(total) << qint32(record.MeasurementDiameter);
         WriteMeasure(s, measure, sheet, page);
@@ -1124,7 +1154,7 @@ FuncRetCode ReadDensityChartFile(tDensityBalanceData& record, tChartDefinitionDa
 }
 
 FuncRetCode ReadRecognitionFile(tChartRecogData& record, tChartDefinitionDataSheets* chart,
-                                tMeasurementDataSheets* measure, const QString& path)
+                                tMeasurementDataSheets* measure, const QString& path, Depth depth)
 {
     InFile file(path);
     if (!file.IsOpen())
@@ -1137,6 +1167,13 @@ FuncRetCode ReadRecognitionFile(tChartRecogData& record, tChartDefinitionDataShe
     record.MeasurementDiameter = in.Int();
     if (!in.Ok())
         return CDocumentFile::ErrorContent;
+    if (depth == Depth::Index) {
+        // The head of the chart block: sheet count and unit.
+        const quint32 sheets = quint32(in.Int());
+        const bool ok = in.Check(CDocumentFile::CheckChartSheets(sheets))
+            && in.Check(CDocumentFile::CheckUnit(quint32(in.Int()))) && in.Reserve(sheets, MIN_SHEET_BYTES, 0);
+        return ok ? 0 : CDocumentFile::ErrorContent;
+    }
     if (chart) {
         chart->ChartName = record.Name;
         chart->CreateTime = record.Date;
@@ -1162,8 +1199,8 @@ FuncRetCode ReadRecognitionFile(tChartRecogData& record, tChartDefinitionDataShe
     return 0;
 }
 
-FuncRetCode ReadMeasureFile(tChartDesigMeasureData& record, tMeasurementDataSheets* measure,
-                            const QString& path, bool density)
+FuncRetCode ReadMeasureFile(tChartDesigMeasureData& record, tMeasurementDataSheets* measure, const QString& path,
+                            bool density, Depth depth)
 {
     InFile file(path);
     if (!file.IsOpen())
@@ -1176,6 +1213,12 @@ FuncRetCode ReadMeasureFile(tChartDesigMeasureData& record, tMeasurementDataShee
     record.MeasurementDiameter = in.Int();
     if (!in.Ok())
         return CDocumentFile::ErrorContent;
+    if (depth == Depth::Index) {
+        qint32 sheets = 0;
+        quint32 device = 0;
+        QString serial;
+        return ReadMeasureBlockHeader(in, sheets, device, serial) ? 0 : CDocumentFile::ErrorContent;
+    }
     if (!ReadMeasureBlock(in, measure, major, -1))
         return CDocumentFile::ErrorContent;
     if (density) {
@@ -1222,19 +1265,19 @@ FuncRetCode CDocumentFile::ReadDensityChart(tDensityBalanceData& record, tChartD
 FuncRetCode CDocumentFile::ReadRecognitionMeasure(tChartRecogData& record, tChartDefinitionDataSheets& chart,
                                                   tMeasurementDataSheets& measure, const QString& path)
 {
-    return ReadRecognitionFile(record, &chart, &measure, path);
+    return ReadRecognitionFile(record, &chart, &measure, path, Depth::Whole);
 }
 
 FuncRetCode CDocumentFile::ReadDesignationMeasure(tChartDesigMeasureData& record, tMeasurementDataSheets& measure,
                                                   const QString& path)
 {
-    return ReadMeasureFile(record, &measure, path, false);
+    return ReadMeasureFile(record, &measure, path, false, Depth::Whole);
 }
 
 FuncRetCode CDocumentFile::ReadDensityMeasure(tChartDesigMeasureData& record, tMeasurementDataSheets& measure,
                                               const QString& path)
 {
-    return ReadMeasureFile(record, &measure, path, true);
+    return ReadMeasureFile(record, &measure, path, true, Depth::Whole);
 }
 
 FuncRetCode CDocumentFile::ScanDesignationChart(tChartDesigData& record, unsigned int& unit, const QString& path)
@@ -1249,15 +1292,15 @@ FuncRetCode CDocumentFile::ScanDensityChart(tDensityBalanceData& record, const Q
 
 FuncRetCode CDocumentFile::ScanRecognitionMeasure(tChartRecogData& record, const QString& path)
 {
-    return ReadRecognitionFile(record, nullptr, nullptr, path);
+    return ReadRecognitionFile(record, nullptr, nullptr, path, Depth::Index);
 }
 
 FuncRetCode CDocumentFile::ScanDesignationMeasure(tChartDesigMeasureData& record, const QString& path)
 {
-    return ReadMeasureFile(record, nullptr, path, false);
+    return ReadMeasureFile(record, nullptr, path, false, Depth::Index);
 }
 
 FuncRetCode CDocumentFile::ScanDensityMeasure(tChartDesigMeasureData& record, const QString& path)
 {
-    return ReadMeasureFile(record, nullptr, path, true);
+    return ReadMeasureFile(record, nullptr, path, true, Depth::Index);
 }

@@ -12,9 +12,17 @@
 // left in the file, so a damaged file is refused with ErrorContent instead of
 // crashing or allocating what the file does not hold.
 //
-// The Scan* readers serve the start-up scan: they check the same structure
-// but fill only the index record and skip images and colour values by their
-// lengths (a seek, not a read), so their cost does not grow with the scans.
+// Readers hold no more than a small multiple of the file in memory
+// (StoreMemoryBudget): counts are checked against the bytes left and that
+// budget before anything is allocated, and records are read into their
+// final arrays.
+//
+// The Scan* readers serve the start-up scan and fill only the index record.
+// A chart scan checks the same structure as the whole-file reader, skipping
+// images by their lengths.  A measurement scan reads the index fields and
+// the head of the sheet block only, so that its cost depends neither on the
+// scans nor on the measured points; the rest of a measurement is checked
+// when it is read whole (or before a sheet is appended to it).
 
 #include "ChartRecords.h"
 #include "DocumentIndexRecords.h"
@@ -97,9 +105,11 @@ public:
     static FuncRetCode ReadDensityMeasure(tChartDesigMeasureData& record, tMeasurementDataSheets& measure,
                                           const QString& path);
 
-    // Index-only readers for the store scan.  They accept and refuse exactly
-    // the files that the whole-file readers accept and refuse.  unit receives
-    // the chart's display unit.
+    // Index-only readers for the store scan.  The chart scans accept and
+    // refuse exactly the files that the whole-file readers accept and
+    // refuse; the measurement scans refuse what is wrong in the index fields
+    // and the head of the sheet block.  unit receives the chart's display
+    // unit.
     static FuncRetCode ScanDesignationChart(tChartDesigData& record, unsigned int& unit, const QString& path);
     static FuncRetCode ScanDensityChart(tDensityBalanceData& record, const QString& path);
     static FuncRetCode ScanRecognitionMeasure(tChartRecogData& record, const QString& path);

@@ -42,6 +42,11 @@ int SpectrumCount(const tIlluminantData& record)
 
 } // namespace
 
+bool IsIlluminantSpectrumUsable(const tIlluminantData& record)
+{
+    return record.Pitch > 0;
+}
+
 CIlluminantData::CIlluminantData(QObject* parent)
     : QObject(parent)
     , m_homeDirectory(GetHomeDirectory())
@@ -89,38 +94,38 @@ void CIlluminantData::ReadIlluminantData()
         damaged = true;
     else
         bounded = BoundStoreCount(in, static_cast<quint32>(count), MIN_RECORD_BYTES);
-    if (count > 0 && bounded != static_cast<quint32>(count))
+    StoreMemoryBudget budget(in);
+    const quint32 kept = budget.Take(bounded, static_cast<qint64>(sizeof(tIlluminantData)));
+    if (count > 0 && kept != static_cast<quint32>(count))
         damaged = true;
 
-    // A record with a zero wavelength step is rejected: its values cannot be
-    // placed on a wavelength scale.
-    tIlluminantData* records = bounded > 0 ? new tIlluminantData[bounded]() : nullptr;
-    quint32 accepted = 0;
-    for (quint32 i = 0; i < bounded && in.status() == QDataStream::Ok; ++i) {
-        tIlluminantData& record = records[accepted];
-        record = tIlluminantData();
+    // Every record keeps its slot, a zero wavelength step included: later
+    // records must not move up, since measuring conditions name them by
+    // position.  A record the file ends inside is not kept.
+    tIlluminantData* records = kept > 0 ? new tIlluminantData[kept]() : nullptr;
+    quint32 read = 0;
+    for (quint32 i = 0; i < kept && in.status() == QDataStream::Ok; ++i) {
+        tIlluminantData& record = records[i];
         in >> record.Name >> record.Date >> record.Device >> record.StartWavelength >> record.Pitch
            >> record.EndWavelength;
         const quint32 values = ReadStoreFloatList(in, record.Spectrum, ILLUMINANT_SPECTRUM_COUNT);
         if (values > ILLUMINANT_SPECTRUM_COUNT)
             damaged = true;
-        if (in.status() != QDataStream::Ok)
+        if (in.status() != QDataStream::Ok) {
+            record = tIlluminantData();
             break;
-        if (record.Pitch == 0) {
-            damaged = true;
-            continue;
         }
-        ++accepted;
+        read = i + 1;
     }
     if (in.status() != QDataStream::Ok)
         damaged = true;
     file.close();
 
     delete[] m_data;
-    m_data = accepted > 0 ? records : nullptr;
+    m_data = read > 0 ? records : nullptr;
     if (!m_data)
         delete[] records;
-    m_count = accepted;
+    m_count = read;
     if (damaged) {
         KeepDamagedStoreFile(GetIlluminantDataFilePath());
         m_readStatus = ILLUMINANT_DATA_DAMAGED;

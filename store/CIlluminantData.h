@@ -16,9 +16,14 @@ constexpr FuncRetCode ILLUMINANT_DATA_WRITE_FAILED = 90001;
 // Renaming: the illuminant is not in the display list.
 constexpr FuncRetCode ILLUMINANT_DATA_NOT_LISTED = 90002;
 // UserLight.bin was damaged: it ended early, held a count beyond its records
-// or a zero wavelength step.  What could be read is kept and the file is
-// copied aside.
+// or more than its records may take in memory.  What could be read is kept
+// and the file is copied aside.
 constexpr FuncRetCode ILLUMINANT_DATA_DAMAGED = 90003;
+
+// Whether a record's spectrum can be placed on a wavelength scale (its step
+// is positive).  A record with a zero step keeps its slot, so that later
+// records do not move, but its spectrum is not used where a step is needed.
+bool IsIlluminantSpectrumUsable(const tIlluminantData& record);
 
 class CIlluminantData : public QObject
 {

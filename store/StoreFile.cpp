@@ -38,9 +38,33 @@ quint32 BoundStoreCount(const QDataStream& stream, quint32 count, int minBytes)
     if (stream.status() != QDataStream::Ok)
         return 0;
     const qint64 left = StoreBytesLeft(stream);
-    if (left < 0 || minBytes <= 0)
+    return left < 0 ? count : BoundStoreCount(left, count, minBytes);
+}
+
+quint32 BoundStoreCount(qint64 bytesLeft, quint32 count, qint64 minBytes)
+{
+    if (minBytes <= 0)
         return count;
-    return static_cast<quint32>(std::min<qint64>(count, left / minBytes));
+    return static_cast<quint32>(std::min<qint64>(count, std::max<qint64>(0, bytesLeft) / minBytes));
+}
+
+StoreMemoryBudget::StoreMemoryBudget(qint64 fileBytes)
+    : m_left(std::max(STORE_MEMORY_FLOOR, std::max<qint64>(0, fileBytes) * STORE_MEMORY_FACTOR))
+{
+}
+
+StoreMemoryBudget::StoreMemoryBudget(const QDataStream& stream)
+    : StoreMemoryBudget(stream.device() && !stream.device()->isSequential() ? stream.device()->size() : 0)
+{
+}
+
+quint32 StoreMemoryBudget::Take(quint32 count, qint64 recordBytes)
+{
+    if (recordBytes <= 0)
+        return count;
+    const quint32 fits = static_cast<quint32>(std::min<qint64>(count, m_left / recordBytes));
+    m_left -= qint64(fits) * recordBytes;
+    return fits;
 }
 
 quint32 ReadStoreFloatList(QDataStream& stream, float* dst, int capacity, int* kept)

@@ -38,8 +38,35 @@ void WriteStoreHeader(QDataStream& stream, const tFileVersion& version);
 qint64 StoreBytesLeft(const QDataStream& stream);
 
 // The count to allocate for `count` items of at least `minBytes` bytes each:
-// never more than the rest of the file could hold.
+// never more than the rest of the file could hold.  Every store reader bounds
+// its counts through these two (and its memory through StoreMemoryBudget).
 quint32 BoundStoreCount(const QDataStream& stream, quint32 count, int minBytes);
+quint32 BoundStoreCount(qint64 bytesLeft, quint32 count, qint64 minBytes);
+
+// Memory a reader may hold for what it reads from one file: STORE_MEMORY_FACTOR
+// times the file's size, and at least STORE_MEMORY_FLOOR so that small files
+// of plausible content are never cut.  Records that take more room in memory
+// than in the file (fixed arrays filled from short lists) cannot make a
+// damaged file inflate beyond it.
+constexpr qint64 STORE_MEMORY_FACTOR = 8;
+constexpr qint64 STORE_MEMORY_FLOOR = qint64(16) << 20;
+
+class StoreMemoryBudget
+{
+public:
+    // The budget of a file of fileBytes bytes.
+    explicit StoreMemoryBudget(qint64 fileBytes);
+    // The budget of the file behind a stream (the floor for a sequential device).
+    explicit StoreMemoryBudget(const QDataStream& stream);
+
+    // How many of `count` records of `recordBytes` each still fit; the
+    // records that fit are taken from the budget.
+    quint32 Take(quint32 count, qint64 recordBytes);
+    qint64 Left() const { return m_left; }
+
+private:
+    qint64 m_left = 0;
+};
 
 // Reads a list of floats (a 32-bit count, then 8-byte doubles) into `dst`,
 // which has room for `capacity` values: the first `capacity` values are

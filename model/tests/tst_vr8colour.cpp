@@ -108,6 +108,7 @@ private slots:
     void paperWhiteBase();
     void userIlluminant();
     void userConditionWithBuiltInIlluminant();
+    void unregisteredUserIlluminant_data();
     void unregisteredUserIlluminant();
     void wrongOutputType();
     void refusedOption();
@@ -115,7 +116,7 @@ private slots:
 
 private:
     CVR8SDKController* Controller() const { return m_model->GetVR8Controller(); }
-    void StoreUserIlluminant(const float* spectrum);
+    void StoreUserIlluminant(const float* spectrum, int pitch = 5);
 
     CModel* m_model = nullptr;
     QList<int> m_errors;
@@ -139,14 +140,14 @@ void TestVR8Colour::cleanup()
     m_model = nullptr;
 }
 
-void TestVR8Colour::StoreUserIlluminant(const float* spectrum)
+void TestVR8Colour::StoreUserIlluminant(const float* spectrum, int pitch)
 {
     CIlluminantData* store = m_model->findChild<CIlluminantData*>();
     QVERIFY(store);
     auto* records = new tIlluminantData[1];
     records[0].Name = QStringLiteral("Booth");
     records[0].StartWavelength = 300;
-    records[0].Pitch = 5;
+    records[0].Pitch = pitch;
     records[0].EndWavelength = 780;
     std::copy(spectrum, spectrum + 97, records[0].Spectrum);
     QCOMPARE(store->SetIlluminantData(1, records), 0);
@@ -374,17 +375,33 @@ void TestVR8Colour::userConditionWithBuiltInIlluminant()
     }
 }
 
+void TestVR8Colour::unregisteredUserIlluminant_data()
+{
+    QTest::addColumn<int>("illuminant");
+    // Slot 2 is empty: nothing to register.
+    QTest::newRow("empty slot") << int(ColorIlluminantUser2);
+    // Slot 1 holds a record without a wavelength step: kept in its slot, but
+    // its values cannot be placed on the instrument's scale.
+    QTest::newRow("spectrum without a step") << int(ColorIlluminantUser1);
+}
+
 void TestVR8Colour::unregisteredUserIlluminant()
 {
-    // Slot 2 is empty: nothing to register, the calculation is refused.
+    // Nothing usable to register: the calculation is refused.
+    QFETCH(int, illuminant);
+    const float* d65 = TableSpectrum(ILLUMINANT_D65);
+    QVERIFY(d65);
+    StoreUserIlluminant(d65, 0);
     const Block block = BlockOf(Sample());
-    const tMeasureConditionSetting setting = Conditions(int(ColorIlluminantUser2), 0);
+    const tMeasureConditionSetting setting = Conditions(illuminant, 0);
     float out[3] = { -1, -1, -1 };
+    VR8Sim_ClearCallLog();
     QCOMPARE(Controller()->CalculateColorFromPreRad(out, block.data(), &setting, MeasureConditionD65,
                                                     CVR8SDKController::DATA_TYPE_LAB),
              FuncRetCode(CVR8SDKController::ErrorUserIlluminant));
     QCOMPARE(m_errors, QList<int>({ 15 }));
     QCOMPARE(out[0], -1.0f);
+    QCOMPARE(VR8Sim_CallCount("VR8_RegisterUserIlluminant"), 0u);
 }
 
 void TestVR8Colour::wrongOutputType()

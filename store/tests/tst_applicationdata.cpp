@@ -397,6 +397,66 @@ private slots:
         QTest::newRow("odd string length") << whole.left(20).append(StoreBytes().u32(3).data()).append("abc") << false;
     }
 
+    // A file cut short keeps the defaults of every field it no longer holds,
+    // so that the next write does not replace them with zeros.
+    void cutFileKeepsDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("savePath");
+        QTest::addColumn<QString>("environment");
+        QTest::addColumn<QString>("printID");
+        QTest::addColumn<int>("tiffBitDepth");
+        QTest::addColumn<bool>("startupConnect");
+        QTest::addColumn<QString>("serialNumber");
+
+        SettingFile fixture;
+        const QByteArray whole = fixture.Build();
+        const QString defaultPath = GetDefaultSaveDirectory();
+        // Build(n) holds exactly the groups of version n: cutting the version
+        // 10 file to that length drops the later groups.
+        QTest::newRow("ends after the version 4 groups")
+            << whole.left(fixture.Build(4).size()) << fixture.SavePath << fixture.Environment << fixture.PrintID << 1
+            << true << QString();
+        QTest::newRow("ends inside the last item of version 1")
+            << whole.left(fixture.Build(1).size() - 3) << fixture.SavePath << fixture.Environment << fixture.PrintID
+            << 1 << true << QString();
+        StoreBytes path;
+        path.str(fixture.SavePath);
+        const int inside = whole.indexOf(path.data()) + 6;
+        QTest::newRow("ends inside SavePath")
+            << whole.left(inside) << defaultPath << QString() << QString() << 1 << true << QString();
+        QTest::newRow("only the version bytes")
+            << whole.left(2) << defaultPath << QString() << QString() << 1 << true << QString();
+    }
+
+    void cutFileKeepsDefaults()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, savePath);
+        QFETCH(QString, environment);
+        QFETCH(QString, printID);
+        QFETCH(int, tiffBitDepth);
+        QFETCH(bool, startupConnect);
+        QFETCH(QString, serialNumber);
+        auto store = Load(file);
+        QVERIFY(store);
+        QCOMPARE(store->GetReadStatus(), APPLICATION_DATA_DAMAGED);
+        const tSetting& s = store->GetSetting();
+        QCOMPARE(s.SavePath, savePath);
+        QCOMPARE(s.Environment, environment);
+        QCOMPARE(store->GetAdjustDensitySaveSetting().PrintID, printID);
+        QCOMPARE(s.TiffBitDepth, tiffBitDepth);
+        QCOMPARE(s.StartupConnect, startupConnect);
+        QCOMPARE(store->GetConnectSetting().SerialNumber, serialNumber);
+        // What the next write puts in the file is what the store holds.
+        QCOMPARE(store->SetSavePath(QStringLiteral("/x")), 0);
+        auto reread = Load(ReadStoreTestFile(store->GetSettingFilePath()));
+        QCOMPARE(reread->GetReadStatus(), 0);
+        QCOMPARE(reread->GetSetting().TiffBitDepth, tiffBitDepth);
+        QCOMPARE(reread->GetSetting().StartupConnect, startupConnect);
+        QCOMPARE(reread->GetSetting().SavePath, savePath);
+    }
+
     void damagedFiles()
     {
         QFETCH(QByteArray, file);
@@ -437,13 +497,44 @@ private slots:
 
         tAdjustDensitySaveSetting a = store->GetAdjustDensitySaveSetting();
         a.Printers[0].Password = QStringLiteral("Pa-new");
-        QCOMPARE(store->SetAdjustDensitySaveSetting(a), APPLICATION_DATA_PASSWORD_NOT_KEPT);
+        // The file was written: the keyring does not turn that into a failure.
+        QCOMPARE(store->SetAdjustDensitySaveSetting(a), 0);
+        QCOMPARE(store->GetCredentialStatus(), APPLICATION_DATA_PASSWORD_NOT_KEPT);
         QCOMPARE(store->GetAdjustDensitySaveSetting().Printers[0].Password, QStringLiteral("Pa-new"));
         const QByteArray bytes = ReadStoreTestFile(store->GetSettingFilePath());
         QCOMPARE(bytes.at(0), '\x0a'); // the file itself was written
         QVERIFY(!ContainsPassword(bytes, QStringLiteral("Pa-new")));
         QVERIFY(!ContainsPassword(bytes, PASSWORD));
-        QCOMPARE(store->Finalize(), APPLICATION_DATA_PASSWORD_NOT_KEPT);
+        QCOMPARE(store->Finalize(), 0);
+        // The user is told once per run.
+        QVERIFY(store->TakeCredentialReport());
+        QVERIFY(!store->TakeCredentialReport());
+    }
+
+    // Without a keyring and without a printer password nothing is at stake:
+    // every save answers 0 and nothing is to be reported.
+    void noKeyringWithoutPasswords_data()
+    {
+        QTest::addColumn<int>("folders");
+        QTest::newRow("nothing registered") << 0;
+        QTest::newRow("folders only") << 2;
+    }
+
+    void noKeyringWithoutPasswords()
+    {
+        QFETCH(int, folders);
+        auto store = std::make_unique<CApplicationData>();
+        QCOMPARE(store->Initialize(), 0);
+        tAdjustDensitySaveSetting a = store->GetAdjustDensitySaveSetting();
+        a.FolderCount = folders;
+        for (int i = 0; i < folders; ++i)
+            a.Folders[i] = QStringLiteral("/out/%1").arg(i);
+        QCOMPARE(store->SetAdjustDensitySaveSetting(a), 0);
+        QCOMPARE(store->Finalize(), 0);
+        QCOMPARE(store->GetCredentialStatus(), 0);
+        QVERIFY(!store->TakeCredentialReport());
+        auto reread = Load(ReadStoreTestFile(store->GetSettingFilePath()));
+        QCOMPARE(reread->GetAdjustDensitySaveSetting().FolderCount, folders);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "CDiagnoseData.h"
+#include "StoreFile.h"
 #include "StoreTestUtil.h"
 
 #include <QFileInfo>
@@ -39,6 +40,18 @@ QByteArray HistoryFile(qint32 historyCount, qint32 tileCount, int tilesWritten, 
     b.i32(0).str(QStringLiteral("SN000042")).str(QStringLiteral("2026/01/02 03:04:05")).i32(1).i32(1).i32(tileCount);
     for (int t = 0; t < tilesWritten; ++t)
         AppendTile(b, t % 14, labCount);
+    AppendTail(b);
+    return b.data();
+}
+
+// `count` history records without tiles (24 bytes each in the file, a whole
+// record of 14 tiles each in memory), then the usual tail.
+QByteArray EmptyHistoryFile(qint32 count)
+{
+    StoreBytes b;
+    b.i8(1).i8(0).i32(count);
+    for (qint32 i = 0; i < count; ++i)
+        b.i32(0).str(QString("")).str(QString("")).i32(1).i32(1).i32(0);
     AppendTail(b);
     return b.data();
 }
@@ -233,15 +246,22 @@ private slots:
         QTest::addColumn<int>("tiles");         // tiles of the first record
 
         QTest::newRow("tile count 15, 15 tiles written") << HistoryFile(1, 15, 15) << true << 1u << 14;
-        QTest::newRow("tile count huge") << HistoryFile(1, 0x7fffffff, 14) << false << 1u << 14;
+        // A record the file ends inside is not kept.
+        QTest::newRow("tile count huge") << HistoryFile(1, 0x7fffffff, 14) << false << 0u << 0;
         QTest::newRow("tile count negative") << HistoryFile(1, -3, 0) << true << 1u << 0;
         QTest::newRow("L*a*b* list of 4") << HistoryFile(1, 14, 14, 4) << true << 1u << 14;
-        QTest::newRow("L*a*b* list huge") << HistoryFile(1, 1, 0).left(80).append(StoreBytes().i32(1).i32(0).u32(0xfffffff0u).data()) << false << 1u << 1;
+        QTest::newRow("L*a*b* list huge")
+            << HistoryFile(1, 1, 0).left(80).append(StoreBytes().i32(1).i32(0).u32(0xfffffff0u).data()) << false << 0u
+            << 0;
         QTest::newRow("history count huge") << HistoryFile(0x7fffffff, 14, 14) << false << 1u << 14;
         QTest::newRow("history count negative") << HistoryFile(-1, 14, 0) << false << 0u << 0;
-        QTest::newRow("ends inside a tile") << HistoryFile(1, 14, 14).left(900) << false << 1u << 14;
+        QTest::newRow("ends inside a tile") << HistoryFile(1, 14, 14).left(900) << false << 0u << 0;
         QTest::newRow("only the version bytes") << StoreBytes().i8(1).i8(0).data() << false << 0u << 0;
         QTest::newRow("empty file") << QByteArray() << false << 0u << 0;
+        // Sound in form but far larger in memory than on disk: the records
+        // beyond the file's memory budget are dropped, and the parts after
+        // them still read.
+        QTest::newRow("4000 records without tiles") << EmptyHistoryFile(4000) << true << 1u << 0;
 
         StoreBytes tolerance;
         tolerance.i8(1).i8(0).i32(0).i32(0).i32(0).str("x").str("y").i32(2);
@@ -269,7 +289,12 @@ private slots:
         unsigned count = 0;
         tVerificationHistoryData* records = nullptr;
         store->GetVerificationHistoryData(&count, &records);
-        QVERIFY(count >= history);
+        if (history == 0)
+            QCOMPARE(count, 0u); // a record the file ends inside is not kept
+        else
+            QVERIFY(count >= history);
+        const qint64 budget = std::max(STORE_MEMORY_FLOOR, STORE_MEMORY_FACTOR * file.size());
+        QVERIFY(qint64(count) * qint64(sizeof(tVerificationHistoryData)) <= budget);
         if (count > 0)
             QCOMPARE(records[0].TileCount, tiles);
         for (unsigned i = 0; i < count; ++i)

@@ -538,6 +538,13 @@ void TestDocumentData::damagedFilesAreSkipped()
     QVERIFY(measFile.seek(0));
     QCOMPARE(measFile.write(bytes), qint64(bytes.size()));
     measFile.close();
+    // A measurement cut inside its points: the start-up scan reads the index
+    // fields only and lists it; reading it whole refuses it.
+    QFile cutFile(Home() + "/Chart/Data/00002/00002.mvmeas");
+    QVERIFY(QFile::copy(Home() + "/Chart/Data/00001/00001.mvmeas", cutFile.fileName()));
+    QVERIFY(cutFile.open(QIODevice::ReadWrite));
+    QVERIFY(cutFile.resize(cutFile.size() - 10));
+    cutFile.close();
 
     CDocumentData* fresh = NewStore();
     QCOMPARE(fresh->ReadChart(), 0);
@@ -545,10 +552,15 @@ void TestDocumentData::damagedFilesAreSkipped()
     QCOMPARE(fresh->GetDesignationChart().first().FileID, 2);
     // The damaged files stay on disk, untouched.
     QVERIFY(QFile::exists(Home() + "/Chart/00001.mvchart"));
-    QCOMPARE(fresh->GetDesignationMeasure().size(), 0);
+    QCOMPARE(fresh->GetDesignationMeasure().size(), 1);
+    QCOMPARE(fresh->GetDesignationMeasure().first().FileID, 2);
     tMeasurementDataSheets back;
     QCOMPARE(fresh->ReadDesignationMeasure(back, 1, 2), CDocumentFile::ErrorContent);
     QVERIFY(!back.Sheets);
+    const qint64 cutSize = QFileInfo(cutFile.fileName()).size();
+    QCOMPARE(fresh->ReadDesignationMeasure(back, 2, 2), CDocumentFile::ErrorContent);
+    QVERIFY(!back.Sheets);
+    QCOMPARE(QFileInfo(cutFile.fileName()).size(), cutSize);
     FreeMeasure(measure);
     FreeChart(chart);
 }

@@ -250,6 +250,35 @@ QByteArray DesignationMeasureBytes(int major = 2)
     return b.data;
 }
 
+// A designation chart of `sheets` sheets without areas, patches or scan.
+QByteArray ManyEmptySheetsChart(int sheets)
+{
+    Bytes b;
+    b.i8(5).i8(0).str("Proof").str("2024/05/06 07:08:09").i32(0).i32(2).str("{uuid}").i32(0);
+    b.i32(sheets).i32(0);
+    for (int i = 0; i < sheets; ++i)
+        b.i32(21000).i32(29700).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0);
+    for (int i = 0; i < sheets; ++i)
+        b.i32(0).i32(0).i32(0).i32(0);
+    for (int i = 0; i < sheets; ++i)
+        b.i32(300);
+    b.i32(3);
+    return b.data;
+}
+
+// A designation measurement of one sheet of `points` points with empty lists.
+QByteArray ManyEmptyPointsMeasure(int points)
+{
+    Bytes b;
+    b.i8(2).i8(0).str("Meas00001").str("2024/05/06 07:08:09").i32(points).i32(2);
+    b.i32(1).i32(0).str(QStringLiteral("VR8-1234567"));
+    b.i32(0).i32(0).i32(0).i32(1).i32(points).i32(points);
+    for (int p = 0; p < points; ++p)
+        b.i32(p + 1).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0);
+    b.i32(300);
+    return b.data;
+}
+
 QByteArray DensityMeasureBytes(int major = 3)
 {
     Bytes b;
@@ -352,6 +381,30 @@ QByteArray GoldenBytes(Kind kind)
         return RecognitionBytes();
     }
     return QByteArray();
+}
+
+// Bytes of a fixture that the index-only scan of its kind looks at: the
+// whole file for charts; for measurements the index fields and the head of
+// the sheet block, with room for the smallest sheet that the count promises.
+int IndexBytes(Kind kind, const QByteArray& whole)
+{
+    const QString date = QStringLiteral("2024/05/06 07:08:09");
+    Bytes b;
+    switch (kind) {
+    case Chart:
+    case DensityChart:
+        return whole.size();
+    case Meas:
+        b.i8(2).i8(0).str("Meas00001").str(date).i32(2).i32(2).i32(1).i32(0).str(QStringLiteral("VR8-1234567"));
+        return b.data.size() + 6 * 4;
+    case DensityMeas:
+        b.i8(3).i8(0).str("DensityMeas00001").str(date).i32(2).i32(2).i32(1).i32(0).str(QStringLiteral("VR8-1234567"));
+        return b.data.size() + 6 * 4;
+    case Recog:
+        b.i8(2).i8(0).str("Recog00001").str(date).i32(1).i32(2).i32(1).i32(0);
+        return b.data.size() + 9 * 4;
+    }
+    return whole.size();
 }
 
 // The bytes with the integer at offset, which must hold was, replaced by
@@ -642,12 +695,15 @@ void TestDocumentFile::truncatedFilesAreRejected()
     const Results ok = ReadBoth(Kind(kind), Path("whole"));
     QCOMPARE(ok.full, 0);
     QCOMPARE(ok.scan, 0);
-    // Every cut, even inside a value, is refused by both readers.
+    // Every cut, even inside a value, is refused by the whole-file reader;
+    // the scan refuses every cut inside the part it reads.
+    const int indexBytes = IndexBytes(Kind(kind), whole);
     for (int length = 0; length < whole.size(); ++length) {
         WriteAll(Path("cut"), whole.left(length));
         const Results r = ReadBoth(Kind(kind), Path("cut"));
         QVERIFY2(r.full == CDocumentFile::ErrorContent, qPrintable(QString("length %1").arg(length)));
-        QVERIFY2(r.scan == CDocumentFile::ErrorContent, qPrintable(QString("length %1").arg(length)));
+        const FuncRetCode scan = length < indexBytes ? FuncRetCode(CDocumentFile::ErrorContent) : 0;
+        QVERIFY2(r.scan == scan, qPrintable(QString("length %1").arg(length)));
     }
     QCOMPARE(ReadBoth(Kind(kind), Path("missing")).full, CDocumentFile::ErrorOpen);
 }
@@ -656,83 +712,95 @@ void TestDocumentFile::damagedFiles_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("scanSees"); // the damage lies in what the index-only scan reads
 
     const QByteArray chart = DesignationChartBytes();
     // Header: 2 version bytes, "Proof" (4 + 10), date (4 + 38), total, diameter, uuid (4 + 12), barcode.
     const int barcode = 2 + 14 + 42 + 4 + 4 + 16;
     const int sheets = barcode + 4;
     const int sheetStart = sheets + 8;
-    QTest::newRow("QR flag 2") << int(Chart) << Patched(chart, barcode, 1, 2);
-    QTest::newRow("negative sheet count") << int(Chart) << Patched(chart, sheets, 1, -1);
-    QTest::newRow("huge sheet count") << int(Chart) << Patched(chart, sheets, 1, 0x7FFFFFFF);
-    QTest::newRow("unit 2") << int(Chart) << Patched(chart, sheets + 4, 0, 2);
-    QTest::newRow("huge patch count") << int(Chart) << Patched(chart, sheetStart + 8, 3, 0x7FFFFFFF);
-    QTest::newRow("51 areas") << int(Chart) << Patched(chart, sheetStart + 12, 1, 51);
+    QTest::newRow("QR flag 2") << int(Chart) << Patched(chart, barcode, 1, 2) << true;
+    QTest::newRow("negative sheet count") << int(Chart) << Patched(chart, sheets, 1, -1) << true;
+    QTest::newRow("huge sheet count") << int(Chart) << Patched(chart, sheets, 1, 0x7FFFFFFF) << true;
+    QTest::newRow("unit 2") << int(Chart) << Patched(chart, sheets + 4, 0, 2) << true;
+    QTest::newRow("huge patch count") << int(Chart) << Patched(chart, sheetStart + 8, 3, 0x7FFFFFFF) << true;
+    QTest::newRow("51 areas") << int(Chart) << Patched(chart, sheetStart + 12, 1, 51) << true;
     const int clipCount = sheetStart + 16 + 36 + 4;
-    QTest::newRow("51 clip areas") << int(Chart) << Patched(chart, clipCount, 1, 51);
+    QTest::newRow("51 clip areas") << int(Chart) << Patched(chart, clipCount, 1, 51) << true;
     const int imageWidth = clipCount + 4 + 32;
-    QTest::newRow("image size overflows 32 bits") << int(Chart) << Patched(chart, imageWidth, 4, 0x40000000);
-    QTest::newRow("negative image width") << int(Chart) << Patched(chart, imageWidth, 4, -4);
+    QTest::newRow("image size overflows 32 bits") << int(Chart) << Patched(chart, imageWidth, 4, 0x40000000) << true;
+    QTest::newRow("negative image width") << int(Chart) << Patched(chart, imageWidth, 4, -4) << true;
     QTest::newRow("image length differs from its size")
-        << int(Chart) << Patched(chart, imageWidth + 12, 8, 7);
+        << int(Chart) << Patched(chart, imageWidth + 12, 8, 7) << true;
     const int firstPatch = imageWidth + 16 + 8;
-    QTest::newRow("patch area outside the sheet") << int(Chart) << Patched(chart, firstPatch + 4, 0, 1);
-    QTest::newRow("patch row equal to the row count") << int(Chart) << Patched(chart, firstPatch + 8, 0, 2);
-    QTest::newRow("negative patch column") << int(Chart) << Patched(chart, firstPatch + 12, 0, -1);
-    QTest::newRow("colour space 7") << int(Chart) << Patched(chart, firstPatch + 16, 0, 7);
-    QTest::newRow("nine colour values") << int(Chart) << Patched(chart, firstPatch + 20, 2, 9);
-    QTest::newRow("huge value list") << int(Chart) << Patched(chart, firstPatch + 20, 2, 0x7FFFFFFF);
+    QTest::newRow("patch area outside the sheet") << int(Chart) << Patched(chart, firstPatch + 4, 0, 1) << true;
+    QTest::newRow("patch row equal to the row count") << int(Chart) << Patched(chart, firstPatch + 8, 0, 2) << true;
+    QTest::newRow("negative patch column") << int(Chart) << Patched(chart, firstPatch + 12, 0, -1) << true;
+    QTest::newRow("colour space 7") << int(Chart) << Patched(chart, firstPatch + 16, 0, 7) << true;
+    QTest::newRow("nine colour values") << int(Chart) << Patched(chart, firstPatch + 20, 2, 9) << true;
+    QTest::newRow("huge value list") << int(Chart) << Patched(chart, firstPatch + 20, 2, 0x7FFFFFFF) << true;
 
     const QByteArray meas = DesignationMeasureBytes();
     // Header: 2, name (4 + 18), date (4 + 38), count, diameter.
     const int block = 2 + 22 + 42 + 8;
-    QTest::newRow("negative measurement sheets") << int(Meas) << Patched(meas, block, 1, -1);
-    QTest::newRow("huge measurement sheets") << int(Meas) << Patched(meas, block, 1, 0x7FFFFFFF);
-    QTest::newRow("instrument 4") << int(Meas) << Patched(meas, block + 4, 0, 4);
+    QTest::newRow("negative measurement sheets") << int(Meas) << Patched(meas, block, 1, -1) << true;
+    QTest::newRow("huge measurement sheets") << int(Meas) << Patched(meas, block, 1, 0x7FFFFFFF) << true;
+    QTest::newRow("instrument 4") << int(Meas) << Patched(meas, block + 4, 0, 4) << true;
     const int mSheet = block + 8 + 4 + 22;
-    QTest::newRow("negative scan height") << int(Meas) << Patched(meas, mSheet + 4, 4, -2);
-    QTest::newRow("scan overflows 32 bits") << int(Meas) << Patched(meas, mSheet, 2, 0x7FFFFFFF);
-    QTest::newRow("scan length too short") << int(Meas) << Patched(meas, mSheet + 12, 8, 4);
-    QTest::newRow("negative page") << int(Meas) << Patched(meas, mSheet + 24, 1, -1);
-    QTest::newRow("negative point count") << int(Meas) << Patched(meas, mSheet + 28, 2, -1);
-    QTest::newRow("huge point count") << int(Meas) << Patched(meas, mSheet + 28, 2, 0x7FFFFFFF);
+    QTest::newRow("negative scan height") << int(Meas) << Patched(meas, mSheet + 4, 4, -2) << false;
+    QTest::newRow("scan overflows 32 bits") << int(Meas) << Patched(meas, mSheet, 2, 0x7FFFFFFF) << false;
+    QTest::newRow("scan length too short") << int(Meas) << Patched(meas, mSheet + 12, 8, 4) << false;
+    QTest::newRow("negative page") << int(Meas) << Patched(meas, mSheet + 24, 1, -1) << false;
+    QTest::newRow("negative point count") << int(Meas) << Patched(meas, mSheet + 28, 2, -1) << false;
+    QTest::newRow("huge point count") << int(Meas) << Patched(meas, mSheet + 28, 2, 0x7FFFFFFF) << false;
     const int point = mSheet + 36;
-    QTest::newRow("153 spectral values") << int(Meas) << Patched(meas, point + 24, 152, 153);
-    QTest::newRow("point colour space 7") << int(Meas) << Patched(meas, point + 28 + 152 * 8, 1, 7);
+    QTest::newRow("153 spectral values") << int(Meas) << Patched(meas, point + 24, 152, 153) << false;
+    QTest::newRow("point colour space 7") << int(Meas) << Patched(meas, point + 28 + 152 * 8, 1, 7) << false;
 
-    QTest::newRow("recognition page beyond its chart") << int(Recog) << RecognitionBytes(2);
+    // Files that are sound in form but would take far more memory than they
+    // hold: empty sheets and empty points in their tens of thousands.
+    QTest::newRow("5000 empty chart sheets") << int(Chart) << ManyEmptySheetsChart(5000) << true;
+    QTest::newRow("26000 empty measuring points") << int(Meas) << ManyEmptyPointsMeasure(26000) << false;
+
+    QTest::newRow("recognition page beyond its chart") << int(Recog) << RecognitionBytes(2) << false;
 }
 
 void TestDocumentFile::damagedFiles()
 {
     QFETCH(int, kind);
     QFETCH(QByteArray, bytes);
+    QFETCH(bool, scanSees);
     QVERIFY2(!bytes.isEmpty(), "the fixture does not hold the value to damage");
     WriteAll(Path("damaged"), bytes);
     const Results r = ReadBoth(Kind(kind), Path("damaged"));
     QCOMPARE(r.full, CDocumentFile::ErrorContent);
-    QCOMPARE(r.scan, CDocumentFile::ErrorContent);
+    // Damage to the sheets of a measurement is found when it is read whole,
+    // not by the start-up scan.
+    QCOMPARE(r.scan, scanSees ? FuncRetCode(CDocumentFile::ErrorContent) : 0);
 }
 
 void TestDocumentFile::trailingBytes_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("expected");
-    QTest::newRow("designation measurement ends after its sheets") << int(Meas) << int(CDocumentFile::ErrorContent);
-    QTest::newRow("density measurement") << int(DensityMeas) << 0;
-    QTest::newRow("designation chart") << int(Chart) << 0;
-    QTest::newRow("density chart") << int(DensityChart) << 0;
-    QTest::newRow("recognition measurement") << int(Recog) << 0;
+    QTest::addColumn<int>("scanExpected");
+    QTest::newRow("designation measurement ends after its sheets")
+        << int(Meas) << int(CDocumentFile::ErrorContent) << 0;
+    QTest::newRow("density measurement") << int(DensityMeas) << 0 << 0;
+    QTest::newRow("designation chart") << int(Chart) << 0 << 0;
+    QTest::newRow("density chart") << int(DensityChart) << 0 << 0;
+    QTest::newRow("recognition measurement") << int(Recog) << 0 << 0;
 }
 
 void TestDocumentFile::trailingBytes()
 {
     QFETCH(int, kind);
     QFETCH(int, expected);
+    QFETCH(int, scanExpected);
     WriteAll(Path("extra"), GoldenBytes(Kind(kind)) + QByteArray(1, '\0'));
     const Results r = ReadBoth(Kind(kind), Path("extra"));
     QCOMPARE(r.full, expected);
-    QCOMPARE(r.scan, expected);
+    QCOMPARE(r.scan, scanExpected);
 }
 
 void TestDocumentFile::substitutedAndAppendedSheets()

@@ -1,4 +1,5 @@
 #include "CIlluminantData.h"
+#include "StoreFile.h"
 #include "StoreTestUtil.h"
 
 #include <QFileInfo>
@@ -224,6 +225,73 @@ private slots:
                  2 + 4 + 4 + 8 + 4 + 28 + 16 + 4 + 97 * 8);
     }
 
+    // A record with a zero wavelength step keeps its slot, so that the
+    // records after it stay where measuring conditions expect them; its
+    // spectrum is marked unusable where a step is needed.
+    void zeroPitchKeepsItsSlot()
+    {
+        StoreBytes file;
+        file.i8(1).i8(0).i32(3);
+        AppendRecord(file, "first", 5, 97);
+        AppendRecord(file, "zero", 0, 97);
+        AppendRecord(file, "good", 5, 97);
+        CIlluminantData probe;
+        QVERIFY(WriteStoreTestFile(probe.GetIlluminantDataFilePath(), file.data()));
+
+        auto store = Reopen();
+        QCOMPARE(store->GetReadStatus(), 0);
+        const tIlluminantDataList& list = store->GetIlluminantDataList();
+        QCOMPARE(list.List[1].Name, QStringLiteral("zero"));
+        QCOMPARE(list.List[2].Name, QStringLiteral("good"));
+        QCOMPARE(list.List[2].Index, 2);
+        QVERIFY(IsIlluminantSpectrumUsable(*store->GetRegisterIlluminantData(0)));
+        QVERIFY(!IsIlluminantSpectrumUsable(*store->GetRegisterIlluminantData(1)));
+        QVERIFY(IsIlluminantSpectrumUsable(*store->GetRegisterIlluminantData(2)));
+
+        // Written back, the record keeps all its values.
+        unsigned count = 0;
+        tIlluminantData* data = nullptr;
+        store->GetIlluminantData(&count, &data);
+        auto* copy = new tIlluminantData[count]();
+        std::copy(data, data + count, copy);
+        QCOMPARE(store->SetIlluminantData(count, copy), 0);
+        QCOMPARE(ReadStoreTestFile(store->GetIlluminantDataFilePath()), file.data());
+    }
+
+    // Records take about fifteen times more room in memory than their
+    // smallest form on disk: what a file may take in memory is bounded.
+    void memoryBound_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("1000 records without values") << 1000 << false;
+        QTest::newRow("45000 records without values") << 45000 << true;
+    }
+
+    void memoryBound()
+    {
+        QFETCH(int, records);
+        QFETCH(bool, damaged);
+        StoreBytes file;
+        file.i8(1).i8(0).i32(records);
+        for (int i = 0; i < records; ++i)
+            file.str(QString("")).str(QString("")).i32(1).i32(300).i32(5).i32(780).u32(0); // 28 bytes
+        CIlluminantData probe;
+        QVERIFY(WriteStoreTestFile(probe.GetIlluminantDataFilePath(), file.data()));
+
+        auto store = Reopen();
+        QCOMPARE(store->GetReadStatus(), damaged ? ILLUMINANT_DATA_DAMAGED : 0);
+        unsigned count = 0;
+        tIlluminantData* data = nullptr;
+        store->GetIlluminantData(&count, &data);
+        const qint64 budget = std::max(STORE_MEMORY_FLOOR, STORE_MEMORY_FACTOR * file.data().size());
+        QVERIFY(qint64(count) * qint64(sizeof(tIlluminantData)) <= budget);
+        if (damaged)
+            QVERIFY(count > 0 && count < unsigned(records));
+        else
+            QCOMPARE(count, unsigned(records));
+    }
+
     void damagedFiles_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -234,12 +302,6 @@ private slots:
         AppendRecord(longList, "long", 5, 200);
         AppendRecord(longList, "next", 5, 97);
         QTest::newRow("200 values") << longList.data() << QStringList{"long", "next"};
-
-        StoreBytes zeroPitch;
-        zeroPitch.i8(1).i8(0).i32(2);
-        AppendRecord(zeroPitch, "zero", 0, 97);
-        AppendRecord(zeroPitch, "good", 5, 97);
-        QTest::newRow("zero pitch rejected") << zeroPitch.data() << QStringList{"good"};
 
         StoreBytes huge;
         huge.i8(1).i8(0).i32(0x7fffffff);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <climits>
 #include <cstring>
 
 #include "CDocumentFile.h"
@@ -84,6 +85,8 @@ private slots:
     void appendMatchesWholeFileWriter();
     void damagedFileIsRefused_data();
     void damagedFileIsRefused();
+    void totalBeyondRangeIsRefused_data();
+    void totalBeyondRangeIsRefused();
 
 private:
     QTemporaryDir m_dir;
@@ -162,6 +165,60 @@ void TestMeasureAppend::damagedFileIsRefused()
     QVERIFY(CDocumentFile::AppendDesignationMeasure(m_dir.filePath(QStringLiteral("missing.mvmeas")), record,
                                                     measure.Sheets[2])
             != 0);
+    FreeMeasure(measure);
+}
+
+void TestMeasureAppend::totalBeyondRangeIsRefused_data()
+{
+    // The listed total comes from the file, which may be damaged: adding a
+    // sheet's points to it must not wrap around.
+    QTest::addColumn<int>("stored");   // the index record's total
+    QTest::addColumn<int>("writer");   // 0 append, 1 whole designation file, 2 density file, 3 chart
+    QTest::newRow("append to INT_MAX - 2") << (INT_MAX - 2) << 0;
+    QTest::newRow("whole file at INT_MAX") << INT_MAX << 1;
+    QTest::newRow("density file at INT_MAX - 5") << (INT_MAX - 5) << 2;
+    QTest::newRow("chart at INT_MAX - 1") << (INT_MAX - 1) << 3;
+}
+
+void TestMeasureAppend::totalBeyondRangeIsRefused()
+{
+    QFETCH(int, stored);
+    QFETCH(int, writer);
+    tMeasurementDataSheets measure = MakeMeasure(2);
+    const QString path = m_dir.filePath(QStringLiteral("total.mvmeas"));
+    tChartDesigMeasureData record = Record();
+    tMeasurementDataSheets one = measure;
+    one.SheetCount = 1;
+    QCOMPARE(CDocumentFile::WriteDesignationMeasure(path, record, one, nullptr, -1), 0);
+    const QByteArray before = Bytes(path);
+
+    record.MeasuredCount = stored;
+    FuncRetCode result = 0;
+    if (writer == 0) {
+        result = CDocumentFile::AppendDesignationMeasure(path, record, measure.Sheets[1]);
+    } else if (writer == 1) {
+        result = CDocumentFile::WriteDesignationMeasure(path, record, one, &measure.Sheets[1], -1);
+    } else if (writer == 2) {
+        result = CDocumentFile::WriteDensityMeasure(path, record, one, &measure.Sheets[1], -1);
+    } else {
+        tChartDesigData chartRecord;
+        chartRecord.PatchCount = stored;
+        tChartDefinitionDataSheets chart;
+        chart.SheetCount = 0;
+        tChartDefinitionData sheet;
+        sheet.AreaCount = 1;
+        sheet.AreaLayout[0] = {1, 3, 3};
+        sheet.PatchCount = 3;
+        sheet.PatchColors = new tChartDefinitionData::PatchColor[3]();
+        for (int p = 0; p < 3; ++p)
+            sheet.PatchColors[p].Column = p;
+        result = CDocumentFile::WriteDesignationChart(path, chartRecord, chart, &sheet, -1);
+        QCOMPARE(chartRecord.PatchCount, stored);
+        delete[] sheet.PatchColors;
+    }
+    QCOMPARE(result, FuncRetCode(CDocumentFile::ErrorContent));
+    QCOMPARE(record.MeasuredCount, stored);
+    QCOMPARE(Bytes(path), before);
     FreeMeasure(measure);
 }
 
