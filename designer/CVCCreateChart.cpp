@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void InitDesignerResourceFile()
@@ -318,7 +319,7 @@ void CVCCreateChart::SetImageData(const tMeasurementDataSheets& measurement)
         page.ImageBits = sheet.BitPerPixel;
         page.Image.clear();
         const std::size_t bytes = MeasureImageByteCount(sheet);
-        if (bytes > 0 && sheet.ImageData)
+        if (bytes > 0 && bytes <= std::size_t(std::numeric_limits<int>::max()) && sheet.ImageData)
             page.Image = QByteArray(reinterpret_cast<const char*>(sheet.ImageData), static_cast<int>(bytes));
     }
 }

@@ -80,7 +80,7 @@ void CVCCreateChart::DisplayDataChartView(bool fitZoom)
     tChartDefinitionData sheet;
     CreateChartDefinitionData(sheet, *page);
     const bool image = !page->Image.isEmpty() && page->ImageWidth > 0 && page->ImageHeight > 0
-        && page->Image.size() >= page->ImageWidth * page->ImageHeight;
+        && page->Image.size() >= qint64(page->ImageWidth) * page->ImageHeight;
     view->SetChart(sheet, image ? page->ImageWidth : 0, image ? page->ImageHeight : 0, image ? page->ImageBits : 0,
                    image ? const_cast<char*>(page->Image.constData()) : nullptr);
     if (m_chart.Barcode == 1)
