@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void InitDesignerResourceFile()
@@ -616,13 +617,15 @@ bool CVCCreateChart::IsRange() const
 bool CVCCreateChart::IsDuplicatedID()
 {
     // One pass counts every ID of the chart, a second marks the patches whose
-    // ID is counted more than once: linear in the number of patches.
+    // ID is counted more than once: linear in the number of patches.  IDs
+    // are 1..9999, so the counts are a flat table indexed by ID.
     QList<tChartData>& pages = CurrentList();
-    QHash<int, int> counts;
+    std::vector<int> counts(PATCH_ID_LIMIT + 1, 0);
+    auto countAt = [](int id) { return id >= 1 && id <= PATCH_ID_LIMIT ? id : 0; };
     for (const tChartData& page : pages) {
         for (const tChartData::tPatchArea& area : page.PatchArea) {
             for (int k = 0; k < area.PatchCount && k < area.Patch.size(); ++k)
-                ++counts[area.Patch.at(k).ID];
+                ++counts[countAt(area.Patch.at(k).ID)];
         }
     }
     const int current = GetCurrentPage();
@@ -636,7 +639,7 @@ bool CVCCreateChart::IsDuplicatedID()
             const int areaIndex = p == current ? CanvasAreaIndex(slot) : -1;
             for (int k = 0; k < area.PatchCount && k < area.Patch.size(); ++k) {
                 tPatch& patch = area.Patch[k];
-                const bool duplicated = counts.value(patch.ID) > 1;
+                const bool duplicated = counts[countAt(patch.ID)] > 1;
                 if (p == current && view && (duplicated || patch.Duplicated))
                     emit view->SetDuplicated(areaIndex, k / area.Columns, k % area.Columns, duplicated);
                 patch.Duplicated = duplicated;
