@@ -95,6 +95,7 @@ void CVCMainWindow::SetComponents()
             &CVCMainWindow::dockSpectrumGraphVisibilityChanged);
 
     SetComponentsStatusBar();
+    SetComponentsDiagnosis();
 
     m_connectingBox.setParent(this);
     m_connectingBox.setStandardButtons(QMessageBox::NoButton);
@@ -124,13 +125,12 @@ void CVCMainWindow::SetComponentsMenuBar()
     connect(m_ui->actionVR8Cancel, &QAction::triggered, m_model, &CModel::ResetSelectFileID);
     connect(m_ui->actionHelpVersion, &QAction::triggered, this, &CVCMainWindow::actionHelpVersionTriggered);
 
-    // The windows behind these entries (chart import, export,
-    // settings, network, user illuminants, diagnosis, density balance, manual)
-    // are not part of this program yet: their entries stay disabled.
+    SetComponentsSettingsMenu();
+
+    // The windows behind these entries (chart import, export, density
+    // balance) are not part of this program yet: their entries stay disabled.
     for (QAction* action : { m_ui->actionFileOpen, m_ui->actionFileSaveMeasureData,
-                             m_ui->actionMeasureOptionSetting, m_ui->actionEnvironSetting,
-                             m_ui->actionSettingNetwork, m_ui->actionSettingUserIlluminant,
-                             m_ui->actionToolInstrumentTest, m_ui->actionToolAdjustDensity, m_ui->actionHelp })
+                             m_ui->actionToolAdjustDensity })
         action->setEnabled(false);
 }
 
