@@ -88,22 +88,7 @@ void CheckLoaded(CVCCreateChart& dialog)
 // A stored 2 x 3 chart (first byte odd) and clipboard rows for RGB and CMYK.
 void WriteSeeds(const QString& folder)
 {
-    tChartDefinitionDataSheets chart;
-    ClearChart(chart);
-    chart.SheetCount = 1;
-    chart.ChartPatchCount = 6;
-    chart.Recog = 4;
-    chart.Sheets = new tChartDefinitionData[1]();
-    tChartDefinitionData& sheet = chart.Sheets[0];
-    sheet.Width = 21000;
-    sheet.Height = 29700;
-    sheet.AreaCount = 1;
-    sheet.AreaLayout[0] = { 2, 3, 6 };
-    sheet.AreaCoordinate[0] = { 1000, 1000, 600, 600, 700, 700 };
-    sheet.PatchCount = 6;
-    sheet.PatchColors = new tChartDefinitionData::PatchColor[6]();
-    for (int p = 0; p < 6; ++p)
-        sheet.PatchColors[p] = { p + 1, 0, p / 3, p % 3, ColorSpaceRGB, { float(40 * p), 0, 0 } };
+    tChartDefinitionDataSheets chart = FuzzSampleChart();
     const QString file = FuzzHome() + QStringLiteral("/seed.mvchart");
     tChartDesigData record;
     CDocumentFile::WriteDesignationChart(file, record, chart, nullptr, -1);
