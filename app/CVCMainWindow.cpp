@@ -135,9 +135,9 @@ void CVCMainWindow::SetComponentsMenuBar()
 
     SetComponentsSettingsMenu();
 
-    // The windows behind these entries (chart designer and import, density
-    // balance) are not part of this program yet: their entries stay disabled.
-    for (QAction* action : { m_ui->actionFileNewChart, m_ui->actionFileOpen, m_ui->actionToolAdjustDensity })
+    // The windows behind these entries (chart import, density balance) are
+    // not part of this program yet: their entries stay disabled.
+    for (QAction* action : { m_ui->actionFileOpen, m_ui->actionToolAdjustDensity })
         action->setEnabled(false);
 }
 
@@ -171,7 +171,7 @@ void CVCMainWindow::SetComponentsDataList()
     connect(m_menuDesignationChart->addAction(tr("Edit Name")), &QAction::triggered, this,
             &CVCMainWindow::actionRenameDesignationTriggered);
     m_menuDesignationChart->addAction(tr("Save"))->setEnabled(false);
-    m_menuDesignationChart->addAction(tr("Edit Chart"))->setEnabled(false);
+    QAction* editChart = m_menuDesignationChart->addAction(tr("Edit Chart"));
     m_menuDesignationChart->addAction(tr("Save Tiff image data"))->setEnabled(false);
     connect(m_menuDesignationChart->addAction(tr("Delete")), &QAction::triggered, this,
             &CVCMainWindow::actionDeleteDesignationTriggered);
@@ -216,8 +216,7 @@ void CVCMainWindow::SetComponentsDataList()
 
     connect(m_ui->dockDataList, &QDockWidget::visibilityChanged, this,
             &CVCMainWindow::dockDataListVisibilityChanged);
-    // The chart designer is not part of this program yet.
-    m_ui->pushNewChart->setEnabled(false);
+    SetComponentsDesigner(editChart);
 }
 
 void CVCMainWindow::SetComponentsChartCanvasChartLayout()
@@ -503,8 +502,8 @@ void CVCMainWindow::SetEnableMeasureComponents(bool enable)
                                                              m_ui->pushMeasuredPointPage })
         widget->setEnabled(enable);
     m_ui->actionVR8Disconnect->setEnabled(enable);
-    // The chart designer does not exist yet, so "Edit Chart" and "New Chart"
-    // are left as they are.
+    m_ui->pushNewChart->setEnabled(enable);
+    m_ui->pushEditChart->setEnabled(enable && m_ui->treeDesignation->currentItem() != nullptr);
 }
 
 void CVCMainWindow::itemColllapsedAndExpanded()

@@ -120,6 +120,9 @@ public slots:
 
     // Measurement export (CVCMainWindowExport.cpp).
     void actionFileSaveMeasureDataTriggered();
+    // Chart designer (CVCMainWindowDesigner.cpp).
+    void actionFileNewChartTriggered();
+    void actionModifyDesignationTriggered();
 
     // Messages and results of a measurement.
     void ErrorMessage(int errorCode);
@@ -221,6 +224,8 @@ private:
     // spectral graph, which takes the larger share of it.
     void SetDefaultDockSizes();
     static constexpr int RightDockWidth = 340;
+    // Chart designer (CVCMainWindowDesigner.cpp): the entries that open it.
+    void SetComponentsDesigner(QAction* editChart);
 
     // VR-8 status, one column of the status table each.
     void UpdateVR8StatusMessage(CModel::VR8_STATUS status);

@@ -320,6 +320,7 @@ void CVCMainWindow::treeDesignationCurrentItemChanged(QTreeWidgetItem* current)
         return;
     }
     m_model->SetSelectDataState(CModel::SELECT_DATASTATE_CHART);
+    m_ui->pushEditChart->setEnabled(true);
     m_ui->graphicsViewChartLayout->Reset();
     m_ui->graphicsViewMeasuredPoint->Reset();
     m_ui->pushMeasuredPointModifyPatch->setEnabled(false);
@@ -356,7 +357,6 @@ void CVCMainWindow::treeDesignationCurrentItemChanged(QTreeWidgetItem* current)
             m_ui->graphicsViewChartLayout->Reset();
             m_ui->graphicsViewMeasuredPoint->Reset();
         }
-        m_ui->pushEditChart->setEnabled(false);
         return;
     }
 
