@@ -36,6 +36,7 @@ class CDataBuffer;
 class CVR8RunControl;
 class CVR8SDKController;
 class CVRSDKController;
+class CLXSDKController;
 struct tNetworkSetting;
 class QMetaMethod;
 
@@ -397,6 +398,12 @@ public:
     // else ErrorIlluminantNameLength or ErrorIlluminantNameCharacter.
     static FuncRetCode CheckIlluminantName(const QString& name);
 
+    // LX-610K: connection and the spectra stored in it (CModelLX610K.cpp).
+    FuncRetCode ConnectVADUD(unsigned* kind, unsigned* serial);
+    FuncRetCode DisconnectVADUD();
+    bool IsConnectVADUD() const;
+    FuncRetCode GetIlluminantDataListVADUD(tIlluminantData** list, int* count);
+
     // Small emitting operations of the recognition sequence and controller.
     void SetMainWindowChartCanvas(CHART_CANVAS page);
     void DisplayReliableLowMessage();
@@ -599,6 +606,9 @@ private:
     QList<tVR8_BarcodeData> m_barcodeList;
     int m_acknowledgeLimitMs = 10 * 60 * 1000;
     int m_parkedLimitMs = 30 * 1000;
+
+    // LX-610K controller (CModelLX610K.cpp); owned.
+    CLXSDKController* m_lx = nullptr;
 };
 
 #endif // CMODEL_H
