@@ -132,8 +132,9 @@ int32_t cRank::EnableRankData(int enabled, int slot)
 
 bool cRank::ConvertTduvToxy(const float Tduv[2], eLX_OBSERVER observer, float xy[2])
 {
+    // The ranges are those of the float corners (duv 0.1f itself is inside).
+    if (!(Tduv[0] >= Tcp_MIN && Tduv[0] < Tcp_MAX) || !(Tduv[1] >= duv_MIN && Tduv[1] <= duv_MAX)) return false;
     const double T = Tduv[0], duv = Tduv[1];
-    if (!(T >= Tcp_MIN && T < Tcp_MAX) || !(std::fabs(duv) <= 0.1)) return false;
     const lxcolor::tagTcpLine* table = observer == LX_OBSERVER_2 ? lxcolor::tableTcp_02 : lxcolor::tableTcp_10;
     const double m = 1.0e6 / T;
     // 1563 <= T < 100000 keeps 1 <= j <= 63, so rows j - 1 and j + 1 exist.
