@@ -31,6 +31,7 @@ private slots:
     void importedSpectrumIsStored();
     void addFromDisconnectedInstrument();
     void disconnectHandsTheInstrumentBack();
+    void theProgramsCallsSendTheirExchanges();
 
 private:
     std::unique_ptr<CModel> m_model;
@@ -241,6 +242,52 @@ void TestLXSDKController::disconnectHandsTheInstrumentBack()
     QCOMPARE(LXSim_RemoteMode(0), 0);
     // The instrument is free again: another connection opens it.
     QCOMPARE(m_model->ConnectVADUD(nullptr, nullptr), 0);
+}
+
+namespace {
+
+// Command code and parameter byte 0 of each request the host sent since the log was cleared.
+QVector<QPair<int, int>> Requests()
+{
+    QVector<QPair<int, int>> out;
+    for (int i = 0; i < LXSim_LogCount(); ++i) {
+        tLXSIM_LOGENTRY e;
+        if (LXSim_LogEntry(i, &e) == 0 && e.pipe == LXSIM_PIPE_CMD_OUT && (e.report[1] == 1 || e.report[1] == 4)) {
+            out.append({e.report[0], e.report[4]});
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void TestLXSDKController::theProgramsCallsSendTheirExchanges()
+{
+    LXSim_ClearLog();
+    QCOMPARE(m_model->ConnectVADUD(nullptr, nullptr), 0);
+    // Remote on with the factory parts, the rank slots (slot 1 holds one), the exposure-time
+    // setting and the user-calibration channel (0: nothing more); then the identity.
+    QVector<QPair<int, int>> expected = {{1, 1}, {18, 0}, {18, 0}, {18, 0}, {22, 3}, {22, 0}};
+    for (int slot = 2; slot <= 20; ++slot) {
+        expected.append({22, 3});
+    }
+    expected += {{1, 0}, {35, 0}, {1, 0}, {27, 0}, {1, 0}, {241, 0}};
+    QCOMPARE(Requests(), expected);
+
+    LXSim_ClearLog();
+    tIlluminantData* list = nullptr;
+    int count = 0;
+    QCOMPARE(m_model->GetIlluminantDataListVADUD(&list, &count), 0);
+    QCOMPARE(Requests(), (QVector<QPair<int, int>>{{1, 0}, {19, 3}, {1, 0}, {19, 3}, {19, 3},
+                                                  {19, 0}, {19, 0}, {19, 0}}));
+    // The copy is current: a second list costs the two queries of the count only.
+    LXSim_ClearLog();
+    QCOMPARE(m_model->GetIlluminantDataListVADUD(&list, &count), 0);
+    QCOMPARE(Requests(), (QVector<QPair<int, int>>{{1, 0}, {19, 3}, {1, 0}, {19, 3}}));
+
+    LXSim_ClearLog();
+    QCOMPARE(m_model->DisconnectVADUD(), 0);
+    QCOMPARE(Requests(), (QVector<QPair<int, int>>{{1, 1}}));
 }
 
 QTEST_MAIN(TestLXSDKController)
