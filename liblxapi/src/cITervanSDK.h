@@ -186,6 +186,15 @@ private:
     int32_t cmdRecordRead(uint8_t code, int number, uint8_t* wire, int size);
     int32_t cmdRecordWrite(uint8_t code, const uint8_t* wire, int size, int32_t writeBase);
     int32_t cmdRecordDelete(uint8_t code, int number);
+    // Reading and writing a target or user calibration, with the codes of the calling operation.
+    struct ReadCodes {
+        int32_t infoCommand, infoFailed, empty, readCommand, readFailed;
+    };
+    struct WriteCodes {
+        int32_t dateInvalid, nameInvalid, writeBase, writeFailed;
+    };
+    int32_t ReadReference(uint8_t code, int number, tLX_TARGET_DATA* record, const ReadCodes& codes);
+    int32_t WriteReference(uint8_t code, int number, const tLX_TARGET_DATA& record, const WriteCodes& codes);
     int32_t cmdGetListNum(int* count);
     // Colour values of a stored spectrum into values (the first ones of a caller's record): 0, 5807, 5808.
     int32_t StoredColour(const tLX_LISTDATA& stored, eLX_COLORSPACE space, float* values);

@@ -69,6 +69,46 @@ int32_t cITervanSDK::cmdRecordDelete(uint8_t code, int number)
     return Exchange(code, p, 4, answer);
 }
 
+// Targets and user calibrations share their packet: one read (information, presence, block) and one
+// write (date and name checks, stream) serve both.
+int32_t cITervanSDK::ReadReference(uint8_t code, int number, tLX_TARGET_DATA* record, const ReadCodes& c)
+{
+    uint8_t presence = 0;
+    if (const int32_t r = cmdRecordInfo(code, number, &presence)) {
+        setPrevError(r);
+        setPrevError(c.infoCommand);
+        return c.infoFailed;
+    }
+    if (presence == 0) return c.empty;
+    uint8_t wire[kTargetPacketSize];
+    if (const int32_t r = cmdRecordRead(code, number, wire, kTargetPacketSize)) {
+        setPrevError(r);
+        setPrevError(c.readCommand);
+        return c.readFailed;
+    }
+    convertToTargetData(wire, record);
+    return 0;
+}
+
+int32_t cITervanSDK::WriteReference(uint8_t code, int number, const tLX_TARGET_DATA& record, const WriteCodes& c)
+{
+    if (const int32_t r = checkDate(&record.date)) {
+        setPrevError(r);
+        return c.dateInvalid;
+    }
+    if (const int32_t r = checkChar(record.name, kRecordNameMax)) {
+        setPrevError(r);
+        return c.nameInvalid;
+    }
+    uint8_t wire[kTargetPacketSize];
+    convertToTargetPacket(record, kSubWrite, number, wire);
+    if (const int32_t r = cmdRecordWrite(code, wire, kTargetPacketSize, c.writeBase)) {
+        setPrevError(r);
+        return c.writeFailed;
+    }
+    return 0;
+}
+
 // ---- Targets ----
 
 int32_t cITervanSDK::SetTargetData(int number, const tLX_TARGET_DATA* target)
@@ -76,20 +116,7 @@ int32_t cITervanSDK::SetTargetData(int number, const tLX_TARGET_DATA* target)
     if (!target) return 5401;
     if (!isRemoteON()) return 5404;
     if (number < 1 || number > kTargetSlots) return 5402;
-    if (const int32_t r = checkDate(&target->date)) {
-        setPrevError(r);
-        return 5405;
-    }
-    if (const int32_t r = checkChar(target->name, kRecordNameMax)) {
-        setPrevError(r);
-        return 5406;
-    }
-    uint8_t wire[kTargetPacketSize];
-    convertToTargetPacket(*target, kSubWrite, number, wire);
-    if (const int32_t r = cmdRecordWrite(lxcmd::Target, wire, kTargetPacketSize, 4501)) {
-        setPrevError(r);
-        return 5407;
-    }
+    if (const int32_t r = WriteReference(lxcmd::Target, number, *target, {5405, 5406, 4501, 5407})) return r;
     return m_warning != 0 ? 1 : 0;
 }
 
@@ -98,21 +125,7 @@ int32_t cITervanSDK::GetTargetData(int number, tLX_TARGET_DATA* target)
     if (!target) return 5501;
     if (!isRemoteON()) return 5503;
     if (number < 1 || number > kTargetSlots) return 5502;
-    uint8_t presence = 0;
-    if (const int32_t r = cmdRecordInfo(lxcmd::Target, number, &presence)) {
-        setPrevError(r);
-        setPrevError(10201);
-        return 5505;
-    }
-    if (presence == 0) return 5506;
-    uint8_t wire[kTargetPacketSize];
-    if (const int32_t r = cmdRecordRead(lxcmd::Target, number, wire, kTargetPacketSize)) {
-        setPrevError(r);
-        setPrevError(4601);
-        return 5504;
-    }
-    convertToTargetData(wire, target);
-    return 0;
+    return ReadReference(lxcmd::Target, number, target, {10201, 5505, 5506, 4601, 5504});
 }
 
 int32_t cITervanSDK::DeleteTargetData(int number)
@@ -151,20 +164,8 @@ int32_t cITervanSDK::SetUserCalibrationData(int channel, const tLX_USERCALIB_DAT
     if (channel < 1 || channel > kUserCalChannels) return 2101;
     for (const float f : record->value)
         if (!(f >= 0.001f && f <= 1000.0f)) return 2102;
-    if (const int32_t r = checkDate(&record->date)) {
-        setPrevError(r);
-        return 2104;
-    }
-    if (const int32_t r = checkChar(record->name, kRecordNameMax)) {
-        setPrevError(r);
-        return 2106;
-    }
-    uint8_t wire[kTargetPacketSize];
-    convertToTargetPacket(*record, kSubWrite, channel, wire);
-    if (const int32_t r = cmdRecordWrite(lxcmd::UserCalibration, wire, kTargetPacketSize, 6401)) {
-        setPrevError(r);
-        return 2107;
-    }
+    if (const int32_t r = WriteReference(lxcmd::UserCalibration, channel, *record, {2104, 2106, 6401, 2107}))
+        return r;
     if (channel == m_userCalibChannel) {
         if (const int32_t r = reloadCurrentUserCalibData()) {
             setPrevError(r);
@@ -179,21 +180,7 @@ int32_t cITervanSDK::GetUserCalibrationData(int channel, tLX_USERCALIB_DATA* rec
     if (!record) return 2202;
     if (!isRemoteON()) return 2203;
     if (channel < 1 || channel > kUserCalChannels) return 2201;
-    uint8_t presence = 0;
-    if (const int32_t r = cmdRecordInfo(lxcmd::UserCalibration, channel, &presence)) {
-        setPrevError(r);
-        setPrevError(201);
-        return 2205;
-    }
-    if (presence == 0) return 2206;
-    uint8_t wire[kTargetPacketSize];
-    if (const int32_t r = cmdRecordRead(lxcmd::UserCalibration, channel, wire, kTargetPacketSize)) {
-        setPrevError(r);
-        setPrevError(6301);
-        return 2204;
-    }
-    convertToTargetData(wire, record);
-    return 0;
+    return ReadReference(lxcmd::UserCalibration, channel, record, {201, 2205, 2206, 6301, 2204});
 }
 
 int32_t cITervanSDK::DeleteUserCalibrationData(int channel)
