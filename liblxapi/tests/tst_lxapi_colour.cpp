@@ -70,6 +70,7 @@ private slots:
     void rankOfTheMeasurement_data();
     void rankOfTheMeasurement();
     void differenceFromTheCurrentTarget();
+    void correctedCountsCopyOneRecord();
 };
 
 void TestLxapiColour::colourChecks()
@@ -330,6 +331,38 @@ void TestLxapiColour::differenceFromTheCurrentTarget()
     QCOMPARE(LXGetColorDifference(handle, LX_CS_SPECTRUM, &diff), 4705);
     QCOMPARE(Errors(handle), std::vector<int>{50130});
     QCOMPARE(LXGetColorDifference(handle, LX_CS_EVXY, nullptr), 4707);
+}
+
+void TestLxapiColour::correctedCountsCopyOneRecord()
+{
+    void* handle = OpenRemote();
+    QVERIFY(handle);
+    cITervanSDK* device = cTervanFactory::GetInstance().Find(handle);
+    tAVGRAWDATA first = {}, second = {};
+    for (int i = 0; i < 128; ++i) {
+        first.count[i] = 1000.0f + float(i);
+        second.count[i] = 9000.0f;
+    }
+    first.temperature = 30.0f;
+    second.temperature = 20.0f;
+    QVERIFY(device->Results().AddRaw(first));
+    QVERIFY(device->Results().AddRaw(second));
+    struct {
+        tAVGRAWDATA one;
+        float guard[4];
+    } buffer;
+    for (float& g : buffer.guard) g = 123.0f;
+    QCOMPARE(device->GetCorrectedCountValuesSDK(&buffer.one, 8000), 0);
+    for (float g : buffer.guard) QCOMPARE(g, 123.0f);
+    // The first record, corrected with the instrument's factory and calibration data.
+    tAVGRAWDATA expected = first;
+    const tFACTORYDATA& f = device->FactoryData();
+    const tCALIBDATA& c = device->CalibData();
+    CorrectByTempAndDark(expected.count, 8000, f.main.referenceExposure, c.dark, c.offset, first.temperature,
+                         c.referenceTemperature, f.main.darkTempExponent, f.main.offsetTempSlope);
+    QCOMPARE(std::memcmp(buffer.one.count, expected.count, sizeof(expected.count)), 0);
+    QVERIFY(buffer.one.count[0] != first.count[0]);
+    QCOMPARE(buffer.one.temperature, 30.0f);
 }
 
 QTEST_APPLESS_MAIN(TestLxapiColour)

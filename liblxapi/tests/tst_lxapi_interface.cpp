@@ -45,6 +45,7 @@ private slots:
     void periodicCalibrationDates_data();
     void periodicCalibrationDates();
     void keys();
+    void moduleName();
 };
 
 void TestLxapiInterface::openWithoutInstrument()
@@ -525,6 +526,18 @@ void TestLxapiInterface::keys()
     for (uint32_t v : k.key) QVERIFY(v <= 1);
     LXSim_SetFault(LXSIM_FAULT_RETURN_CODE, 2, 2);
     QCOMPARE(LXGetButtonStatus(handle, &k), 803);
+}
+
+void TestLxapiInterface::moduleName()
+{
+    // Linked statically here, the library's code lies in the test program itself.
+    const QString name = QString::fromLocal8Bit(lxapi::GetModuleName());
+    QVERIFY(QFileInfo(name).isFile());
+    QCOMPARE(QFileInfo(name).canonicalFilePath(), QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+    const QString path = QString::fromLocal8Bit(lxapi::GetModulePath());
+    QVERIFY(path.endsWith(QLatin1Char('/')));
+    QVERIFY(name.startsWith(path));
+    QVERIFY(!name.mid(path.size()).contains(QLatin1Char('/')));
 }
 
 QTEST_APPLESS_MAIN(TestLxapiInterface)
