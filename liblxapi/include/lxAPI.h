@@ -232,7 +232,8 @@ typedef enum eLX_COLORSPACE {
 
 /* ---- Exported functions -------------------------------------------------------------------------
  * Every function answers a 32-bit code: 0 success; 1 success with a warning pending (LXGetWarning);
- * 10 a null or unknown handle; otherwise a code of the operation's own block of 100.  A handle is valid
+ * 10 a null or unknown handle; 15 memory exhausted inside the library (no exception leaves it);
+ * otherwise a code of the operation's own block of 100.  A handle is valid
  * from the LXOpenDevice that returned it until LXCloseDevice with it.  Calls must not overlap. */
 
 /* Registry. */

@@ -7,16 +7,30 @@ namespace {
 
 constexpr int32_t kNullHandle = 10;
 constexpr int32_t kNullValue = 14;
+// No exception leaves the interface: memory exhausted inside an operation answers this.
+constexpr int32_t kInternalFailure = 15;
+
+template <typename F>
+int32_t Guarded(F call)
+{
+    try {
+        return call();
+    } catch (...) {
+        return kInternalFailure;
+    }
+}
 
 // Runs op on the registered device of handle, after ClearStatus when clear; 10 for a null or
 // unknown handle, which is never dereferenced.
 template <typename Op>
 int32_t WithDevice(void* handle, bool clear, Op op)
 {
-    cITervanSDK* device = cTervanFactory::GetInstance().Find(handle);
-    if (!device) return kNullHandle;
-    if (clear) device->ClearStatus();
-    return op(*device);
+    return Guarded([&] {
+        cITervanSDK* device = cTervanFactory::GetInstance().Find(handle);
+        if (!device) return kNullHandle;
+        if (clear) device->ClearStatus();
+        return static_cast<int32_t>(op(*device));
+    });
 }
 
 } // namespace
@@ -26,14 +40,16 @@ extern "C" {
 LXAPI_API int32_t LXOpenDevice(void** handle)
 {
     if (!handle) return kNullHandle;
-    return cTervanFactory::GetInstance().ProductHandle(handle);
+    return Guarded([&] { return cTervanFactory::GetInstance().ProductHandle(handle); });
 }
 
 LXAPI_API int32_t LXCloseDevice(void* handle)
 {
     if (!handle) return kNullHandle;
-    cTervanFactory::GetInstance().CloseHandle(handle);
-    return 0;
+    return Guarded([&] {
+        cTervanFactory::GetInstance().CloseHandle(handle);
+        return int32_t{0};
+    });
 }
 
 LXAPI_API int32_t LXSetRemoteMode(void* handle, eLX_REMOTEMODE mode)
@@ -62,7 +78,7 @@ LXAPI_API int32_t LXGetDeviceID(void* handle, tLX_DEVID* id)
 
 LXAPI_API int32_t LXGetSDKVersion(tLX_SDK_VERSION* versions)
 {
-    return cITervanSDK::GetSDKVersion(versions);
+    return Guarded([&] { return cITervanSDK::GetSDKVersion(versions); });
 }
 
 LXAPI_API int32_t LXGetWarning(void* handle, tWR_CODE* warning)
