@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -67,6 +68,11 @@ CVCMainWindow::CVCMainWindow(CModel* model, QWidget* parent)
 CVCMainWindow::~CVCMainWindow()
 {
     m_shown = false;
+    // The docks hide while the base class destroys them, after the form is
+    // gone: their visibility must no longer reach this window.
+    for (QDockWidget* dock : { m_ui->dockDataList, m_ui->dockMeasureSetting, m_ui->dockMeasureData,
+                               m_ui->dockSpectrumGraph })
+        disconnect(dock, &QDockWidget::visibilityChanged, this, nullptr);
     delete m_preMeasureMessage;
     delete m_ui;
 }
@@ -86,6 +92,7 @@ void CVCMainWindow::SetComponents()
     SetComponentsMeasurement();
     SetComponentsMeasureCondition();
     SetComponentsMeasureData();
+    SetComponentsExport();
 
     m_spectrumChart->setMargins(QMargins(0, 0, 0, 0));
     m_spectrumView->setRenderHint(QPainter::Antialiasing);
@@ -95,6 +102,7 @@ void CVCMainWindow::SetComponents()
             &CVCMainWindow::dockSpectrumGraphVisibilityChanged);
 
     SetComponentsStatusBar();
+    SetComponentsDiagnosis();
 
     m_connectingBox.setParent(this);
     m_connectingBox.setStandardButtons(QMessageBox::NoButton);
@@ -122,15 +130,14 @@ void CVCMainWindow::SetComponentsMenuBar()
     connect(m_ui->actionVR8Restart, &QAction::triggered, this, &CVCMainWindow::actionVR8RestartTriggered);
     connect(m_ui->actionVR8Cancel, &QAction::triggered, m_model, [this] { m_model->StopMeasurementVR8(false); });
     connect(m_ui->actionVR8Cancel, &QAction::triggered, m_model, &CModel::ResetSelectFileID);
+    connect(m_ui->actionVR8Cancel, &QAction::triggered, this, &CVCMainWindow::ShowSelectionAgain);
     connect(m_ui->actionHelpVersion, &QAction::triggered, this, &CVCMainWindow::actionHelpVersionTriggered);
 
-    // The windows behind these entries (chart designer and import, export,
-    // settings, network, user illuminants, diagnosis, density balance, manual)
-    // are not part of this program yet: their entries stay disabled.
-    for (QAction* action : { m_ui->actionFileNewChart, m_ui->actionFileOpen, m_ui->actionFileSaveMeasureData,
-                             m_ui->actionMeasureOptionSetting, m_ui->actionEnvironSetting,
-                             m_ui->actionSettingNetwork, m_ui->actionSettingUserIlluminant,
-                             m_ui->actionToolInstrumentTest, m_ui->actionToolAdjustDensity, m_ui->actionHelp })
+    SetComponentsSettingsMenu();
+
+    // The windows behind these entries (chart import, density balance) are
+    // not part of this program yet: their entries stay disabled.
+    for (QAction* action : { m_ui->actionFileOpen, m_ui->actionToolAdjustDensity })
         action->setEnabled(false);
 }
 
@@ -164,7 +171,7 @@ void CVCMainWindow::SetComponentsDataList()
     connect(m_menuDesignationChart->addAction(tr("Edit Name")), &QAction::triggered, this,
             &CVCMainWindow::actionRenameDesignationTriggered);
     m_menuDesignationChart->addAction(tr("Save"))->setEnabled(false);
-    m_menuDesignationChart->addAction(tr("Edit Chart"))->setEnabled(false);
+    QAction* editChart = m_menuDesignationChart->addAction(tr("Edit Chart"));
     m_menuDesignationChart->addAction(tr("Save Tiff image data"))->setEnabled(false);
     connect(m_menuDesignationChart->addAction(tr("Delete")), &QAction::triggered, this,
             &CVCMainWindow::actionDeleteDesignationTriggered);
@@ -185,7 +192,8 @@ void CVCMainWindow::SetComponentsDataList()
     // Designation-measurement menu.
     connect(m_menuDesignationMeasure->addAction(tr("Edit Name")), &QAction::triggered, this,
             &CVCMainWindow::actionRenameDesignationTriggered);
-    m_menuDesignationMeasure->addAction(tr("Save"))->setEnabled(false);
+    connect(m_menuDesignationMeasure->addAction(tr("Save")), &QAction::triggered, this,
+            &CVCMainWindow::actionFileSaveMeasureDataTriggered);
     connect(m_menuDesignationMeasure->addAction(tr("Delete")), &QAction::triggered, this,
             &CVCMainWindow::actionDeleteDesignationTriggered);
     connect(m_menuDesignationMulti->addAction(tr("Delete")), &QAction::triggered, this,
@@ -194,7 +202,8 @@ void CVCMainWindow::SetComponentsDataList()
     // Recognition menus.
     connect(m_menuRecognition->addAction(tr("Edit Name")), &QAction::triggered, this,
             &CVCMainWindow::actionRenameRecognitionTriggered);
-    m_menuRecognition->addAction(tr("Save"))->setEnabled(false);
+    connect(m_menuRecognition->addAction(tr("Save")), &QAction::triggered, this,
+            &CVCMainWindow::actionFileSaveMeasureDataTriggered);
     connect(m_menuRecognition->addAction(tr("Register Chart")), &QAction::triggered, this,
             &CVCMainWindow::actionRegisterChartRecognitionTriggered);
     connect(m_menuRecognition->addAction(tr("Delete")), &QAction::triggered, this,
@@ -207,8 +216,7 @@ void CVCMainWindow::SetComponentsDataList()
 
     connect(m_ui->dockDataList, &QDockWidget::visibilityChanged, this,
             &CVCMainWindow::dockDataListVisibilityChanged);
-    // The chart designer is not part of this program yet.
-    m_ui->pushNewChart->setEnabled(false);
+    SetComponentsDesigner(editChart);
 }
 
 void CVCMainWindow::SetComponentsChartCanvasChartLayout()
@@ -370,7 +378,7 @@ void CVCMainWindow::SetModel()
 int CVCMainWindow::Initialize()
 {
     restoreGeometry(m_model->GetGeometry(MainWindow));
-    restoreState(m_model->GetState(MainWindow), 0);
+    m_defaultDockSizes = !restoreState(m_model->GetState(MainWindow), 0);
     const QByteArray itemState = m_model->GetItemState(MainWindow);
     if (!itemState.isEmpty())
         m_ui->statusBar->setVisible(itemState.at(0) != 0);
@@ -394,6 +402,8 @@ void CVCMainWindow::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (m_shown)
         return;
+    if (m_defaultDockSizes)
+        SetDefaultDockSizes();
     if (QTreeWidgetItem* fixed = m_ui->treeRecognition->topLevelItem(0))
         m_ui->treeRecognition->setCurrentItem(fixed);
     const QList<QAction*> entries = m_ui->menuView->actions();
@@ -408,6 +418,16 @@ void CVCMainWindow::showEvent(QShowEvent* event)
     DisplayDataMeasurementSettings(m_ui->treeMeasureSetting, m_model->GetMeasureConditionSetting(MainWindow),
                                    m_model->GetIlluminantDataList(), false);
     m_shown = true;
+}
+
+void CVCMainWindow::SetDefaultDockSizes()
+{
+    // Without a saved layout the right-hand docks would share a narrow
+    // column evenly, too small for the spectral graph's labels.
+    const int width = qMax(RightDockWidth, m_ui->dockMeasureSetting->width());
+    resizeDocks({ m_ui->dockMeasureSetting }, { width }, Qt::Horizontal);
+    resizeDocks({ m_ui->dockMeasureSetting, m_ui->dockMeasureData, m_ui->dockSpectrumGraph },
+                { 2, 2, 3 }, Qt::Vertical);
 }
 
 void CVCMainWindow::paintEvent(QPaintEvent* event)
@@ -482,8 +502,8 @@ void CVCMainWindow::SetEnableMeasureComponents(bool enable)
                                                              m_ui->pushMeasuredPointPage })
         widget->setEnabled(enable);
     m_ui->actionVR8Disconnect->setEnabled(enable);
-    // The chart designer does not exist yet, so "Edit Chart" and "New Chart"
-    // are left as they are.
+    m_ui->pushNewChart->setEnabled(enable);
+    m_ui->pushEditChart->setEnabled(enable && m_ui->treeDesignation->currentItem() != nullptr);
 }
 
 void CVCMainWindow::itemColllapsedAndExpanded()

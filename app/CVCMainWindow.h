@@ -16,6 +16,8 @@
 class Ui_MainWindow;
 class CVCProgressMessage;
 class CVCVersion;
+class CVCInstrumentTest;
+class CVCIlluminantSetting;
 class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -56,11 +58,20 @@ public:
     QMessageBox* GetConnectingBox() { return &m_connectingBox; }
     CVCProgressMessage* GetPreMeasureMessage() const { return m_preMeasureMessage; }
     QtCharts::QChart* GetSpectrumChart() const { return m_spectrumChart; }
+    CVCIlluminantSetting* GetIlluminantDialog() const { return m_illuminantDialog; }
+    // Opens the first PDF of folder (by name, ignoring case) whose name
+    // contains pattern; false when there is none.
+    bool OpenManualFile(const QString& folder, const QString& pattern);
+    // Document/Manual beside the program's folder.
+    static QString GetManualFolder();
 
 public slots:
     void UpdateAppStatus(CModel::APP_STATUS status);
     void UpdateAppStatusMain();
     void dockDataListVisibilityChanged(bool visible);
+
+    // Instrument diagnosis (CVCMainWindowDiagnosis.cpp).
+    void actionCvcInstrumentTestTriggered();
 
     // VR-8 connection and status.
     void actionVR8ConnectTriggered(bool findDevice = true);
@@ -106,6 +117,12 @@ public slots:
     void actionRegisterChartRecognitionTriggered();
     void actionDeleteRecognitionTriggered();
     void ClearSelectPatchData();
+
+    // Measurement export (CVCMainWindowExport.cpp).
+    void actionFileSaveMeasureDataTriggered();
+    // Chart designer (CVCMainWindowDesigner.cpp).
+    void actionFileNewChartTriggered();
+    void actionModifyDesignationTriggered();
 
     // Messages and results of a measurement.
     void ErrorMessage(int errorCode);
@@ -153,6 +170,14 @@ public slots:
     // Help.
     void actionHelpVersionTriggered();
 
+    // Settings, user illuminants, network and manual (CVCMainWindowSettings.cpp).
+    void actionSettingUserIlluminantTriggered();
+    void actionSettingTriggered(unsigned tab);
+    void actionMeasureOptionSettingTriggered();
+    void actionEnvironSettingTriggered();
+    void actionSettingNetworkTriggered();
+    void actionHelpTriggered();
+
 signals:
     void setVR8Connected(bool connected);
     void setNetworkSettingsEnable(bool enable);
@@ -188,7 +213,19 @@ private:
     void SetComponentsMeasureCondition();
     void SetComponentsMeasureData();
     void SetComponentsStatusBar();
+    void SetComponentsDiagnosis();
     void SetModel();
+    void SetComponentsSettingsMenu();
+    // Measurement export (CVCMainWindowExport.cpp): true when no file would be
+    // overwritten or the user agreed.
+    void SetComponentsExport();
+    bool CheckDuplicateMeasureFileName(const QString& path);
+    // The first start's dock layout: a right-hand column wide enough for the
+    // spectral graph, which takes the larger share of it.
+    void SetDefaultDockSizes();
+    static constexpr int RightDockWidth = 340;
+    // Chart designer (CVCMainWindowDesigner.cpp): the entries that open it.
+    void SetComponentsDesigner(QAction* editChart);
 
     // VR-8 status, one column of the status table each.
     void UpdateVR8StatusMessage(CModel::VR8_STATUS status);
@@ -198,6 +235,9 @@ private:
     void UpdatePushMeasureRestart(CModel::VR8_STATUS status);
     void UpdateStatusBar(CModel::VR8_STATUS status);
     void CancelJob();
+    // After a cancelled run: shows the selected row again, as the model's
+    // buffer has just been reloaded with it.
+    void ShowSelectionAgain();
     void DropConnection();
 
     // Data list helpers.
@@ -250,6 +290,8 @@ private:
     // error box.
     bool m_treeUpdating = false;
     CVCVersion* m_versionDialog = nullptr;
+    CVCInstrumentTest* m_instrumentTest = nullptr;
+    CVCIlluminantSetting* m_illuminantDialog = nullptr;
     QMessageBox m_connectingBox;
     CVCProgressMessage* m_preMeasureMessage = nullptr;
     int m_layoutPageIndex = 0;
@@ -268,6 +310,7 @@ private:
     bool m_measuring = false;
     bool m_vr8Released = false;
     bool m_colorMismatch = false;
+    bool m_defaultDockSizes = false;
     QMenu* m_menuChartLayoutZoom = nullptr;
     QMenu* m_menuMeasuredPointZoom = nullptr;
 };

@@ -166,6 +166,9 @@ void CVCMainWindow::SetComponentsChartCanvasChartLayoutMenu(const QList<int>& pa
     m_ui->pushChartLayoutPage->setText(pages.isEmpty() ? QStringLiteral("1 / 1")
                                                        : QStringLiteral("%1 / %2").arg(pages.first()).arg(sheetCount));
     m_layoutPageIndex = pages.isEmpty() ? 0 : pages.first() - 1;
+    // A run sets the page it measures itself.
+    if (!m_measuring)
+        m_model->SetChartCurrentPageNo(m_layoutPageIndex);
 }
 
 void CVCMainWindow::SetComponentsChartCanvasMeasuredPointMenu(const QList<int>& pages, int sheetCount)
@@ -234,6 +237,8 @@ void CVCMainWindow::menuChartLayoutPageTriggered(QAction* action)
         }
     }
     m_layoutPageIndex = page - 1;
+    // The patch values read the page from the model.
+    m_model->SetChartCurrentPageNo(m_layoutPageIndex);
     const tChartDefinitionDataSheets* chart = m_model->GetSelectChartDefinition();
     if (!chart)
         return;

@@ -320,6 +320,7 @@ void CVCMainWindow::treeDesignationCurrentItemChanged(QTreeWidgetItem* current)
         return;
     }
     m_model->SetSelectDataState(CModel::SELECT_DATASTATE_CHART);
+    m_ui->pushEditChart->setEnabled(true);
     m_ui->graphicsViewChartLayout->Reset();
     m_ui->graphicsViewMeasuredPoint->Reset();
     m_ui->pushMeasuredPointModifyPatch->setEnabled(false);
@@ -351,11 +352,11 @@ void CVCMainWindow::treeDesignationCurrentItemChanged(QTreeWidgetItem* current)
             SetComponentsChartCanvasMeasuredPointMenu(pages, chart->SheetCount);
             m_fitChartLayout = true;
             m_fitMeasuredPoint = true;
+            m_ui->actionFileSaveMeasureData->setEnabled(true);
         } else {
             m_ui->graphicsViewChartLayout->Reset();
             m_ui->graphicsViewMeasuredPoint->Reset();
         }
-        m_ui->pushEditChart->setEnabled(false);
         return;
     }
 
@@ -396,6 +397,7 @@ void CVCMainWindow::treeRecognitionCurrentItemChanged(QTreeWidgetItem* current)
     // so that a sheet of a chart's job selects that chart again.
     const int fileID = FileIDOf(current);
     if (FuncSucceeded(m_model->SetSelectFileID(DataTypeRecognitionMeasure, fileID, 0)) && fileID > 0) {
+        m_ui->actionFileSaveMeasureData->setEnabled(true);
         tChartDefinitionDataSheets* chart = m_model->GetSelectChartDefinition();
         if (chart && chart->SheetCount > 0 && chart->Sheets) {
             ShowChartPage(*chart, 0);

@@ -32,6 +32,9 @@ public:
             std::printf("  %-28s %10.1f ns  x %8.2f\n", name.c_str(), ns, ns / base->second);
     }
 
+    // Mean real time of each case run so far, in ns, by case name.
+    const std::map<std::string, double>& Times() const { return m_ns; }
+
     // Runs the benchmarks named on the command line and reports them against the baseline.
     static int RunAll(int argc, char** argv, const char* baseline)
     {

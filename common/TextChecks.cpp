@@ -60,3 +60,23 @@ bool CheckPortNumber(const QString& text)
     const int port = text.toInt();
     return port >= 1 && port <= 65535;
 }
+
+bool IsUnusableNameCharacter(QChar c)
+{
+    static const QString unusable = QStringLiteral("/\\:*?\"<>|");
+    return unusable.contains(c);
+}
+
+bool ContainsUnusableNameCharacter(const QString& text)
+{
+    for (const QChar c : text) {
+        if (IsUnusableNameCharacter(c))
+            return true;
+    }
+    return false;
+}
+
+bool IsControlCharacter(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control;
+}

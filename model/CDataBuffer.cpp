@@ -69,17 +69,14 @@ CDataBuffer::~CDataBuffer()
 // ---------------------------------------------------------------------------
 // Ownership of the four records
 
-bool CDataBuffer::IsImageHeld(const void* image, const void* exceptRecord) const
+bool CDataBuffer::IsBufferImage(const void* image) const
 {
     if (!image) {
         return false;
     }
     const tChartDefinitionDataSheets* charts[] = { &m_chart, &m_chartTemp };
     for (const tChartDefinitionDataSheets* chart : charts) {
-        if (chart == exceptRecord || !chart->Sheets) {
-            continue;
-        }
-        for (unsigned i = 0; i < chart->SheetCount; ++i) {
+        for (unsigned i = 0; chart->Sheets && i < chart->SheetCount; ++i) {
             if (chart->Sheets[i].ImageData == image) {
                 return true;
             }
@@ -87,10 +84,7 @@ bool CDataBuffer::IsImageHeld(const void* image, const void* exceptRecord) const
     }
     const tMeasurementDataSheets* measures[] = { &m_measure, &m_measureTemp };
     for (const tMeasurementDataSheets* measure : measures) {
-        if (measure == exceptRecord || !measure->Sheets) {
-            continue;
-        }
-        for (unsigned i = 0; i < measure->SheetCount; ++i) {
+        for (unsigned i = 0; measure->Sheets && i < measure->SheetCount; ++i) {
             if (measure->Sheets[i].ImageData == image) {
                 return true;
             }
@@ -99,22 +93,37 @@ bool CDataBuffer::IsImageHeld(const void* image, const void* exceptRecord) const
     return false;
 }
 
-void CDataBuffer::ReleaseChartSheet(tChartDefinitionData& sheet, const void* record)
+unsigned char* CDataBuffer::ShareImage(unsigned char* image)
 {
-    if (sheet.ImageData && !IsImageHeld(sheet.ImageData, record)) {
-        delete[] sheet.ImageData;
+    if (image) {
+        ++m_imageShares[image];
     }
-    sheet.ImageData = nullptr;
+    return image;
+}
+
+void CDataBuffer::ReleaseImage(unsigned char*& image)
+{
+    if (image) {
+        const auto share = m_imageShares.find(image);
+        if (share == m_imageShares.end()) {
+            delete[] image;
+        } else if (--share.value() == 0) {
+            m_imageShares.erase(share);
+        }
+    }
+    image = nullptr;
+}
+
+void CDataBuffer::ReleaseChartSheet(tChartDefinitionData& sheet)
+{
+    ReleaseImage(sheet.ImageData);
     delete[] sheet.PatchColors;
     sheet.PatchColors = nullptr;
 }
 
-void CDataBuffer::ReleaseMeasureSheet(tMeasurementData& sheet, const void* record)
+void CDataBuffer::ReleaseMeasureSheet(tMeasurementData& sheet)
 {
-    if (sheet.ImageData && !IsImageHeld(sheet.ImageData, record)) {
-        delete[] sheet.ImageData;
-    }
-    sheet.ImageData = nullptr;
+    ReleaseImage(sheet.ImageData);
     delete[] sheet.MeasureData;
     sheet.MeasureData = nullptr;
 }
@@ -124,7 +133,7 @@ void CDataBuffer::FreeChartRecord(tChartDefinitionDataSheets& chart)
     InvalidateIndexes();
     if (chart.Sheets) {
         for (unsigned i = 0; i < chart.SheetCount; ++i) {
-            ReleaseChartSheet(chart.Sheets[i], &chart);
+            ReleaseChartSheet(chart.Sheets[i]);
         }
         delete[] chart.Sheets;
     }
@@ -136,14 +145,14 @@ void CDataBuffer::FreeMeasureRecord(tMeasurementDataSheets& measure)
     InvalidateIndexes();
     if (measure.Sheets) {
         for (unsigned i = 0; i < measure.SheetCount; ++i) {
-            ReleaseMeasureSheet(measure.Sheets[i], &measure);
+            ReleaseMeasureSheet(measure.Sheets[i]);
         }
         delete[] measure.Sheets;
     }
     ClearMeasure(measure);
 }
 
-tChartDefinitionDataSheets CDataBuffer::ShareChart(const tChartDefinitionDataSheets& source) const
+tChartDefinitionDataSheets CDataBuffer::ShareChart(const tChartDefinitionDataSheets& source)
 {
     tChartDefinitionDataSheets copy = source;
     copy.Sheets = nullptr;
@@ -158,7 +167,8 @@ tChartDefinitionDataSheets CDataBuffer::ShareChart(const tChartDefinitionDataShe
     for (unsigned i = 0; i < source.SheetCount; ++i) {
         const tChartDefinitionData& from = source.Sheets[i];
         tChartDefinitionData& to = copy.Sheets[i];
-        to = from;  // the image stays shared
+        to = from;
+        to.ImageData = ShareImage(from.ImageData);
         to.PatchColors = nullptr;
         if (from.PatchColors && from.PatchCount) {
             to.PatchColors = NewZeroed<tChartDefinitionData::PatchColor>(from.PatchCount);
@@ -170,7 +180,7 @@ tChartDefinitionDataSheets CDataBuffer::ShareChart(const tChartDefinitionDataShe
     return copy;
 }
 
-tMeasurementDataSheets CDataBuffer::ShareMeasure(const tMeasurementDataSheets& source) const
+tMeasurementDataSheets CDataBuffer::ShareMeasure(const tMeasurementDataSheets& source)
 {
     tMeasurementDataSheets copy = source;
     copy.Sheets = nullptr;
@@ -182,7 +192,8 @@ tMeasurementDataSheets CDataBuffer::ShareMeasure(const tMeasurementDataSheets& s
     for (unsigned i = 0; i < source.SheetCount; ++i) {
         const tMeasurementData& from = source.Sheets[i];
         tMeasurementData& to = copy.Sheets[i];
-        to = from;  // the image stays shared
+        to = from;
+        to.ImageData = ShareImage(from.ImageData);
         to.MeasureData = nullptr;
         if (from.MeasureData && from.PatchCount > 0) {
             to.MeasureData = NewZeroed<tMeasurementData::tMeasureData>(std::size_t(from.PatchCount));
@@ -610,7 +621,7 @@ FuncRetCode CDataBuffer::SavePreMeasurementResult(const tVR8_ChartCoordinate* co
         fillFrom(chartSheet.AreaCount, chartSheet.AreaLayout, rotated);
     }
 
-    ReleaseMeasureSheet(sheet, &m_measure);
+    ReleaseMeasureSheet(sheet);
     InvalidateIndexes();
     sheet.MeasureData = entries;
     sheet.PatchCount = coordinate ? int(count) : int(made);
@@ -677,7 +688,7 @@ FuncRetCode CDataBuffer::SavePreMeasurementResultVRSDK(unsigned instrument)
     }
 
     tMeasurementData& sheet = m_measure.Sheets[page];
-    ReleaseMeasureSheet(sheet, &m_measure);
+    ReleaseMeasureSheet(sheet);
     InvalidateIndexes();
     sheet = tMeasurementData();
     sheet.MeasureData = entries;
@@ -816,9 +827,7 @@ FuncRetCode CDataBuffer::SaveMeasureErrorData(const tVR8_Image* image, unsigned 
         const std::size_t bytes = VR8ImageBytes(*image);
         unsigned char* pixels = CopyBytes(image->pData, bytes);
         if (pixels) {
-            if (sheet.ImageData && !IsImageHeld(sheet.ImageData, &m_measure)) {
-                delete[] sheet.ImageData;
-            }
+            ReleaseImage(sheet.ImageData);
             sheet.ImageData = pixels;
             sheet.ImageWidth = int(image->Width);
             sheet.ImageHeight = int(image->Height);
@@ -1081,19 +1090,17 @@ int CDataBuffer::SaveChartPage(const tChartDefinitionData& sheet, unsigned index
     const std::size_t bytes = ChartImageByteCount(sheet);
     if (sheet.Clip == 1 && sheet.ImageData && bytes > 0) {
         // A sheet that shows the buffer's own scan keeps sharing it.
-        copy.ImageData = IsImageHeld(sheet.ImageData, nullptr)
-            ? sheet.ImageData
+        copy.ImageData = IsBufferImage(sheet.ImageData)
+            ? ShareImage(sheet.ImageData)
             : CopyBytes(sheet.ImageData, bytes);
     } else {
         copy.ImageWidth = 0;
         copy.ImageHeight = 0;
     }
 
-    // The old sheet is released with the new one already in place, so that a
-    // shared scan is seen as still held.
     tChartDefinitionData old = target;
     target = copy;
-    ReleaseChartSheet(old, nullptr);
+    ReleaseChartSheet(old);
     InvalidateIndexes();
 
     unsigned total = 0;
@@ -1122,14 +1129,14 @@ int CDataBuffer::SaveMeasurePage(const tMeasurementData& sheet, unsigned index)
     copy.ImageData = nullptr;
     const std::size_t bytes = MeasureImageByteCount(sheet);
     if (sheet.ImageData && bytes > 0) {
-        copy.ImageData = IsImageHeld(sheet.ImageData, nullptr)
-            ? sheet.ImageData
+        copy.ImageData = IsBufferImage(sheet.ImageData)
+            ? ShareImage(sheet.ImageData)
             : CopyBytes(sheet.ImageData, bytes);
     }
 
     tMeasurementData old = target;
     target = copy;
-    ReleaseMeasureSheet(old, nullptr);
+    ReleaseMeasureSheet(old);
     InvalidateIndexes();
 
     unsigned total = 0;
@@ -1150,11 +1157,7 @@ void CDataBuffer::ClearClipData(unsigned index)
         return;
     }
     sheet.Clip = 0;
-    unsigned char* image = sheet.ImageData;
-    sheet.ImageData = nullptr;
-    if (image && !IsImageHeld(image, nullptr)) {
-        delete[] image;
-    }
+    ReleaseImage(sheet.ImageData);
     sheet.ClipAreaCount = 0;
     for (int i = 0; i < CHART_CLIP_AREA_MAX; ++i) {
         sheet.ClipArea[i] = ClipArea();

@@ -7,10 +7,11 @@
 // the VR-8's recognition results and from handheld measurements, stores every
 // measured patch and cuts a sheet down to its valid patches.
 //
-// The buffer owns every array inside its four records.  An undo copy shares
-// the scan images of the record it copies instead of duplicating them; the
-// buffer frees an image only when none of its records refers to it any more.
-// Scan images are therefore replaced, never changed in place.
+// The buffer owns every array inside its four records.  An undo copy, and a
+// sheet saved from a copy of one of the buffer's sheets, share the scan image
+// instead of duplicating it: the buffer counts the holders of every shared
+// image and frees it when the last one lets go.  Scan images are therefore
+// replaced, never changed in place.
 
 #include <QHash>
 #include <QList>
@@ -126,13 +127,18 @@ private:
     static int FindPosition(QHash<const void*, PositionIndex>& indexes, const void* sheet, const Entry* entries,
                             int count, int area, int row, int column);
 
-    bool IsImageHeld(const void* image, const void* exceptRecord) const;
+    // Whether a sheet of one of the four records shows this image.
+    bool IsBufferImage(const void* image) const;
+    // One more holder of an image; returns it.
+    unsigned char* ShareImage(unsigned char* image);
+    // One holder fewer: the last one frees the image.  Clears `image`.
+    void ReleaseImage(unsigned char*& image);
     void FreeChartRecord(tChartDefinitionDataSheets& chart);
     void FreeMeasureRecord(tMeasurementDataSheets& measure);
-    void ReleaseChartSheet(tChartDefinitionData& sheet, const void* record);
-    void ReleaseMeasureSheet(tMeasurementData& sheet, const void* record);
-    tChartDefinitionDataSheets ShareChart(const tChartDefinitionDataSheets& source) const;
-    tMeasurementDataSheets ShareMeasure(const tMeasurementDataSheets& source) const;
+    void ReleaseChartSheet(tChartDefinitionData& sheet);
+    void ReleaseMeasureSheet(tMeasurementData& sheet);
+    tChartDefinitionDataSheets ShareChart(const tChartDefinitionDataSheets& source);
+    tMeasurementDataSheets ShareMeasure(const tMeasurementDataSheets& source);
     bool EnsureMeasureSheets(unsigned count);
 
     CModel* m_model = nullptr;
@@ -147,6 +153,9 @@ private:
 
     QHash<const void*, PositionIndex> m_measureIndexes;
     QHash<const void*, PositionIndex> m_chartIndexes;
+    // Images held by more than one sheet: the number of holders beyond the
+    // first.  An image not listed has exactly one holder.
+    QHash<const unsigned char*, int> m_imageShares;
 };
 
 #endif // CDATABUFFER_H

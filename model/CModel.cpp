@@ -13,6 +13,7 @@
 
 #include "CApplicationData.h"
 #include "CDataBuffer.h"
+#include "CIODataFile.h"
 #include "CDiagnoseData.h"
 #include "CDocumentData.h"
 #include "CIlluminantData.h"
@@ -68,6 +69,7 @@ CModel::CModel(CLanguage* language, QStringList* arguments, QObject* parent)
     m_diagnosis = new CDiagnoseData(this);
     m_illuminants = new CIlluminantData(this);
     m_buffer = new CDataBuffer(this);
+    m_files = new CIODataFile(this);
     m_vr8 = new CVR8SDKController(this);
     m_vr8Run = m_vr8;
     m_handyPatchPositions = new QList<tVRSDK_PatchPosition*>();
@@ -163,6 +165,8 @@ CModel::~CModel()
     m_handy = nullptr;
     delete m_vr8;
     m_vr8 = nullptr;
+    delete m_files;
+    m_files = nullptr;
     delete m_buffer;
     m_buffer = nullptr;
 }

@@ -33,6 +33,7 @@ class CDocumentData;
 class CDiagnoseData;
 class CIlluminantData;
 class CDataBuffer;
+class CIODataFile;
 class CVR8RunControl;
 class CVR8SDKController;
 class CVRSDKController;
@@ -317,6 +318,14 @@ public:
     FuncRetCode SetToleranceData(unsigned count, tToleranceSetting* items);
     FuncRetCode GetToleranceData(unsigned* count, tToleranceSetting** items);
 
+    // Diagnosis tile conversions (CModelDiagnosis.cpp): one 152-value raw tile
+    // block into L*, a*, b* or into 36 reflectances (380..730 nm); option
+    // failures are reported with message 9.
+    FuncRetCode CalculateColorFromPreRadTileMeasurement(float* lab, const float* raw, MeasureConditionIndex condition,
+                                                        ColorIlluminantIndex illuminant, ColorViewIndex observer);
+    FuncRetCode CalculateMeasureSpectrumDataTileMeasurement(float* spectrum, const float* raw,
+                                                            MeasureConditionIndex condition);
+
     // Buffer.
     CDataBuffer* GetDataBuffer() const;
     void SetChartSheets(int sheets);
@@ -381,7 +390,9 @@ public:
         ErrorLXNotConnected = 10021,
         ErrorIlluminantNameLength = 10027,
         ErrorIlluminantNameCharacter = 10041,
-        ErrorRegisterIlluminant = 20024
+        ErrorRegisterIlluminant = 20024,
+        // A deleted user illuminant was named by saved measuring conditions.
+        ErrorDeletedIlluminantInUse = 10047
     };
     FuncRetCode SetSelectIlluminantFileID(SELECT_LIIUMINANT_KIND kind, int index);
     FuncRetCode GetSelectIlluminantFileID(SELECT_LIIUMINANT_KIND* kind, int* index) const;
@@ -397,6 +408,14 @@ public:
     // 0 for a usable illuminant name (1 to 100 characters, none of / \ : * ? " < > |),
     // else ErrorIlluminantNameLength or ErrorIlluminantNameCharacter.
     static FuncRetCode CheckIlluminantName(const QString& name);
+
+    // Settings dialogs: illuminant files, data groups (CModelSettings.cpp).
+    enum : FuncRetCode {
+        ErrorUserEnvironment = 10047 // a data group could not be renamed or added
+    };
+    FuncRetCode OutputFileIlluminantData(const QString& path, unsigned format);
+    FuncRetCode InputFileIlluminantData(tIlluminantData& record, int index, const QString& path, unsigned format);
+    FuncRetCode InputFileIlluminantData(tIlluminantDataList::Data* entry, const QString& path, unsigned format);
 
     // LX-610K: connection and the spectra stored in it (CModelLX610K.cpp).
     FuncRetCode ConnectVADUD(unsigned* kind, unsigned* serial);
@@ -464,7 +483,9 @@ public:
                                           const tMeasureConditionSetting& setting);
     FuncRetCode CalculateMeasureData(tMeasurementValue* out, const float* block,
                                      const tMeasureConditionSetting* setting, MeasureConditionIndex condition);
-    bool SetPaperWhiteBase();
+    // The paper white of the buffered measurement as the base of densities
+    // under the conditions given (the front window's when null).
+    bool SetPaperWhiteBase(const tMeasureConditionSetting* conditions = nullptr);
     static bool IsPatchWhite(const tChartDefinitionData::PatchColor& patch);
 
     // Steps of a VR-8 sheet run that the controller calls.
@@ -489,6 +510,26 @@ public:
     FuncRetCode SaveRecogMeasureData();
     FuncRetCode AutoSaveMeasureData();
     FuncRetCode AutoCancelJob();
+
+    // Measurement export (CModelFiles.cpp): the buffered measurement written
+    // to a chosen file in one of the ten formats (reported with message 2),
+    // the automatic export after a run is AutoSaveMeasureData above, and the
+    // file name of one measuring condition in a one-file-per-condition export.
+    enum : FuncRetCode {
+        ErrorNoMeasurement = 10012,      // no measurement selected
+        ErrorAutoSave = 10040,           // automatic export off, or its folder unusable
+        ErrorExportNoCondition = 10050,  // no measuring condition to export
+        ErrorExportFormat = 10051,       // an export format outside the ten
+        ErrorExportFileName = 10052      // a file name that leaves the export folder
+    };
+    FuncRetCode OutputFileMeasureData(const QString& path, MeasureFileFormatIndex format, const QString& dateText);
+    // path with "_" and the condition's display name put before the last "."
+    // of its file name (appended when the file name has none); characters a
+    // file name cannot hold are replaced in the inserted name.
+    QString CreateMeasureConditionFilePath(const QString& path, MeasureConditionIndex condition);
+    // A text made usable as part of a file name: separators, characters
+    // file systems refuse and control characters become "_".
+    static QString SafeFileNamePart(const QString& text);
 
 signals:
     void CheckOffDensityBalanceFromFileID(int fileID);
@@ -569,6 +610,9 @@ private:
     bool WaitForAcknowledgement(unsigned ticket, const QMetaMethod& signal);
     bool IsGuiThread() const;
 
+    // User illuminants: after a delete, the saved measuring conditions follow the illuminants that moved up a slot.
+    void MoveUserIlluminantReferences(int deleted);
+
     CResourceData* m_resources = nullptr;
     CLanguage* m_language = nullptr;
     CApplicationData* m_settings = nullptr;
@@ -576,6 +620,14 @@ private:
     CDiagnoseData* m_diagnosis = nullptr;
     CIlluminantData* m_illuminants = nullptr;
     CDataBuffer* m_buffer = nullptr;
+    // Exchange files: the file-format service, made after the buffer.
+    CIODataFile* m_files = nullptr;
+    // The running number the automatic export used last, ahead of the
+    // settings until the GUI thread has stored it (ApplyFileNumber).
+    std::atomic<int> m_exportFileNumber { -1 };
+    void ApplyFileNumber(int number);
+    FuncRetCode WriteMeasurementFiles(const QString& path, MeasureFileFormatIndex format, const QString& dateText,
+                                      const tMeasureConditionSetting& conditions, bool singleFile);
     DataType m_selectDataType = DataTypeRecognitionMeasure;
     int m_selectFileID = 0;
     int m_selectChartID = 0;

@@ -2,10 +2,62 @@
 
 #include "CModel.h"
 
+#include <cstring>
+
+#include "CApplicationData.h"
 #include "CIlluminantData.h"
 #include "CVR8SDKController.h"
+#include "TextChecks.h"
 #include "CVRSDKController.h"
 #include "CLXSDKController.h"
+
+namespace {
+
+// Moves one record's references to the user illuminants after the one in
+// display slot `deleted` was deleted: the later ones move up a slot, and the
+// record's illuminant falls back to the default when it was the deleted one.
+// A condition of the deleted illuminant is dropped; when that leaves no
+// condition, the record takes the default conditions.  True when the record
+// named the deleted illuminant.
+bool MoveUserIlluminantReferences(tMeasureConditionSetting& setting, int deleted,
+                                  const tMeasureConditionSetting& defaults)
+{
+    bool named = false;
+    if (IsObserverIlluminantUser(unsigned(setting.Illuminant))) {
+        const int slot = setting.Illuminant - ColorIlluminantUser1;
+        if (slot == deleted) {
+            setting.Illuminant = defaults.Illuminant;
+            named = true;
+        } else if (slot > deleted) {
+            --setting.Illuminant;
+        }
+    }
+    const unsigned mask = unsigned(setting.MeasureConditionFlag);
+    unsigned users = 0;
+    for (int slot = 0; slot < ILLUMINANT_LIST_COUNT; ++slot) {
+        users |= unsigned(GetMeasureConditionFlag(MeasureConditionIndex(MeasureConditionUserIlluminant1 + slot)));
+    }
+    unsigned moved = mask & ~users;
+    for (int slot = 0; slot < ILLUMINANT_LIST_COUNT; ++slot) {
+        const auto condition = MeasureConditionIndex(MeasureConditionUserIlluminant1 + slot);
+        if (!IsMeasureConditionFlag(int(mask), condition)) {
+            continue;
+        }
+        if (slot == deleted) {
+            named = true;
+        } else {
+            const auto to = slot > deleted ? MeasureConditionIndex(condition - 1) : condition;
+            moved |= unsigned(GetMeasureConditionFlag(to));
+        }
+    }
+    if (moved == 0 && mask != 0) {
+        moved = unsigned(defaults.MeasureConditionFlag);
+    }
+    setting.MeasureConditionFlag = int(moved);
+    return named;
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 // User illuminants
@@ -16,13 +68,7 @@ FuncRetCode CModel::CheckIlluminantName(const QString& name)
         return ErrorIlluminantNameLength;
     }
     // The name becomes part of export file names.
-    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
-    for (const QChar c : name) {
-        if (forbidden.contains(c)) {
-            return ErrorIlluminantNameCharacter;
-        }
-    }
-    return 0;
+    return ContainsUnusableNameCharacter(name) ? ErrorIlluminantNameCharacter : 0;
 }
 
 FuncRetCode CModel::SetSelectIlluminantFileID(SELECT_LIIUMINANT_KIND kind, int index)
@@ -65,7 +111,12 @@ FuncRetCode CModel::GetSelectIlluminantData(tIlluminantData* out)
         return 0;
     case SELECT_LIIUMINANT_VRSDK:
         if (m_handy->IsConnect()) {
-            return m_handy->GetIlluminantData(out);
+            const FuncRetCode result = m_handy->GetIlluminantData(out);
+            // Illuminant files and lists know the VR-3 WL as a VR-3.
+            if (out && out->Device == int(CVRSDKController::InstrumentVR3WL)) {
+                out->Device = int(CVRSDKController::InstrumentVR3);
+            }
+            return result;
         }
         return 0;
     case SELECT_LIIUMINANT_VADUD:
@@ -107,11 +158,47 @@ FuncRetCode CModel::DeleteIlluminantData()
 {
     // Work on what is stored, not on a copy the dialog may not have read yet.
     GetIlluminantData();
-    if (m_illuminantIndex >= 0 && m_illuminantIndex < m_illuminantCache.size()) {
-        m_illuminantCache.removeAt(m_illuminantIndex);
+    const int deleted = m_illuminantIndex;
+    if (deleted < 0 || deleted >= m_illuminantCache.size()) {
+        SaveIlluminantData();
+        return m_illuminants->SetIlluminantDataList();
     }
+    m_illuminantCache.removeAt(deleted);
     SaveIlluminantData();
-    return m_illuminants->SetIlluminantDataList();
+    const FuncRetCode result = m_illuminants->SetIlluminantDataList();
+    // The later illuminants moved up a slot: so do the measuring conditions
+    // that name them.  Only the five shown illuminants have slots.
+    if (deleted < ILLUMINANT_LIST_COUNT) {
+        MoveUserIlluminantReferences(deleted);
+    }
+    return result;
+}
+
+void CModel::MoveUserIlluminantReferences(int deleted)
+{
+    bool named = false;
+    const MainWindowType windows[] = { MainWindow, DensityBalanceWindow };
+    for (const MainWindowType window : windows) {
+        tMeasureConditionSetting setting = m_settings->GetMeasureConditionSetting(window);
+        const tMeasureConditionSetting& defaults = window == MainWindow
+            ? *GetDefaultMeasureConditionSetting()
+            : *GetDefaultMeasureConditionDensitySetting();
+        const tMeasureConditionSetting before = setting;
+        named |= ::MoveUserIlluminantReferences(setting, deleted, defaults);
+        if (std::memcmp(&before, &setting, sizeof setting) != 0) {
+            CheckError(m_settings->SetMeasureConditionSetting(setting, window), 2);
+        }
+    }
+    tSetting general = m_settings->GetSetting();
+    const tMeasureConditionSetting before = general.MeasureCondition;
+    named |= ::MoveUserIlluminantReferences(general.MeasureCondition, deleted, *GetDefaultMeasureConditionSetting());
+    if (std::memcmp(&before, &general.MeasureCondition, sizeof before) != 0) {
+        CheckError(m_settings->SetSetting(general), 2);
+    }
+    if (named) {
+        // Once for all the records that named it.
+        CheckError(ErrorDeletedIlluminantInUse, 8);
+    }
 }
 
 FuncRetCode CModel::EditIlluminanceItem(QString& name)

@@ -367,12 +367,6 @@ FuncRetCode CModel::SaveRecogMeasureData()
     return result;
 }
 
-FuncRetCode CModel::AutoSaveMeasureData()
-{
-    // The automatic export belongs to the file formats.
-    return 0;
-}
-
 FuncRetCode CModel::AutoCancelJob()
 {
     if (!GetSetting().DeleteJob) {

@@ -192,13 +192,13 @@ FuncRetCode CModel::GetSelectPatchAverageData(tPatchValue* value, QVector<Measur
     return result;
 }
 
-bool CModel::SetPaperWhiteBase()
+bool CModel::SetPaperWhiteBase(const tMeasureConditionSetting* conditions)
 {
     const tChartDefinitionDataSheets* chart = m_buffer->GetChart();
     tMeasurementDataSheets* measure = nullptr;
     m_buffer->GetMeasure(&measure);
-    const tMeasureConditionSetting& setting =
-        GetMeasureConditionSetting(m_appStatus.load() == APP_STATUS_MAIN ? MainWindow : DensityBalanceWindow);
+    const tMeasureConditionSetting& setting = conditions ? *conditions
+        : GetMeasureConditionSetting(m_appStatus.load() == APP_STATUS_MAIN ? MainWindow : DensityBalanceWindow);
     const QVector<MeasureConditionIndex> list = GetMeasureConditionIndexList(setting.MeasureConditionFlag);
     if (!measure || !measure->Sheets || !chart->Sheets) {
         return false;

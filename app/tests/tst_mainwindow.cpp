@@ -1,4 +1,12 @@
 #include <QAction>
+#include <QDockWidget>
+#include <QIcon>
+#include <QSet>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -7,12 +15,20 @@
 #include <QTreeWidget>
 #include <QtTest>
 #include <QtCharts/QChart>
+#include <QtCharts/QValueAxis>
 
+#include <algorithm>
 #include <cstring>
 
+#include "CDocumentData.h"
 #include "CLanguage.h"
+#include "Paths.h"
+#include "SpectrumGraph.h"
+#include "WindowHelpers.h"
 #include "CModel.h"
 #include "CVCMainWindow.h"
+#include "CVCMeasuredPointGraphicsPatch.h"
+#include "CVCMeasuredPointGraphicsView.h"
 #include "CVCProgressMessage.h"
 #include "MessageTables.h"
 #include "ModalWatcher.h"
@@ -83,10 +99,10 @@ constexpr int kRows = 2;
 constexpr int kColumns = 3;
 constexpr int kPatches = kRows * kColumns;
 
-std::vector<float> SheetBlocks()
+std::vector<float> SheetBlocks(int patches = kPatches)
 {
     std::vector<float> blocks;
-    for (int p = 0; p < kPatches; ++p) {
+    for (int p = 0; p < patches; ++p) {
         std::vector<float> block(VR8_BLOCK_VALUES);
         float reflectance[36];
         for (int w = 0; w < 36; ++w)
@@ -97,20 +113,21 @@ std::vector<float> SheetBlocks()
     return blocks;
 }
 
-void FeedSheet(unsigned jobId, const tVR8_BarcodeData* payload = nullptr)
+void FeedSheet(unsigned jobId, const tVR8_BarcodeData* payload = nullptr, int rows = kRows, int columns = kColumns)
 {
+    const int patches = rows * columns;
     tVR8_ChartCoordinate layout;
     std::memset(&layout, 0, sizeof layout);
     layout.Width = 21000;
     layout.Height = 29700;
     layout.AreaCount = 1;
-    layout.AreaLayout[0] = { kRows, kColumns, kPatches };
+    layout.AreaLayout[0] = { rows, columns, patches };
     layout.AreaCoordinate[0] = { 1000, 1000, 1000, 1000, 1200, 1200 };
-    layout.PatchCount = kPatches;
+    layout.PatchCount = patches;
     VR8Sim_Sheet* fed = VR8Sim_SheetCreate();
     VR8Sim_SheetSetLayout(fed, &layout, nullptr, 0);
-    const std::vector<float> blocks = SheetBlocks();
-    VR8Sim_SheetSetBlocks(fed, blocks.data(), kPatches);
+    const std::vector<float> blocks = SheetBlocks(patches);
+    VR8Sim_SheetSetBlocks(fed, blocks.data(), patches);
     VR8Sim_SheetSetJob(fed, jobId);
     if (payload)
         VR8Sim_SheetSetBarcode(fed, VR8_BARCODE_READ, payload);
@@ -149,6 +166,15 @@ tChartDefinitionDataSheets MeasuringChart(const QString& name = QStringLiteral("
         patch.ColorValue[0] = patch.ColorValue[1] = patch.ColorValue[2] = level;
     }
     return chart;
+}
+
+// The measuring points the measured-point tab shows.
+int ShownPoints(CVCMeasuredPointGraphicsView* view)
+{
+    int points = 0;
+    for (QGraphicsItem* item : view->scene()->items())
+        points += dynamic_cast<CVCMeasuredPointGraphicsPatch*>(item) != nullptr ? 1 : 0;
+    return points;
 }
 
 QLabel* StatusLabel(CVCMainWindow& window, int n)
@@ -190,12 +216,20 @@ private slots:
     void illuminantOutsideTheDropDownIsNotStored();
     void patchCountAndProgress_data();
     void patchCountAndProgress();
+    void destroyedWhileVisible();
+    void toolBarPictograms();
+    void patchOfTheSecondPage();
+    void spectralGraphLabelsFitTheDock_data();
+    void spectralGraphLabelsFitTheDock();
+    void cancelShowsTheSelectedMeasurementAgain_data();
+    void cancelShowsTheSelectedMeasurementAgain();
 
 private:
     void Start();
     void Stop();
     QTreeWidgetItem* ChartRow(const QString& name) const;
     void StoreSimulatedUnit();
+    void SelectTwoPageMeasurement();
 
     CLanguage* m_language = nullptr;
     QStringList m_arguments;
@@ -721,6 +755,233 @@ void TestMainWindow::patchCountAndProgress()
     QCOMPARE(ui->progressChartLayout->value(), progress);
     QCOMPARE(ui->labelMeasuredPointProgress->text(), QString::number(progress));
     QCOMPARE(ui->labelChartLayoutMeasuredPatchCount->text(), count);
+}
+
+void TestMainWindow::destroyedWhileVisible()
+{
+    // Without closing first, as when the program ends with the window up.
+    Ui_MainWindow* ui = m_window->GetForm();
+    QVERIFY(ui->dockSpectrumGraph->isVisible());
+    const QPointer<QDockWidget> dock = ui->dockSpectrumGraph;
+    delete m_window;
+    m_window = nullptr;
+    QVERIFY(dock.isNull());
+}
+
+void TestMainWindow::SelectTwoPageMeasurement()
+{
+    Ui_MainWindow* ui = m_window->GetForm();
+    // A two-page chart whose second page has patch IDs 101.. and other
+    // colours, and a measurement of both pages.
+    // A name of its own at every call: the store outlives the test functions.
+    static int made = 0;
+    const QString name = QStringLiteral("Two pages %1").arg(++made);
+    tChartDefinitionDataSheets chart = MakeChart(name, 2);
+    for (int i = 0; i < 4; ++i) {
+        tChartDefinitionData::PatchColor& patch = chart.Sheets[1].PatchColors[i];
+        patch.ID = 101 + i;
+        patch.ColorValue[2] = 30.0f;
+    }
+    QCOMPARE(m_model->CreateDesignationChart(chart), 0);
+    FreeChart(chart);
+    QTreeWidgetItem* row = ChartRow(name);
+    QVERIFY(row);
+    const int chartID = row->data(0, Qt::UserRole).toInt();
+
+    tMeasurementDataSheets measure;
+    measure.SheetCount = 2;
+    measure.MeasuredCount = 8;
+    measure.Sheets = new tMeasurementData[2]();
+    const std::vector<float> blocks = SheetBlocks();
+    for (int s = 0; s < 2; ++s) {
+        tMeasurementData& sheet = measure.Sheets[s];
+        sheet.Page = s + 1;
+        sheet.PatchCount = 4;
+        sheet.MeasuredCount = 4;
+        sheet.MeasureData = new tMeasurementData::tMeasureData[4]();
+        for (int i = 0; i < 4; ++i) {
+            tMeasurementData::tMeasureData& point = sheet.MeasureData[i];
+            point.Row = i / 2;
+            point.Column = i % 2;
+            std::copy_n(blocks.begin() + (i + 1) * VR8_BLOCK_VALUES, VR8_BLOCK_VALUES, point.PreRadFactor.Value);
+        }
+    }
+    int measureID = 0;
+    // Created with its first sheet, then the second appended, as a run stores them.
+    QCOMPARE(m_model->GetDocumentData()->CreateDesignationMeasure(measureID, chartID, measure), 0);
+    QCOMPARE(m_model->GetDocumentData()->AppendDesignationMeasure(measureID, measure.Sheets[1]), 0);
+    FreeMeasure(measure);
+    QTRY_COMPARE(row->childCount(), 1);
+    ui->treeDesignation->setCurrentItem(row->child(0));
+}
+
+void TestMainWindow::patchOfTheSecondPage()
+{
+    Ui_MainWindow* ui = m_window->GetForm();
+    SelectTwoPageMeasurement();
+    QMenu* pages = ui->pushChartLayoutPage->menu();
+    QVERIFY(pages);
+    QCOMPARE(pages->actions().size(), 2);
+    pages->actions().at(1)->trigger();
+    QCOMPARE(ui->pushChartLayoutPage->text(), QStringLiteral("2 / 2"));
+
+    m_window->SelectPatch(0, 0, 1);
+    QTreeWidgetItem* id = ui->treeMeasureData->topLevelItem(0);
+    QVERIFY(id && id->child(0));
+    QCOMPARE(id->text(1), QStringLiteral("102"));
+    QCOMPARE(id->child(0)->text(1).split(QRegularExpression(QStringLiteral("[^0-9.]+")), Qt::SkipEmptyParts),
+             (QStringList{ "60.00", "195.00", "30.00" }));
+    QVERIFY(!m_window->GetSpectrumChart()->series().isEmpty());
+
+    // Back on the first page, its own patch.
+    pages->actions().at(0)->trigger();
+    m_window->SelectPatch(0, 0, 1);
+    QCOMPARE(ui->treeMeasureData->topLevelItem(0)->text(1), QStringLiteral("2"));
+}
+
+void TestMainWindow::toolBarPictograms()
+{
+    // Every tool-bar action shows a coloured picture of its own, and a grey,
+    // paler one while disabled.
+    Ui_MainWindow* ui = m_window->GetForm();
+    QSet<QByteArray> pictures;
+    int actions = 0;
+    for (QAction* action : ui->toolBar->actions()) {
+        if (action->isSeparator())
+            continue;
+        ++actions;
+        const QIcon icon = action->icon();
+        QVERIFY2(!icon.isNull(), qPrintable(action->objectName()));
+        const QImage normal = icon.pixmap(32, QIcon::Normal, QIcon::Off).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage disabled = icon.pixmap(32, QIcon::Disabled, QIcon::Off).toImage().convertToFormat(QImage::Format_ARGB32);
+        int coloured = 0;
+        qint64 alphaNormal = 0;
+        qint64 alphaDisabled = 0;
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const QColor a = normal.pixelColor(x, y);
+                const QColor b = disabled.pixelColor(x, y);
+                alphaNormal += a.alpha();
+                alphaDisabled += b.alpha();
+                if (a.alpha() > 128 && a.hsvSaturation() > 100)
+                    ++coloured;
+                QVERIFY2(b.alpha() == 0 || b.hsvSaturation() < 20, qPrintable(action->objectName()));
+            }
+        }
+        QVERIFY2(coloured >= 20, qPrintable(action->objectName()));
+        QVERIFY2(alphaDisabled * 2 < alphaNormal, qPrintable(action->objectName()));
+        QByteArray bytes(reinterpret_cast<const char*>(normal.constBits()), int(normal.sizeInBytes()));
+        QVERIFY2(!pictures.contains(bytes), qPrintable(action->objectName()));
+        pictures.insert(bytes);
+    }
+    QCOMPARE(actions, 10);
+    // The connection button shows whether the instrument is connected.
+    const QIcon connection = ui->actionVR8ConnectDisconnect->icon();
+    QVERIFY(connection.pixmap(32, QIcon::Normal, QIcon::Off).toImage()
+            != connection.pixmap(32, QIcon::Normal, QIcon::On).toImage());
+}
+
+void TestMainWindow::spectralGraphLabelsFitTheDock_data()
+{
+    QTest::addColumn<QString>("graph");
+    QTest::newRow("empty") << "empty";
+    QTest::newRow("fluorescent scale") << "over 100";
+    QTest::newRow("three lines and their legend") << "patch";
+}
+
+void TestMainWindow::spectralGraphLabelsFitTheDock()
+{
+    // The first start's window, at its default size and dock layout, with the
+    // application font that start-up sets.
+    QFETCH(QString, graph);
+    Stop();
+    const QFont before = QApplication::font();
+    QApplication::setFont(GetBasicFont());
+    QFile::remove(GetHomeDirectory() + QStringLiteral("/Setting.bin"));
+    Start();
+    Ui_MainWindow* ui = m_window->GetForm();
+    QCOMPARE(m_window->size(), QSize(1024, 768));
+    QtCharts::QChart* chart = m_window->GetSpectrumChart();
+    if (graph == QLatin1String("over 100")) {
+        auto* x = qobject_cast<QtCharts::QValueAxis*>(chart->axes(Qt::Horizontal).value(0));
+        auto* y = qobject_cast<QtCharts::QValueAxis*>(chart->axes(Qt::Vertical).value(0));
+        QVERIFY(x && y);
+        ResetSpectrumGraph(chart, x, y, true);
+    } else if (graph == QLatin1String("patch")) {
+        SelectTwoPageMeasurement();
+        m_window->SelectPatch(0, 0, 1);
+        QCOMPARE(chart->series().size(), 3);
+    }
+    QVERIFY(ui->dockSpectrumGraph->isVisible());
+    // Laid out as it is painted, the axes it replaced gone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ui->dockSpectrumGraph->grab();
+
+    QStringList texts;
+    for (QGraphicsItem* item : chart->scene()->items()) {
+        const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (text && text->isVisible() && !text->toPlainText().isEmpty())
+            texts << text->toPlainText();
+    }
+    QApplication::setFont(before);
+    QVERIFY2(texts.contains(QStringLiteral("380")), qPrintable(texts.join('|')));
+    QVERIFY(texts.contains(QStringLiteral("740")));
+    QVERIFY2(texts.contains(QStringLiteral("1.0")), qPrintable(texts.join(QLatin1Char('|'))));
+    QVERIFY(texts.contains(QStringLiteral("Wavelength (nm)")));
+    QVERIFY(texts.contains(QStringLiteral("Reflectance")));
+    for (const QString& text : texts)
+        QVERIFY2(!text.contains(QStringLiteral("...")) && !text.contains(QChar(0x2026)), qPrintable(texts.join('|')));
+}
+
+void TestMainWindow::cancelShowsTheSelectedMeasurementAgain_data()
+{
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("Cancel button") << false;
+    QTest::newRow("Instrument menu") << true;
+}
+
+void TestMainWindow::cancelShowsTheSelectedMeasurementAgain()
+{
+    QFETCH(bool, menu);
+    Ui_MainWindow* ui = m_window->GetForm();
+    StoreSimulatedUnit();
+    m_window->actionVR8ConnectTriggered(true);
+    QVERIFY(m_model->GetVR8ConnectStatus());
+
+    // A freeform sheet of 2 x 3 patches, measured and selected.
+    tSetting setting = m_model->GetSetting();
+    setting.ConfirmChart = false;
+    m_model->SetSetting(setting);
+    FeedSheet(0);
+    Drain();
+    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join(QLatin1Char('|'))));
+    QTreeWidgetItem* measured = ui->treeRecognition->currentItem();
+    QVERIFY(measured && measured != ui->treeRecognition->topLevelItem(0));
+    QCOMPARE(ShownPoints(ui->graphicsViewMeasuredPoint), kPatches);
+
+    // The next sheet, of 3 x 3, waits for confirmation after its pre-scan;
+    // the user cancels it.
+    setting.ConfirmChart = true;
+    m_model->SetSetting(setting);
+    FeedSheet(0, nullptr, 3, 3);
+    Drain();
+    QCOMPARE(ShownPoints(ui->graphicsViewMeasuredPoint), 9);
+    QVERIFY(ui->pushMeasuredPointCancel->isEnabled());
+    if (menu)
+        ui->actionVR8Cancel->trigger();
+    else
+        ui->pushMeasuredPointCancel->click();
+    Drain();
+
+    QCOMPARE(ui->treeRecognition->currentItem(), measured);
+    QCOMPARE(ShownPoints(ui->graphicsViewMeasuredPoint), kPatches);
+    tMeasurementDataSheets* buffer = nullptr;
+    QCOMPARE(m_model->GetSelectMeasurementData(&buffer), 0);
+    QVERIFY(buffer && buffer->Sheets);
+    QCOMPARE(buffer->Sheets[0].PatchCount, kPatches);
+    setting.ConfirmChart = false;
+    m_model->SetSetting(setting);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,6 +1,7 @@
 #include "SpectrumGraph.h"
 
 #include "MeasurementSettingsTree.h"
+#include "WindowHelpers.h"
 
 #include <QChart>
 #include <QLegend>
@@ -24,6 +25,19 @@ constexpr int SpectrumCount = 36;
 constexpr int FirstWavelength = 380;
 constexpr int WavelengthStep = 10;
 constexpr int LegendMinimumHeight = 5;
+// The dock is small: labels, titles and legend take a narrow font smaller
+// than the interface's.  Grid lines mark every 20 nm and every 0.1 of
+// reflectance.  A label at every line would not fit the dock at the window's
+// default size: every third wavelength line and every second reflectance line
+// (every fifth above 100 %) is labelled, the lines between are minor ticks.
+constexpr int LabelPixelSize = 9;
+constexpr int TitlePixelSize = 10;
+constexpr int WavelengthTicks = 7;           // 380, 440, ... 740 nm
+constexpr int WavelengthMinorTicks = 2;      // 19 lines, every 20 nm
+constexpr int ReflectanceTicks = 6;          // 0.0, 0.2, ... 1.0
+constexpr int ReflectanceMinorTicks = 1;     // 11 lines, every 0.1
+constexpr int ReflectanceOver100Ticks = 4;   // 0.0, 0.5, 1.0, 1.5
+constexpr int ReflectanceOver100MinorTicks = 4; // 16 lines, every 0.1
 
 QString SeriesName(QTreeWidget* settings, MeasureConditionIndex condition)
 {
@@ -55,24 +69,29 @@ void ResetSpectrumGraph(QChart* chart, QValueAxis* x, QValueAxis* y, bool over10
             delete axis;
     }
 
-    QFont font;
-    font.setWeight(QFont::Normal);
+    const QFont font = GetLabelFont(TitlePixelSize);
+    const QFont labels = GetLabelFont(LabelPixelSize);
 
     x->setTitleFont(font);
+    x->setLabelsFont(labels);
     x->setTitleText(QObject::tr("Wavelength") + QStringLiteral(" (nm)"));
     x->setRange(380, 740);
-    x->setTickCount(19);
+    x->setTickCount(WavelengthTicks);
+    x->setMinorTickCount(WavelengthMinorTicks);
     x->setLabelFormat(QStringLiteral("%d"));
     chart->addAxis(x, Qt::AlignBottom);
 
     y->setTitleFont(font);
+    y->setLabelsFont(labels);
     y->setTitleText(QObject::tr("Reflectance"));
     if (over100) {
         y->setRange(0.0, 1.5);
-        y->setTickCount(16);
+        y->setTickCount(ReflectanceOver100Ticks);
+        y->setMinorTickCount(ReflectanceOver100MinorTicks);
     } else {
         y->setRange(0.0, 1.0);
-        y->setTickCount(11);
+        y->setTickCount(ReflectanceTicks);
+        y->setMinorTickCount(ReflectanceMinorTicks);
     }
     y->setLabelFormat(QStringLiteral("%.1f"));
     chart->addAxis(y, Qt::AlignLeft);
@@ -110,6 +129,7 @@ void DisplaySpectrumGraph(QChart* chart, QValueAxis* x, QValueAxis* y, const QVe
         if (y)
             series->attachAxis(y);
     }
+    chart->legend()->setFont(GetLabelFont(LabelPixelSize));
     chart->legend()->setMinimumHeight(LegendMinimumHeight);
     chart->legend()->setAlignment(Qt::AlignBottom);
 }

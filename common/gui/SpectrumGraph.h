@@ -16,7 +16,8 @@ class QValueAxis;
 // Removes every series and both axes from the chart and sets the axes up
 // afresh: wavelength 380 to 740 nm with 19 ticks at the bottom, reflectance
 // 0 to 1.0 with 11 ticks (0 to 1.5 with 16 ticks when over100) at the left.
-// The chart takes the axes; they stay the caller's to pass in again.
+// The chart takes the axes; they stay the caller's to pass in again.  Labels
+// and titles take a small font, so that every label fits the dock.
 void ResetSpectrumGraph(QtCharts::QChart* chart, QtCharts::QValueAxis* x, QtCharts::QValueAxis* y, bool over100);
 
 // True when any of the 36 spectral values of a listed condition is above 1.0.

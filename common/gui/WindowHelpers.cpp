@@ -14,6 +14,20 @@ const QString LocalizedFamily = QString::fromUtf8("ヒラギノ角ゴ ProN");
 const QString EnglishFamily = QStringLiteral("Hiragino Kaku Gothic ProN");
 const QString FallbackFamily = QStringLiteral("Noto Sans CJK JP");
 constexpr int BasicFontPointSize = 12;
+// The version labels are laid out for Arial; Linux has its metric-compatible
+// twin (fonts-liberation2).
+const QString LabelFamily = QStringLiteral("Arial");
+const QString LabelSubstitute = QStringLiteral("Liberation Sans");
+
+// insertSubstitution ignores a substitute that is already listed.
+void InsertFontSubstitutes()
+{
+    // Both names stand for one macOS system font; elsewhere the CJK font that
+    // scripts/setup installs takes its place.
+    QFont::insertSubstitution(LocalizedFamily, FallbackFamily);
+    QFont::insertSubstitution(EnglishFamily, FallbackFamily);
+    QFont::insertSubstitution(LabelFamily, LabelSubstitute);
+}
 
 QLabel* AddLabel(QWidget* parent, const QString& name, const QRect& geometry, const QString& style,
                  Qt::Alignment alignment, const QString& text)
@@ -50,14 +64,19 @@ QString GetBasicFontFamily(QLocale::Language language)
 
 QFont GetBasicFont()
 {
-    // Both names stand for one macOS system font; elsewhere the CJK font that
-    // scripts/setup installs takes its place.  insertSubstitution ignores a
-    // substitute that is already listed.
-    QFont::insertSubstitution(LocalizedFamily, FallbackFamily);
-    QFont::insertSubstitution(EnglishFamily, FallbackFamily);
+    InsertFontSubstitutes();
     QFont font(GetBasicFontFamily(QLocale::system().language()));
     font.setPointSize(BasicFontPointSize);
     font.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
+    return font;
+}
+
+QFont GetLabelFont(int pixelSize)
+{
+    InsertFontSubstitutes();
+    QFont font(LabelFamily);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
     return font;
 }
 
@@ -70,6 +89,7 @@ void CreateVersionInfo(QWidget* parent)
 {
     if (!parent)
         return;
+    InsertFontSubstitutes();
     // The backgrounds are pictures of 512 x 316 pixels.
     AddLabel(parent, QStringLiteral("labelVersion"), QRect(390, 160, 120, 21),
              QStringLiteral("color : rgb(0, 135, 170); font: 10pt \"Arial\";"), Qt::AlignRight | Qt::AlignTop,

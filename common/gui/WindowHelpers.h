@@ -17,9 +17,14 @@ QString GetBasicFontFamily(QLocale::Language language);
 // falls back to Noto Sans CJK JP.
 QFont GetBasicFont();
 
+// Arial (Liberation Sans where Arial is missing) at a pixel size: the font of
+// small labels laid out for it.
+QFont GetLabelFont(int pixelSize);
+
 // The version text shown on the start-up screen and in the About dialog.
 QString GetVersionText();
-// Adds the version, legal-warning and copyright labels onto parent.
+// Adds the version, legal-warning and copyright labels onto parent, in
+// Arial (Liberation Sans where Arial is missing).
 void CreateVersionInfo(QWidget* parent);
 
 // Centres w's frame on parent's frame, kept on the available desktop.

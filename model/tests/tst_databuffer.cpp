@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -115,6 +116,35 @@ std::vector<tVR8_PatchMeasurePoint> MakePoints(int rows, int columns)
     return points;
 }
 
+constexpr int SCAN_SIDE = 8;
+
+unsigned char* FilledScan(unsigned char fill)
+{
+    unsigned char* scan = new unsigned char[SCAN_SIDE * SCAN_SIDE];
+    std::memset(scan, fill, SCAN_SIDE * SCAN_SIDE);
+    return scan;
+}
+
+// "f f": the fill of every sheet's scan, "-" for a sheet without one; empty
+// when the record holds no sheets.  A scan whose bytes are not all one fill
+// reads "?".
+template <typename Sheet>
+QString ScanFills(const Sheet* sheets, unsigned count)
+{
+    QStringList fills;
+    for (unsigned i = 0; sheets && i < count; ++i) {
+        const unsigned char* scan = sheets[i].ImageData;
+        if (!scan) {
+            fills << QStringLiteral("-");
+            continue;
+        }
+        const bool even = std::all_of(scan, scan + SCAN_SIDE * SCAN_SIDE,
+                                      [scan](unsigned char byte) { return byte == scan[0]; });
+        fills << (even ? QString::number(scan[0]) : QStringLiteral("?"));
+    }
+    return fills.join(' ');
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Area)
@@ -143,6 +173,8 @@ private slots:
     void measurePagesListOnlyMeasuredSheets();
     void undoCopiesShareScans();
     void savedPagesShareTheBuffersOwnScan();
+    void sharedScansHaveOneOwner_data();
+    void sharedScansHaveOneOwner();
     void resisterChartFollowsMeasuredPages();
     void clipDataIsDropped();
     void failedSheetIsKept();
@@ -582,6 +614,110 @@ void TestDataBuffer::savedPagesShareTheBuffersOwnScan()
     QCOMPARE(m_buffer->SaveMeasurePage(foreign, 0), 1);
     QVERIFY(measure->Sheets[0].ImageData != other.data());
     QCOMPARE(measure->Sheets[0].ImageData[899], 4);
+}
+
+void TestDataBuffer::sharedScansHaveOneOwner_data()
+{
+    // Two chart sheets with clip scans filled 10 and 11, two measured sheets
+    // with scans filled 20 and 21; then the steps.  "m 1>0" saves a copy of
+    // measured sheet 1 as sheet 0 (both then show one scan), "c 1>0" the same
+    // for the chart.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("chart");
+    QTest::addColumn<QString>("measure");
+    QTest::newRow("shared, freed with the buffer") << QStringList{ "m 1>0", "c 1>0" } << "11 11" << "21 21";
+    QTest::newRow("shared measured scan, cleared") << QStringList{ "m 1>0", "clear" } << "" << "";
+    QTest::newRow("shared clip scan, cleared") << QStringList{ "c 1>0", "clear" } << "" << "";
+    QTest::newRow("sheet replaced twice") << QStringList{ "m 1>0", "m 0>1", "m 1>0" } << "10 11" << "21 21";
+    QTest::newRow("pre-measured page drops its share")
+        << QStringList{ "m 1>0", "premeasure 1" } << "10 11" << "21 30";
+    QTest::newRow("failed page drops its share") << QStringList{ "m 1>0", "failed 1" } << "10 11" << "21 40";
+    QTest::newRow("clip of a shared scan dropped") << QStringList{ "c 1>0", "drop clip 1" } << "11 -" << "20 21";
+    QTest::newRow("undo copy outlives the shared sheets")
+        << QStringList{ "undo", "m 1>0", "c 1>0", "clear", "restore" } << "10 11" << "20 21";
+    QTest::newRow("shared sheets copied for undo, then cleared")
+        << QStringList{ "m 1>0", "undo", "clear", "restore", "clear undo" } << "10 11" << "21 21";
+    QTest::newRow("undo copy dropped while shared")
+        << QStringList{ "undo", "m 1>0", "clear undo", "m 0>1" } << "10 11" << "21 21";
+}
+
+void TestDataBuffer::sharedScansHaveOneOwner()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, chart);
+    QFETCH(QString, measure);
+
+    tChartDefinitionDataSheets* chartRecord = m_buffer->GetChart();
+    chartRecord->SheetCount = 2;
+    chartRecord->Sheets = new tChartDefinitionData[2]();
+    tMeasurementDataSheets* measureRecord = nullptr;
+    m_buffer->GetMeasure(&measureRecord);
+    measureRecord->SheetCount = 2;
+    measureRecord->Sheets = new tMeasurementData[2]();
+    for (int i = 0; i < 2; ++i) {
+        tChartDefinitionData& sheet = chartRecord->Sheets[i];
+        sheet = MakeSheet({ { 1, 2, 2 } });
+        sheet.Clip = 1;
+        sheet.ImageWidth = SCAN_SIDE;
+        sheet.ImageHeight = SCAN_SIDE;
+        sheet.BitPerPixel = 8;
+        sheet.ImageData = FilledScan(uchar(10 + i));
+        tMeasurementData& measured = measureRecord->Sheets[i];
+        measured = MakeMeasureSheet(sheet);
+        measured.Page = i + 1;
+        measured.ImageWidth = SCAN_SIDE;
+        measured.ImageHeight = SCAN_SIDE;
+        measured.BitPerPixel = 8;
+        measured.ImageData = FilledScan(uchar(20 + i));
+    }
+    m_buffer->SetChartSheets(2);
+
+    std::vector<tVR8_PatchMeasurePoint> points = MakePoints(1, 2);
+    std::vector<unsigned char> scan30(SCAN_SIDE * SCAN_SIDE, 30);
+    tVR8_Image image30 { SCAN_SIDE, SCAN_SIDE, 8, 0, scan30.data() };
+    std::vector<unsigned char> scan40(SCAN_SIDE * SCAN_SIDE, 40);
+    tVR8_Image image40 { SCAN_SIDE, SCAN_SIDE, 8, 0, scan40.data() };
+    for (const QString& step : steps) {
+        m_buffer->GetMeasure(&measureRecord);
+        chartRecord = m_buffer->GetChart();
+        if (step == QLatin1String("m 1>0") || step == QLatin1String("m 0>1")) {
+            const unsigned from = step == QLatin1String("m 1>0") ? 1 : 0;
+            const tMeasurementData copy = measureRecord->Sheets[from];
+            QCOMPARE(m_buffer->SaveMeasurePage(copy, 1 - from), 2);
+        } else if (step == QLatin1String("c 1>0")) {
+            const tChartDefinitionData copy = chartRecord->Sheets[1];
+            QCOMPARE(m_buffer->SaveChartPage(copy, 0), 2);
+        } else if (step == QLatin1String("clear")) {
+            m_buffer->ClearChartData();
+            m_buffer->ClearMeasureData();
+        } else if (step == QLatin1String("undo")) {
+            m_buffer->CopyChartData();
+            m_buffer->CopyMeasureData();
+        } else if (step == QLatin1String("restore")) {
+            m_buffer->RestoreChartData();
+            m_buffer->RestoreMeasureData();
+        } else if (step == QLatin1String("clear undo")) {
+            m_buffer->ClearChartTempData();
+            m_buffer->ClearMeasureTempData();
+        } else if (step == QLatin1String("premeasure 1")) {
+            m_buffer->SetChartCurrentPageNo(1);
+            m_buffer->SetMeasureCurrentPageNo(1);
+            QCOMPARE(m_buffer->SavePreMeasurementResult(nullptr, &image30, points.data(), 2, 1), 0);
+        } else if (step == QLatin1String("failed 1")) {
+            m_buffer->SetMeasureCurrentPageNo(1);
+            QCOMPARE(m_buffer->SaveMeasureErrorData(&image40, 1), 0);
+        } else if (step == QLatin1String("drop clip 1")) {
+            m_buffer->ClearClipData(1);
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+        }
+    }
+    m_buffer->GetMeasure(&measureRecord);
+    chartRecord = m_buffer->GetChart();
+    QCOMPARE(ScanFills(chartRecord->Sheets, chartRecord->SheetCount), chart);
+    QCOMPARE(ScanFills(measureRecord->Sheets, measureRecord->SheetCount), measure);
+    // cleanup() frees the buffer: every scan exactly once (the sanitizer build
+    // reports a second free or a read of a freed scan).
 }
 
 void TestDataBuffer::resisterChartFollowsMeasuredPages()

@@ -3,6 +3,7 @@
 // and saved page by page into a temporary document store; stops and sheets of
 // unknown charts; then the values of a selected patch, averages over a chart
 // colour and the paper-white base, computed from what was stored.
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstring>
@@ -152,6 +153,7 @@ private slots:
     void cleanup();
 
     void jobRunSavesEveryPage();
+    void runIsExportedAutomatically();
     void qrRunIsSortedBySheetNumber();
     void qrRunKnowsItsSheets_data();
     void qrRunKnowsItsSheets();
@@ -294,6 +296,38 @@ void TestMeasuringFlow::jobRunSavesEveryPage()
         }
     }
     FreeMeasure(stored);
+}
+
+// With the automatic export on, every finished run is written to the export
+// folder under the next running number, dated as the store lists it.
+void TestMeasuringFlow::runIsExportedAutomatically()
+{
+    QTemporaryDir folder;
+    tSetting setting = m_model->GetSetting();
+    setting.AutoSave = true;
+    setting.SavePath = folder.path();
+    setting.SaveFormat = MeasureFileFormatCgatsTxt;
+    setting.FileNameKind = 1;
+    setting.FileName = QStringLiteral("Run");
+    setting.FileNumber = 0;
+    setting.OutputMethod = 1;
+    m_model->SetSetting(setting);
+    const int chartID = StoreChart(QStringLiteral("Two"), 2);
+    QVERIFY(chartID > 0);
+    for (int run = 1; run <= 2; ++run) {
+        RunJob(chartID, 2);
+        Drain();
+        QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
+        const QString path = folder.filePath(QStringLiteral("Run%1.txt").arg(run, 4, 10, QLatin1Char('0')));
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        const QByteArray text = file.readAll();
+        const QString date = Store()->GetDesignationMeasure().last().Date;
+        const QDateTime created = QDateTime::fromString(date, QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+        QVERIFY(text.contains("CREATED\t\"" + created.toString(Qt::ISODate).left(19).toUtf8()));
+        QVERIFY(text.contains(QByteArray("NUMBER_OF_SETS\t") + QByteArray::number(2 * PATCHES) + "\n"));
+        QTRY_COMPARE(m_model->GetSetting().FileNumber, run);
+    }
 }
 
 void TestMeasuringFlow::qrRunIsSortedBySheetNumber()

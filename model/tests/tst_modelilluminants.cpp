@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "CApplicationData.h"
 #include "CIlluminantData.h"
 #include "CModel.h"
 #include "CVRSDKController.h"
@@ -51,6 +52,15 @@ QVector<float> GreyUnderRegistered()
     return {out[0], out[1], out[2]};
 }
 
+int Mask(const QList<int>& conditions)
+{
+    int mask = 0;
+    for (const int condition : conditions) {
+        mask |= GetMeasureConditionFlag(MeasureConditionIndex(condition));
+    }
+    return mask;
+}
+
 } // namespace
 
 class TestModelIlluminants : public QObject
@@ -69,6 +79,8 @@ private slots:
     void rename();
     void renameRefusesEveryForbiddenCharacter();
     void deleteMovesTheLaterOnesUp();
+    void deleteMovesTheSavedConditions_data();
+    void deleteMovesTheSavedConditions();
     void changesAfterStartKeepTheStoredOnes_data();
     void changesAfterStartKeepTheStoredOnes();
     void selectedStoredIlluminant();
@@ -308,6 +320,103 @@ void TestModelIlluminants::deleteMovesTheLaterOnesUp()
     m_model->SetSelectIlluminantFileID(CModel::SELECT_LIIUMINANT_FILE, 7);
     QCOMPARE(m_model->DeleteIlluminantData(), 0);
     QCOMPARE(NamesInFile().size(), 3);
+}
+
+void TestModelIlluminants::deleteMovesTheSavedConditions_data()
+{
+    // The main window's, the density window's and the automatic export's
+    // conditions all start as `illuminant` and `conditions`; then the stored
+    // illuminant `deleted` goes.
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<int>("illuminant");
+    QTest::addColumn<QList<int>>("conditions");
+    QTest::addColumn<int>("movedIlluminant");
+    QTest::addColumn<QList<int>>("movedConditions");
+    QTest::addColumn<QList<int>>("movedDensityConditions");
+    QTest::addColumn<QList<int>>("messages");
+
+    const int user1 = MeasureConditionUserIlluminant1;
+    const int m0 = MeasureConditionM0;
+    const int m1 = MeasureConditionM1;
+    const int m2 = MeasureConditionM2;
+    QTest::newRow("a later one moves up")
+        << 4 << 1 << int(ColorIlluminantUser3) << QList<int>{ m1, user1 + 2 }
+        << int(ColorIlluminantUser2) << QList<int>{ m1, user1 + 1 } << QList<int>{ m1, user1 + 1 } << QList<int>{};
+    QTest::newRow("earlier ones stay")
+        << 4 << 2 << int(ColorIlluminantUser2) << QList<int>{ user1, user1 + 1 }
+        << int(ColorIlluminantUser2) << QList<int>{ user1, user1 + 1 } << QList<int>{ user1, user1 + 1 }
+        << QList<int>{};
+    QTest::newRow("the deleted illuminant becomes D50, once for all records")
+        << 4 << 1 << int(ColorIlluminantUser2) << QList<int>{ m0 }
+        << int(ColorIlluminantD50) << QList<int>{ m0 } << QList<int>{ m0 } << QList<int>{ 8 };
+    QTest::newRow("the deleted condition goes, later ones move up")
+        << 4 << 1 << int(ColorIlluminantAuto) << QList<int>{ m1, user1 + 1, user1 + 3 }
+        << int(ColorIlluminantAuto) << QList<int>{ m1, user1 + 2 } << QList<int>{ m1, user1 + 2 }
+        << QList<int>{ 8 };
+    QTest::newRow("the only condition deleted: the default conditions")
+        << 3 << 0 << int(ColorIlluminantD65) << QList<int>{ user1 }
+        << int(ColorIlluminantD65) << QList<int>{ m0, m1, m2 } << QList<int>{ m1 } << QList<int>{ 8 };
+    QTest::newRow("the sixth stored moves into the last slot")
+        << 6 << 0 << int(ColorIlluminantUser5) << QList<int>{ user1 + 4 }
+        << int(ColorIlluminantUser4) << QList<int>{ user1 + 3 } << QList<int>{ user1 + 3 } << QList<int>{};
+    QTest::newRow("an illuminant without a slot moves nothing")
+        << 6 << 5 << int(ColorIlluminantUser5) << QList<int>{ user1 + 4 }
+        << int(ColorIlluminantUser5) << QList<int>{ user1 + 4 } << QList<int>{ user1 + 4 } << QList<int>{};
+}
+
+void TestModelIlluminants::deleteMovesTheSavedConditions()
+{
+    QFETCH(int, stored);
+    QFETCH(int, deleted);
+    QFETCH(int, illuminant);
+    QFETCH(QList<int>, conditions);
+    QFETCH(int, movedIlluminant);
+    QFETCH(QList<int>, movedConditions);
+    QFETCH(QList<int>, movedDensityConditions);
+    QFETCH(QList<int>, messages);
+    ConnectHandheld();
+    for (int i = 0; i < stored; ++i) {
+        QCOMPARE(AddFromHandheld(float(10 * i)), 0);
+    }
+    tMeasureConditionSetting setting = *GetDefaultMeasureConditionSetting();
+    setting.Illuminant = illuminant;
+    setting.MeasureConditionFlag = Mask(conditions);
+    QCOMPARE(m_model->SetMeasureConditionSetting(setting, MainWindow), 0);
+    QCOMPARE(m_model->SetMeasureConditionSetting(setting, DensityBalanceWindow), 0);
+    tSetting general = m_model->GetSetting();
+    general.MeasureCondition = setting;
+    QCOMPARE(m_model->SetSetting(general), 0);
+    // The spectrum that the main window's colours are computed under.
+    const tIlluminantData before = m_model->GetUserIlluminantData(unsigned(illuminant), MeasureConditionM1);
+
+    m_model->SetSelectIlluminantFileID(CModel::SELECT_LIIUMINANT_FILE, deleted);
+    QCOMPARE(m_model->DeleteIlluminantData(), 0);
+    QCOMPARE(m_messages, messages);
+    QCOMPARE(NamesInFile().size(), stored - 1);
+
+    // As a fresh start reads them back.
+    CApplicationData saved;
+    saved.Initialize();
+    const tMeasureConditionSetting* records[] = { &saved.GetMeasureConditionSetting(MainWindow),
+                                                  &saved.GetSetting().MeasureCondition,
+                                                  &saved.GetMeasureConditionSetting(DensityBalanceWindow) };
+    for (const tMeasureConditionSetting* record : records) {
+        QCOMPARE(record->Illuminant, movedIlluminant);
+        const bool density = record == records[2];
+        QCOMPARE(record->MeasureConditionFlag, Mask(density ? movedDensityConditions : movedConditions));
+        QCOMPARE(record->DensityStatus, setting.DensityStatus);
+    }
+    QCOMPARE(m_model->GetMeasureConditionSetting(MainWindow).Illuminant, movedIlluminant);
+    QCOMPARE(m_model->GetSetting().MeasureCondition.MeasureConditionFlag, Mask(movedConditions));
+
+    // A moved reference still names the spectrum it named before.
+    if (messages.isEmpty() && IsObserverIlluminantUser(unsigned(illuminant))) {
+        const tIlluminantData after =
+            m_model->GetUserIlluminantData(unsigned(movedIlluminant), MeasureConditionM1);
+        QCOMPARE(after.Name, before.Name);
+        QCOMPARE(after.Spectrum[0], before.Spectrum[0]);
+    }
 }
 
 void TestModelIlluminants::changesAfterStartKeepTheStoredOnes_data()

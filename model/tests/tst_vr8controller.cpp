@@ -3,6 +3,7 @@
 // feed to measured patches, stops, error events, recognition and its checks.
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -167,6 +168,8 @@ private slots:
     void statusTexts_data();
     void statusTexts();
     void disconnectReportsStatus();
+    void instrumentRecordsStartCleared_data();
+    void instrumentRecordsStartCleared();
 
     void sheetFromFeedToMeasuredPatches();
     void stopAtEveryStage_data();
@@ -189,6 +192,8 @@ private slots:
     void layoutMismatchAsks();
     void inconsistentLayout_data();
     void inconsistentLayout();
+    void lastRowPartlyFilled_data();
+    void lastRowPartlyFilled();
     void noPatchesDisablesRestart();
     void editedRecognitionIsRecognisedAgain();
     void layoutCheck_data();
@@ -475,6 +480,48 @@ void TestVR8Controller::disconnectReportsStatus()
     QCOMPARE(m_model->GetSerial(CModel::SDK_KIND_VR8), QString());
 }
 
+void TestVR8Controller::instrumentRecordsStartCleared_data()
+{
+    // The instrument writes only what it knows (and nothing when it refuses):
+    // whatever the caller's record held before must not come back.
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<int>("refusal");   // 0: the instrument answers
+    QTest::newRow("status, answered") << "status" << 0;
+    QTest::newRow("status, refused") << "status" << int(VR8_ERR_NOT_CONNECTED);
+    QTest::newRow("system info, answered") << "system info" << 0;
+    QTest::newRow("system info, refused") << "system info" << int(VR8_ERR_NOT_CONNECTED);
+}
+
+void TestVR8Controller::instrumentRecordsStartCleared()
+{
+    QFETCH(QString, record);
+    QFETCH(int, refusal);
+    QVERIFY(ConnectSimulator(m_model));
+    const bool status = record == QLatin1String("status");
+    if (refusal != 0) {
+        QCOMPARE(VR8Sim_FailCall(status ? "VR8_GetStatus" : "VR8_GetSystemInfo", refusal, 1), 0);
+    }
+    if (status) {
+        tVR8_Status out;
+        std::memset(&out, 0xAB, sizeof out);
+        QCOMPARE(m_model->GetVR8Status(&out), FuncRetCode(refusal));
+        QCOMPARE(out.Reserved, 0u);
+        QCOMPARE(out.PeriodicCalibration, 0u);
+        QCOMPARE(out.LastError, 0u);
+        if (refusal != 0) {
+            QCOMPARE(out.State, 0u);
+            QCOMPARE(out.FeederSheets, 0u);
+        }
+    } else {
+        tVR8_SystemInfo out;
+        std::memset(&out, 0xAB, sizeof out);
+        QCOMPARE(m_model->GetSystemInfo(&out), FuncRetCode(refusal));
+        QVERIFY(std::all_of(std::begin(out.Reserved), std::end(out.Reserved), [](uint32_t word) { return word == 0; }));
+        const QByteArray serial(out.SerialNumber, sizeof out.SerialNumber);
+        QCOMPARE(serial, refusal != 0 ? QByteArray(8, '\0') : QByteArray("V8000001"));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Sheets
 
@@ -491,8 +538,9 @@ void TestVR8Controller::sheetFromFeedToMeasuredPatches()
     Drain();
 
     QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
-    // waiting, feeding, pre-scanning, pre-scanned, measuring, waiting.
-    QCOMPARE(m_statuses, QList<int>({ 2, 3, 5, 6, 7, 2 }));
+    // waiting (the instrument ready after connecting), feeding, pre-scanning, pre-scanned, measuring,
+    // waiting (the sheet done), waiting (the instrument idle again).
+    QCOMPARE(m_statuses, QList<int>({ 2, 3, 5, 6, 7, 2, 2 }));
     QCOMPARE(VR8Sim_LastRecognitionMode(), int(VR8_RECOG_AUTO));
     QCOMPARE(VR8Sim_LastAreaCode(), 3u);
     QCOMPARE(m_patchesShown, 6);
@@ -888,6 +936,7 @@ void TestVR8Controller::inconsistentLayout_data()
     QTest::addColumn<int>("fault");
     QTest::newRow("area patches differ from rows x columns") << 0;
     QTest::newRow("sum differs from the patch count") << 1;
+    QTest::newRow("a row short that is not the last") << 2;
 }
 
 void TestVR8Controller::inconsistentLayout()
@@ -900,8 +949,11 @@ void TestVR8Controller::inconsistentLayout()
     if (fault == 0) {
         sheetPlan.layout.AreaLayout[1].PatchCount = 4;
         sheetPlan.layout.PatchCount = 8;
-    } else {
+    } else if (fault == 1) {
         sheetPlan.layout.PatchCount = 9;
+    } else {
+        sheetPlan.layout.AreaLayout[0].PatchCount = 2; // the second of two rows empty
+        sheetPlan.layout.PatchCount = 5;
     }
     Feed(sheetPlan);
     Drain();
@@ -909,6 +961,48 @@ void TestVR8Controller::inconsistentLayout()
     QCOMPARE(m_patchesShown, 0);
     QCOMPARE(VR8Sim_CallCount("VR8_GetMeasurePoint"), 0u);
     QCOMPARE(m_statuses.last(), 2);
+}
+
+void TestVR8Controller::lastRowPartlyFilled_data()
+{
+    QTest::addColumn<int>("firstAreaPatches");  // of 2 x 3
+    QTest::addColumn<int>("secondAreaPatches"); // of 3 x 4
+    QTest::newRow("both full") << 6 << 12;
+    QTest::newRow("first area's last row holds 2 of 3") << 5 << 12;
+    QTest::newRow("second area's last row holds 1 of 4") << 6 << 9;
+    QTest::newRow("both short") << 4 << 10;
+}
+
+void TestVR8Controller::lastRowPartlyFilled()
+{
+    // A chart's area fills its rows from the top and its last row may be short; such a recognised
+    // coordinate is measured, every patch of it.
+    QFETCH(int, firstAreaPatches);
+    QFETCH(int, secondAreaPatches);
+    QVERIFY(ConnectSimulator(m_model));
+    ScriptedSheet sheetPlan;
+    sheetPlan.layout = Layout({ { 2, 3 }, { 3, 4 } });
+    sheetPlan.layout.AreaLayout[0].PatchCount = firstAreaPatches;
+    sheetPlan.layout.AreaLayout[1].PatchCount = secondAreaPatches;
+    sheetPlan.layout.PatchCount = firstAreaPatches + secondAreaPatches;
+    Feed(sheetPlan);
+    Drain();
+    QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
+    QCOMPARE(m_patchesShown, firstAreaPatches + secondAreaPatches);
+    tMeasurementDataSheets* measure = nullptr;
+    m_model->GetSelectMeasurementData(&measure);
+    QVERIFY(measure && measure->SheetCount == 1);
+    const tMeasurementData& sheet = measure->Sheets[0];
+    QCOMPARE(sheet.MeasuredCount, firstAreaPatches + secondAreaPatches);
+    // Area by area, row by row: the last patch of each area sits in its short last row.
+    const int lastOfFirst = firstAreaPatches - 1;
+    QCOMPARE(sheet.MeasureData[lastOfFirst].Area, 0);
+    QCOMPARE(sheet.MeasureData[lastOfFirst].Row, lastOfFirst / 3);
+    QCOMPARE(sheet.MeasureData[lastOfFirst].Column, lastOfFirst % 3);
+    const int lastOfSecond = secondAreaPatches - 1;
+    QCOMPARE(sheet.MeasureData[sheet.PatchCount - 1].Area, 1);
+    QCOMPARE(sheet.MeasureData[sheet.PatchCount - 1].Row, lastOfSecond / 4);
+    QCOMPARE(sheet.MeasureData[sheet.PatchCount - 1].Column, lastOfSecond % 4);
 }
 
 void TestVR8Controller::noPatchesDisablesRestart()
@@ -1018,12 +1112,13 @@ void TestVR8Controller::eventsOnAnotherThread()
                      [&](ChartDefinitionDataSheets* chart, uint, uint, uint count) {
                          chartPatches = chart && count == 4 ? chart->ChartPatchCount : 0;
                      });
+    QTRY_COMPARE(m_statuses, QList<int>({ 2 })); // ready after connecting
     m_statuses.clear();
     ScriptedSheet sheetPlan;
     sheetPlan.layout = Layout({ { 2, 2 } });
     Feed(sheetPlan);
     QTRY_COMPARE_WITH_TIMEOUT(m_statuses.size(), 6, 10000);
-    QCOMPARE(m_statuses, QList<int>({ 2, 3, 5, 6, 7, 2 }));
+    QCOMPARE(m_statuses, QList<int>({ 3, 5, 6, 7, 2, 2 }));
     QTRY_COMPARE(shownPatches, QList<unsigned>({ 0, 1, 2, 3 }));
     QCOMPARE(chartPatches, 4u);
     for (QThread* thread : statusThreads) {

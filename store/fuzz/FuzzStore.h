@@ -7,6 +7,8 @@
 // in the environment a target writes sound sample files of its kind into
 // that folder through the store's own writers and exits: a starting corpus.
 
+#include "ChartRecords.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -58,4 +60,29 @@ inline void CopyFuzzSeed(const QString& from, const QString& folder, const QStri
 {
     QFile::remove(folder + QLatin1Char('/') + name);
     QFile::copy(from, folder + QLatin1Char('/') + name);
+}
+
+// A sound one-page chart of one 2 x 3 RGB area: the seed of the chart readers.
+inline tChartDefinitionDataSheets FuzzSampleChart()
+{
+    tChartDefinitionDataSheets chart;
+    chart.SheetCount = 1;
+    chart.Recog = 4;
+    chart.Sheets = new tChartDefinitionData[1]();
+    tChartDefinitionData& sheet = chart.Sheets[0];
+    sheet.Width = 21000;
+    sheet.Height = 29700;
+    sheet.AreaCount = 1;
+    sheet.AreaLayout[0] = {2, 3, 6};
+    sheet.AreaCoordinate[0] = {1000, 1000, 600, 600, 700, 700};
+    sheet.PatchCount = 6;
+    sheet.PatchColors = new tChartDefinitionData::PatchColor[6]();
+    for (int p = 0; p < 6; ++p) {
+        sheet.PatchColors[p].ID = p + 1;
+        sheet.PatchColors[p].Row = p / 3;
+        sheet.PatchColors[p].Column = p % 3;
+        sheet.PatchColors[p].ColorSpace = 1;
+        sheet.PatchColors[p].ColorValue[0] = float(40 * p);
+    }
+    return chart;
 }

@@ -9,30 +9,6 @@
 
 namespace {
 
-tChartDefinitionDataSheets SampleChart()
-{
-    tChartDefinitionDataSheets chart;
-    chart.SheetCount = 1;
-    chart.Recog = 4;
-    chart.Sheets = new tChartDefinitionData[1]();
-    tChartDefinitionData& sheet = chart.Sheets[0];
-    sheet.Width = 21000;
-    sheet.Height = 29700;
-    sheet.AreaCount = 1;
-    sheet.AreaLayout[0] = {2, 3, 6};
-    sheet.AreaCoordinate[0] = {1000, 1000, 600, 600, 700, 700};
-    sheet.PatchCount = 6;
-    sheet.PatchColors = new tChartDefinitionData::PatchColor[6]();
-    for (int p = 0; p < 6; ++p) {
-        sheet.PatchColors[p].ID = p + 1;
-        sheet.PatchColors[p].Row = p / 3;
-        sheet.PatchColors[p].Column = p % 3;
-        sheet.PatchColors[p].ColorSpace = 1;
-        sheet.PatchColors[p].ColorValue[0] = float(40 * p);
-    }
-    return chart;
-}
-
 void FillSheet(tMeasurementData& sheet, int page)
 {
     sheet.Page = page;
@@ -64,7 +40,7 @@ tMeasurementDataSheets SampleMeasure()
 
 void WriteSeeds(const QString& folder)
 {
-    tChartDefinitionDataSheets chart = SampleChart();
+    tChartDefinitionDataSheets chart = FuzzSampleChart();
     tMeasurementDataSheets measure = SampleMeasure();
     tChartDesigData chartRecord;
     CDocumentFile::WriteDesignationChart(folder + QStringLiteral("/chart.mvchart"), chartRecord, chart, nullptr, -1);

@@ -2,6 +2,7 @@
 
 #include "common/gui/SpectrumGraph.h"
 
+#include <QApplication>
 #include <QChart>
 #include <QLegend>
 #include <QLineSeries>
@@ -28,6 +29,12 @@ struct Graph
     }
 };
 
+// Grid lines of an axis: its labelled ticks and the minor ticks between them.
+int GridLines(const QValueAxis* axis)
+{
+    return axis->tickCount() + (axis->tickCount() - 1) * axis->minorTickCount();
+}
+
 QList<QLineSeries*> Lines(const QChart& chart)
 {
     QList<QLineSeries*> lines;
@@ -47,16 +54,18 @@ private slots:
     {
         QTest::addColumn<bool>("over100");
         QTest::addColumn<double>("yMax");
-        QTest::addColumn<int>("yTicks");
-        QTest::newRow("reflectance up to 1.0") << false << 1.0 << 11;
-        QTest::newRow("fluorescent, up to 1.5") << true << 1.5 << 16;
+        QTest::addColumn<int>("yLines");
+        QTest::addColumn<int>("yLabels");
+        QTest::newRow("reflectance up to 1.0") << false << 1.0 << 11 << 6;
+        QTest::newRow("fluorescent, up to 1.5") << true << 1.5 << 16 << 4;
     }
 
     void axes()
     {
         QFETCH(bool, over100);
         QFETCH(double, yMax);
-        QFETCH(int, yTicks);
+        QFETCH(int, yLines);
+        QFETCH(int, yLabels);
         Graph g;
         // A graph that already shows lines and a stray axis is reset.
         g.chart.addSeries(new QLineSeries);
@@ -71,16 +80,23 @@ private slots:
         QCOMPARE(g.y->alignment(), Qt::AlignLeft);
         QCOMPARE(g.x->min(), 380.0);
         QCOMPARE(g.x->max(), 740.0);
-        QCOMPARE(g.x->tickCount(), 19);
+        // A line every 20 nm, a label every 60 nm.
+        QCOMPARE(GridLines(g.x), 19);
+        QCOMPARE(g.x->tickCount(), 7);
         QCOMPARE(g.x->labelFormat(), QStringLiteral("%d"));
         QCOMPARE(g.x->titleText(), QStringLiteral("Wavelength (nm)"));
         QCOMPARE(g.y->min(), 0.0);
         QCOMPARE(g.y->max(), yMax);
-        QCOMPARE(g.y->tickCount(), yTicks);
+        // A line every 0.1.
+        QCOMPARE(GridLines(g.y), yLines);
+        QCOMPARE(g.y->tickCount(), yLabels);
         QCOMPARE(g.y->labelFormat(), QStringLiteral("%.1f"));
         QCOMPARE(g.y->titleText(), QStringLiteral("Reflectance"));
         QCOMPARE(g.x->titleFont().weight(), int(QFont::Normal));
         QCOMPARE(g.y->titleFont().weight(), int(QFont::Normal));
+        // A narrow face, never the interface's monospace stand-in.
+        QVERIFY(!QFontInfo(g.x->labelsFont()).fixedPitch());
+        QVERIFY(g.x->labelsFont().pixelSize() < QFontInfo(QApplication::font()).pixelSize());
     }
 
     void over100_data()

@@ -1,5 +1,6 @@
 #include "common/gui/WindowHelpers.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -102,6 +103,41 @@ private slots:
             QVERIFY(QRect(0, 0, 512, 316).contains(label->geometry()));
         }
         CreateVersionInfo(nullptr);
+    }
+
+    void versionTextsFitTheirBoxes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("version") << QStringLiteral("labelVersion");
+        QTest::newRow("legal warning") << QStringLiteral("labelWarning");
+        QTest::newRow("copyright") << QStringLiteral("labelCopyright");
+    }
+
+    void versionTextsFitTheirBoxes()
+    {
+        // With the application font that start-up sets, as on the start-up
+        // screen and in the About box.
+        QFETCH(QString, name);
+        const QFont before = QApplication::font();
+        QApplication::setFont(GetBasicFont());
+        QWidget picture;
+        picture.resize(512, 316);
+        CreateVersionInfo(&picture);
+        QLabel* label = picture.findChild<QLabel*>(name);
+        QVERIFY(label);
+        label->ensurePolished();
+        const QFontInfo face(label->font());
+        QApplication::setFont(before);
+        // Arial, or its metric-compatible twin; never a monospace stand-in.
+        QVERIFY2(!face.fixedPitch(), qPrintable(face.family()));
+        QVERIFY2(face.family() == QLatin1String("Arial") || face.family() == QLatin1String("Liberation Sans"),
+                 qPrintable(face.family()));
+        const QFontMetrics metrics(label->font());
+        const QRect box = label->contentsRect();
+        const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+        const QRect needed = metrics.boundingRect(QRect(0, 0, box.width(), 10000), flags, label->text());
+        QVERIFY2(needed.width() <= box.width(), qPrintable(QStringLiteral("%1 wide in %2").arg(needed.width()).arg(box.width())));
+        QVERIFY2(needed.height() <= box.height(), qPrintable(QStringLiteral("%1 high in %2").arg(needed.height()).arg(box.height())));
     }
 
     void basicFontFamily_data()

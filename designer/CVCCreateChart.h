@@ -1,0 +1,309 @@
+#pragma once
+
+// The chart designer: a modal dialog in which the user lays out a designation
+// chart (pages, up to 50 patch areas per page, patch IDs and colours, a QR
+// code per page) and stores it through the model with "Save" or "Save As".
+//
+// The sources are split by concern:
+//   CVCCreateChart.cpp        records, pages, areas, QR code, loading and saving
+//   CVCCreateChartLayout.cpp  the layout tree and its editors
+//   CVCCreateChartPatch.cpp   the patch table, IDs, colours, copy and paste
+//   CVCCreateChartCanvas.cpp  drawing the page, zoom, selection and keys
+//
+// Lengths are integers in 0.01 mm; the display unit only changes how the
+// editors show them.  A page keeps 50 area slots; a slot is used when its
+// PatchCount is above 0, and the slot number is the area's identity while the
+// dialog is open.  The canvases number areas by their packed position in the
+// sheet last drawn; the area slot map turns that position into a slot.
+
+#include "CVCDialog.h"
+#include "common/ChartRecords.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMetaType>
+#include <QUndoStack>
+
+class CModel;
+class CVCChartGraphicsView;
+class QAction;
+class QMenu;
+class QPushButton;
+class QSlider;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QDoubleSpinBox;
+class QSpinBox;
+class UndoCommandPatch;
+class Ui_CreateChartDialog;
+struct tVR8_BarcodeData;
+
+class CVCCreateChart : public CVCDialog
+{
+    Q_OBJECT
+
+public:
+    // Which save buttons the dialog offers; fixed at construction.
+    enum SaveMode {
+        SaveModeModify = 0,    // "Save" and "Save As"
+        SaveModeOverwrite = 1, // "Save" only: the store holds its maximum of charts
+        SaveModeNew = 2        // "Save As" only: a new chart
+    };
+
+    // The three page lists.
+    enum PageList { ListOriginal = 0, ListScramble = 1, ListLoaded = 2 };
+
+    // A stored chart that the designer refuses to open.
+    enum : int { ErrorChartNotEditable = 1 };
+
+    static constexpr int AreaSlots = CHART_AREA_MAX;
+    static constexpr int PageMax = 100;
+
+    // One patch: ID 1..9999 and the colour values in the dialog's colour
+    // system (the first colour system + 2 are used).
+    struct tPatch
+    {
+        bool Duplicated = false;
+        int ID = 0;
+        float Color[PATCH_COLOR_VALUE_MAX] = {};
+    };
+    using Patch = tPatch;
+
+    // One page.
+    struct tChartData
+    {
+        // One area slot; its patches row by row (row r, column c is element
+        // r x Columns + c).  A free slot is all zero with an empty list.
+        struct PatchArea
+        {
+            int LeftTopX = 0;
+            int LeftTopY = 0;
+            int Rows = 0;
+            int Columns = 0;
+            int PatchCount = 0;
+            int PatchWidth = 0;
+            int PatchHeight = 0;
+            int PatchWidthGap = 0;   // step from one patch origin to the next
+            int PatchHeightGap = 0;
+            QList<tPatch> Patch;
+        };
+        using tPatchArea = struct PatchArea;
+
+        int PageSize = 0;        // row of the page-size table, 8 custom
+        int Width = 0;
+        int Height = 0;
+        int AreaCount = 0;       // number of used slots
+        struct PatchArea PatchArea[CHART_AREA_MAX];
+        int ImageWidth = 0;      // scanned sheet behind the page, 8-bit grey
+        int ImageHeight = 0;
+        int ImageBits = 0;
+        QByteArray Image;        // ImageWidth x ImageHeight x ImageBits / 8 bytes, or empty
+        tChartDefinitionData::tBarcodeCoordinate BarcodeCoordinate;
+    };
+
+    CVCCreateChart(CModel* model, SaveMode mode, QWidget* parent);
+    ~CVCCreateChart() override;
+
+    // Loading, in this order, before exec().
+    void SetIsMeasure(bool measured);
+    // Refuses (false, nothing loaded) a chart the designer cannot hold: more
+    // than 100 pages or 50 areas, rows or columns out of range, a page size
+    // out of range.  Missing patch positions are filled with new IDs.
+    bool SetChartDefinitionData(const tChartDefinitionDataSheets& chart);
+    void SetImageData(const tMeasurementDataSheets& measurement);
+
+    // The opening steps of exec() without the modal loop: a first page for a
+    // new chart, the patch table's columns and the first page shown.
+    void Prepare();
+
+    // --- pages, areas and the QR code (CVCCreateChart.cpp) ---
+    static void ClearChartData(tChartData& page);
+    static void ClearChartData(QList<tChartData>& pages);
+    static void ClearChartData(tChartData::tPatchArea& area);
+    void CopyChartData();
+    void CreateChartDefinitionData(tChartDefinitionDataSheets& chart);
+    void CreateChartDefinitionData(tChartDefinitionData& sheet, const tChartData& page);
+    static void DeleteChartDefinitionData(tChartDefinitionData& sheet);
+    void SetBarcode(int page);
+    tVR8_BarcodeData CreateBarcodeData(int page) const;
+    void ClearBarcode(int page);
+    bool IsRangeBarcode() const;
+    bool IsOverlapBarcode() const;
+    bool IsRange() const;
+    bool IsDuplicatedID();
+    bool IsDuplicatedID(int page, int slot, int index, int id) const;
+    bool IsSaveAs() const;
+    bool IsSave() const;
+    void SetComponentsDialogButtonEnabled();
+
+    // --- layout tree (CVCCreateChartLayout.cpp) ---
+    void SetComponentsLayoutButtonEnabled();
+    void DisplayDataLayoutPaperLayout();
+    void DisplayDataLayoutPatchArea();
+    void SetBarcode();
+    void ResetChartDataPatch();
+    // A length (0.01 mm) as the tree shows it, with and without the unit.
+    QString LengthText(int mm100) const;
+    QString ComponentsLayoutText(double value) const;
+    static QString ComponentsLayoutText(const QTreeWidgetItem* item);
+    void SetComponentsLayoutText(QTreeWidgetItem* item, int mm100) const;
+    QTreeWidgetItem* AreaItem(int slot) const;
+
+    // --- patch table (CVCCreateChartPatch.cpp) ---
+    void SetComponentsPatch();
+    void SetComponentsPatchRow();
+    void SetComponentsPatchInput(int row, int column);
+    void DisplayDataPatch(int page, int slot, int row, bool removeEditor);
+    void AutoFilingID();
+    void AutoFilingIDVertical();
+    tPatch CreatePatch(const QStringList& cells) const;
+    void PastePatch();
+    UndoCommandPatch* CreateUndoCommand(int page, int slot, int index, int column, const tPatch& oldPatch,
+                                        const tPatch& newPatch);
+
+    // --- canvas (CVCCreateChartCanvas.cpp) ---
+    void SetIDFontSize();
+
+    // Reading the state, for the main window's tests and the sibling parts.
+    Ui_CreateChartDialog* GetForm() const { return ui; }
+    const QList<tChartData>& GetPages(PageList list) const { return m_pages[list]; }
+    const tChartDefinitionDataSheets& GetChartHeader() const { return m_chart; }
+    int GetCurrentPage() const { return m_currentPage[m_currentTab]; }
+    int GetSelectedSlot() const { return m_selectSlot; }
+    int GetNextID() const { return m_nextID; }
+    int GetUnit() const { return m_unit; }
+    int GetColorSystem() const { return m_colorSystem; }
+    const QList<int>& GetAreaSlotMap() const { return m_areaSlotMap; }
+    QUndoStack* GetUndoStack() { return &m_undoStack; }
+    CVCChartGraphicsView* GetCurrentView() const;
+
+public slots:
+    int exec() override;
+    void done(int r) override;
+    void pushSaveClicked();
+    void AddChartData();
+    void DeleteChartData();
+    void pageCountChanged();
+    void menuPageTriggered(QAction* action);
+    void AddChartDataPatchArea();
+    void DeleteChartDataPatchArea();
+    void patchAreaCountChanged();
+
+    // Layout tree.
+    void treeLayoutCurrentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    void comboBarcodeCurrentIndexChanged(int index);
+    void comboPageSizeCurrentIndexChanged(int index);
+    void spinPageSizeWidthEditingFinished();
+    void spinPageSizeHeightEditingFinished();
+    void spinLeftTopXEditingFinished();
+    void spinLeftTopYEditingFinished();
+    void spinPatchCountRowEditingFinished();
+    void spinPatchCountColumnEditingFinished();
+    void spinPatchSizeWidthEditingFinished();
+    void spinPatchSizeHeightEditingFinished();
+    void spinPatchGapWidthEditingFinished();
+    void spinPatchGapHeightEditingFinished();
+
+    // Patch table and buttons.
+    void tablePatchCurrentCellChanged(int currentRow, int currentColumn, int previousRow, int previousColumn);
+    void tablePatchCellClicked(int row, int column);
+    void spinIDEditingFinished();
+    void spinColorEditingFinished();
+    void SetPatch(int pageNo, int areaNo, int rowNo, int columnNo, const CVCCreateChart::Patch& patch);
+    void ClearPatch();
+    void pushColorClicked();
+    void pushIDClicked();
+    void pushLengthIDClicked();
+    void pushCopyClicked();
+    void pushPasteClicked();
+
+    // Canvas.
+    void DisplayDataChartView(bool fitZoom);
+    void PaintFinished();
+    void SelectPatch(int areaNo, int rowNo, int columnNo);
+    void menuZoomTriggered(QAction* action);
+    void pushZoomOutClicked();
+    void sliderZoomValueChanged(int value);
+    void pushZoomInClicked();
+
+signals:
+    void pushCopied(bool copied);
+    void menuZoomTrigger(QAction* action);
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Construction steps.
+    void SetComponentsLayout();
+    void SetComponentsLayoutPaperLayout();
+    void SetComponentsLayoutPatchArea();
+    void SetComponentsChartView();
+    void SetComponentsDialogButton();
+
+    // Layout editors.
+    void SetComponentsLayoutInput(QTreeWidgetItem* item);
+    QDoubleSpinBox* SetComponentsLayoutSpinBox(QTreeWidgetItem* item, double minimum, double maximum);
+    QSpinBox* SetComponentsLayoutSpinBox(QTreeWidgetItem* item, int minimum, int maximum);
+    // The double editor of the current item when it shows a changed value:
+    // the new length in 0.01 mm, kept within [minimum, maximum]; -1 otherwise.
+    int FinishedLength(int minimum, int maximum);
+    // The integer editor of the current item when it shows a changed value; -1 otherwise.
+    int FinishedCount();
+    void RemoveItemEditor(QTreeWidgetItem* item);
+    void PatchCountChanged();
+    void SetSizeAndStep(bool width, bool size, int value);
+
+    // Helpers over the current list.
+    QList<tChartData>& CurrentList() { return m_pages[m_currentTab]; }
+    const QList<tChartData>& CurrentList() const { return m_pages[m_currentTab]; }
+    tChartData* CurrentPageData();
+    tChartData::tPatchArea* SelectedArea();
+    int CanvasAreaIndex(int slot) const;
+    static void ExpandItem(QTreeWidgetItem* item);
+    int SlotOfCanvasArea(int areaNo) const;
+    void RemovePatchEditor(int row, int column);
+    // The slot and patch index of the patch selected on the editing canvas.
+    bool SelectedCanvasPatch(int& slot, int& index) const;
+    // Applies what a cell editor holds, when it differs from its cell.
+    void CommitPatchEditor(QWidget* editor);
+    void RefreshPatchRows(bool removeEditor);
+    void ShowMessage(const QString& text);
+
+    Ui_CreateChartDialog* ui;
+    CModel* m_model;
+    SaveMode m_saveMode;
+    bool m_isMeasure = false;
+    int m_unit = 0;
+    int m_colorSystem = 1;
+    tChartDefinitionDataSheets m_chart;   // header only; Sheets stays null
+    QList<tChartData> m_pages[3];
+    int m_nextID = 1;
+    QList<int> m_areaSlotMap;
+    QUndoStack m_undoStack;
+    QList<int> m_currentPage { -1, -1 };
+    int m_selectSlot = -1;
+    int m_currentTab = 0;
+    int m_areaItemOffset = -1;
+
+    int m_tableRow = -1;
+    int m_tableColumn = -1;
+    tPatch m_copiedPatch;
+    bool m_selectChangedRow = true;
+    bool m_editorFollow = false;
+    bool m_canvasClear = true;
+    bool m_canvasSelection = true;
+    bool m_fitPending = false;
+
+    // Per tab: 0 "Original", 1 "Scramble".
+    QList<CVCChartGraphicsView*> m_views;
+    QList<QPushButton*> m_pageButtons;
+    QList<QPushButton*> m_colorButtons;
+    QList<QPushButton*> m_zoomButtons;
+    QList<QSlider*> m_zoomSliders;
+    QList<QMenu*> m_zoomMenus;
+};
+
+Q_DECLARE_METATYPE(CVCCreateChart::tPatch)

@@ -1,0 +1,1041 @@
+// The chart designer driven as a user drives it: tree editors, table cells,
+// the clipboard and the buttons, on a model with a fresh store.
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QDoubleSpinBox>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+#include "CLanguage.h"
+#include "CModel.h"
+#include "CVCCreateChart.h"
+#include "CVCEditChartGraphicsView.h"
+#include "CVCGraphicsPatch.h"
+#include "MessageTables.h"
+#include "ModalWatcher.h"
+#include "common/RecordHelpers.h"
+#include "common/Units.h"
+#include "ui_CreateChartDialog.h"
+
+using Designer = CVCCreateChart;
+
+namespace {
+
+// Tree keys of the items the tests type into (column 0, user role).
+enum Key { KeyBarcode = 51, KeyPageSize = 52, KeyX = 55, KeyY = 56, KeyRows = 57, KeyColumns = 58,
+           KeyPatchWidth = 59, KeyPatchHeight = 60, KeyGapWidth = 61, KeyGapHeight = 62 };
+
+// A stored chart of `pages` A4 pages, each with one area of rows x columns
+// at (2000, 3000) and IDs counted on from `firstID`.
+tChartDefinitionDataSheets MakeChart(const QString& name, int pages, int rows, int columns, int firstID = 1,
+                                     int colorSpace = ColorSpaceRGB)
+{
+    tChartDefinitionDataSheets chart;
+    ClearChart(chart);
+    chart.ChartName = name;
+    chart.SheetCount = pages;
+    chart.MeasurementDiameter = 1;
+    chart.Recog = 4;
+    chart.Sheets = new tChartDefinitionData[pages]();
+    int id = firstID;
+    for (int p = 0; p < pages; ++p) {
+        tChartDefinitionData& sheet = chart.Sheets[p];
+        sheet.Width = 21000;
+        sheet.Height = 29700;
+        sheet.AreaCount = 1;
+        sheet.AreaLayout[0] = { rows, columns, rows * columns };
+        sheet.AreaCoordinate[0] = { 2000, 3000, 600, 600, 700, 700 };
+        sheet.PatchCount = rows * columns;
+        sheet.PatchColors = new tChartDefinitionData::PatchColor[rows * columns]();
+        for (int i = 0; i < rows * columns; ++i) {
+            auto& patch = sheet.PatchColors[i];
+            patch.ID = id++;
+            patch.Row = i / columns;
+            patch.Column = i % columns;
+            patch.ColorSpace = colorSpace;
+            patch.ColorValue[0] = float(10 * i);
+        }
+        chart.ChartPatchCount += sheet.PatchCount;
+    }
+    return chart;
+}
+
+QList<int> IDs(const Designer::tChartData::tPatchArea& area)
+{
+    QList<int> ids;
+    for (const auto& patch : area.Patch)
+        ids << patch.ID;
+    return ids;
+}
+
+} // namespace
+
+class TestCreateChart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void formAsBuilt();
+    void newChartOpensWithOneEmptyPage();
+    void pagesUpToTheLimit();
+    void newPageIsSizedLikePageZero();
+    void deletingPageZeroShowsTheNextPage();
+    void areasUpToTheLimitAndFreedSlotsReused();
+    void deletingAnAreaSelectsItsNeighbour();
+    void qrZonePushesANewAreaDown();
+    void idsWrapAfter9999();
+    void lengthsTyped_data();
+    void lengthsTyped();
+    void sizeAndStepPullEachOther_data();
+    void sizeAndStepPullEachOther();
+    void rowsAndColumnsRefitThePatchList();
+    void unchangedEditKeepsTheUndoHistory();
+    void underscoreNameRefusesTheQrCodeOnce();
+    void storedQrCodeWithUnderscoreIsRemovedWhole();
+    void sameIdOnTwoPagesBlocksSaving();
+    void paste_data();
+    void paste();
+    void undoAndRedo_data();
+    void undoAndRedo();
+    void automaticIDs_data();
+    void automaticIDs();
+    void automaticIDsOrderAreasTopToBottom();
+    void measuredChartKeepsItsGeometryForSave();
+    void closeQuestion_data();
+    void closeQuestion();
+    void qrRange_data();
+    void qrRange();
+    void saveAsStoresTheChart();
+    void failedSaveKeepsTheWork();
+    void saveAsReachingTheLimitSaysSo();
+    void loadRefusesWhatItCannotHold_data();
+    void loadRefusesWhatItCannotHold();
+    void loadFillsMissingPositions();
+    void imagesOfUnknownPagesAreSkipped();
+    void canvasDrawsTheAreasAtTheirPlace();
+
+private:
+    std::unique_ptr<Designer> Open(Designer::SaveMode mode = Designer::SaveModeNew,
+                                   const tChartDefinitionDataSheets* chart = nullptr, bool measured = false);
+    QTreeWidgetItem* Item(Designer& dialog, int slot, int key) const;
+    QWidget* Editor(Designer& dialog, QTreeWidgetItem* item) const;
+    void TypeLength(Designer& dialog, int slot, int key, const QString& text);
+    void TypeCount(Designer& dialog, int slot, int key, int value);
+    void Choose(Designer& dialog, int key, const QString& text);
+    void TypeCells(Designer& dialog, int row, int column, const QStringList& texts);
+    void AddArea(Designer& dialog);
+
+    CLanguage* m_language = nullptr;
+    QStringList m_arguments;
+    CModel* m_model = nullptr;
+    ModalWatcher* m_watcher = nullptr;
+    QList<int> m_errors;
+};
+
+void TestCreateChart::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
+    QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
+    SetTranslate();
+    SetTranslateError();
+}
+
+void TestCreateChart::init()
+{
+    m_language = new CLanguage();
+    m_model = new CModel(m_language, &m_arguments);
+    QCOMPARE(m_model->Initialize(), 0);
+    // Settings outlive a test in the store; each test starts from mm and RGB.
+    m_model->GetSetting().Unit = 0;
+    m_model->GetSetting().ColorSystem = ColorSpaceRGB;
+    // The main window's part of the error hand-shake: record and acknowledge.
+    m_errors.clear();
+    connect(m_model, &CModel::ErrorMessage, this, [this](int code) {
+        m_errors << code;
+        m_model->ErrorMessagePushOK();
+    });
+    m_watcher = new ModalWatcher();
+}
+
+void TestCreateChart::cleanup()
+{
+    delete m_watcher;
+    m_watcher = nullptr;
+    m_model->Finalize();
+    delete m_model;
+    m_model = nullptr;
+    delete m_language;
+    m_language = nullptr;
+}
+
+std::unique_ptr<Designer> TestCreateChart::Open(Designer::SaveMode mode, const tChartDefinitionDataSheets* chart,
+                                                bool measured)
+{
+    auto dialog = std::make_unique<Designer>(m_model, mode, nullptr);
+    dialog->SetIsMeasure(measured);
+    if (chart && !dialog->SetChartDefinitionData(*chart))
+        return nullptr;
+    dialog->Prepare();
+    dialog->show();
+    return dialog;
+}
+
+QTreeWidgetItem* TestCreateChart::Item(Designer& dialog, int slot, int key) const
+{
+    QTreeWidget* tree = dialog.GetForm()->treeLayout;
+    QTreeWidgetItem* top = slot < 0 ? tree->topLevelItem(0) : dialog.AreaItem(slot);
+    QList<QTreeWidgetItem*> pending { top };
+    while (!pending.isEmpty()) {
+        QTreeWidgetItem* item = pending.takeFirst();
+        if (item->data(0, Qt::UserRole).toInt() == key && item != top)
+            return item;
+        for (int c = 0; c < item->childCount(); ++c)
+            pending << item->child(c);
+    }
+    return nullptr;
+}
+
+QWidget* TestCreateChart::Editor(Designer& dialog, QTreeWidgetItem* item) const
+{
+    dialog.GetForm()->treeLayout->setCurrentItem(item);
+    return dialog.GetForm()->treeLayout->itemWidget(item, 1);
+}
+
+void TestCreateChart::TypeLength(Designer& dialog, int slot, int key, const QString& text)
+{
+    auto* spin = qobject_cast<QDoubleSpinBox*>(Editor(dialog, Item(dialog, slot, key)));
+    QVERIFY(spin);
+    QLineEdit* line = spin->findChild<QLineEdit*>();
+    line->selectAll();
+    QTest::keyClicks(line, text + QLatin1Char(' ') + GetUnitName(dialog.GetUnit()));
+    QTest::keyClick(spin, Qt::Key_Return);
+}
+
+void TestCreateChart::TypeCount(Designer& dialog, int slot, int key, int value)
+{
+    auto* spin = qobject_cast<QSpinBox*>(Editor(dialog, Item(dialog, slot, key)));
+    QVERIFY(spin);
+    QLineEdit* line = spin->findChild<QLineEdit*>();
+    line->selectAll();
+    QTest::keyClicks(line, QString::number(value));
+    QTest::keyClick(spin, Qt::Key_Return);
+}
+
+void TestCreateChart::Choose(Designer& dialog, int key, const QString& text)
+{
+    auto* combo = qobject_cast<QComboBox*>(Editor(dialog, Item(dialog, -1, key)));
+    QVERIFY(combo);
+    const int index = combo->findText(text);
+    QVERIFY(index >= 0);
+    combo->setCurrentIndex(index);
+}
+
+// Types into the table from (row, column) on, each text followed by Return,
+// which moves to the next cell and opens its editor.
+void TestCreateChart::TypeCells(Designer& dialog, int row, int column, const QStringList& texts)
+{
+    QTableWidget* table = dialog.GetForm()->tablePatch;
+    table->setCurrentCell(row, column);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(row, column)).center());
+    for (const QString& text : texts) {
+        auto* editor = qobject_cast<QAbstractSpinBox*>(table->cellWidget(table->currentRow(), table->currentColumn()));
+        QVERIFY2(editor, qPrintable(QStringLiteral("no editor at %1,%2").arg(table->currentRow()).arg(table->currentColumn())));
+        QLineEdit* line = editor->findChild<QLineEdit*>();
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+}
+
+void TestCreateChart::AddArea(Designer& dialog)
+{
+    QVERIFY(dialog.GetForm()->pushAddLayoutPatchArea->isEnabled());
+    QTest::mouseClick(dialog.GetForm()->pushAddLayoutPatchArea, Qt::LeftButton);
+}
+
+// --- form --------------------------------------------------------------------
+
+void TestCreateChart::formAsBuilt()
+{
+    Designer dialog(m_model, Designer::SaveModeModify, nullptr);
+    Ui_CreateChartDialog* ui = dialog.GetForm();
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Create Chart"));
+    QCOMPARE(ui->dockPatch->windowTitle(), QStringLiteral("Patch Color "));
+    QCOMPARE(ui->pushOriginalFlipHorizontal->toolTip(), QStringLiteral("Flip chart vertically"));
+    QCOMPARE(ui->pushOriginalFlipVertical->toolTip(), QStringLiteral("Flip chart horizontally"));
+    QCOMPARE(ui->pushOriginalColor->toolTip(), QStringLiteral("ID <-> Color"));
+    QCOMPARE(ui->okButton->text(), QStringLiteral("Save As"));
+    QVERIFY(!ui->pushOriginalPaste->isEnabled());
+    QVERIFY(!ui->pushOriginalUndo->isEnabled());
+    QVERIFY(!ui->pushOriginalRedo->isEnabled());
+    QVERIFY(ui->pushOriginalColor->isChecked());
+    QVERIFY(ui->pushScrambleColor->isChecked());
+    QCOMPARE(ui->dockLayout->features(), QDockWidget::NoDockWidgetFeatures);
+    QCOMPARE(ui->dockPatch->features(), QDockWidget::NoDockWidgetFeatures);
+    QVERIFY((dialog.windowFlags() & Qt::WindowMaximizeButtonHint) && (dialog.windowFlags() & Qt::WindowMinimizeButtonHint));
+    // Every tool icon has a picture of its own for the disabled state.
+    for (QPushButton* button : { ui->pushOriginalID, ui->pushOriginalLengthID, ui->pushOriginalRotate,
+                                 ui->pushOriginalCopy, ui->pushOriginalPaste, ui->pushOriginalFlipHorizontal,
+                                 ui->pushOriginalFlipVertical, ui->pushOriginalExchangeRowColumn,
+                                 ui->pushOriginalUndo, ui->pushOriginalRedo, ui->pushOriginalColor,
+                                 ui->pushOriginalZoomIn, ui->pushOriginalZoomOut }) {
+        const QIcon icon = button->icon();
+        const QImage normal = icon.pixmap(QSize(32, 32), QIcon::Normal).toImage();
+        const QImage disabled = icon.pixmap(QSize(32, 32), QIcon::Disabled).toImage();
+        QVERIFY2(!normal.isNull() && !disabled.isNull(), qPrintable(button->objectName()));
+        QVERIFY2(normal != disabled, qPrintable(button->objectName()));
+    }
+    // Save mode 0 offers both save buttons.
+    QVERIFY(!ui->pushSave->isHidden());
+    QVERIFY(!ui->okButton->isHidden());
+}
+
+void TestCreateChart::newChartOpensWithOneEmptyPage()
+{
+    auto dialog = Open();
+    Ui_CreateChartDialog* ui = dialog->GetForm();
+    const auto& pages = dialog->GetPages(Designer::ListOriginal);
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(pages[0].PageSize, 0);
+    QCOMPARE(pages[0].Width, m_model->GetPageSizeWidthMin(0));
+    QCOMPARE(pages[0].Height, m_model->GetPageSizeHeightMin(0));
+    QCOMPARE(pages[0].AreaCount, 0);
+    QVERIFY(!ui->okButton->isEnabled());
+    QVERIFY(ui->pushSave->isHidden());
+    QCOMPARE(ui->pushOriginalPage->text(), QStringLiteral("1 / 1"));
+    QVERIFY(!ui->pushDeleteLayoutPage->isEnabled());
+    AddArea(*dialog);
+    QVERIFY(ui->okButton->isEnabled());
+    QVERIFY(ui->labelMessage->isHidden());
+    // The table lists the area's one patch: its ID and the RGB start colour.
+    QCOMPARE(ui->tablePatch->rowCount(), 1);
+    QCOMPARE(ui->tablePatch->item(0, 0)->text(), QStringLiteral("1"));
+    QCOMPARE(ui->tablePatch->item(0, 1)->text(), QStringLiteral("255.00"));
+    QCOMPARE(ui->dockPatch->windowTitle(), QStringLiteral("Patch Color / Patch Area 1"));
+}
+
+void TestCreateChart::pagesUpToTheLimit()
+{
+    auto dialog = Open();
+    Ui_CreateChartDialog* ui = dialog->GetForm();
+    while (ui->pushAddLayoutPage->isEnabled())
+        ui->pushAddLayoutPage->click();
+    QCOMPARE(dialog->GetPages(Designer::ListOriginal).size(), Designer::PageMax);
+    QCOMPARE(ui->pushOriginalPage->text(), QStringLiteral("100 / 100"));
+    dialog->AddChartData();  // the limit holds also without the button
+    QCOMPARE(dialog->GetPages(Designer::ListOriginal).size(), Designer::PageMax);
+    while (ui->pushDeleteLayoutPage->isEnabled())
+        ui->pushDeleteLayoutPage->click();
+    QCOMPARE(dialog->GetPages(Designer::ListOriginal).size(), 1);
+}
+
+void TestCreateChart::newPageIsSizedLikePageZero()
+{
+    auto dialog = Open();
+    Ui_CreateChartDialog* ui = dialog->GetForm();
+    Choose(*dialog, KeyPageSize, m_model->GetPageSizeName(8));
+    TypeLength(*dialog, -1, 53, QStringLiteral("250.00"));
+    QCOMPARE(dialog->GetPages(Designer::ListOriginal)[0].Width, 25000);
+    ui->pushAddLayoutPage->click();
+    // Page 1 now shown gets another size; the next page still follows page 0.
+    Choose(*dialog, KeyPageSize, m_model->GetPageSizeName(1));
+    ui->pushAddLayoutPage->click();
+    const auto& pages = dialog->GetPages(Designer::ListOriginal);
+    QCOMPARE(pages.size(), 3);
+    QCOMPARE(pages[2].Width, 25000);
+    QCOMPARE(pages[2].PageSize, 8);
+    QCOMPARE(pages[1].Width, m_model->GetPageSizeWidthMin(1));
+}
+
+void TestCreateChart::deletingPageZeroShowsTheNextPage()
+{
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Three"), 3, 1, 1);
+    chart.Sheets[1].AreaCoordinate[0].LeftTopX = 5000;
+    auto dialog = Open(Designer::SaveModeModify, &chart);
+    FreeChart(chart);
+    Ui_CreateChartDialog* ui = dialog->GetForm();
+    QCOMPARE(dialog->GetCurrentPage(), 0);
+    ui->pushDeleteLayoutPage->click();
+    QCOMPARE(ui->pushOriginalPage->text(), QStringLiteral("1 / 2"));
+    QCOMPARE(dialog->GetPages(Designer::ListOriginal)[0].PatchArea[0].LeftTopX, 5000);
+}
+
+void TestCreateChart::areasUpToTheLimitAndFreedSlotsReused()
+{
+    auto dialog = Open();
+    Ui_CreateChartDialog* ui = dialog->GetForm();
+    for (int i = 0; i < Designer::AreaSlots; ++i)
+        AddArea(*dialog);
+    QVERIFY(!ui->pushAddLayoutPatchArea->isEnabled());
+    dialog->AddChartDataPatchArea();
+    QCOMPARE(dialog->GetPages(Designer::ListOriginal)[0].AreaCount, Designer::AreaSlots);
+    // Free slot 7, then add: slot 7 is used again before any other.
+    ui->treeLayout->setCurrentItem(dialog->AreaItem(7));
+    ui->pushDeleteLayoutPatchArea->click();
+    QCOMPARE(dialog->GetPages(Designer::ListOriginal)[0].PatchArea[7].PatchCount, 0);
+    QVERIFY(dialog->AreaItem(7)->isHidden());
+    AddArea(*dialog);
+    QCOMPARE(dialog->GetSelectedSlot(), 7);
+    QCOMPARE(dialog->GetPages(Designer::ListOriginal)[0].PatchArea[7].PatchCount, 1);
+    QVERIFY(!dialog->AreaItem(7)->isHidden());
+}
+
+void TestCreateChart::deletingAnAreaSelectsItsNeighbour()
+{
+    auto dialog = Open();
+    Ui_CreateChartDialog* ui = dialog->GetForm();
+    for (int i = 0; i < 3; ++i)
+        AddArea(*dialog);
+    ui->treeLayout->setCurrentItem(dialog->AreaItem(1));
+    ui->pushDeleteLayoutPatchArea->click();
+    QCOMPARE(dialog->GetSelectedSlot(), 0);  // the nearest below
+    ui->pushDeleteLayoutPatchArea->click();
+    QCOMPARE(dialog->GetSelectedSlot(), 2);  // none below: the nearest above
+    ui->pushDeleteLayoutPatchArea->click();
+    QCOMPARE(dialog->GetSelectedSlot(), -1);
+    QVERIFY(!ui->pushDeleteLayoutPatchArea->isEnabled());
+    QCOMPARE(ui->tablePatch->rowCount(), 0);
+}
+
+void TestCreateChart::qrZonePushesANewAreaDown()
+{
+    auto dialog = Open();
+    AddArea(*dialog);  // before the QR code: at the top
+    QCOMPARE(dialog->GetPages(Designer::ListOriginal)[0].PatchArea[0].LeftTopY, m_model->GetLeftTopYMin());
+    Choose(*dialog, KeyBarcode, QStringLiteral("Exist"));
+    QCOMPARE(dialog->GetChartHeader().Barcode, 1);
+    AddArea(*dialog);
+    const auto& page = dialog->GetPages(Designer::ListOriginal)[0];
+    const auto& qr = page.BarcodeCoordinate;
+    QCOMPARE(qr.LeftTopX, m_model->GetLeftTopXMin());
+    QVERIFY(qr.Width > 0 && qr.Width == qr.Height);
+    // The white frame around the QR picture reaches 10 mm less the picture's own quiet zone.
+    const int frame = 1000 - ConvertUnitDataFromPixel(0, m_model->GetBarcodeImageMargin(), 300);
+    const int zoneBottom = qr.LeftTopY + qr.Height + 2 * frame - 1;
+    QCOMPARE(page.PatchArea[1].LeftTopY, zoneBottom + 10);
+    QVERIFY(dialog->IsOverlapBarcode());  // the first area still lies under the code
+}
+
+void TestCreateChart::idsWrapAfter9999()
+{
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("High"), 1, 1, 2, 9998);
+    auto dialog = Open(Designer::SaveModeModify, &chart);
+    FreeChart(chart);
+    QCOMPARE(dialog->GetNextID(), 1);
+    AddArea(*dialog);
+    QCOMPARE(dialog->GetPages(Designer::ListOriginal)[0].PatchArea[1].Patch[0].ID, 1);
+    QCOMPARE(dialog->GetNextID(), 2);
+}
+
+void TestCreateChart::lengthsTyped_data()
+{
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("mm X") << 0 << int(KeyX) << "12.34" << 1234;
+    QTest::newRow("mm Y") << 0 << int(KeyY) << "150.00" << 15000;
+    QTest::newRow("inch X") << 1 << int(KeyX) << "1.000" << 2540;
+    QTest::newRow("inch size minimum exact") << 1 << int(KeyPatchWidth) << "0.236" << 600;
+    QTest::newRow("inch size maximum exact") << 1 << int(KeyPatchHeight) << "1.181" << 3000;
+    QTest::newRow("inch step maximum exact") << 1 << int(KeyGapWidth) << "1.260" << 3200;
+    QTest::newRow("inch size inside") << 1 << int(KeyPatchWidth) << "0.500" << 1270;
+}
+
+void TestCreateChart::lengthsTyped()
+{
+    QFETCH(int, unit);
+    QFETCH(int, key);
+    QFETCH(QString, typed);
+    QFETCH(int, stored);
+    m_model->GetSetting().Unit = unit;
+    auto dialog = Open();
+    AddArea(*dialog);
+    TypeLength(*dialog, 0, key, typed);
+    const auto& area = dialog->GetPages(Designer::ListOriginal)[0].PatchArea[0];
+    const int value = key == KeyX ? area.LeftTopX
+        : key == KeyY             ? area.LeftTopY
+        : key == KeyPatchWidth    ? area.PatchWidth
+        : key == KeyPatchHeight   ? area.PatchHeight
+                                  : area.PatchWidthGap;
+    QCOMPARE(value, stored);
+    QCOMPARE(Item(*dialog, 0, key)->text(1), typed + QLatin1Char(' ') + GetUnitName(unit));
+}
+
+void TestCreateChart::sizeAndStepPullEachOther_data()
+{
+    QTest::addColumn<bool>("width");
+    QTest::newRow("width") << true;
+    QTest::newRow("height") << false;
+}
+
+void TestCreateChart::sizeAndStepPullEachOther()
+{
+    QFETCH(bool, width);
+    auto dialog = Open();
+    AddArea(*dialog);
+    const int sizeKey = width ? KeyPatchWidth : KeyPatchHeight;
+    const int stepKey = width ? KeyGapWidth : KeyGapHeight;
+    auto get = [&](bool size) {
+        const auto& area = dialog->GetPages(Designer::ListOriginal)[0].PatchArea[0];
+        return size ? (width ? area.PatchWidth : area.PatchHeight) : (width ? area.PatchWidthGap : area.PatchHeightGap);
+    };
+    TypeLength(*dialog, 0, stepKey, QStringLiteral("10.00"));
+    QCOMPARE(get(false), 1000);
+    QCOMPARE(get(true), 600);
+    TypeLength(*dialog, 0, sizeKey, QStringLiteral("12.00"));
+    QCOMPARE(get(true), 1200);
+    QCOMPARE(get(false), 1200);
+    QCOMPARE(Item(*dialog, 0, stepKey)->text(1), QStringLiteral("12.00 mm"));
+    TypeLength(*dialog, 0, stepKey, QStringLiteral("8.00"));
+    QCOMPARE(get(false), 800);
+    QCOMPARE(get(true), 800);
+    QCOMPARE(Item(*dialog, 0, sizeKey)->text(1), QStringLiteral("8.00 mm"));
+}
+
+void TestCreateChart::rowsAndColumnsRefitThePatchList()
+{
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Grid"), 1, 2, 3);
+    auto dialog = Open(Designer::SaveModeModify, &chart);
+    FreeChart(chart);
+    Ui_CreateChartDialog* ui = dialog->GetForm();
+    ui->treeLayout->setCurrentItem(dialog->AreaItem(0));
+    // One undoable edit first: the refit must drop it.
+    TypeCells(*dialog, 0, 1, { QStringLiteral("12") });
+    QCOMPARE(dialog->GetUndoStack()->count(), 1);
+
+    TypeCount(*dialog, 0, KeyColumns, 2);
+    const auto& area = dialog->GetPages(Designer::ListOriginal)[0].PatchArea[0];
+    QCOMPARE(IDs(area), (QList<int>{ 1, 2, 3, 4 }));
+    QCOMPARE(area.PatchCount, 4);
+    QCOMPARE(Item(*dialog, 0, -1) != nullptr, true);
+    QCOMPARE(dialog->AreaItem(0)->child(1)->child(2)->text(1), QStringLiteral("4"));
+    QCOMPARE(ui->tablePatch->rowCount(), 4);
+    QCOMPARE(dialog->GetUndoStack()->count(), 0);
+
+    TypeCount(*dialog, 0, KeyRows, 4);
+    const auto& grown = dialog->GetPages(Designer::ListOriginal)[0].PatchArea[0];
+    QCOMPARE(IDs(grown), (QList<int>{ 1, 2, 3, 4, 7, 8, 9, 10 }));
+    QCOMPARE(grown.Patch[7].Color[0], m_model->GetColorSpaceInit(ColorSpaceRGB));
+    QCOMPARE(ui->tablePatch->item(7, 0)->text(), QStringLiteral("10"));
+}
+
+void TestCreateChart::unchangedEditKeepsTheUndoHistory()
+{
+    auto dialog = Open();
+    AddArea(*dialog);
+    TypeCells(*dialog, 0, 2, { QStringLiteral("40") });
+    QCOMPARE(dialog->GetUndoStack()->count(), 1);
+    const QString shown = Item(*dialog, 0, KeyX)->text(1);
+    auto* spin = qobject_cast<QDoubleSpinBox*>(Editor(*dialog, Item(*dialog, 0, KeyX)));
+    QVERIFY(spin);
+    emit spin->editingFinished();  // tabbing through without a change
+    auto* rows = qobject_cast<QSpinBox*>(Editor(*dialog, Item(*dialog, 0, KeyRows)));
+    QVERIFY(rows);
+    emit rows->editingFinished();
+    QCOMPARE(dialog->GetUndoStack()->count(), 1);
+    QCOMPARE(Item(*dialog, 0, KeyX)->text(1), shown);
+    QCOMPARE(dialog->GetPages(Designer::ListOriginal)[0].PatchArea[0].PatchCount, 1);
+}
+
+void TestCreateChart::underscoreNameRefusesTheQrCodeOnce()
+{
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Proof_A"), 1, 1, 1);
+    auto dialog = Open(Designer::SaveModeModify, &chart);
+    FreeChart(chart);
+    Choose(*dialog, KeyBarcode, QStringLiteral("Exist"));
+    QCOMPARE(m_errors, QList<int>{ 60 });
+    QCOMPARE(dialog->GetChartHeader().Barcode, 0);
+    auto* combo = qobject_cast<QComboBox*>(dialog->GetForm()->treeLayout->itemWidget(Item(*dialog, -1, KeyBarcode), 1));
+    QCOMPARE(combo->currentText(), QStringLiteral("None"));
+    QCOMPARE(Item(*dialog, -1, KeyBarcode)->text(1), QStringLiteral("None"));
+    QCOMPARE(dialog->GetPages(Designer::ListOriginal)[0].BarcodeCoordinate.Width, 0);
+}
+
+void TestCreateChart::storedQrCodeWithUnderscoreIsRemovedWhole()
+{
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Old_Name"), 2, 1, 1);
+    chart.Barcode = 1;
+    for (unsigned s = 0; s < chart.SheetCount; ++s)
+        chart.Sheets[s].BarcodeCoordinate = { 400, 0, 1500, 1500 };
+    auto dialog = Open(Designer::SaveModeModify, &chart);
+    FreeChart(chart);
+    QCOMPARE(Item(*dialog, -1, KeyBarcode)->text(1), QStringLiteral("Exist"));
+    Choose(*dialog, KeyBarcode, QStringLiteral("None"));
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(dialog->GetChartHeader().Barcode, 0);
+    QCOMPARE(Item(*dialog, -1, KeyBarcode)->text(1), QStringLiteral("None"));
+    for (const auto& page : dialog->GetPages(Designer::ListOriginal))
+        QCOMPARE(page.BarcodeCoordinate.Width, 0);
+}
+
+void TestCreateChart::sameIdOnTwoPagesBlocksSaving()
+{
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Twice"), 2, 1, 2);
+    auto dialog = Open(Designer::SaveModeModify, &chart);
+    FreeChart(chart);
+    Ui_CreateChartDialog* ui = dialog->GetForm();
+    QVERIFY(ui->labelMessage->isHidden());
+    QVERIFY(ui->pushSave->isEnabled() && ui->okButton->isEnabled());
+    // Page 0's first patch takes page 1's ID 3.
+    ui->treeLayout->setCurrentItem(dialog->AreaItem(0));
+    TypeCells(*dialog, 0, 0, { QStringLiteral("3") });
+    QVERIFY(!ui->labelMessage->isHidden());
+    QCOMPARE(ui->labelMessage->text(), QStringLiteral("The ID is already in use. Specify another one."));
+    QVERIFY(!ui->pushSave->isEnabled());
+    QVERIFY(!ui->okButton->isEnabled());
+    const auto& pages = dialog->GetPages(Designer::ListOriginal);
+    QVERIFY(pages[0].PatchArea[0].Patch[0].Duplicated);
+    QVERIFY(pages[1].PatchArea[0].Patch[0].Duplicated);
+    QVERIFY(!pages[1].PatchArea[0].Patch[1].Duplicated);
+    TypeCells(*dialog, 0, 0, { QStringLiteral("1") });
+    QVERIFY(ui->labelMessage->isHidden());
+    QVERIFY(ui->pushSave->isEnabled() && ui->okButton->isEnabled());
+}
+
+void TestCreateChart::paste_data()
+{
+    QTest::addColumn<int>("colorSystem");
+    QTest::addColumn<int>("startRow");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QList<int>>("ids");          // the area's IDs afterwards
+    QTest::addColumn<float>("firstValue");        // value 0 of the first pasted row
+    QTest::addColumn<bool>("warned");
+    QTest::addColumn<int>("selectedRow");
+    QTest::addColumn<int>("undoSteps");
+    const QList<int> untouched { 1, 2, 3, 4 };
+    QTest::newRow("three CR LF lines") << 1 << 0 << "11\t1\t2\t3\r\n12\t4\t5\t6\r\n13\t7\t8\t9\r\n"
+                                       << QList<int>{ 11, 12, 13, 4 } << 1.0f << false << 2 << 1;
+    QTest::newRow("too few cells") << 1 << 0 << "11\t1\t2\n" << untouched << 0.0f << true << 0 << 0;
+    QTest::newRow("bad row after a good one") << 1 << 1 << "21\t1\t2\t3\n22\t1\t2\n23\t1\t2\t3\n"
+                                              << QList<int>{ 1, 21, 3, 4 } << 1.0f << true << 1 << 1;
+    QTest::newRow("256 refused for RGB") << 1 << 0 << "11\t256\t0\t0" << untouched << 0.0f << true << 0 << 0;
+    QTest::newRow("255 accepted for RGB") << 1 << 0 << "11\t255\t0\t0" << QList<int>{ 11, 2, 3, 4 } << 255.0f
+                                          << false << 0 << 1;
+    QTest::newRow("100.5 refused for CMYK") << 2 << 0 << "11\t100.5\t0\t0\t0" << untouched << 0.0f << true << 0 << 0;
+    QTest::newRow("100 accepted for CMYK") << 2 << 0 << "11\t100\t0\t0\t0" << QList<int>{ 11, 2, 3, 4 } << 100.0f
+                                           << false << 0 << 1;
+    QTest::newRow("ID out of range") << 1 << 0 << "10000\t1\t1\t1" << untouched << 0.0f << true << 0 << 0;
+    QTest::newRow("more lines than rows") << 1 << 2 << "31\t1\t1\t1\n32\t1\t1\t1\n33\t1\t1\t1\n34\t1\t1\t1"
+                                          << QList<int>{ 1, 2, 31, 32 } << 1.0f << false << 3 << 1;
+    QTest::newRow("not a number reads as 0") << 1 << 0 << "11\tgrey\t1\t1" << QList<int>{ 11, 2, 3, 4 } << 0.0f
+                                             << false << 0 << 1;
+}
+
+void TestCreateChart::paste()
+{
+    QFETCH(int, colorSystem);
+    QFETCH(int, startRow);
+    QFETCH(QString, clipboard);
+    QFETCH(QList<int>, ids);
+    QFETCH(float, firstValue);
+    QFETCH(bool, warned);
+    QFETCH(int, selectedRow);
+    QFETCH(int, undoSteps);
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Paste"), 1, 2, 2, 1, colorSystem);
+    auto dialog = Open(Designer::SaveModeModify, &chart);
+    FreeChart(chart);
+    QCOMPARE(dialog->GetColorSystem(), colorSystem);
+    Ui_CreateChartDialog* ui = dialog->GetForm();
+    ui->treeLayout->setCurrentItem(dialog->AreaItem(0));
+    ui->tablePatch->setCurrentCell(startRow, 0);
+    QApplication::clipboard()->setText(clipboard);
+    QTest::keyClick(dialog.get(), Qt::Key_V, Qt::ControlModifier);
+    const auto& area = dialog->GetPages(Designer::ListOriginal)[0].PatchArea[0];
+    QCOMPARE(IDs(area), ids);
+    if (ids != IDs(area))
+        return;
+    if (undoSteps > 0)
+        QCOMPARE(area.Patch[startRow].Color[0], firstValue);
+    QCOMPARE(m_watcher->boxes.contains(QStringLiteral("Pasted Data is the error.")), warned);
+    QCOMPARE(ui->tablePatch->currentRow(), selectedRow);
+    QCOMPARE(dialog->GetUndoStack()->count(), undoSteps);
+    QCOMPARE(ui->tablePatch->item(startRow, 0)->text(), QString::number(ids[startRow]));
+}
+
+void TestCreateChart::undoAndRedo_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<bool>("paste");
+    QTest::newRow("ID edit, buttons") << false << false;
+    QTest::newRow("ID edit, keys") << true << false;
+    QTest::newRow("five-row paste, buttons") << false << true;
+    QTest::newRow("five-row paste, keys") << true << true;
+}
+
+void TestCreateChart::undoAndRedo()
+{
+    QFETCH(bool, byKey);
+    QFETCH(bool, paste);
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Undo"), 1, 2, 3);
+    auto dialog = Open(Designer::SaveModeModify, &chart);
+    FreeChart(chart);
+    Ui_CreateChartDialog* ui = dialog->GetForm();
+    ui->treeLayout->setCurrentItem(dialog->AreaItem(0));
+    const auto& area = dialog->GetPages(Designer::ListOriginal)[0].PatchArea[0];
+    const QList<int> before = IDs(area);
+    QList<int> after;
+    if (paste) {
+        ui->tablePatch->setCurrentCell(0, 0);
+        QApplication::clipboard()->setText(
+            QStringLiteral("41\t1\t1\t1\n42\t2\t2\t2\n43\t3\t3\t3\n44\t4\t4\t4\n45\t5\t5\t5\n"));
+        QTest::keyClick(dialog.get(), Qt::Key_V, Qt::ControlModifier);
+        after = { 41, 42, 43, 44, 45, 6 };
+    } else {
+        TypeCells(*dialog, 1, 0, { QStringLiteral("1") });  // a duplicate: the message shows
+        after = { 1, 1, 3, 4, 5, 6 };
+        QVERIFY(!ui->labelMessage->isHidden());
+    }
+    QCOMPARE(IDs(area), after);
+    QCOMPARE(dialog->GetUndoStack()->count(), 1);
+    QVERIFY(ui->pushOriginalUndo->isEnabled());
+
+    auto undo = [&] { byKey ? QTest::keyClick(dialog.get(), Qt::Key_Z, Qt::ControlModifier) : ui->pushOriginalUndo->click(); };
+    auto redo = [&] {
+        byKey ? QTest::keyClick(dialog.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier)
+              : ui->pushOriginalRedo->click();
+    };
+    undo();
+    QCOMPARE(IDs(area), before);
+    QVERIFY(ui->labelMessage->isHidden());
+    QCOMPARE(ui->tablePatch->item(1, 0)->text(), QString::number(before[1]));
+    QVERIFY(!ui->pushOriginalUndo->isEnabled());
+    QVERIFY(ui->pushOriginalRedo->isEnabled());
+    undo();  // nothing left: nothing happens
+    QCOMPARE(IDs(area), before);
+    redo();
+    QCOMPARE(IDs(area), after);
+    QCOMPARE(ui->labelMessage->isHidden(), paste);
+}
+
+void TestCreateChart::automaticIDs_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::newRow("row by row") << false << QList<int>{ 1, 2, 3, 4, 5, 6 };
+    QTest::newRow("column by column") << true << QList<int>{ 1, 3, 5, 2, 4, 6 };
+}
+
+void TestCreateChart::automaticIDs()
+{
+    QFETCH(bool, vertical);
+    QFETCH(QList<int>, ids);
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Auto"), 1, 2, 3, 70);
+    auto dialog = Open(Designer::SaveModeModify, &chart);
+    FreeChart(chart);
+    Ui_CreateChartDialog* ui = dialog->GetForm();
+    ui->treeLayout->setCurrentItem(dialog->AreaItem(0));
+    TypeCells(*dialog, 0, 1, { QStringLiteral("9") });
+    QCOMPARE(dialog->GetUndoStack()->count(), 1);
+    m_watcher->answer = QMessageBox::No;
+    (vertical ? ui->pushOriginalLengthID : ui->pushOriginalID)->click();
+    QCOMPARE(IDs(dialog->GetPages(Designer::ListOriginal)[0].PatchArea[0]).first(), 70);
+    m_watcher->answer = QMessageBox::Yes;
+    (vertical ? ui->pushOriginalLengthID : ui->pushOriginalID)->click();
+    QVERIFY(m_watcher->boxes.contains(QStringLiteral("Do you want to assign ID automatically?")));
+    QCOMPARE(IDs(dialog->GetPages(Designer::ListOriginal)[0].PatchArea[0]), ids);
+    QCOMPARE(ui->tablePatch->item(1, 0)->text(), QString::number(ids[1]));
+    QCOMPARE(dialog->GetUndoStack()->count(), 0);
+    QCOMPARE(dialog->GetNextID(), 7);
+}
+
+void TestCreateChart::automaticIDsOrderAreasTopToBottom()
+{
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Order"), 1, 1, 2);
+    tChartDefinitionData& sheet = chart.Sheets[0];
+    // Three areas of one row: slot 0 at Y 10 mm, slot 1 at Y 5 mm X 30 mm, slot 2 at Y 5 mm X 20 mm.
+    sheet.AreaCount = 3;
+    sheet.AreaCoordinate[0].LeftTopY = 1000;
+    for (int a = 1; a < 3; ++a) {
+        sheet.AreaLayout[a] = sheet.AreaLayout[0];
+        sheet.AreaCoordinate[a] = sheet.AreaCoordinate[0];
+        sheet.AreaCoordinate[a].LeftTopY = 500;
+        sheet.AreaCoordinate[a].LeftTopX = a == 1 ? 3000 : 2000;
+    }
+    auto dialog = Open(Designer::SaveModeModify, &chart);
+    FreeChart(chart);
+    m_watcher->answer = QMessageBox::Yes;
+    dialog->GetForm()->pushOriginalID->click();
+    const auto& page = dialog->GetPages(Designer::ListOriginal)[0];
+    QCOMPARE(IDs(page.PatchArea[2]), (QList<int>{ 1, 2 }));
+    QCOMPARE(IDs(page.PatchArea[1]), (QList<int>{ 3, 4 }));
+    QCOMPARE(IDs(page.PatchArea[0]), (QList<int>{ 5, 6 }));
+}
+
+void TestCreateChart::measuredChartKeepsItsGeometryForSave()
+{
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Measured"), 1, 2, 2);
+    auto dialog = Open(Designer::SaveModeModify, &chart, true);
+    FreeChart(chart);
+    Ui_CreateChartDialog* ui = dialog->GetForm();
+    ui->treeLayout->setCurrentItem(dialog->AreaItem(0));
+    TypeCells(*dialog, 0, 0, { QStringLiteral("50"), QStringLiteral("128") });
+    QCOMPARE(dialog->GetPages(Designer::ListOriginal)[0].PatchArea[0].Patch[0].ID, 50);
+    QCOMPARE(dialog->GetPages(Designer::ListOriginal)[0].PatchArea[0].Patch[0].Color[0], 128.0f);
+    QCOMPARE(ui->tablePatch->currentColumn(), 2);  // Return moved on and opened the next editor
+    QVERIFY(ui->tablePatch->cellWidget(0, 2));
+    QVERIFY(ui->pushSave->isEnabled());
+    TypeLength(*dialog, 0, KeyX, QStringLiteral("25.00"));
+    QVERIFY(!ui->pushSave->isEnabled());
+    QVERIFY(ui->okButton->isEnabled());
+    TypeLength(*dialog, 0, KeyX, QStringLiteral("20.00"));  // back by hand
+    QVERIFY(ui->pushSave->isEnabled());
+    AddArea(*dialog);
+    QVERIFY(!ui->pushSave->isEnabled());
+}
+
+void TestCreateChart::closeQuestion_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("withArea");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<int>("stored");   // charts in the store afterwards, counted from before
+    QTest::newRow("new, nothing to save") << 2 << false << int(QMessageBox::Yes) << false << false << 0;
+    QTest::newRow("new, No") << 2 << true << int(QMessageBox::No) << true << false << 0;
+    QTest::newRow("new, Cancel") << 2 << true << int(QMessageBox::Cancel) << true << true << 0;
+    QTest::newRow("new, Yes saves as") << 2 << true << int(QMessageBox::Yes) << true << false << 1;
+    QTest::newRow("modify, unchanged still asks") << 0 << true << int(QMessageBox::No) << true << false << 0;
+    QTest::newRow("overwrite only never asks") << 1 << true << int(QMessageBox::Yes) << false << false << 0;
+}
+
+void TestCreateChart::closeQuestion()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, withArea);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, open);
+    QFETCH(int, stored);
+    const int before = m_model->GetDesignationChart().size();
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Close"), 1, 1, 1);
+    auto dialog = Open(Designer::SaveMode(mode), mode == 2 ? nullptr : &chart);
+    FreeChart(chart);
+    if (mode == 2 && withArea)
+        AddArea(*dialog);
+    m_watcher->answer = QMessageBox::StandardButton(answer);
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    QCOMPARE(m_watcher->boxes.contains(QStringLiteral("Do want to save chart definition data?")), asked);
+    QCOMPARE(dialog->isVisible(), open);
+    QCOMPARE(m_model->GetDesignationChart().size(), before + stored);
+}
+
+void TestCreateChart::qrRange_data()
+{
+    QTest::addColumn<int>("beyond");
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("exactly at the limit") << 0 << true;
+    QTest::newRow("0.01 mm beyond") << 1 << false;
+}
+
+void TestCreateChart::qrRange()
+{
+    QFETCH(int, beyond);
+    QFETCH(bool, inside);
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Range"), 1, 1, 1);
+    chart.Barcode = 1;
+    const int side = 1500;
+    chart.Sheets[0].BarcodeCoordinate = { chart.Sheets[0].Width - 400 - side + beyond, 0, side, side };
+    auto dialog = Open(Designer::SaveModeModify, &chart);
+    FreeChart(chart);
+    QCOMPARE(dialog->IsRangeBarcode(), inside);
+    // Saving asks about a code out of range; No keeps the dialog and the store as they are.
+    m_watcher->answer = QMessageBox::No;
+    dialog->GetForm()->okButton->click();
+    QCOMPARE(m_watcher->boxes.contains(
+                 QStringLiteral("QR Code exists out of a print range.\nDo want to save chart definition data?")),
+             !inside);
+}
+
+void TestCreateChart::saveAsStoresTheChart()
+{
+    m_model->GetSetting().Unit = 1;  // the display unit is never stored
+    auto dialog = Open();
+    AddArea(*dialog);
+    TypeCount(*dialog, 0, KeyRows, 2);
+    TypeLength(*dialog, 0, KeyX, QStringLiteral("1.000"));
+    const int before = m_model->GetDesignationChart().size();
+    dialog->GetForm()->okButton->click();
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), 1);
+    QCOMPARE(m_model->GetDesignationChart().size(), before + 1);
+    const tChartDesigData record = m_model->GetDesignationChart().last();
+    tChartDefinitionDataSheets stored;
+    ClearChart(stored);
+    QCOMPARE(m_model->ReadDesignationChart(stored, record.FileID), 0);
+    QCOMPARE(stored.UNIT, 0u);
+    QCOMPARE(stored.SheetCount, 1u);
+    QCOMPARE(stored.Sheets[0].AreaCount, 1u);
+    QCOMPARE(stored.Sheets[0].AreaCoordinate[0].LeftTopX, 2540);
+    QCOMPARE(stored.Sheets[0].PatchCount, 2u);
+    QCOMPARE(stored.Sheets[0].PatchColors[1].Row, 1);
+    QCOMPARE(stored.Sheets[0].PatchColors[1].ID, 2);
+    FreeChart(stored);
+}
+
+void TestCreateChart::failedSaveKeepsTheWork()
+{
+    // "Save" rewrites the chart selected in the model; with none selected the
+    // store refuses, and the dialog stays open with the work.
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Orphan"), 1, 1, 2);
+    auto dialog = Open(Designer::SaveModeOverwrite, &chart);
+    FreeChart(chart);
+    dialog->GetForm()->pushSave->click();
+    QCOMPARE(m_errors, QList<int>{ 2 });
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->GetPages(Designer::ListOriginal)[0].PatchArea[0].PatchCount, 2);
+}
+
+void TestCreateChart::saveAsReachingTheLimitSaysSo()
+{
+    // Fill the store to one below its limit of designation charts.
+    tChartDefinitionDataSheets filler = MakeChart(QStringLiteral("Filler"), 1, 1, 1);
+    while (m_model->GetDesignationChart().size() < 599)
+        QCOMPARE(m_model->CreateDesignationChart(filler), 0);
+    FreeChart(filler);
+    QVERIFY(!m_model->IsMaxCountDesignationChart());
+    auto dialog = Open();
+    AddArea(*dialog);
+    dialog->GetForm()->okButton->click();
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(m_model->IsMaxCountDesignationChart());
+    QCOMPARE(m_errors, QList<int>{ 53 });
+}
+
+void TestCreateChart::loadRefusesWhatItCannotHold_data()
+{
+    QTest::addColumn<int>("defect");
+    QTest::newRow("51 areas") << 0;
+    QTest::newRow("245 rows") << 1;
+    QTest::newRow("54 columns") << 2;
+    QTest::newRow("page wider than the custom maximum") << 3;
+    QTest::newRow("101 pages") << 4;
+    QTest::newRow("patch records missing") << 5;
+    QTest::newRow("negative left edge") << 6;
+    QTest::newRow("step beyond the largest page") << 7;
+    QTest::newRow("patch of no height") << 8;
+}
+
+void TestCreateChart::loadRefusesWhatItCannotHold()
+{
+    QFETCH(int, defect);
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Broken"), defect == 4 ? 101 : 1, 2, 2);
+    tChartDefinitionData& sheet = chart.Sheets[0];
+    switch (defect) {
+    case 0: sheet.AreaCount = 51; break;
+    case 1: sheet.AreaLayout[0].RowCount = 245; break;
+    case 2: sheet.AreaLayout[0].ColumnCount = 54; break;
+    case 3: sheet.Width = m_model->GetPageSizeWidthMax(8) + 1; break;
+    case 5: delete[] sheet.PatchColors; sheet.PatchColors = nullptr; break;
+    case 6: sheet.AreaCoordinate[0].LeftTopX = -1; break;
+    case 7: sheet.AreaCoordinate[0].PatchHeightGap = m_model->GetPageSizeHeightMax(8) + 1; break;
+    case 8: sheet.AreaCoordinate[0].PatchHeight = 0; break;
+    default: break;
+    }
+    Designer dialog(m_model, Designer::SaveModeModify, nullptr);
+    QVERIFY(!dialog.SetChartDefinitionData(chart));
+    FreeChart(chart);
+    QVERIFY(dialog.GetPages(Designer::ListOriginal).isEmpty());
+    QCOMPARE(dialog.GetChartHeader().ChartName, QString());
+}
+
+void TestCreateChart::loadFillsMissingPositions()
+{
+    // An imported 2 x 3 area whose last row holds one patch only.
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Short"), 1, 2, 3, 20);
+    chart.Sheets[0].PatchCount = 4;
+    chart.Sheets[0].AreaLayout[0].PatchCount = 4;
+    auto dialog = Open(Designer::SaveModeModify, &chart);
+    FreeChart(chart);
+    const auto& area = dialog->GetPages(Designer::ListOriginal)[0].PatchArea[0];
+    QCOMPARE(area.PatchCount, 6);
+    QCOMPARE(IDs(area), (QList<int>{ 20, 21, 22, 23, 24, 25 }));
+    QCOMPARE(area.Patch[5].Color[0], m_model->GetColorSpaceInit(ColorSpaceRGB));
+    QCOMPARE(area.Patch[3].Color[0], 30.0f);
+    QCOMPARE(dialog->GetNextID(), 26);
+    QVERIFY(dialog->GetForm()->labelMessage->isHidden());
+}
+
+void TestCreateChart::imagesOfUnknownPagesAreSkipped()
+{
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Scan"), 2, 1, 1);
+    Designer dialog(m_model, Designer::SaveModeModify, nullptr);
+    QVERIFY(dialog.SetChartDefinitionData(chart));
+    FreeChart(chart);
+    tMeasurementDataSheets measure;
+    ClearMeasure(measure);
+    measure.SheetCount = 3;
+    measure.Sheets = new tMeasurementData[3]();
+    const int pages[3] = { 2, 0, 7 };
+    for (int s = 0; s < 3; ++s) {
+        measure.Sheets[s].Page = pages[s];
+        measure.Sheets[s].ImageWidth = 4;
+        measure.Sheets[s].ImageHeight = 2;
+        measure.Sheets[s].BitPerPixel = 8;
+        measure.Sheets[s].ImageData = new unsigned char[8]();
+        measure.Sheets[s].ImageData[0] = static_cast<unsigned char>(s + 1);
+    }
+    dialog.SetImageData(measure);
+    FreeMeasure(measure);
+    const auto& list = dialog.GetPages(Designer::ListOriginal);
+    QVERIFY(list[0].Image.isEmpty());
+    QCOMPARE(list[1].Image.size(), 8);
+    QCOMPARE(int(list[1].Image[0]), 1);
+    QCOMPARE(list[1].ImageWidth, 4);
+}
+
+void TestCreateChart::canvasDrawsTheAreasAtTheirPlace()
+{
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Canvas"), 1, 2, 3);
+    auto dialog = Open(Designer::SaveModeModify, &chart);
+    FreeChart(chart);
+    auto* view = qobject_cast<CVCEditChartGraphicsView*>(dialog->GetForm()->graphicsViewOriginal);
+    QVERIFY(view);
+    QGraphicsRectItem* frame = nullptr;
+    int patches = 0;
+    for (QGraphicsItem* item : view->scene()->items()) {
+        if (item->data(Qt::UserRole).toInt() == 0 && item->data(Qt::UserRole).isValid())
+            frame = qgraphicsitem_cast<QGraphicsRectItem*>(item);
+        patches += dynamic_cast<CVCGraphicsPatch*>(item) != nullptr;
+    }
+    QCOMPARE(patches, 6);
+    QVERIFY(frame);
+    // Frame of the area: 2 x 3 patches of 6 mm at 7 mm steps from (20 mm, 30 mm).
+    QCOMPARE(frame->rect(), QRectF(view->PixelX(2000), view->PixelY(3000), view->PixelX(2 * 700 + 600),
+                                   view->PixelY(700 + 600)));
+    // A patch picked on the canvas selects its table row; copy and paste of its colour.
+    emit view->SetSelected(0, 1, 2);
+    QCOMPARE(dialog->GetForm()->tablePatch->currentRow(), 5);
+    QCOMPARE(dialog->GetSelectedSlot(), 0);
+    dialog->GetForm()->pushOriginalCopy->click();
+    QVERIFY(dialog->GetForm()->pushOriginalPaste->isEnabled());
+    emit view->ClearSelected();
+    emit view->SetSelected(0, 0, 0);
+    dialog->GetForm()->pushOriginalPaste->click();
+    const auto& area = dialog->GetPages(Designer::ListOriginal)[0].PatchArea[0];
+    QCOMPARE(area.Patch[0].Color[0], area.Patch[5].Color[0]);
+    QCOMPARE(area.Patch[0].ID, 1);
+    QCOMPARE(dialog->GetUndoStack()->count(), 1);
+    dialog->GetForm()->pushOriginalPaste->click();  // the same colour again: no step
+    QCOMPARE(dialog->GetUndoStack()->count(), 1);
+}
+
+QTEST_MAIN(TestCreateChart)
+#include "tst_createchart.moc"

@@ -1,0 +1,173 @@
+// CIODataFile: the frame, the XML helpers and the text maps of chart kind,
+// recognition mode and colour space.
+#include "CIODataFile.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+
+#include "ExportFile.h"
+#include "XmlWriter.h"
+
+CIODataFile::CIODataFile(CModel* model)
+    : m_model(model)
+{
+}
+
+CIODataFile::~CIODataFile() = default;
+
+QDomElement CIODataFile::OutputXmlHeader(QDomDocument& document, const QString& rootName,
+                                         const QString& declarationTail)
+{
+    document.appendChild(document.createProcessingInstruction(
+        QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"") + declarationTail));
+    return OutputXml(document, rootName, QString());
+}
+
+QDomElement CIODataFile::OutputXml(QDomNode& parent, const QString& name, const QString& value)
+{
+    QDomDocument owner = parent.isDocument() ? parent.toDocument() : parent.ownerDocument();
+    QDomElement element = owner.createElement(name);
+    if (!value.isEmpty()) {
+        element.appendChild(owner.createTextNode(value));
+    }
+    parent.appendChild(element);
+    return element;
+}
+
+FuncRetCode CIODataFile::OutputXml(const QString& path, const QDomDocument& document)
+{
+    CExportFile file;
+    const FuncRetCode opened = file.Open(path);
+    if (FuncFailed(opened)) {
+        return opened;
+    }
+    CXmlWriter writer(file.Buffer(), &file);
+    writer.WriteDocument(document);
+    return file.Commit();
+}
+
+FuncRetCode CIODataFile::InputXml(const QString& path, QDomDocument& document)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return ErrorFileOpen;
+    }
+    if (file.size() > XML_INPUT_MAX_BYTES) {
+        return ErrorFileContent;
+    }
+    const QByteArray bytes = file.read(XML_INPUT_MAX_BYTES + 1);
+    file.close();
+    if (bytes.isEmpty() || bytes.size() > XML_INPUT_MAX_BYTES) {
+        return ErrorFileContent;
+    }
+    // A first pass refuses what the DOM must never see: malformed content and
+    // entity declarations (whose expansion can grow without bound).
+    QXmlStreamReader scan(bytes);
+    scan.setNamespaceProcessing(false);
+    while (!scan.atEnd()) {
+        if (scan.readNext() == QXmlStreamReader::DTD
+            && (!scan.entityDeclarations().isEmpty() || scan.text().contains(QLatin1String("<!ENTITY")))) {
+            return ErrorFileContent;
+        }
+    }
+    if (scan.hasError()) {
+        return ErrorFileContent;
+    }
+    QDomDocument parsed;
+    if (!parsed.setContent(bytes, false)) {
+        return ErrorFileContent;
+    }
+    document = parsed;
+    return 0;
+}
+
+QString CIODataFile::ChartKind(int kind)
+{
+    switch (kind) {
+    case 0:
+        return QStringLiteral("Normal");
+    case 1:
+        return QStringLiteral("Density");
+    case 2:
+        return QStringLiteral("Uneven");
+    default:
+        return QString();
+    }
+}
+
+int CIODataFile::ChartKind(const QString& text)
+{
+    for (int kind = 0; kind <= 2; ++kind) {
+        if (text == ChartKind(kind)) {
+            return kind;
+        }
+    }
+    return -1;
+}
+
+QString CIODataFile::ChartRecog(int recog)
+{
+    switch (recog) {
+    case 0:
+        return QStringLiteral("Auto");
+    case 1:
+        return QStringLiteral("Definition");
+    case 2:
+        return QStringLiteral("Coordinate");
+    case 3:
+        return QStringLiteral("Matrix");
+    default:
+        return QStringLiteral("Combine");
+    }
+}
+
+int CIODataFile::ChartRecog(const QString& text)
+{
+    for (int recog = 0; recog <= 3; ++recog) {
+        if (text == ChartRecog(recog)) {
+            return recog;
+        }
+    }
+    return 4;
+}
+
+QString CIODataFile::ColorSpace(unsigned colorSpace)
+{
+    switch (colorSpace) {
+    case ColorSpaceRGB:
+        return QStringLiteral("RGB");
+    case ColorSpaceCMYK:
+        return QStringLiteral("CMYK");
+    case ColorSpace5Colors:
+    case ColorSpace6Colors:
+    case ColorSpace7Colors:
+    case ColorSpace8Colors:
+        return QString::number(colorSpace + 2) + QStringLiteral("COLOR");
+    default:
+        return QString();
+    }
+}
+
+ColorSpaceIndex CIODataFile::ColorSpace(const QString& text, bool digitSuffix)
+{
+    if (text == QLatin1String("RGB") || text == QLatin1String("rgb") || text == QLatin1String("CMY")) {
+        return ColorSpaceRGB;
+    }
+    if (text == QLatin1String("CMYK") || text == QLatin1String("cmyk")) {
+        return ColorSpaceCMYK;
+    }
+    if (digitSuffix) {
+        const QChar last = text.isEmpty() ? QChar() : text.back();
+        const int digit = (last >= QLatin1Char('0') && last <= QLatin1Char('9')) ? last.unicode() - '0' : 0;
+        return ColorSpaceIndex(digit + 2);
+    }
+    if (text.size() == 6) {
+        const QChar first = text.front();
+        const QStringRef rest = text.midRef(1);
+        if (first >= QLatin1Char('5') && first <= QLatin1Char('8')
+            && (rest == QLatin1String("COLOR") || rest == QLatin1String("color"))) {
+            return ColorSpaceIndex(first.unicode() - '0' - 2);
+        }
+    }
+    return ColorSpaceNone;
+}

@@ -1,0 +1,212 @@
+#ifndef CIODATAFILE_H
+#define CIODATAFILE_H
+
+// The one service through which the program reads and writes exchange files:
+// chart definitions of its own and of other tools, measurement exports,
+// density-balance, illuminant and TIFF files.  The model creates the one
+// instance and is its only caller.  The class keeps no state between calls:
+// every operation works on the records and paths it is given and returns a
+// FuncRetCode (0 or one of the codes below; a code from another service is
+// passed on unchanged).
+//
+// One class, its sources split by concern: CIODataFile.cpp (frame, XML
+// helpers, text maps), CIODataFileExport.cpp (measurement rows and the export
+// dispatch) and one source per measurement format.  Every file is written
+// atomically (CExportFile); every XML file through CXmlWriter.
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include "ChartRecords.h"
+#include "MeasureConditionSetting.h"
+#include "ResultCodes.h"
+#include "Vocabulary.h"
+
+class CModel;
+class CExportFile;
+class CExportRow;
+class CXmlWriter;
+struct tExportRowSource;
+
+class CIODataFile
+{
+public:
+    // Result codes of the class.
+    enum : FuncRetCode {
+        ErrorFileOpen = 70001,          // the file cannot be opened
+        ErrorFileContent = 70002,       // the content cannot be taken or written
+        ErrorXmlChartKind = 70004,      // XML of no known chart kind
+        ErrorOwnChartXml = 70005,       // own chart XML: structure or value outside the format
+        ErrorISisOrTargetXml = 70006,   // iSis or target-description chart XML
+        ErrorTargetXmlElement = 70007,  // target-description XML: a required element is missing
+        ErrorCsvOrI1Cgats = 70008,      // CSV or i1Profiler CGATS chart: unusable header or data
+        ErrorIlluminantFormat = 70009,  // illuminant export: unknown format number
+        ErrorIlluminantFile = 70010,    // illuminant import: no valid illuminant
+        ErrorNumber = 70011,            // a text that must be a number is not one
+        ErrorI1Cxf = 70013,             // i1Profiler CxF chart
+        ErrorCxfDeviceColor = 70014,    // CxF chart: a device colour is missing
+        ErrorCxfPatchList = 70015,      // CxF chart: the patch list cannot be built
+        ErrorISisSheets = 70016,        // iSis-layout sheets cannot be built
+        ErrorStripSheets = 70017,       // strip-layout sheets cannot be built
+        ErrorCgatsChart = 70018,        // CGATS chart file
+        ErrorCgatsLayout = 70019,       // sample-location layout cannot be derived
+        ErrorCgatsNumber = 70020,       // i1Profiler CGATS patch list: an ID or value is no number
+        ErrorNormalCgats = 70021,       // normal CGATS chart
+        ErrorCgatsISisInfo = 70022,     // iSis information of a CGATS file
+        ErrorCgatsFields = 70023,       // no usable colour fields in a CGATS data format
+        ErrorCgatsPatchList = 70024,    // ISO 12642-2 or unknown-layout CGATS chart
+        ErrorPatchLocation = 70025      // a sample's position is missing from the location table
+    };
+
+    // Row order of a measurement export.
+    enum PATCH_ORDER : int {
+        PATCH_ORDER_LAYOUT = 0,         // sheet by sheet, area, row, column
+        PATCH_ORDER_ID = 1              // ascending patch ID across all sheets
+    };
+
+    // The instrument an i1Profiler CGATS file names.
+    enum I1PROFILER_MEASUREDEVICE_TYPE : int {
+        I1PROFILER_MEASUREDEVICE_UNKNOWN = 0,
+        I1PROFILER_MEASUREDEVICE_I1PRO = 1,
+        I1PROFILER_MEASUREDEVICE_I1IO = 2,
+        I1PROFILER_MEASUREDEVICE_I1ISIS = 3
+    };
+
+    // XML files larger than this are refused by InputXml (70002).
+    static constexpr qint64 XML_INPUT_MAX_BYTES = 64 * 1024 * 1024;
+
+    explicit CIODataFile(CModel* model);
+    virtual ~CIODataFile();
+
+    // --- XML helpers (CIODataFile.cpp) ---
+    // Appends the declaration (version 1.0, UTF-8, then the tail, e.g.
+    // " standalone=\"yes\"") and the root element; returns the root.
+    QDomElement OutputXmlHeader(QDomDocument& document, const QString& rootName, const QString& declarationTail);
+    // Appends an element with the value as its text (none when empty).
+    QDomElement OutputXml(QDomNode& parent, const QString& name, const QString& value);
+    // Writes the document atomically: 0, 70001 (cannot open), 70002 (write failed).
+    FuncRetCode OutputXml(const QString& path, const QDomDocument& document);
+    // Reads a whole XML file without namespace processing: 0, 70001, or 70002
+    // for content that is not well-formed, declares entities or is too large.
+    FuncRetCode InputXml(const QString& path, QDomDocument& document);
+
+    // --- Text maps (exact, case-sensitive) ---
+    static QString ChartKind(int kind);
+    static int ChartKind(const QString& text);
+    static QString ChartRecog(int recog);
+    static int ChartRecog(const QString& text);
+    static QString ColorSpace(unsigned colorSpace);
+    static ColorSpaceIndex ColorSpace(const QString& text, bool digitSuffix);
+
+
+    // --- Measurement export (CIODataFileExport.cpp and one source per format) ---
+    // Writes a measurement in one of the ten formats (MeasureFileFormatIndex):
+    // 0 or a failure code (70001 open, 70002 write, a calculation's code);
+    // an unknown format writes nothing and returns 0.  On failure the old
+    // file is left as it was.
+    FuncRetCode OutputMeasurement(const QString& path, MeasureFileFormatIndex format, const QString& createTime,
+                                  const tMeasureConditionSetting& setting,
+                                  const QVector<MeasureConditionIndex>& conditions,
+                                  const tMeasurementDataSheets& measurement, const tChartDefinitionDataSheets& chart);
+    // The writers behind it.
+    FuncRetCode OutputMeasurementFormat(const QString& path, const QString& separator, const QString& createTime,
+                                        const tMeasureConditionSetting& setting,
+                                        const QVector<MeasureConditionIndex>& conditions,
+                                        const tMeasurementDataSheets& measurement,
+                                        const tChartDefinitionDataSheets& chart, PATCH_ORDER order);
+    FuncRetCode OutputMeasurementFormatcgats(const QString& path, const QString& separator,
+                                             const QString& createTime, const tMeasureConditionSetting& setting,
+                                             const QVector<MeasureConditionIndex>& conditions,
+                                             const tMeasurementDataSheets& measurement,
+                                             const tChartDefinitionDataSheets& chart, PATCH_ORDER order);
+    FuncRetCode OutputMeasurementXmlcgats(const QString& path, const QString& createTime,
+                                          const tMeasureConditionSetting& setting,
+                                          const QVector<MeasureConditionIndex>& conditions,
+                                          const tMeasurementDataSheets& measurement,
+                                          const tChartDefinitionDataSheets& chart, PATCH_ORDER order);
+    FuncRetCode OutputMeasurementXmlCxF3(const QString& path, const QString& createTime,
+                                         const tMeasureConditionSetting& setting,
+                                         const QVector<MeasureConditionIndex>& conditions,
+                                         const tMeasurementDataSheets& measurement,
+                                         const tChartDefinitionDataSheets& chart, PATCH_ORDER order);
+
+    // Field names: style 0 MEASUREMENT_DATA, 1 CGATS.17 XML, 2 CGATS.17 text.
+    static QStringList CreateMeasurementField(int style, const tMeasureConditionSetting& setting, unsigned colorSpace);
+    // Rows in layout or patch-ID order; the first failing row's code ends the
+    // builder (rows appended before stay).
+    FuncRetCode CreateMeasurementDataRaster(QList<QStringList>& rows, const tMeasureConditionSetting& setting,
+                                            MeasureConditionIndex condition, const tMeasurementDataSheets& measurement,
+                                            const tChartDefinitionDataSheets& chart, const QStringList& areaList);
+    FuncRetCode CreateMeasurementDataID(QList<QStringList>& rows, const tMeasureConditionSetting& setting,
+                                        MeasureConditionIndex condition, const tMeasurementDataSheets& measurement,
+                                        const tChartDefinitionDataSheets& chart, const QStringList& areaList);
+    // The sorted, distinct sample-location keys "page index-area" of the
+    // records; sheets whose page names no sheet of the chart (when given) are left out.
+    static QStringList CreateAreaNo(const tMeasurementDataSheets& measurement,
+                                    const tChartDefinitionDataSheets* chart = nullptr);
+    static unsigned GetMeasuredPatchCount(const tMeasurementDataSheets& measurement);
+    // One row: the patch ID, the location, then the values the setting asks for.
+    FuncRetCode CreateMeasurementData(QStringList& row, const tMeasureConditionSetting& setting,
+                                      MeasureConditionIndex condition, int pageIndex,
+                                      const tMeasurementData::tMeasureData& measured,
+                                      const tChartDefinitionData::PatchColor& patch, const QStringList& areaList);
+    // Patches by ascending ID with Qt's own (unstable) quicksort, so that
+    // equal IDs come out in the order that sort leaves them.
+    static QVector<tChartDefinitionData::PatchColor> CreateSortPatchColor(const tChartDefinitionData& sheet);
+    static QVector<QPair<unsigned int, tChartDefinitionData::PatchColor>>
+    CreateSortPatchColor(const tChartDefinitionDataSheets& chart);
+    static bool LessThanPatchID(const tChartDefinitionData::PatchColor& a, const tChartDefinitionData::PatchColor& b);
+    static bool LessThanPatchIDAndPageNo(const QPair<unsigned int, tChartDefinitionData::PatchColor>& a,
+                                         const QPair<unsigned int, tChartDefinitionData::PatchColor>& b);
+
+    // The rows of an export in order, before any value is computed; with an
+    // area list each row carries its area number.
+    static QVector<tExportRowSource> CreateRowSources(const tMeasurementDataSheets& measurement,
+                                                      const tChartDefinitionDataSheets& chart, PATCH_ORDER order,
+                                                      const QStringList& areaList);
+    // Computes and formats one row; sampleLocation chooses the one
+    // sample-location field over the four location numbers.
+    FuncRetCode FormatMeasurementRow(CExportRow& row, const tMeasureConditionSetting& setting,
+                                     MeasureConditionIndex condition, const tExportRowSource& source,
+                                     bool sampleLocation);
+    // The setting an export works with: densities absolute when paper white
+    // is asked for but no measured paper-white patch can serve as base.
+    tMeasureConditionSetting ExportSetting(const tMeasureConditionSetting& setting);
+    // The colour space of the chart's first patch (0 without patches).
+    static unsigned ChartColorSpace(const tChartDefinitionDataSheets& chart);
+
+protected:
+    // What every measurement writer begins with: the file opened, the
+    // working setting (ExportSetting) and the rows in order, numbered by
+    // their sample-location areas when the format writes sample locations.
+    FuncRetCode BeginMeasurementExport(CExportFile& file, tMeasureConditionSetting& working,
+                                       QVector<tExportRowSource>& sources, const QString& path,
+                                       const tMeasureConditionSetting& setting,
+                                       const tMeasurementDataSheets& measurement,
+                                       const tChartDefinitionDataSheets& chart, PATCH_ORDER order,
+                                       bool sampleLocations);
+    // The rows of one condition as lines of fields joined by the separator;
+    // the first failing row cancels the file and gives its code.
+    FuncRetCode WriteTextRows(CExportFile& file, const QVector<tExportRowSource>& sources,
+                              const tMeasureConditionSetting& setting, MeasureConditionIndex condition,
+                              bool sampleLocation, const QString& separator);
+
+    // CxF3 pieces (CIODataFileCxF3.cpp): one object for a row of condition k
+    // (its Id made unique by the caller), the colour specification "CS<k>" of
+    // a condition, and the custom resources of the user-illuminant conditions.
+    void OutputXmlCxF3(CXmlWriter& xml, const CExportRow& row, const tExportRowSource& source, const QString& id,
+                       const QString& specification, const QString& creationDate,
+                       const tMeasureConditionSetting& setting);
+    void OutputXmlCxF3ColorSpec(CXmlWriter& xml, const QString& id, const tMeasurementDataSheets& measurement,
+                                const tMeasureConditionSetting& setting, MeasureConditionIndex condition);
+    void OutputXmlCxF3CustomResources(CXmlWriter& xml, const QVector<MeasureConditionIndex>& conditions);
+
+    CModel* m_model;
+};
+
+#endif // CIODATAFILE_H

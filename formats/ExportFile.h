@@ -1,0 +1,43 @@
+#pragma once
+// An exchange file written atomically: bytes gather in one buffer that is
+// handed to a QSaveFile in large pieces; the old file survives every failure.
+
+#include <QSaveFile>
+#include <QString>
+
+#include <string>
+
+#include "ResultCodes.h"
+
+class CExportFile
+{
+public:
+    CExportFile() = default;
+    CExportFile(const CExportFile&) = delete;
+    CExportFile& operator=(const CExportFile&) = delete;
+
+    // 0, or 70001 when the file cannot be opened for writing.
+    FuncRetCode Open(const QString& path);
+    // The buffer to append to; call Flush now and then to hand it on.
+    std::string& Buffer() { return m_buffer; }
+    // Passes the buffer on once it holds a large piece.
+    void Flush()
+    {
+        if (m_buffer.size() >= FLUSH_BYTES) {
+            WriteOut();
+        }
+    }
+    // Writes what is left and replaces the target: 0, or 70002 when any
+    // write or the replacement failed (the old file is then untouched).
+    FuncRetCode Commit();
+    // Drops everything written; the old file stays as it was.
+    void Cancel();
+
+private:
+    static constexpr std::size_t FLUSH_BYTES = 1 << 20;
+    void WriteOut();
+
+    QSaveFile m_file;
+    std::string m_buffer;
+    bool m_failed = false;
+};

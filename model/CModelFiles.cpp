@@ -1,0 +1,189 @@
+// CModel: measurement export - by hand to a chosen file, and automatically
+// after a VR-8 run - and the names of the files it writes.
+#include "CModel.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+#include "CApplicationData.h"
+#include "CDataBuffer.h"
+#include "CIODataFile.h"
+#include "CIlluminantData.h"
+#include "Paths.h"
+
+namespace {
+
+// The largest running number the automatic export looks at for a free name.
+constexpr int FILE_NUMBER_SEARCH_LIMIT = 100000;
+
+} // namespace
+
+QString CModel::SafeFileNamePart(const QString& text)
+{
+    QString safe = text;
+    for (QChar& c : safe) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || u == 0x7F || QStringLiteral("/\\:*?\"<>|").contains(c)) {
+            c = QLatin1Char('_');
+        }
+    }
+    return safe;
+}
+
+QString CModel::CreateMeasureConditionFilePath(const QString& path, MeasureConditionIndex condition)
+{
+    const QString suffix =
+        QLatin1Char('_') + SafeFileNamePart(GetMeasureConditionDisplay(condition, GetIlluminantDataList()));
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash) {
+        return path + suffix;
+    }
+    return path.left(dot) + suffix + path.mid(dot);
+}
+
+FuncRetCode CModel::WriteMeasurementFiles(const QString& path, MeasureFileFormatIndex format, const QString& dateText,
+                                          const tMeasureConditionSetting& conditions, bool singleFile)
+{
+    tMeasurementDataSheets* measurement = nullptr;
+    m_buffer->GetMeasure(&measurement);
+    const tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    if (!measurement || !chart) {
+        return ErrorNoMeasurement;
+    }
+    if (int(format) < 0 || int(format) >= MEASFILE_FORMAT_COUNT) {
+        return ErrorExportFormat;
+    }
+    const QVector<MeasureConditionIndex> list = GetMeasureConditionIndexList(conditions.MeasureConditionFlag);
+    if (list.isEmpty()) {
+        return ErrorExportNoCondition;
+    }
+    if (singleFile) {
+        return m_files->OutputMeasurement(path, format, dateText, conditions, list, *measurement, *chart);
+    }
+    for (MeasureConditionIndex condition : list) {
+        const FuncRetCode result = m_files->OutputMeasurement(CreateMeasureConditionFilePath(path, condition), format,
+                                                              dateText, conditions, { condition }, *measurement,
+                                                              *chart);
+        if (FuncFailed(result)) {
+            return result;
+        }
+    }
+    return 0;
+}
+
+FuncRetCode CModel::OutputFileMeasureData(const QString& path, MeasureFileFormatIndex format, const QString& dateText)
+{
+    FuncRetCode result = ErrorNoMeasurement;
+    if (m_selectDataType == DataTypeDesignationMeasure || m_selectDataType == DataTypeRecognitionMeasure) {
+        result = WriteMeasurementFiles(path, format, dateText, GetMeasureConditionSetting(MainWindow),
+                                       GetSetting().OutputMethod == 1);
+    }
+    CheckError(result, result == ErrorExportNoCondition ? 59 : 2);
+    return result;
+}
+
+FuncRetCode CModel::AutoSaveMeasureData()
+{
+    const tSetting setting = GetSetting();
+    if (!setting.AutoSave) {
+        return ErrorAutoSave;
+    }
+    auto fail = [this](FuncRetCode result) {
+        CheckError(result, result == ErrorExportNoCondition ? 59 : 57);
+        return result;
+    };
+    // The export folder: an absolute path; a missing last level is made.
+    const QString folder = QDir::cleanPath(setting.SavePath);
+    if (setting.SavePath.isEmpty() || QDir::isRelativePath(folder)
+        || (!QDir(folder).exists() && !QDir().mkdir(folder))) {
+        return fail(ErrorAutoSave);
+    }
+    const MeasureFileFormatIndex format = MeasureFileFormatIndex(setting.SaveFormat);
+    if (setting.SaveFormat < 0 || setting.SaveFormat >= MEASFILE_FORMAT_COUNT) {
+        return fail(ErrorExportFormat);
+    }
+    const tMeasureConditionSetting conditions =
+        setting.MeasureConditionKind == 1 ? setting.MeasureCondition : GetMeasureConditionSetting(MainWindow);
+    const QVector<MeasureConditionIndex> list = GetMeasureConditionIndexList(conditions.MeasureConditionFlag);
+    if (list.isEmpty()) {
+        return fail(ErrorExportNoCondition);
+    }
+    const bool designation = m_selectDataType == DataTypeDesignationMeasure;
+    const QString dateText = designation ? GetSelectDesignationMeasure().Date : GetSelectRecognitionMeasure().Date;
+    const bool singleFile = setting.OutputMethod == 1;
+    const QString extension = GetMeasfileExtension(unsigned(format));
+
+    // The files of one base name; an export never replaces a file, so a
+    // base name is taken only when none of its files exists.
+    auto pathOf = [&](const QString& base) { return folder + QLatin1Char('/') + base + extension; };
+    auto isFree = [&](const QString& base) {
+        const QString path = pathOf(base);
+        if (singleFile) {
+            return !QFileInfo::exists(path);
+        }
+        for (MeasureConditionIndex condition : list) {
+            if (QFileInfo::exists(CreateMeasureConditionFilePath(path, condition))) {
+                return false;
+            }
+        }
+        return true;
+    };
+
+    QString base;
+    int number = -1;
+    if (setting.FileNameKind == 1) {
+        const QString name = SafeFileNamePart(setting.FileName);
+        number = qMax(setting.FileNumber, m_exportFileNumber.load()) + 1;
+        const int last = number + FILE_NUMBER_SEARCH_LIMIT;
+        while (number < last && !isFree(name + GetBaseName(number, 4))) {
+            ++number;
+        }
+        if (number == last) {
+            return fail(ErrorExportFileName);
+        }
+        base = name + GetBaseName(number, 4);
+    } else {
+        const QString id = GetBaseName(m_selectFileID, 5);
+        const QString first = designation ? SafeFileNamePart(m_buffer->GetChart()->ChartName) + QLatin1Char('_') + id : id;
+        base = first;
+        for (int k = 2; !isFree(base); ++k) {
+            if (k > FILE_NUMBER_SEARCH_LIMIT) {
+                return fail(ErrorExportFileName);
+            }
+            base = first + QLatin1Char('_') + QString::number(k);
+        }
+    }
+    const QString path = pathOf(base);
+    const QFileInfo info(path);
+    if (info.fileName() == QLatin1String(".") || info.fileName() == QLatin1String("..")
+        || QDir::cleanPath(info.absolutePath()) != QDir::cleanPath(QDir(folder).absolutePath())) {
+        return fail(ErrorExportFileName);
+    }
+
+    const FuncRetCode result = WriteMeasurementFiles(path, format, dateText, conditions, singleFile);
+    if (FuncFailed(result)) {
+        return fail(result);
+    }
+    if (number >= 0) {
+        m_exportFileNumber = number;
+        // Settings are written on the GUI thread only.
+        if (IsGuiThread()) {
+            ApplyFileNumber(number);
+        } else {
+            QMetaObject::invokeMethod(this, [this, number]() { ApplyFileNumber(number); }, Qt::QueuedConnection);
+        }
+    }
+    return 0;
+}
+
+void CModel::ApplyFileNumber(int number)
+{
+    tSetting setting = GetSetting();
+    if (setting.FileNumber >= number) {
+        return;
+    }
+    setting.FileNumber = number;
+    SetSetting(setting);
+}

@@ -1,0 +1,335 @@
+// The model's measurement export: the automatic export after a run (file
+// names, running number, conditions, folders, failures and the settings it
+// may touch), the export by hand, and the per-condition file names.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <thread>
+
+#include "CIODataFile.h"
+#include "ExportTestModel.h"
+
+class TestModelFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void conditionFilePath_data();
+    void conditionFilePath();
+    void autoSaveNames_data();
+    void autoSaveNames();
+    void autoSaveNeverReplaces();
+    void autoSaveFailures_data();
+    void autoSaveFailures();
+    void onlyFileNumberChangesInTheSettingsFile();
+    void fileNumberAppliedOnTheGuiThread();
+    void exportByHand_data();
+    void exportByHand();
+    void failedCalculationIsReported_data();
+    void failedCalculationIsReported();
+
+private:
+    // Automatic export into m_dir with the given choices; the main window's
+    // conditions are M0 and M1.
+    tSetting AutoSetting(int kind, const QString& name, int number, int method, int format);
+    QStringList Files() const;
+
+    CExportTestModel m_fixture;
+    QTemporaryDir m_dir;
+};
+
+void TestModelFiles::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
+    QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
+    SetTranslateError();
+}
+
+void TestModelFiles::cleanup()
+{
+    m_fixture.Stop();
+    QDir(m_dir.path()).removeRecursively();
+    QDir().mkpath(m_dir.path());
+}
+
+tSetting TestModelFiles::AutoSetting(int kind, const QString& name, int number, int method, int format)
+{
+    tMeasureConditionSetting window = AllOnSetting(0x3);
+    m_fixture.model->SetMeasureConditionSetting(window, MainWindow);
+    tSetting setting = m_fixture.model->GetSetting();
+    setting.AutoSave = true;
+    setting.SavePath = m_dir.path();
+    setting.FileNameKind = kind;
+    setting.FileName = name;
+    setting.FileNumber = number;
+    setting.OutputMethod = method;
+    setting.SaveFormat = format;
+    setting.MeasureConditionKind = 0;
+    m_fixture.model->SetSetting(setting);
+    return setting;
+}
+
+QStringList TestModelFiles::Files() const
+{
+    return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+void TestModelFiles::conditionFilePath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("condition");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("before the extension") << "/out/result.csv" << int(MeasureConditionM1) << "/out/result_M1.csv";
+    QTest::newRow("last dot") << "/out/run.v2.txt" << int(MeasureConditionD65) << "/out/run.v2_D65.txt";
+    QTest::newRow("no dot in the name") << "/out.d/run" << int(MeasureConditionF12) << "/out.d/run_F12";
+    QTest::newRow("relative") << "result" << int(MeasureConditionM0) << "result_M0";
+}
+
+void TestModelFiles::conditionFilePath()
+{
+    QFETCH(QString, path);
+    QFETCH(int, condition);
+    QFETCH(QString, expected);
+    QVERIFY(m_fixture.Start(ColorSpaceCMYK));
+    QCOMPARE(m_fixture.model->CreateMeasureConditionFilePath(path, MeasureConditionIndex(condition)), expected);
+}
+
+void TestModelFiles::autoSaveNames_data()
+{
+    QTest::addColumn<QString>("chart");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("method");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<int>("numberAfter");
+    QTest::newRow("running number, one file") << "Proof A" << 1 << "Proof" << 41 << 1 << 3
+                                              << QStringList { "Proof0042.txt" } << 42;
+    QTest::newRow("running number, per condition") << "Proof A" << 1 << "Proof" << 41 << 0 << 3
+                                                   << QStringList { "Proof0042_M0.txt", "Proof0042_M1.txt" } << 42;
+    QTest::newRow("five digits after 9999") << "Proof A" << 1 << "Proof" << 9999 << 1 << 4
+                                            << QStringList { "Proof10000.xml" } << 10000;
+    QTest::newRow("chart name and file ID") << "Press A" << 0 << "" << 5 << 1 << 0
+                                            << QStringList { "Press A_00001.csv" } << 5;
+    QTest::newRow("separators in the chart name") << "a/b\\c:d" << 0 << "" << 5 << 1 << 7
+                                                  << QStringList { "a_b_c_d_00001.xml" } << 5;
+    QTest::newRow("a name that climbs out") << "Proof A" << 1 << "../../up" << 0 << 1 << 1
+                                            << QStringList { ".._.._up0001.txt" } << 1;
+}
+
+void TestModelFiles::autoSaveNames()
+{
+    QFETCH(QString, chart);
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(int, number);
+    QFETCH(int, method);
+    QFETCH(int, format);
+    QFETCH(QStringList, files);
+    QFETCH(int, numberAfter);
+    QVERIFY(m_fixture.Start(ColorSpaceCMYK, chart));
+    AutoSetting(kind, name, number, method, format);
+    QCOMPARE(m_fixture.model->AutoSaveMeasureData(), 0);
+    QCOMPARE(Files(), files);
+    QCOMPARE(m_fixture.model->GetSetting().FileNumber, numberAfter);
+    QVERIFY(m_fixture.shown.isEmpty());
+    // Nothing outside the folder.
+    QVERIFY(QDir(m_dir.path() + "/..").entryList({ "*up0001*" }).isEmpty());
+}
+
+// An automatic export moves on to the next free number instead of replacing
+// a file; all condition files of one measurement share the number.
+void TestModelFiles::autoSaveNeverReplaces()
+{
+    QVERIFY(m_fixture.Start(ColorSpaceCMYK));
+    AutoSetting(1, "Proof", 41, 0, 3);
+    for (const char* taken : { "Proof0042_M1.txt", "Proof0043_M0.txt" }) {
+        QFile file(m_dir.filePath(taken));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept\n");
+    }
+    QCOMPARE(m_fixture.model->AutoSaveMeasureData(), 0);
+    QCOMPARE(Files(), (QStringList { "Proof0042_M1.txt", "Proof0043_M0.txt", "Proof0044_M0.txt", "Proof0044_M1.txt" }));
+    QCOMPARE(ReadAll(m_dir.filePath("Proof0042_M1.txt")), QByteArray("kept\n"));
+    QCOMPARE(m_fixture.model->GetSetting().FileNumber, 44);
+
+    // Without a running number a second export of the same measurement
+    // takes a name of its own.
+    AutoSetting(0, QString(), 44, 1, 3);
+    QCOMPARE(m_fixture.model->AutoSaveMeasureData(), 0);
+    QCOMPARE(m_fixture.model->AutoSaveMeasureData(), 0);
+    QVERIFY(Files().contains("Proof A_00001.txt"));
+    QVERIFY(Files().contains("Proof A_00001_2.txt"));
+}
+
+void TestModelFiles::autoSaveFailures_data()
+{
+    QTest::addColumn<QString>("folder"); // relative to the temporary folder; "" empty, "rel" relative
+    QTest::addColumn<int>("conditions");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("autoSave");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QList<int>>("shown");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("one missing level is made") << "/new" << 0x3 << 3 << true << 0 << QList<int>() << true;
+    QTest::newRow("two missing levels") << "/new/deeper" << 0x3 << 3 << true << int(CModel::ErrorAutoSave)
+                                        << QList<int> { 57 } << false;
+    QTest::newRow("empty folder") << "" << 0x3 << 3 << true << int(CModel::ErrorAutoSave) << QList<int> { 57 }
+                                  << false;
+    QTest::newRow("relative folder") << "rel" << 0x3 << 3 << true << int(CModel::ErrorAutoSave)
+                                     << QList<int> { 57 } << false;
+    QTest::newRow("no condition") << "/" << 0 << 3 << true << int(CModel::ErrorExportNoCondition)
+                                  << QList<int> { 59 } << false;
+    QTest::newRow("format outside the ten") << "/" << 0x3 << 10 << true << int(CModel::ErrorExportFormat)
+                                            << QList<int> { 57 } << false;
+    QTest::newRow("switched off") << "/" << 0x3 << 3 << false << int(CModel::ErrorAutoSave) << QList<int>() << false;
+}
+
+void TestModelFiles::autoSaveFailures()
+{
+    QFETCH(QString, folder);
+    QFETCH(int, conditions);
+    QFETCH(int, format);
+    QFETCH(bool, autoSave);
+    QFETCH(int, result);
+    QFETCH(QList<int>, shown);
+    QFETCH(bool, written);
+    QVERIFY(m_fixture.Start(ColorSpaceCMYK));
+    tSetting setting = AutoSetting(1, "Run", 7, 1, format);
+    setting.AutoSave = autoSave;
+    setting.SavePath = folder == "rel" ? QStringLiteral("exports") : folder.isEmpty() ? QString() : m_dir.path() + folder;
+    setting.MeasureConditionKind = 1;
+    setting.MeasureCondition = AllOnSetting(conditions);
+    m_fixture.model->SetSetting(setting);
+    QCOMPARE(m_fixture.model->AutoSaveMeasureData(), FuncRetCode(result));
+    QCOMPARE(m_fixture.shown, shown);
+    QCOMPARE(m_fixture.model->GetSetting().FileNumber, written ? 8 : 7);
+    const QString expected = setting.SavePath + "/Run0008.txt";
+    QCOMPARE(QFileInfo::exists(expected), written);
+    QVERIFY(!QDir("exports").exists());
+}
+
+// The export writes the settings file with nothing changed but the running
+// number: setting the number back gives the same bytes again.
+void TestModelFiles::onlyFileNumberChangesInTheSettingsFile()
+{
+    QVERIFY(m_fixture.Start(ColorSpaceCMYK));
+    AutoSetting(1, "Proof", 41, 1, 3);
+    const QString settingsFile = GetHomeDirectory() + "/" + GetFileName("Setting");
+    const QByteArray before = ReadAll(settingsFile);
+    QVERIFY(!before.isEmpty());
+    const tSetting was = m_fixture.model->GetSetting();
+    QCOMPARE(m_fixture.model->AutoSaveMeasureData(), 0);
+    const QByteArray after = ReadAll(settingsFile);
+    QVERIFY(after != before);
+    tSetting back = m_fixture.model->GetSetting();
+    QCOMPARE(back.FileNumber, 42);
+    back.FileNumber = 41;
+    QCOMPARE(back.FileName, was.FileName);
+    m_fixture.model->SetSetting(back);
+    QCOMPARE(ReadAll(settingsFile), before);
+}
+
+// From the instrument's thread the new number is only handed to the GUI
+// thread; a second run before it arrives still takes the next number.
+void TestModelFiles::fileNumberAppliedOnTheGuiThread()
+{
+    QVERIFY(m_fixture.Start(ColorSpaceCMYK));
+    AutoSetting(1, "Proof", 41, 1, 3);
+    FuncRetCode first = -1;
+    FuncRetCode second = -1;
+    std::thread worker([&]() {
+        first = m_fixture.model->AutoSaveMeasureData();
+        second = m_fixture.model->AutoSaveMeasureData();
+    });
+    worker.join();
+    QCOMPARE(first, 0);
+    QCOMPARE(second, 0);
+    QCOMPARE(m_fixture.model->GetSetting().FileNumber, 41);
+    QCOMPARE(Files(), (QStringList { "Proof0042.txt", "Proof0043.txt" }));
+    QCoreApplication::processEvents();
+    QCOMPARE(m_fixture.model->GetSetting().FileNumber, 43);
+}
+
+void TestModelFiles::exportByHand_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<int>("conditions");
+    QTest::addColumn<bool>("chartOnly");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QList<int>>("shown");
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("one file") << 1 << 0x11 << false << 0 << QList<int>() << QStringList { "run.csv" };
+    QTest::newRow("per condition") << 0 << 0x11 << false << 0 << QList<int>()
+                                   << QStringList { "run_D65.csv", "run_M0.csv" };
+    QTest::newRow("a chart, no measurement") << 1 << 0x11 << true << int(CModel::ErrorNoMeasurement)
+                                             << QList<int> { 2 } << QStringList();
+    QTest::newRow("no condition") << 0 << 0 << false << int(CModel::ErrorExportNoCondition) << QList<int> { 59 }
+                                  << QStringList();
+}
+
+void TestModelFiles::exportByHand()
+{
+    QFETCH(int, method);
+    QFETCH(int, conditions);
+    QFETCH(bool, chartOnly);
+    QFETCH(int, result);
+    QFETCH(QList<int>, shown);
+    QFETCH(QStringList, files);
+    QVERIFY(m_fixture.Start(ColorSpaceCMYK));
+    m_fixture.model->SetMeasureConditionSetting(AllOnSetting(conditions), MainWindow);
+    tSetting setting = m_fixture.model->GetSetting();
+    setting.OutputMethod = method;
+    m_fixture.model->SetSetting(setting);
+    if (chartOnly) {
+        QCOMPARE(m_fixture.model->SetSelectFileID(DataTypeDesignationChart, m_fixture.chartID, 0), 0);
+    }
+    QCOMPARE(m_fixture.model->OutputFileMeasureData(m_dir.filePath("run.csv"), MeasureFileFormatCsv,
+                                                   "2024/03/01 09:30:00"),
+             FuncRetCode(result));
+    QCOMPARE(m_fixture.shown, shown);
+    QCOMPARE(Files(), files);
+}
+
+void TestModelFiles::failedCalculationIsReported_data()
+{
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<QList<int>>("shown");
+    QTest::newRow("by hand") << false << QList<int> { 2 };
+    QTest::newRow("after a run") << true << QList<int> { 57 };
+}
+
+// A value that cannot be computed fails the export: the message, no new
+// file, the old file whole, the running number where it was.
+void TestModelFiles::failedCalculationIsReported()
+{
+    QFETCH(bool, automatic);
+    QFETCH(QList<int>, shown);
+    QVERIFY(m_fixture.Start(ColorSpaceCMYK));
+    AutoSetting(1, "Proof", 41, 1, 1);
+    const QString old = m_dir.filePath("Proof0041.txt");
+    {
+        QFile file(old);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept\n");
+    }
+    VR8Sim_FailCall("VR8_CalculateData", 5, -1);
+    const FuncRetCode result = automatic
+        ? m_fixture.model->AutoSaveMeasureData()
+        : m_fixture.model->OutputFileMeasureData(old, MeasureFileFormatTxt, "2024/03/01 09:30:00");
+    VR8Sim_ClearFailures();
+    QVERIFY(FuncFailed(result));
+    QCOMPARE(m_fixture.shown, shown);
+    QCOMPARE(Files(), QStringList { "Proof0041.txt" });
+    QCOMPARE(ReadAll(old), QByteArray("kept\n"));
+    QCOMPARE(m_fixture.model->GetSetting().FileNumber, 41);
+}
+
+QTEST_GUILESS_MAIN(TestModelFiles)
+#include "tst_modelfiles.moc"
