@@ -5,32 +5,9 @@
 #include "LxTestSupport.h"
 #include "lxAPI.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "LxAllocatorHook.h"
 
-namespace {
-
-std::atomic<bool> g_exhausted{false};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (g_exhausted.load()) throw std::bad_alloc();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+using lxtest::g_exhausted;
 
 class TestLxapiNoMemory : public QObject {
     Q_OBJECT
