@@ -21,6 +21,7 @@
 #include "CVR8RunControl.h"
 #include "CVR8SDKController.h"
 #include "CVRSDKController.h"
+#include "CLXSDKController.h"
 #include "MessageTables.h"
 #include "Paths.h"
 
@@ -73,6 +74,7 @@ CModel::CModel(CLanguage* language, QStringList* arguments, QObject* parent)
     m_vr8Run = m_vr8;
     m_handyPatchPositions = new QList<tVRSDK_PatchPosition*>();
     m_handy = new CVRSDKController(this);
+    m_lx = new CLXSDKController();
 
     // The windows see one source: the handheld's and the stores' events come
     // out of the model under the same names.
@@ -157,6 +159,8 @@ CModel::~CModel()
     m_vr8Run = nullptr;
     delete m_handyPatchPositions;
     m_handyPatchPositions = nullptr;
+    delete m_lx;
+    m_lx = nullptr;
     delete m_handy;
     m_handy = nullptr;
     delete m_vr8;
@@ -242,9 +246,9 @@ QString CModel::GetSerial(SDK_KIND kind) const
         return m_vr8 ? m_vr8->GetSerial() : QString();
     case SDK_KIND_HANDHELD:
         return m_handy->GetSerial();
+    case SDK_KIND_LX:
+        return m_lx->GetSerial();
     default:
-        // The LX-610K reports no serial number until its controller is
-        // attached.
         return QString();
     }
 }

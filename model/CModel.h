@@ -37,6 +37,7 @@ class CIODataFile;
 class CVR8RunControl;
 class CVR8SDKController;
 class CVRSDKController;
+class CLXSDKController;
 struct tNetworkSetting;
 class QMetaMethod;
 
@@ -408,17 +409,19 @@ public:
     // else ErrorIlluminantNameLength or ErrorIlluminantNameCharacter.
     static FuncRetCode CheckIlluminantName(const QString& name);
 
-    // Settings dialogs: illuminant files, the LX-610K's illuminants, data groups (CModelSettings.cpp).
+    // Settings dialogs: illuminant files, data groups (CModelSettings.cpp).
     enum : FuncRetCode {
         ErrorUserEnvironment = 10047 // a data group could not be renamed or added
     };
     FuncRetCode OutputFileIlluminantData(const QString& path, unsigned format);
     FuncRetCode InputFileIlluminantData(tIlluminantData& record, int index, const QString& path, unsigned format);
     FuncRetCode InputFileIlluminantData(tIlluminantDataList::Data* entry, const QString& path, unsigned format);
+
+    // LX-610K: connection and the spectra stored in it (CModelLX610K.cpp).
     FuncRetCode ConnectVADUD(unsigned* kind, unsigned* serial);
     FuncRetCode DisconnectVADUD();
     bool IsConnectVADUD() const;
-    FuncRetCode GetIlluminantDataListVADUD(tIlluminantData** records, int* count);
+    FuncRetCode GetIlluminantDataListVADUD(tIlluminantData** list, int* count);
 
     // Small emitting operations of the recognition sequence and controller.
     void SetMainWindowChartCanvas(CHART_CANVAS page);
@@ -655,6 +658,9 @@ private:
     QList<tVR8_BarcodeData> m_barcodeList;
     int m_acknowledgeLimitMs = 10 * 60 * 1000;
     int m_parkedLimitMs = 30 * 1000;
+
+    // LX-610K controller (CModelLX610K.cpp); owned.
+    CLXSDKController* m_lx = nullptr;
 };
 
 #endif // CMODEL_H
