@@ -189,7 +189,7 @@ void CMeasureDataPrinterSave::onFinished()
     }
     m_password.fill(QLatin1Char('\0'));
     m_password.clear();
-    if (m_abort == Abort::None) {
+    if (m_abort == Abort::None && reply->isOpen()) {
         m_body += reply->read(m_replyMaxBytes + 1 - m_body.size());
         if (m_body.size() > m_replyMaxBytes) {
             m_abort = Abort::TooLarge;
