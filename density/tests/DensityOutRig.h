@@ -32,6 +32,7 @@ struct DensityOutRig
     bool Restart()
     {
         Stop();
+        codes.clear();
         model.reset(new CModel(nullptr, &arguments));
         if (FuncFailed(model->Initialize()))
             return false;
