@@ -316,21 +316,25 @@ void TestMeasureDataSave::registeredPrinterKeepsPasswordInKeyring()
     tPrinterSetting printer { QStringLiteral("Press"), password, QStringLiteral("127.0.0.1"), peer.PortText() };
     QCOMPARE(m_rig.model->AddPrinterSetting(printer), FuncRetCode(0));
 
-    // A restart without an orderly close: the printer was stored at once.
-    m_rig.model.release(); // the crashed program's model is never closed
+    // Setting.bin as it is right after the registration: the printer is in
+    // it already, its password in no encoding.
     QFile file(GetHomeDirectory() + QStringLiteral("/Setting.bin"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    QVERIFY(bytes.contains(QByteArray("Press")) || bytes.contains(QByteArray("P\0r\0e\0s\0s", 9)));
-    for (const QByteArray& form : { password.toUtf8(), password.toLatin1(),
-                                    QByteArray(reinterpret_cast<const char*>(password.utf16()), password.size() * 2) }) {
-        QVERIFY(!bytes.contains(form));
-    }
+    file.close();
+    QVERIFY(bytes.contains(QByteArray("\0P\0r\0e\0s\0s", 10)) || bytes.contains(QByteArray("Press")));
     QByteArray bigEndian;
     for (QChar c : password)
         bigEndian.append('\0').append(char(c.unicode()));
-    QVERIFY(!bytes.contains(bigEndian));
-
+    for (const QByteArray& form : { password.toUtf8(), password.toLatin1(), bigEndian,
+                                    QByteArray(reinterpret_cast<const char*>(password.utf16()), password.size() * 2) }) {
+        QVERIFY(!bytes.contains(form));
+    }
+    // A restart on exactly that file, as after a crash.
+    m_rig.Stop();
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    file.close();
     QVERIFY(m_rig.Restart());
     QVERIFY(m_rig.StoreDensity(0));
     QCOMPARE(m_rig.model->GetAdjustDensitySaveSetting().PrinterCount, 1);
