@@ -538,6 +538,13 @@ public:
     // The folders and printers moved down to slot 0 in their order, with
     // their counts; empty folders and printers without a name are dropped.
     static tAdjustDensitySaveSetting PackAdjustDensitySaveSetting(const tAdjustDensitySaveSetting& setting);
+    // The end-of-saving hand-shake with the VR-8: 1 once the measurement has
+    // ended and waits for saving to end; the exit request asks the model to
+    // end the measurement mode itself when the measurement ends.
+    int GetMeasureCompletion() const;
+    void SetMeasureCompletion(int completion);
+    void SetExitMeasurement(int exit);
+    FuncRetCode ExitMeasurement();
 
 signals:
     void CheckOffDensityBalanceFromFileID(int fileID);

@@ -4,6 +4,7 @@
 #include "CApplicationData.h"
 #include "CDocumentData.h"
 #include "CIODataFile.h"
+#include "CVR8SDKController.h"
 
 FuncRetCode CModel::OutputDensityMeasurement(const QString& path, const QString& dateText, int templateType,
                                              const tMeasureConditionSetting& conditions)
@@ -54,4 +55,24 @@ tAdjustDensitySaveSetting CModel::PackAdjustDensitySaveSetting(const tAdjustDens
         }
     }
     return packed;
+}
+
+int CModel::GetMeasureCompletion() const
+{
+    return m_vr8->GetMeasureCompletion();
+}
+
+void CModel::SetMeasureCompletion(int completion)
+{
+    m_vr8->SetMeasureCompletion(completion);
+}
+
+void CModel::SetExitMeasurement(int exit)
+{
+    m_vr8->SetExitMeasurement(exit);
+}
+
+FuncRetCode CModel::ExitMeasurement()
+{
+    return m_vr8->ExitMeasurement();
 }
