@@ -153,6 +153,28 @@ void CMeasureDataPrinterSave::onAuthenticationRequired(QNetworkReply* reply, QAu
     authenticator->setPassword(m_password);
 }
 
+int CMeasureDataPrinterSave::EvaluatePage(const QByteArray& page)
+{
+    const int nul = page.indexOf('\0');
+    const QString text = QString::fromUtf8(nul < 0 ? page : page.left(nul));
+    static const struct {
+        const char* sentence;
+        int code;
+    } sentences[] = {
+        { "SUCCESS. Data were written to the machine.", RESPONSE_SUCCESS },
+        { "FAILURE. Data were't written to the machine.", RESPONSE_WRITE_FAILED },
+        { "Data size is too large.", RESPONSE_TOO_LARGE },
+        { "Characters can't be inserted.", RESPONSE_CHARACTERS },
+        { "Registration data limit exceeds", RESPONSE_LIMIT },
+    };
+    for (const auto& s : sentences) {
+        if (text.contains(QLatin1String(s.sentence))) {
+            return s.code;
+        }
+    }
+    return RESPONSE_ACCESS;
+}
+
 void CMeasureDataPrinterSave::onReadyRead()
 {
     if (!m_reply || m_abort != Abort::None) {
@@ -214,25 +236,7 @@ void CMeasureDataPrinterSave::onFinished()
         response = RESPONSE_ACCESS;
         message = tr("Access Error");
     } else if (replyCode == QNetworkReply::NoError) {
-        const int nul = m_body.indexOf('\0');
-        const QString text = QString::fromUtf8(nul < 0 ? m_body : m_body.left(nul));
-        static const struct {
-            const char* sentence;
-            int code;
-        } sentences[] = {
-            { "SUCCESS. Data were written to the machine.", RESPONSE_SUCCESS },
-            { "FAILURE. Data were't written to the machine.", RESPONSE_WRITE_FAILED },
-            { "Data size is too large.", RESPONSE_TOO_LARGE },
-            { "Characters can't be inserted.", RESPONSE_CHARACTERS },
-            { "Registration data limit exceeds", RESPONSE_LIMIT },
-        };
-        response = RESPONSE_ACCESS;
-        for (const auto& s : sentences) {
-            if (text.contains(QLatin1String(s.sentence))) {
-                response = s.code;
-                break;
-            }
-        }
+        response = EvaluatePage(m_body);
         switch (response) {
         case RESPONSE_WRITE_FAILED:
             message = tr("Failed to write data.");

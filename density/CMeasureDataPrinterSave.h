@@ -55,6 +55,9 @@ public:
     // 0 for a usable printer address and port, else the message number to
     // show: 44 (address) or 45 (port).
     static int CheckPrinterAddress(const QString& ipAddress, const QString& port);
+    // The response code of a printer's page: the first known sentence before
+    // any NUL byte decides, 5 when there is none.
+    static int EvaluatePage(const QByteArray& page);
     // Limits of the transfer (for callers that need other values).
     void SetLimits(int transferTimeoutMs, int deadlineMs, qint64 replyMaxBytes);
 
