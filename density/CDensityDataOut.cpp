@@ -129,10 +129,7 @@ void CDensityDataOut::MeasureDataPrinterSave(const QString& ipAddress, const QSt
         m_uploadPath = filePath;
         emit UploadRunning(true);
         // A stored address or port that fails its check never reaches the network.
-        const int message = CMeasureDataPrinterSave::CheckPrinterAddress(printer.IPAddress, printer.Port);
-        if (message != 0) {
-            m_model->CheckError(message == 44 ? CVCPrinterAdd::ErrorAddress : CVCPrinterAdd::ErrorPort,
-                                ErrorCode(message), false);
+        if (!CVCPrinterAdd::CheckStoredPrinter(m_model, printer.IPAddress, printer.Port)) {
             UploadFailed(QString());
             return;
         }

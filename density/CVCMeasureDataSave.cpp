@@ -515,10 +515,7 @@ void CVCMeasureDataSave::pushSaveClicked()
     if (printer) {
         target = m_printers.value(index);
         // A stored address or port that fails its check never reaches the network.
-        const int message = CMeasureDataPrinterSave::CheckPrinterAddress(target.IPAddress, target.Port);
-        if (message != 0) {
-            m_model->CheckError(message == 44 ? CVCPrinterAdd::ErrorAddress : CVCPrinterAdd::ErrorPort,
-                                ErrorCode(message), false);
+        if (!CVCPrinterAdd::CheckStoredPrinter(m_model, target.IPAddress, target.Port)) {
             return;
         }
         m_targetFolder = GetHomeDirectory();

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
+#include "CMeasureDataPrinterSave.h"
 #include "CModel.h"
 #include "TextChecks.h"
 
@@ -87,4 +88,14 @@ void CVCPrinterAdd::PushCancel()
 {
     ClearPrinterInfo();
     done(0);
+}
+
+bool CVCPrinterAdd::CheckStoredPrinter(CModel* model, const QString& ipAddress, const QString& port)
+{
+    const int message = CMeasureDataPrinterSave::CheckPrinterAddress(ipAddress, port);
+    if (message == 0) {
+        return true;
+    }
+    model->CheckError(message == 44 ? ErrorAddress : ErrorPort, ErrorCode(message), false);
+    return false;
 }

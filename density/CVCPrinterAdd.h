@@ -22,6 +22,10 @@ public:
     void GetPrinterInfo(QString& name, QString& password, QString& ipAddress, QString& port);
     void ClearPrinterInfo();
 
+    // True for a stored printer whose address and port pass the dialog's
+    // checks; otherwise reports 7003/44 or 7004/45 through the model.
+    static bool CheckStoredPrinter(CModel* model, const QString& ipAddress, const QString& port);
+
     // Result codes of the checks.
     enum : int { ErrorName = 7001, ErrorPassword = 7002, ErrorAddress = 7003, ErrorPort = 7004 };
 

@@ -39,6 +39,7 @@ private slots:
     void unregisteredPrinter_data();
     void unregisteredPrinter();
     void settingsFlowPacksAndKeepsNames();
+    void storedPrinterRefusedBeforeConnecting();
 
 private:
     QString WriteRunFile();
@@ -238,6 +239,19 @@ void TestDensityDataOut::settingsFlowPacksAndKeepsNames()
     QCOMPARE(stored.PrintID, QStringLiteral("KEEP"));
     QCOMPARE(stored.AddFileName, QStringLiteral("ALSO"));
     QCOMPARE(m_rig.model->GetAppStatus(), CModel::APP_STATUS_DENSITY);
+}
+
+void TestDensityDataOut::storedPrinterRefusedBeforeConnecting()
+{
+    RegisterPrinters(1, QStringLiteral("99999"), 1);
+    const QString path = WriteRunFile();
+    ModalWatcher watcher;
+    m_out->MeasureDataPrinterSave(QStringLiteral("127.0.0.1"), path);
+    QCOMPARE(m_rig.codes, QList<int>({ 45 }));
+    QCOMPARE(watcher.dialogs, QStringList({ SAVE_TITLE }));
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(!m_out->GetSendingBox()->isVisible());
+    QCOMPARE(m_statusApplied, 1);
 }
 
 QTEST_MAIN(TestDensityDataOut)
