@@ -11,7 +11,8 @@
 //
 // One class, its sources split by concern: CIODataFile.cpp (frame, XML
 // helpers, text maps), CIODataFileExport.cpp (measurement rows and the export
-// dispatch) and one source per measurement format.  Every file is written
+// dispatch), one source per measurement format and CIODataFileDensity.cpp
+// (the density-balance file printers read).  Every file is written
 // atomically (CExportFile); every XML file through CXmlWriter.
 
 #include <QDomDocument>
