@@ -306,7 +306,6 @@ CModel::Route CModel::ErrorRoute(int status)
     case APP_STATUS_CONNECT:
     case APP_STATUS_NETWORK:
     case APP_STATUS_EDIT_POINTS:
-    case APP_STATUS_DENSITY_SAVE:
     case APP_STATUS_ABOUT:
     case APP_STATUS_DIAGNOSIS:
     case APP_STATUS_TILE_MEASURE:
@@ -315,6 +314,7 @@ CModel::Route CModel::ErrorRoute(int status)
         return Route::Main;
     case APP_STATUS_DENSITY_CHART:
     case APP_STATUS_DENSITY:
+    case APP_STATUS_DENSITY_SAVE: // the save dialog stands in front of the density window
     case APP_STATUS_DENSITY_CONNECT:
         return Route::Density;
     default:
@@ -521,7 +521,7 @@ FuncRetCode CModel::SetSetting(const tSetting& setting) { return m_settings->Set
 
 FuncRetCode CModel::SetAdjustDensitySaveSetting(const tAdjustDensitySaveSetting& setting)
 {
-    return m_settings->SetAdjustDensitySaveSetting(setting);
+    return m_settings->SetAdjustDensitySaveSetting(PackAdjustDensitySaveSetting(setting));
 }
 
 FuncRetCode CModel::SetMeasureConditionSetting(const tMeasureConditionSetting& setting,
@@ -573,7 +573,6 @@ bool CModel::SearchPrinterSetting(tPrinterSetting& out, QString ipAddress)
     return m_settings->SearchPrinterSetting(out, ipAddress);
 }
 
-void CModel::AddPrinterSetting(tPrinterSetting& printer) { m_settings->AddPrinterSetting(printer); }
 bool CModel::IsPrinterSettingCountMaX() const { return m_settings->IsPrinterSettingCountMaX(); }
 void CModel::SetFormatInputChart(int format) { m_settings->SetFormatInputChart(format); }
 int CModel::GetFormatInputChart() const { return m_settings->GetFormatInputChart(); }

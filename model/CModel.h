@@ -222,7 +222,6 @@ public:
     const tMeasureConditionSetting& GetMeasureConditionSetting(MainWindowType window) const;
     const QString& GetNextRegularCalibrationDateTime() const;
     bool SearchPrinterSetting(tPrinterSetting& out, QString ipAddress);
-    void AddPrinterSetting(tPrinterSetting& printer);
     bool IsPrinterSettingCountMaX() const;
     void SetFormatInputChart(int format);
     int GetFormatInputChart() const;
@@ -530,6 +529,25 @@ public:
     // A text made usable as part of a file name: separators, characters
     // file systems refuse and control characters become "_".
     static QString SafeFileNamePart(const QString& text);
+
+    // Density data out: the density-balance file of the selected density
+    // measurement, printer registration and the packed save setting
+    // (CModelDensityOut.cpp).
+    FuncRetCode OutputDensityMeasurement(const QString& path, const QString& dateText, int templateType,
+                                         const tMeasureConditionSetting& conditions);
+    // Registers a printer (at most five) and stores the settings at once, the
+    // password in the keyring; 0 or the store's write failure.
+    FuncRetCode AddPrinterSetting(tPrinterSetting& printer);
+    // The folders and printers moved down to slot 0 in their order, with
+    // their counts; empty folders and printers without a name are dropped.
+    static tAdjustDensitySaveSetting PackAdjustDensitySaveSetting(const tAdjustDensitySaveSetting& setting);
+    // The end-of-saving hand-shake with the VR-8: 1 once the measurement has
+    // ended and waits for saving to end; the exit request asks the model to
+    // end the measurement mode itself when the measurement ends.
+    int GetMeasureCompletion() const;
+    void SetMeasureCompletion(int completion);
+    void SetExitMeasurement(int exit);
+    FuncRetCode ExitMeasurement();
 
 signals:
     void CheckOffDensityBalanceFromFileID(int fileID);
