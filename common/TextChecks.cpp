@@ -60,3 +60,19 @@ bool CheckPortNumber(const QString& text)
     const int port = text.toInt();
     return port >= 1 && port <= 65535;
 }
+
+bool IsSafeFileBaseName(const QString& text, int maxLength)
+{
+    if (text.isEmpty() || text.size() > maxLength) {
+        return false;
+    }
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-'
+            || u == '_';
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -16,3 +16,8 @@ QString GetChartNameFrom(QString name, QString path);
 bool CheckIPAddress(QString text);
 // True for a TCP port number: one to five decimal digits, 1 to 65535.
 bool CheckPortNumber(const QString& text);
+// True for a text that may name a file by itself: 1 to maxLength characters,
+// each an ASCII letter, a digit, "-" or "_".  Texts that come from outside
+// (a print ID read from a printed QR code) are checked with it before they
+// become part of a file name.
+bool IsSafeFileBaseName(const QString& text, int maxLength = 64);

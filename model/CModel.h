@@ -397,6 +397,32 @@ public:
     // else ErrorIlluminantNameLength or ErrorIlluminantNameCharacter.
     static FuncRetCode CheckIlluminantName(const QString& name);
 
+    // Density-balance measuring: the window's template, the density chart of
+    // a fed sheet, the sheets of a VR-8 or handheld density run and the
+    // density-balance file (CModelDensity.cpp).
+    enum : FuncRetCode {
+        ErrorNoBarcodeEntries = 10047,   // no QR reference entries for the key
+        ErrorNoDensityChart = 10048,     // no stored density chart for the entries
+        ErrorNoSingleSheetChart = 10049, // none of those charts has exactly one sheet
+        ErrorPrintID = 10050,            // the print ID cannot name a file
+        ErrorNoDensityWriter = 10051     // the density-balance file writer is not part of this build
+    };
+    void SetTemplateNo(int templateNo);
+    int GetTemplateNo() const;
+    // Saves the current sheet of a VR-8 density run; after the last sheet
+    // writes and sends the density-balance file (or asks for the save
+    // dialog).  stopped: the user stopped the run; what was measured is
+    // kept, the run ends here and nothing is sent automatically.
+    FuncRetCode SaveDensityMeasureData(bool stopped = false);
+    FuncRetCode SaveHandyMeasureData();
+    FuncRetCode UpdateSaveHandyMeasureData();
+    FuncRetCode OutputDensityMeasurement(const QString& path, const QString& dateText, int templateType,
+                                         const tMeasureConditionSetting& conditions);
+    // The density-balance file for a print ID and a density chart's name,
+    // inside the application-data folder; empty when the print ID (or the
+    // name it makes) may not name a file.
+    QString GetDensityOutputPath(const QString& printID, const QString& chartName) const;
+
     // Small emitting operations of the recognition sequence and controller.
     void SetMainWindowChartCanvas(CHART_CANVAS page);
     void DisplayReliableLowMessage();
@@ -561,6 +587,10 @@ private:
     FuncRetCode CancelJobOf(unsigned& jobID);
     bool WaitForAcknowledgement(unsigned ticket, const QMetaMethod& signal);
     bool IsGuiThread() const;
+    // Density-balance measuring (CModelDensity.cpp).
+    bool CheckDensityBarcodeData(const tVR8_BarcodeData& record);
+    FuncRetCode FinishDensityRun(bool stopped);
+    FuncRetCode SendDensityMeasureData();
 
     CResourceData* m_resources = nullptr;
     CLanguage* m_language = nullptr;
