@@ -31,7 +31,8 @@ void CModel::EndRun()
 void CModel::ClearBarcodeData()
 {
     if (!m_barcodeList.isEmpty()) {
-        if (!m_buffer->IsFirstPage()) {
+        // Only the main window marks a broken-off measurement.
+        if (!m_buffer->IsFirstPage() && m_appStatus.load() == APP_STATUS_MAIN) {
             emit SetDesignationMeasureItemBackColor(m_runningMeasureID);
         }
         m_buffer->ClearCurrentPageNo();
@@ -413,11 +414,21 @@ void CModel::StopMeasurementVR8(bool bNextFeed)
         EndRun();
         return;
     }
-    m_vr8->StopMeasurement(bNextFeed);
-    // Only a sheet with measured patches is kept; a sheet stopped before its
-    // first patch would be saved as an empty page.
     const int status = m_appStatus.load();
     const bool density = status == APP_STATUS_DENSITY_CHART || status == APP_STATUS_DENSITY;
+    // The instrument's stop breaks off a QR run; a density run still needs its
+    // codes (print ID and address) and its pages to keep what was measured.
+    const QList<tVR8_BarcodeData> codes = m_barcodeList;
+    const int chartPage = m_buffer->GetChartCurrentPageNo();
+    const int measurePage = m_buffer->GetMeasureCurrentPageNo();
+    m_vr8->StopMeasurement(bNextFeed);
+    if (density) {
+        m_barcodeList = codes;
+        m_buffer->SetChartCurrentPageNo(chartPage);
+        m_buffer->SetMeasureCurrentPageNo(measurePage);
+    }
+    // Only a sheet with measured patches is kept; a sheet stopped before its
+    // first patch would be saved as an empty page.
     if (pending && m_buffer->GetSavedPatchNumber() > 0) {
         FuncRetCode result = 0;
         if (m_vr8->GetMeasureMethod() == CVR8SDKController::MEASURE_METHOD_DESIGNATION) {
