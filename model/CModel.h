@@ -590,6 +590,7 @@ private:
     // Density-balance measuring (CModelDensity.cpp).
     bool CheckDensityBarcodeData(const tVR8_BarcodeData& record);
     FuncRetCode FinishDensityRun(bool stopped);
+    void ClearHandyPatchPositions();
     FuncRetCode SendDensityMeasureData();
 
     CResourceData* m_resources = nullptr;
