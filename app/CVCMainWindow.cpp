@@ -62,11 +62,13 @@ CVCMainWindow::CVCMainWindow(CModel* model, QWidget* parent)
     m_ui->setupUi(this);
     SetComponents();
     SetModel();
+    SetComponentsAdjustDensity();
 }
 
 CVCMainWindow::~CVCMainWindow()
 {
     m_shown = false;
+    delete m_adjustDensity;
     delete m_preMeasureMessage;
     delete m_ui;
 }
@@ -125,12 +127,12 @@ void CVCMainWindow::SetComponentsMenuBar()
     connect(m_ui->actionHelpVersion, &QAction::triggered, this, &CVCMainWindow::actionHelpVersionTriggered);
 
     // The windows behind these entries (chart designer and import, export,
-    // settings, network, user illuminants, diagnosis, density balance, manual)
+    // settings, network, user illuminants, diagnosis, manual)
     // are not part of this program yet: their entries stay disabled.
     for (QAction* action : { m_ui->actionFileNewChart, m_ui->actionFileOpen, m_ui->actionFileSaveMeasureData,
                              m_ui->actionMeasureOptionSetting, m_ui->actionEnvironSetting,
                              m_ui->actionSettingNetwork, m_ui->actionSettingUserIlluminant,
-                             m_ui->actionToolInstrumentTest, m_ui->actionToolAdjustDensity, m_ui->actionHelp })
+                             m_ui->actionToolInstrumentTest, m_ui->actionHelp })
         action->setEnabled(false);
 }
 
