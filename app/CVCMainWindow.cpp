@@ -2,6 +2,8 @@
 
 #include "CVCMainWindow.h"
 
+#include "CVCAdjustDensity.h"
+
 #include "ui_MainWindow.h"
 
 #include "CanvasResources.h"

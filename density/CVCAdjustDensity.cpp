@@ -32,6 +32,11 @@ CVCAdjustDensity::CVCAdjustDensity(CModel* model, QWidget* parent)
 
 CVCAdjustDensity::~CVCAdjustDensity()
 {
+    // The widgets go after the form: what they report while they are taken
+    // down (docks hidden, tabs removed) must not reach slots that use it.
+    for (QObject* child : findChildren<QObject*>()) {
+        disconnect(child, nullptr, this, nullptr);
+    }
     delete ui;
 }
 
