@@ -58,22 +58,26 @@ QTreeWidgetItem* CVCAdjustDensity::ChartItemOf(QTreeWidgetItem* item) const
 
 QTreeWidgetItem* CVCAdjustDensity::AddChartItem(const tDensityBalanceData& record)
 {
-    auto* item = new QTreeWidgetItem(ui->treeChartList);
+    auto* item = new QTreeWidgetItem();
     item->setText(0, record.Name);
     item->setText(1, record.Date);
     item->setText(2, QString::number(record.PatchCount));
     item->setData(0, kFileIDRole, record.FileID);
     item->setCheckState(0, record.JobID != 0 ? Qt::Checked : Qt::Unchecked);
+    ui->treeChartList->addTopLevelItem(item);
     return item;
 }
 
 QTreeWidgetItem* CVCAdjustDensity::AddMeasureItem(QTreeWidgetItem* chartItem, const tChartDesigMeasureData& record)
 {
-    auto* item = new QTreeWidgetItem(chartItem);
+    // Complete before it is inserted: an insertion may make it current, and
+    // selecting it reads its file ID.
+    auto* item = new QTreeWidgetItem();
     item->setText(0, record.Name);
     item->setText(1, record.Date);
     item->setText(2, QString::number(record.MeasuredCount));
     item->setData(0, kFileIDRole, record.FileID);
+    chartItem->addChild(item);
     return item;
 }
 
