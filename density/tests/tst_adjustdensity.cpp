@@ -336,8 +336,9 @@ void TestAdjustDensity::lostConnectionIsReported()
 {
     QVERIFY(Open(0, 0));
     QVERIFY(m_model->GetVR8ConnectStatus());
-    Window()->UpdateVR8Status(CModel::VR8_STATUS_LOST);
-    QTRY_COMPARE(m_watcher->boxes.size(), 1);
+    // The instrument goes away: the model reports the lost connection.
+    VR8Sim_Unplug();
+    QTRY_COMPARE_WITH_TIMEOUT(m_watcher->boxes.size(), 1, 10000);
     QCOMPARE(m_watcher->boxes.first(), GetErrorData(31).message);
     QVERIFY(!m_model->GetVR8ConnectStatus());
     QVERIFY(Form()->actionVR8Connect->isVisible());
