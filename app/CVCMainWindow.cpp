@@ -99,6 +99,7 @@ void CVCMainWindow::SetComponents()
             &CVCMainWindow::dockSpectrumGraphVisibilityChanged);
 
     SetComponentsStatusBar();
+    SetComponentsDiagnosis();
 
     m_connectingBox.setParent(this);
     m_connectingBox.setStandardButtons(QMessageBox::NoButton);
@@ -128,13 +129,11 @@ void CVCMainWindow::SetComponentsMenuBar()
     connect(m_ui->actionVR8Cancel, &QAction::triggered, m_model, &CModel::ResetSelectFileID);
     connect(m_ui->actionHelpVersion, &QAction::triggered, this, &CVCMainWindow::actionHelpVersionTriggered);
 
-    // The windows behind these entries (chart designer and import, export,
-    // settings, network, user illuminants, diagnosis, manual)
+    SetComponentsSettingsMenu();
+
+    // The windows behind these entries (chart designer and import, export)
     // are not part of this program yet: their entries stay disabled.
-    for (QAction* action : { m_ui->actionFileNewChart, m_ui->actionFileOpen, m_ui->actionFileSaveMeasureData,
-                             m_ui->actionMeasureOptionSetting, m_ui->actionEnvironSetting,
-                             m_ui->actionSettingNetwork, m_ui->actionSettingUserIlluminant,
-                             m_ui->actionToolInstrumentTest, m_ui->actionHelp })
+    for (QAction* action : { m_ui->actionFileNewChart, m_ui->actionFileOpen, m_ui->actionFileSaveMeasureData })
         action->setEnabled(false);
 }
 

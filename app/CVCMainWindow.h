@@ -17,6 +17,8 @@ class CVCAdjustDensity;
 class Ui_MainWindow;
 class CVCProgressMessage;
 class CVCVersion;
+class CVCInstrumentTest;
+class CVCIlluminantSetting;
 class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -57,11 +59,20 @@ public:
     QMessageBox* GetConnectingBox() { return &m_connectingBox; }
     CVCProgressMessage* GetPreMeasureMessage() const { return m_preMeasureMessage; }
     QtCharts::QChart* GetSpectrumChart() const { return m_spectrumChart; }
+    CVCIlluminantSetting* GetIlluminantDialog() const { return m_illuminantDialog; }
+    // Opens the first PDF of folder (by name, ignoring case) whose name
+    // contains pattern; false when there is none.
+    bool OpenManualFile(const QString& folder, const QString& pattern);
+    // Document/Manual beside the program's folder.
+    static QString GetManualFolder();
 
 public slots:
     void UpdateAppStatus(CModel::APP_STATUS status);
     void UpdateAppStatusMain();
     void dockDataListVisibilityChanged(bool visible);
+
+    // Instrument diagnosis (CVCMainWindowDiagnosis.cpp).
+    void actionCvcInstrumentTestTriggered();
 
     // VR-8 connection and status.
     void actionVR8ConnectTriggered(bool findDevice = true);
@@ -154,6 +165,14 @@ public slots:
     // Help.
     void actionHelpVersionTriggered();
 
+    // Settings, user illuminants, network and manual (CVCMainWindowSettings.cpp).
+    void actionSettingUserIlluminantTriggered();
+    void actionSettingTriggered(unsigned tab);
+    void actionMeasureOptionSettingTriggered();
+    void actionEnvironSettingTriggered();
+    void actionSettingNetworkTriggered();
+    void actionHelpTriggered();
+
 signals:
     void setVR8Connected(bool connected);
     void setNetworkSettingsEnable(bool enable);
@@ -200,7 +219,9 @@ private:
     void SetComponentsMeasureCondition();
     void SetComponentsMeasureData();
     void SetComponentsStatusBar();
+    void SetComponentsDiagnosis();
     void SetModel();
+    void SetComponentsSettingsMenu();
 
     // VR-8 status, one column of the status table each.
     void UpdateVR8StatusMessage(CModel::VR8_STATUS status);
@@ -262,6 +283,8 @@ private:
     // error box.
     bool m_treeUpdating = false;
     CVCVersion* m_versionDialog = nullptr;
+    CVCInstrumentTest* m_instrumentTest = nullptr;
+    CVCIlluminantSetting* m_illuminantDialog = nullptr;
     QMessageBox m_connectingBox;
     CVCProgressMessage* m_preMeasureMessage = nullptr;
     int m_layoutPageIndex = 0;

@@ -104,9 +104,8 @@ void CVCMainWindow::setVR8Connect(bool status)
             text = QStringLiteral("VR-8 %1").arg(QString::fromLocal8Bit(serial));
         }
     }
-    // The network dialog is not part of this program yet, so "Network" stays
-    // disabled whatever the connection kind.
-    emit setNetworkSettingsEnable(false);
+    // The instrument's network setting is reached through a USB connection only.
+    emit setNetworkSettingsEnable(status && m_model->GetConnectSetting(nullptr).ConnectKind == 0);
     emit setVR8Connect(text);
 }
 

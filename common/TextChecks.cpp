@@ -76,3 +76,23 @@ bool IsSafeFileBaseName(const QString& text, int maxLength)
     }
     return true;
 }
+
+bool IsUnusableNameCharacter(QChar c)
+{
+    static const QString unusable = QStringLiteral("/\\:*?\"<>|");
+    return unusable.contains(c);
+}
+
+bool ContainsUnusableNameCharacter(const QString& text)
+{
+    for (const QChar c : text) {
+        if (IsUnusableNameCharacter(c))
+            return true;
+    }
+    return false;
+}
+
+bool IsControlCharacter(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control;
+}

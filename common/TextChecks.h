@@ -14,6 +14,13 @@ QString GetChartNameFrom(QString name, QString path);
 // True for a dotted-decimal IPv4 address: four parts of one to three digits,
 // each 0 to 255.
 bool CheckIPAddress(QString text);
+// True for the nine characters a name the user gives to a file or folder
+// may not hold: / \ : * ? " < > |
+bool IsUnusableNameCharacter(QChar c);
+// True when text holds one of those nine characters.
+bool ContainsUnusableNameCharacter(const QString& text);
+// True for a control character (C0, DEL, C1 and the other control category).
+bool IsControlCharacter(QChar c);
 // True for a TCP port number: one to five decimal digits, 1 to 65535.
 bool CheckPortNumber(const QString& text);
 // True for a text that may name a file by itself: 1 to maxLength characters,

@@ -1,23 +1,15 @@
+// The default tolerances of the instrument diagnosis and their file.
 #include "ToleranceDefaults.h"
+
+#include "TextLines.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
-#include <QTextStream>
-
-#include <cmath>
 
 namespace {
 
 constexpr int EnabledState = 2; // Qt::Checked
-
-// A field that is not a finite number reads as 0.
-float ToleranceField(const QString& field)
-{
-    bool ok = false;
-    const double value = field.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? static_cast<float>(value) : 0.0f;
-}
 
 } // namespace
 
@@ -26,15 +18,39 @@ QString GetDefaultToleranceFilePath()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/toleranceDefaultSetting.txt");
 }
 
-void GetDefaultToleranceValue(tToleranceSetting* items)
+ToleranceFileStatus GetDefaultToleranceValue(tToleranceSetting* items)
 {
-    GetDefaultToleranceValue(items, GetDefaultToleranceFilePath());
+    return GetDefaultToleranceValue(items, GetDefaultToleranceFilePath());
 }
 
-void GetDefaultToleranceValue(tToleranceSetting* items, const QString& path)
+bool ParseDefaultToleranceFile(const QByteArray& bytes,
+                               float tolerances[DIAGNOSE_FORMULA_COUNT][DIAGNOSE_TILE_COUNT])
+{
+    QStringList lines;
+    if (!SplitTextLines(bytes, lines) || lines.size() < 1 + DIAGNOSE_FORMULA_COUNT)
+        return false;
+    float read[DIAGNOSE_FORMULA_COUNT][DIAGNOSE_TILE_COUNT];
+    for (int f = 0; f < DIAGNOSE_FORMULA_COUNT; ++f) {
+        const QStringList fields = lines.at(f + 1).split(QLatin1Char('\t'), Qt::KeepEmptyParts);
+        if (fields.size() < 1 + DIAGNOSE_TILE_COUNT)
+            return false;
+        for (int t = 0; t < DIAGNOSE_TILE_COUNT; ++t) {
+            double value = 0.0;
+            if (!ParseFiniteNumber(fields.at(t + 1).trimmed(), value) || !(value > 0.0))
+                return false;
+            read[f][t] = static_cast<float>(value);
+        }
+    }
+    for (int f = 0; f < DIAGNOSE_FORMULA_COUNT; ++f)
+        for (int t = 0; t < DIAGNOSE_TILE_COUNT; ++t)
+            tolerances[f][t] = read[f][t];
+    return true;
+}
+
+ToleranceFileStatus GetDefaultToleranceValue(tToleranceSetting* items, const QString& path)
 {
     if (!items)
-        return;
+        return ToleranceFileMissing;
     for (int f = 0; f < DIAGNOSE_FORMULA_COUNT; ++f) {
         items[f].State = EnabledState;
         items[f].Formula = f;
@@ -43,21 +59,14 @@ void GetDefaultToleranceValue(tToleranceSetting* items, const QString& path)
             items[f].Entries[t].Tile = t;
     }
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    QTextStream in(&file);
-    in.setCodec("UTF-8");
-    // Line 0 is a header; lines 1 to 5 hold the items in formula order, each a
-    // label followed by the 14 tiles' tolerances, separated by tabs.  Fields a
-    // short line lacks leave their tolerances as they were.
-    for (int line = 0; line <= DIAGNOSE_FORMULA_COUNT && !in.atEnd(); ++line) {
-        const QString text = in.readLine();
-        if (line == 0)
-            continue;
-        const QStringList fields = text.split(QLatin1Char('\t'), Qt::KeepEmptyParts);
-        tToleranceSetting& item = items[line - 1];
-        for (int t = 0; t < DIAGNOSE_TILE_COUNT && t + 1 < fields.size(); ++t)
-            item.Entries[t].Tolerance = ToleranceField(fields.at(t + 1));
-    }
+    if (!QFile::exists(path))
+        return ToleranceFileMissing;
+    QByteArray bytes;
+    float tolerances[DIAGNOSE_FORMULA_COUNT][DIAGNOSE_TILE_COUNT];
+    if (!ReadBoundedFile(path, TOLERANCE_FILE_MAX_BYTES, bytes) || !ParseDefaultToleranceFile(bytes, tolerances))
+        return ToleranceFileDamaged;
+    for (int f = 0; f < DIAGNOSE_FORMULA_COUNT; ++f)
+        for (int t = 0; t < DIAGNOSE_TILE_COUNT; ++t)
+            items[f].Entries[t].Tolerance = tolerances[f][t];
+    return ToleranceFileRead;
 }

@@ -316,6 +316,14 @@ public:
     FuncRetCode SetToleranceData(unsigned count, tToleranceSetting* items);
     FuncRetCode GetToleranceData(unsigned* count, tToleranceSetting** items);
 
+    // Diagnosis tile conversions (CModelDiagnosis.cpp): one 152-value raw tile
+    // block into L*, a*, b* or into 36 reflectances (380..730 nm); option
+    // failures are reported with message 9.
+    FuncRetCode CalculateColorFromPreRadTileMeasurement(float* lab, const float* raw, MeasureConditionIndex condition,
+                                                        ColorIlluminantIndex illuminant, ColorViewIndex observer);
+    FuncRetCode CalculateMeasureSpectrumDataTileMeasurement(float* spectrum, const float* raw,
+                                                            MeasureConditionIndex condition);
+
     // Buffer.
     CDataBuffer* GetDataBuffer() const;
     void SetChartSheets(int sheets);
@@ -422,6 +430,17 @@ public:
     // inside the application-data folder; empty when the print ID (or the
     // name it makes) may not name a file.
     QString GetDensityOutputPath(const QString& printID, const QString& chartName) const;
+    // Settings dialogs: illuminant files, the LX-610K's illuminants, data groups (CModelSettings.cpp).
+    enum : FuncRetCode {
+        ErrorUserEnvironment = 10047 // a data group could not be renamed or added
+    };
+    FuncRetCode OutputFileIlluminantData(const QString& path, unsigned format);
+    FuncRetCode InputFileIlluminantData(tIlluminantData& record, int index, const QString& path, unsigned format);
+    FuncRetCode InputFileIlluminantData(tIlluminantDataList::Data* entry, const QString& path, unsigned format);
+    FuncRetCode ConnectVADUD(unsigned* kind, unsigned* serial);
+    FuncRetCode DisconnectVADUD();
+    bool IsConnectVADUD() const;
+    FuncRetCode GetIlluminantDataListVADUD(tIlluminantData** records, int* count);
 
     // Small emitting operations of the recognition sequence and controller.
     void SetMainWindowChartCanvas(CHART_CANVAS page);

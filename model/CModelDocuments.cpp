@@ -210,7 +210,6 @@ bool CModel::IsDesignationMeasureNotCompete(int fileID)
 // ---------------------------------------------------------------------------
 // Documents
 
-void CModel::SetUserEnvironments(const QStringList& names) { m_documents->SetUserEnvironments(names); }
 QStringList& CModel::GetUserEnvironments() { return m_documents->GetUserEnvironments(); }
 QList<tChartDesigData>& CModel::GetDesignationChart() { return m_documents->GetDesignationChart(); }
 QList<tChartDesigMeasureData>& CModel::GetDesignationMeasure() { return m_documents->GetDesignationMeasure(); }

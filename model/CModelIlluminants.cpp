@@ -4,6 +4,7 @@
 
 #include "CIlluminantData.h"
 #include "CVR8SDKController.h"
+#include "TextChecks.h"
 #include "CVRSDKController.h"
 
 // ---------------------------------------------------------------------------
@@ -15,13 +16,7 @@ FuncRetCode CModel::CheckIlluminantName(const QString& name)
         return ErrorIlluminantNameLength;
     }
     // The name becomes part of export file names.
-    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
-    for (const QChar c : name) {
-        if (forbidden.contains(c)) {
-            return ErrorIlluminantNameCharacter;
-        }
-    }
-    return 0;
+    return ContainsUnusableNameCharacter(name) ? ErrorIlluminantNameCharacter : 0;
 }
 
 FuncRetCode CModel::SetSelectIlluminantFileID(SELECT_LIIUMINANT_KIND kind, int index)
@@ -64,7 +59,12 @@ FuncRetCode CModel::GetSelectIlluminantData(tIlluminantData* out)
         return 0;
     case SELECT_LIIUMINANT_VRSDK:
         if (m_handy->IsConnect()) {
-            return m_handy->GetIlluminantData(out);
+            const FuncRetCode result = m_handy->GetIlluminantData(out);
+            // Illuminant files and lists know the VR-3 WL as a VR-3.
+            if (out && out->Device == int(CVRSDKController::InstrumentVR3WL)) {
+                out->Device = int(CVRSDKController::InstrumentVR3);
+            }
+            return result;
         }
         return 0;
     case SELECT_LIIUMINANT_VADUD:

@@ -228,6 +228,19 @@ FuncRetCode CModel::GetNetworkSetting(tNetworkSetting& setting)
 
 FuncRetCode CModel::SetNetworkSetting(const tNetworkSetting& setting)
 {
+    // Every address part the instrument takes must be a number from 0 to
+    // 255: a larger one is refused before anything is sent, never cut.
+    for (const QString* address : { &setting.IPAddress, &setting.SubnetMask, &setting.DefaultGateway }) {
+        const QStringList parts = address->split(QLatin1Char('.'));
+        for (int i = 0; i < 4 && i < parts.size(); ++i) {
+            bool ok = false;
+            const int value = parts.at(i).toInt(&ok, 10);
+            if (!ok || value < 0 || value > 255) {
+                CheckError(CVR8SDKController::ErrorNetworkAddress, 19);
+                return CVR8SDKController::ErrorNetworkAddress;
+            }
+        }
+    }
     const FuncRetCode result = m_vr8->SetNetworkSetting(setting);
     CheckError(result, 19);
     return result;

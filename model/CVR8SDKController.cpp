@@ -83,8 +83,9 @@ bool BeginsWithFail(const tVR8_BarcodeData& payload)
 }
 
 // A recognised coordinate is used only when every count in it can be an
-// index: at most 50 areas, no negative grid, every area rows x columns =
-// patches, and the patches of all areas add up to the patch count.
+// index: at most 50 areas, no negative grid, every area filled row by row
+// (rows x columns patches, or fewer in its last row only, as a chart's areas
+// are), and the patches of all areas add up to the patch count.
 bool IsConsistent(const tVR8_ChartCoordinate& c)
 {
     if (c.AreaCount < 0 || c.AreaCount > VR8_MAX_AREAS || c.PatchCount < 0) {
@@ -93,8 +94,12 @@ bool IsConsistent(const tVR8_ChartCoordinate& c)
     long long sum = 0;
     for (int a = 0; a < c.AreaCount; ++a) {
         const tVR8_AreaLayout& l = c.AreaLayout[a];
-        if (l.RowCount < 0 || l.ColumnCount < 0 || l.PatchCount < 0
-            || (long long)l.RowCount * l.ColumnCount != l.PatchCount) {
+        if (l.RowCount < 0 || l.ColumnCount < 0 || l.PatchCount < 0) {
+            return false;
+        }
+        const long long cells = (long long)l.RowCount * l.ColumnCount;
+        const bool lastRowShort = l.RowCount > 0 && l.PatchCount > cells - l.ColumnCount && l.PatchCount < cells;
+        if (l.PatchCount != cells && !lastRowShort) {
             return false;
         }
         sum += l.PatchCount;

@@ -2,6 +2,7 @@
 
 #include "Paths.h"
 #include "StoreFile.h"
+#include "TextChecks.h"
 
 #include <QDataStream>
 #include <QDateTime>
@@ -213,7 +214,8 @@ QString CIlluminantData::GetIlluminantName(int n) const
 FuncRetCode CIlluminantData::AddIlluminantData(tIlluminantDataList::Data* entry, tIlluminantData* record,
                                                const QString& name, int fileId)
 {
-    entry->Name = name.isEmpty() ? GetIlluminantName(fileId + 1) : name;
+    const QString usable = UsableIlluminantName(name);
+    entry->Name = usable.isEmpty() ? GetIlluminantName(fileId + 1) : ConvertIlluminantName(usable, -1);
     record->Name = entry->Name;
     return 0;
 }
@@ -249,9 +251,20 @@ QString CIlluminantData::ConvertIlluminantName(const QString& name, int index) c
     if (!SearchIlluminantName(name, index))
         return name;
     for (int i = 1; i <= 4; ++i) {
-        const QString candidate = name + QLatin1Char('-') + QString::number(i);
+        const QString suffix = QLatin1Char('-') + QString::number(i);
+        const QString candidate = name.left(ILLUMINANT_NAME_MAX - suffix.size()) + suffix;
         if (!SearchIlluminantName(candidate, -1))
             return candidate;
     }
     return name;
+}
+
+QString CIlluminantData::UsableIlluminantName(const QString& name)
+{
+    QString usable = name.left(ILLUMINANT_NAME_MAX);
+    for (QChar& c : usable) {
+        if (IsUnusableNameCharacter(c) || IsControlCharacter(c))
+            c = QLatin1Char('_');
+    }
+    return usable;
 }

@@ -25,6 +25,9 @@ constexpr FuncRetCode ILLUMINANT_DATA_DAMAGED = 90003;
 // records do not move, but its spectrum is not used where a step is needed.
 bool IsIlluminantSpectrumUsable(const tIlluminantData& record);
 
+// The longest illuminant name, "-N" of a made-unique name included.
+constexpr int ILLUMINANT_NAME_MAX = 100;
+
 class CIlluminantData : public QObject
 {
     Q_OBJECT
@@ -55,7 +58,14 @@ public:
     FuncRetCode AddIlluminantData(tIlluminantDataList::Data* entry, tIlluminantData* record, const QString& name,
                                   int fileId);
     FuncRetCode EditIlluminantData(QString& name, int index);
+    // The name made unique among the listed illuminants other than `index`
+    // by "-1" to "-4"; the base is cut so that the result stays within
+    // ILLUMINANT_NAME_MAX characters.
     QString ConvertIlluminantName(const QString& name, int index) const;
+    // A name taken from a file or an instrument as a typed name would be:
+    // the nine characters / \ : * ? " < > | and control characters become
+    // "_", the text is cut to ILLUMINANT_NAME_MAX; empty stays empty.
+    static QString UsableIlluminantName(const QString& name);
     bool SearchIlluminantName(const QString& name, int index) const;
 
     QString GetIlluminantDataFilePath() const;

@@ -119,6 +119,32 @@ private slots:
         QFETCH(bool, safe);
         QCOMPARE(IsSafeFileBaseName(text, maxLength), safe);
     }
+
+    void nameCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("unusable");
+        QTest::addColumn<bool>("control");
+        QTest::newRow("plain name") << "Lab 2 (proof).v1" << false << false;
+        for (const char* c : { "/", "\\", ":", "*", "?", "\"", "<", ">", "|" })
+            QTest::newRow(c) << QStringLiteral("a%1b").arg(QLatin1String(c)) << true << false;
+        QTest::newRow("tab") << "a\tb" << false << true;
+        QTest::newRow("DEL") << QStringLiteral("a") + QChar(0x7F) << false << true;
+        QTest::newRow("C1 control") << QStringLiteral("a") + QChar(0x85) << false << true;
+        QTest::newRow("non-ASCII letters") << QStringLiteral("Pr\u00FCfung \u8272") << false << false;
+    }
+
+    void nameCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, unusable);
+        QFETCH(bool, control);
+        QCOMPARE(ContainsUnusableNameCharacter(text), unusable);
+        bool anyControl = false;
+        for (const QChar c : text)
+            anyControl = anyControl || IsControlCharacter(c);
+        QCOMPARE(anyControl, control);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestTextChecks)

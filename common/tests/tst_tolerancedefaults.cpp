@@ -38,6 +38,19 @@ void Prefill(tToleranceSetting* items)
 const QByteArray Header = "Item\tWHITE\tPALE GREY\tMID GREY\tDIFF. GREY\tDEEP GREY\tDEEP PINK\tRED\tORANGE\tYELLOW\t"
                           "GREEN\tDIFF. GREEN\tCYAN\tDEEP BLUE\tBLACK\n";
 
+// The header and one line per item of the matrix.
+QByteArray Items(const Matrix& m)
+{
+    QByteArray text = Header;
+    for (int f = 0; f < DIAGNOSE_FORMULA_COUNT; ++f) {
+        text += "item";
+        for (int t = 0; t < DIAGNOSE_TILE_COUNT; ++t)
+            text += "\t" + QByteArray::number(m[f][t]);
+        text += "\n";
+    }
+    return text;
+}
+
 } // namespace
 
 class TestToleranceDefaults : public QObject
@@ -49,37 +62,48 @@ private slots:
     {
         QTest::addColumn<bool>("exists");
         QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("status");
         QTest::addColumn<Matrix>("expected");
 
-        QTest::newRow("no file") << false << QByteArray() << UntouchedMatrix();
-        QTest::newRow("header only") << true << Header << UntouchedMatrix();
+        QTest::newRow("no file") << false << QByteArray() << int(ToleranceFileMissing) << UntouchedMatrix();
+        QTest::newRow("header only") << true << Header << int(ToleranceFileDamaged) << UntouchedMatrix();
+        QTest::newRow("empty file") << true << QByteArray() << int(ToleranceFileDamaged) << UntouchedMatrix();
 
-        Matrix two = UntouchedMatrix();
-        two[0] = Row({ 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f, 1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.6f, 1.7f, 1.8f });
-        two[1] = Row({ 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2.5f });
-        QTest::newRow("header and two lines set dL* and da*")
-            << true
-            << Header + "dL*\t0.5\t0.6\t0.7\t0.8\t0.9\t1.0\t1.1\t1.2\t1.3\t1.4\t1.5\t1.6\t1.7\t1.8\n"
-                        "da*\t2\t2\t2\t2\t2\t2\t2\t2\t2\t2\t2\t2\t2\t2.5\n"
-            << two;
+        Matrix five = UntouchedMatrix();
+        five[0] = Row({ 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f, 1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.6f, 1.7f, 1.8f });
+        for (int f = 1; f < DIAGNOSE_FORMULA_COUNT; ++f)
+            five[f] = QVector<float>(DIAGNOSE_TILE_COUNT, float(f) + 0.25f);
+        five[1][13] = 2.5f;
+        QTest::newRow("five item lines set every tolerance") << true << Items(five) << int(ToleranceFileRead) << five;
+        QTest::newRow("byte-order mark") << true << "\xEF\xBB\xBF" + Items(five) << int(ToleranceFileRead) << five;
+        QByteArray crlf = Items(five);
+        crlf.replace("\n", "\r\n");
+        QTest::newRow("CR LF line ends") << true << crlf << int(ToleranceFileRead) << five;
+        QByteArray padded = Items(five);
+        padded.replace("\t0.5\t", "\t 0.5 \t");
+        QTest::newRow("blanks around a number") << true << padded << int(ToleranceFileRead) << five;
 
-        Matrix shortLine = UntouchedMatrix();
-        shortLine[0] = Row({ 1.5f, 2.5f, 3.5f });
-        shortLine[1] = Row({});
-        QTest::newRow("short lines leave the missing tiles") << true << Header + "dL*\t1.5\t2.5\t3.5\nda*\n"
-                                                             << shortLine;
-
-        Matrix malformed = UntouchedMatrix();
-        malformed[0] = Row({ 0, 0, 0.25f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 3 });
-        QTest::newRow("fields that are not numbers read as 0")
-            << true << Header + "dL*\tabc\t\t 0.25 \t1,5\tnan\tinf\t0x10\t1e0\t--1\t.\t-\t+\t\t3\n"
-            << malformed;
-
-        Matrix crlf = UntouchedMatrix();
-        crlf[2] = Row({ 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 4 });
-        QTest::newRow("CR LF line ends") << true
-                                         << QByteArray("h\r\n\r\n\r\ndb*\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t4\r\n")
-                                         << crlf;
+        // A damaged file changes no tolerance, not even those of its good lines.
+        const QList<QByteArray> lines = Items(five).split('\n');
+        QTest::newRow("only two item lines") << true << lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n"
+                                             << int(ToleranceFileDamaged) << UntouchedMatrix();
+        QByteArray shortLine = Items(five);
+        shortLine.replace("\t1.8\n", "\n");
+        QTest::newRow("a line one field short") << true << shortLine << int(ToleranceFileDamaged) << UntouchedMatrix();
+        QByteArray blank = Items(five);
+        blank.insert(Header.size(), "\n");
+        QTest::newRow("a blank line among the items") << true << blank << int(ToleranceFileDamaged)
+                                                      << UntouchedMatrix();
+        for (const char* bad : { "abc", "", "1,5", "nan", "inf", "-inf", "0", "-1", "0x10", "1e999", "--1" }) {
+            QByteArray content = Items(five);
+            content.replace("\t0.6\t", "\t" + QByteArray(bad) + "\t");
+            QTest::newRow(qPrintable(QStringLiteral("field \"%1\"").arg(QLatin1String(bad))))
+                << true << content << int(ToleranceFileDamaged) << UntouchedMatrix();
+        }
+        QTest::newRow("not UTF-8") << true << QByteArray(Items(five)).replace("Item", "\xFF\xFE")
+                                   << int(ToleranceFileDamaged) << UntouchedMatrix();
+        QTest::newRow("larger than the limit") << true << Items(five) + QByteArray(int(TOLERANCE_FILE_MAX_BYTES), '#')
+                                               << int(ToleranceFileDamaged) << UntouchedMatrix();
 
         Matrix extra = UntouchedMatrix();
         for (int f = 0; f < DIAGNOSE_FORMULA_COUNT; ++f)
@@ -91,21 +115,19 @@ private slots:
                 six += "\t" + QByteArray::number(f);
             six += "\n";
         }
-        QTest::newRow("lines after the fifth item are not used") << true << six << extra;
+        QTest::newRow("lines after the fifth item are not used") << true << six << int(ToleranceFileRead) << extra;
 
-        Matrix longLine = UntouchedMatrix();
-        longLine[4] = QVector<float>(DIAGNOSE_TILE_COUNT, 0.75f);
-        QByteArray fifteen = "dE00";
-        for (int t = 0; t < DIAGNOSE_TILE_COUNT + 5; ++t)
-            fifteen += "\t0.75";
-        QTest::newRow("fields beyond the fourteenth tile are ignored") << true << Header + "\n\n\n\n" + fifteen + "\n"
-                                                                       << longLine;
+        QByteArray longer = Items(five);
+        longer.replace("\t1.8\n", "\t1.8\t-3\tjunk\n");
+        QTest::newRow("fields beyond the fourteenth tile are ignored") << true << longer << int(ToleranceFileRead)
+                                                                       << five;
     }
 
     void fromFile()
     {
         QFETCH(bool, exists);
         QFETCH(QByteArray, content);
+        QFETCH(int, status);
         QFETCH(Matrix, expected);
 
         QTemporaryDir dir;
@@ -119,7 +141,7 @@ private slots:
 
         tToleranceSetting items[DIAGNOSE_FORMULA_COUNT];
         Prefill(items);
-        GetDefaultToleranceValue(items, path);
+        QCOMPARE(int(GetDefaultToleranceValue(items, path)), status);
 
         for (int f = 0; f < DIAGNOSE_FORMULA_COUNT; ++f) {
             QCOMPARE(items[f].State, 2);
@@ -139,7 +161,7 @@ private slots:
         QVERIFY2(QFile::exists(GetDefaultToleranceFilePath()), qPrintable(GetDefaultToleranceFilePath()));
         tToleranceSetting shipped[DIAGNOSE_FORMULA_COUNT];
         Prefill(shipped);
-        GetDefaultToleranceValue(shipped);
+        QCOMPARE(int(GetDefaultToleranceValue(shipped)), int(ToleranceFileRead));
 
         tToleranceSetting source[DIAGNOSE_FORMULA_COUNT];
         Prefill(source);

@@ -189,6 +189,8 @@ private slots:
     void layoutMismatchAsks();
     void inconsistentLayout_data();
     void inconsistentLayout();
+    void lastRowPartlyFilled_data();
+    void lastRowPartlyFilled();
     void noPatchesDisablesRestart();
     void editedRecognitionIsRecognisedAgain();
     void layoutCheck_data();
@@ -491,8 +493,9 @@ void TestVR8Controller::sheetFromFeedToMeasuredPatches()
     Drain();
 
     QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
-    // waiting, feeding, pre-scanning, pre-scanned, measuring, waiting.
-    QCOMPARE(m_statuses, QList<int>({ 2, 3, 5, 6, 7, 2 }));
+    // waiting (the instrument ready after connecting), feeding, pre-scanning, pre-scanned, measuring,
+    // waiting (the sheet done), waiting (the instrument idle again).
+    QCOMPARE(m_statuses, QList<int>({ 2, 3, 5, 6, 7, 2, 2 }));
     QCOMPARE(VR8Sim_LastRecognitionMode(), int(VR8_RECOG_AUTO));
     QCOMPARE(VR8Sim_LastAreaCode(), 3u);
     QCOMPARE(m_patchesShown, 6);
@@ -888,6 +891,7 @@ void TestVR8Controller::inconsistentLayout_data()
     QTest::addColumn<int>("fault");
     QTest::newRow("area patches differ from rows x columns") << 0;
     QTest::newRow("sum differs from the patch count") << 1;
+    QTest::newRow("a row short that is not the last") << 2;
 }
 
 void TestVR8Controller::inconsistentLayout()
@@ -900,8 +904,11 @@ void TestVR8Controller::inconsistentLayout()
     if (fault == 0) {
         sheetPlan.layout.AreaLayout[1].PatchCount = 4;
         sheetPlan.layout.PatchCount = 8;
-    } else {
+    } else if (fault == 1) {
         sheetPlan.layout.PatchCount = 9;
+    } else {
+        sheetPlan.layout.AreaLayout[0].PatchCount = 2; // the second of two rows empty
+        sheetPlan.layout.PatchCount = 5;
     }
     Feed(sheetPlan);
     Drain();
@@ -909,6 +916,48 @@ void TestVR8Controller::inconsistentLayout()
     QCOMPARE(m_patchesShown, 0);
     QCOMPARE(VR8Sim_CallCount("VR8_GetMeasurePoint"), 0u);
     QCOMPARE(m_statuses.last(), 2);
+}
+
+void TestVR8Controller::lastRowPartlyFilled_data()
+{
+    QTest::addColumn<int>("firstAreaPatches");  // of 2 x 3
+    QTest::addColumn<int>("secondAreaPatches"); // of 3 x 4
+    QTest::newRow("both full") << 6 << 12;
+    QTest::newRow("first area's last row holds 2 of 3") << 5 << 12;
+    QTest::newRow("second area's last row holds 1 of 4") << 6 << 9;
+    QTest::newRow("both short") << 4 << 10;
+}
+
+void TestVR8Controller::lastRowPartlyFilled()
+{
+    // A chart's area fills its rows from the top and its last row may be short; such a recognised
+    // coordinate is measured, every patch of it.
+    QFETCH(int, firstAreaPatches);
+    QFETCH(int, secondAreaPatches);
+    QVERIFY(ConnectSimulator(m_model));
+    ScriptedSheet sheetPlan;
+    sheetPlan.layout = Layout({ { 2, 3 }, { 3, 4 } });
+    sheetPlan.layout.AreaLayout[0].PatchCount = firstAreaPatches;
+    sheetPlan.layout.AreaLayout[1].PatchCount = secondAreaPatches;
+    sheetPlan.layout.PatchCount = firstAreaPatches + secondAreaPatches;
+    Feed(sheetPlan);
+    Drain();
+    QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
+    QCOMPARE(m_patchesShown, firstAreaPatches + secondAreaPatches);
+    tMeasurementDataSheets* measure = nullptr;
+    m_model->GetSelectMeasurementData(&measure);
+    QVERIFY(measure && measure->SheetCount == 1);
+    const tMeasurementData& sheet = measure->Sheets[0];
+    QCOMPARE(sheet.MeasuredCount, firstAreaPatches + secondAreaPatches);
+    // Area by area, row by row: the last patch of each area sits in its short last row.
+    const int lastOfFirst = firstAreaPatches - 1;
+    QCOMPARE(sheet.MeasureData[lastOfFirst].Area, 0);
+    QCOMPARE(sheet.MeasureData[lastOfFirst].Row, lastOfFirst / 3);
+    QCOMPARE(sheet.MeasureData[lastOfFirst].Column, lastOfFirst % 3);
+    const int lastOfSecond = secondAreaPatches - 1;
+    QCOMPARE(sheet.MeasureData[sheet.PatchCount - 1].Area, 1);
+    QCOMPARE(sheet.MeasureData[sheet.PatchCount - 1].Row, lastOfSecond / 4);
+    QCOMPARE(sheet.MeasureData[sheet.PatchCount - 1].Column, lastOfSecond % 4);
 }
 
 void TestVR8Controller::noPatchesDisablesRestart()
@@ -1018,12 +1067,13 @@ void TestVR8Controller::eventsOnAnotherThread()
                      [&](ChartDefinitionDataSheets* chart, uint, uint, uint count) {
                          chartPatches = chart && count == 4 ? chart->ChartPatchCount : 0;
                      });
+    QTRY_COMPARE(m_statuses, QList<int>({ 2 })); // ready after connecting
     m_statuses.clear();
     ScriptedSheet sheetPlan;
     sheetPlan.layout = Layout({ { 2, 2 } });
     Feed(sheetPlan);
     QTRY_COMPARE_WITH_TIMEOUT(m_statuses.size(), 6, 10000);
-    QCOMPARE(m_statuses, QList<int>({ 2, 3, 5, 6, 7, 2 }));
+    QCOMPARE(m_statuses, QList<int>({ 3, 5, 6, 7, 2, 2 }));
     QTRY_COMPARE(shownPatches, QList<unsigned>({ 0, 1, 2, 3 }));
     QCOMPARE(chartPatches, 4u);
     for (QThread* thread : statusThreads) {

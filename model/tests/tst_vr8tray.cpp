@@ -1,9 +1,10 @@
 // The simulated VR-8's sheet tray through the program's own VR-8 controller and model: chart pages
 // dropped into the tray are fed, their QR code read, the patches recognised and measured, and the
 // model's measurement holds L*a*b* values close to the designed colours.  Pages the instrument cannot
-// recognise end with the pre-measurement error and leave nothing measured.
+// recognise (no patch grid on them) end with the pre-measurement error and leave nothing measured.
 #include <QtTest>
 
+#include "CDocumentData.h"
 #include "CModel.h"
 #include "ColorConversion.h"
 #include "Paths.h"
@@ -29,6 +30,62 @@ void LabM1(const float* block, float lab[3])
     QCOMPARE(VR8_CalculateData(lab, &out, block, &in), int(VR8_OK));
 }
 
+// A4 landscape, CMYK, two areas side by side of different grids, the second one's last row holding 2
+// of its 4 patches; the QR code top left.
+TestChart LandscapeCmykChart()
+{
+    TestChart chart;
+    chart.Width = 29700;
+    chart.Height = 21000;
+    chart.Cmyk = true;
+    chart.Areas = { TestArea { 4, 5, { 1500, 6000, 1600, 1600, 2000, 2000 } },
+                    TestArea { 3, 4, { 16000, 6000, 2000, 2000, 2500, 2500 } } };
+    for (int i = 0; i < 4 * 5 + 2 * 4 + 2; ++i) {
+        const float t = float((i * 37) % 100);
+        chart.Colours.push_back({ t, float((i * 53) % 100), float((i * 71) % 100), float((i % 4) * 10) });
+    }
+    return chart;
+}
+
+// The stored definition of a test chart's page: the same layout and colours.
+tChartDefinitionDataSheets StoredChart(const TestChart& page, int recog)
+{
+    const tVR8_ChartCoordinate c = page.Coordinate();
+    tChartDefinitionDataSheets chart;
+    chart.ChartName = QStringLiteral("TRAYTEST");
+    chart.SheetCount = 1;
+    chart.ChartPatchCount = unsigned(c.PatchCount);
+    chart.MeasurementDiameter = 2;
+    chart.Barcode = 1;
+    chart.Recog = recog;
+    chart.Sheets = new tChartDefinitionData[1]();
+    tChartDefinitionData& sheet = chart.Sheets[0];
+    sheet.Width = c.Width;
+    sheet.Height = c.Height;
+    sheet.AreaCount = unsigned(c.AreaCount);
+    sheet.PatchCount = unsigned(c.PatchCount);
+    sheet.ImageDPI = 300;
+    sheet.PatchColors = new tChartDefinitionData::PatchColor[std::size_t(c.PatchCount)]();
+    int next = 0;
+    for (int a = 0; a < c.AreaCount; ++a) {
+        sheet.AreaLayout[a] = { c.AreaLayout[a].RowCount, c.AreaLayout[a].ColumnCount, c.AreaLayout[a].PatchCount };
+        const auto& place = c.AreaCoordinate[a];
+        sheet.AreaCoordinate[a] = { place.LeftTopX, place.LeftTopY, place.PatchWidth, place.PatchHeight,
+                                    place.PatchWidthGap, place.PatchHeightGap };
+        for (int p = 0; p < c.AreaLayout[a].PatchCount; ++p, ++next) {
+            auto& patch = sheet.PatchColors[next];
+            patch.ID = next + 1;
+            patch.Area = a;
+            patch.Row = p / c.AreaLayout[a].ColumnCount;
+            patch.Column = p % c.AreaLayout[a].ColumnCount;
+            patch.ColorSpace = page.Cmyk ? 2 : 1;
+            std::copy(page.Colours[std::size_t(next)].begin(), page.Colours[std::size_t(next)].end(),
+                      patch.ColorValue);
+        }
+    }
+    return chart;
+}
+
 double DeltaE(const float* a, const float* b)
 {
     return std::sqrt(double(a[0] - b[0]) * (a[0] - b[0]) + double(a[1] - b[1]) * (a[1] - b[1])
@@ -50,11 +107,16 @@ private slots:
     void unreadablePages_data();
     void unreadablePages();
     void emptyTray();
+    void landscapePageOfAStoredChart_data();
+    void landscapePageOfAStoredChart();
 
 private:
     void WriteQr(const TestChart& chart);
     // Until the sheet's patches are all shown or an error has been reported.
     bool WaitForSheet(int patches);
+    // Waits for the sheet and checks that it was recognised in `mode` and measured to its end as the
+    // one sheet of the selected measurement, which `sheet` then points to.
+    void CheckMeasured(int patches, int mode, const tMeasurementData*& sheet);
 
     QTemporaryDir m_dir;
     QString m_tray;
@@ -115,33 +177,50 @@ bool TestVR8Tray::WaitForSheet(int patches)
     return false;
 }
 
+void TestVR8Tray::CheckMeasured(int patches, int mode, const tMeasurementData*& sheet)
+{
+    sheet = nullptr;
+    QVERIFY(WaitForSheet(patches));
+    QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
+    QCOMPARE(m_patchesShown, patches);
+    QCOMPARE(VR8Sim_LastRecognitionMode(), mode);
+    tMeasurementDataSheets* measure = nullptr;
+    m_model->GetSelectMeasurementData(&measure);
+    QVERIFY(measure);
+    QCOMPARE(measure->SheetCount, 1u);
+    QCOMPARE(measure->Sheets[0].PatchCount, patches);
+    QCOMPARE(measure->Sheets[0].MeasuredCount, patches);
+    sheet = &measure->Sheets[0];
+}
+
 void TestVR8Tray::recognisedAndMeasured_data()
 {
     QTest::addColumn<bool>("turned");
-    QTest::newRow("page the right way up") << false;
-    QTest::newRow("page upside down") << true;
+    QTest::addColumn<bool>("barcode");
+    QTest::addColumn<bool>("damage");
+    QTest::newRow("page the right way up") << false << true << false;
+    QTest::newRow("page upside down") << true << true << false;
+    QTest::newRow("no QR code: the grid found on the page") << false << false << false;
+    QTest::newRow("damaged QR code: the grid found on the page") << false << true << true;
 }
 
 void TestVR8Tray::recognisedAndMeasured()
 {
     QFETCH(bool, turned);
-    const TestChart chart = RgbChart();
+    QFETCH(bool, barcode);
+    QFETCH(bool, damage);
+    TestChart chart = RgbChart();
+    chart.Barcode = barcode;
     WriteQr(chart);
     QVERIFY(ConnectSimulator(m_model));
-    WritePage(chart, m_qr, QDir(m_tray).filePath(QStringLiteral("chart_001.tiff")), turned);
+    WritePage(chart, m_qr, QDir(m_tray).filePath(QStringLiteral("chart_001.tiff")), turned, damage);
     const int patches = int(chart.Colours.size());
-    QVERIFY(WaitForSheet(patches));
-    QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
-    QCOMPARE(m_patchesShown, patches);
-    QCOMPARE(VR8Sim_LastRecognitionMode(), int(VR8_RECOG_AUTO));
-
-    tMeasurementDataSheets* measure = nullptr;
-    m_model->GetSelectMeasurementData(&measure);
-    QVERIFY(measure);
-    QCOMPARE(measure->SheetCount, 1u);
-    const tMeasurementData& sheet = measure->Sheets[0];
-    QCOMPARE(sheet.PatchCount, patches);
-    QCOMPARE(sheet.MeasuredCount, patches);
+    const tMeasurementData* measured = nullptr;
+    CheckMeasured(patches, VR8_RECOG_AUTO, measured);
+    if (!measured) {
+        return;
+    }
+    const tMeasurementData& sheet = *measured;
     double sum = 0.0;
     double worst = 0.0;
     for (int p = 0; p < patches; ++p) {
@@ -170,8 +249,8 @@ void TestVR8Tray::unreadablePages_data()
 {
     QTest::addColumn<bool>("barcode");
     QTest::addColumn<bool>("damage");
-    QTest::newRow("no QR code") << false << false;
-    QTest::newRow("damaged QR code") << true << true;
+    QTest::newRow("no patches, no QR code") << false << false;
+    QTest::newRow("no patches, damaged QR code") << true << true;
 }
 
 void TestVR8Tray::unreadablePages()
@@ -179,6 +258,7 @@ void TestVR8Tray::unreadablePages()
     QFETCH(bool, barcode);
     QFETCH(bool, damage);
     TestChart chart = RgbChart();
+    chart.Colours.clear(); // a page that holds no patch grid
     chart.Barcode = barcode;
     WriteQr(chart);
     QVERIFY(ConnectSimulator(m_model));
@@ -204,6 +284,78 @@ void TestVR8Tray::emptyTray()
     QVERIFY(m_errors.isEmpty());
     QCOMPARE(m_patchesShown, 0);
     QVERIFY(!m_statuses.contains(CModel::VR8_STATUS_FEEDING));
+}
+
+void TestVR8Tray::landscapePageOfAStoredChart_data()
+{
+    QTest::addColumn<int>("recog");
+    QTest::addColumn<bool>("barcode");
+    QTest::addColumn<int>("sideways"); // the page file lies on its side: a portrait scan of the sheet
+    // Matrix mode names one area: a two-area chart is not for it.
+    for (int recog : { VR8_RECOG_AUTO, VR8_RECOG_DEFINITION, VR8_RECOG_COORDINATE, VR8_RECOG_COMBINE }) {
+        QTest::addRow("mode %d, found by its QR code", recog) << recog << true << 0;
+        QTest::addRow("mode %d, no QR code", recog) << recog << false << 0;
+        QTest::addRow("mode %d, on its side, turned by its QR code", recog) << recog << true << 1;
+    }
+}
+
+void TestVR8Tray::landscapePageOfAStoredChart()
+{
+    // The landscape page of a stored two-area chart, fed as the chart lays it out with the chart
+    // selected, is measured against that chart in its recognition mode: every patch in the chart's own
+    // area, row and column, with the colour printed there.
+    QFETCH(int, recog);
+    QFETCH(bool, barcode);
+    QFETCH(int, sideways);
+    TestChart page = LandscapeCmykChart();
+    page.Barcode = barcode;
+    WriteQr(page);
+    tChartDefinitionDataSheets definition = StoredChart(page, recog);
+    QCOMPARE(m_model->GetDocumentData()->CreateDesignationChart(definition, false), 0);
+    FreeChart(definition);
+    const int chartID = m_model->GetDocumentData()->GetDesignationChart().last().FileID;
+    // What the main window does when a QR code names a stored chart.
+    QObject::connect(m_model, &CModel::FindDesignationChartFound, m_model, [this](int id, int pageNo) {
+        m_model->SetSelectDataState(CModel::SELECT_DATASTATE_CHART);
+        m_model->SetSelectFileID(DataTypeDesignationChart, id, 0);
+        m_model->SetChartCurrentPageNo(pageNo);
+        m_model->StartRecognition(1);
+    });
+    // The chart selected in the data list.
+    m_model->SetSelectDataState(CModel::SELECT_DATASTATE_CHART);
+    QCOMPARE(m_model->SetSelectFileID(DataTypeDesignationChart, chartID, 0), 0);
+    QVERIFY(ConnectSimulator(m_model));
+    WritePage(page, m_qr, QDir(m_tray).filePath(QStringLiteral("landscape_001.tiff")), false, false, sideways);
+    const int patches = int(page.Colours.size());
+    const tMeasurementData* measured = nullptr;
+    CheckMeasured(patches, recog, measured);
+    if (!measured) {
+        return;
+    }
+    const tMeasurementData& sheet = *measured;
+    const tVR8_ChartCoordinate layout = page.Coordinate();
+    int next = 0;
+    for (int a = 0; a < layout.AreaCount; ++a) {
+        for (int p = 0; p < layout.AreaLayout[a].PatchCount; ++p, ++next) {
+            const int row = p / layout.AreaLayout[a].ColumnCount;
+            const int column = p % layout.AreaLayout[a].ColumnCount;
+            const tMeasurementData::tMeasureData* entry = nullptr;
+            for (int m = 0; m < sheet.PatchCount; ++m) {
+                const auto& candidate = sheet.MeasureData[m];
+                if (candidate.Area == a && candidate.Row == row && candidate.Column == column) {
+                    entry = &candidate;
+                }
+            }
+            QVERIFY(entry);
+            float measured[3];
+            float predicted[3];
+            LabM1(entry->PreRadFactor.Value, measured);
+            std::vector<float> block(VR8_BLOCK_VALUES);
+            QCOMPARE(VR8Sim_PrintedBlock(page.Colours[std::size_t(next)].data(), 4, nullptr, block.data()), 0);
+            LabM1(block.data(), predicted);
+            QVERIFY2(DeltaE(measured, predicted) < 1.0, qPrintable(QStringLiteral("area %1 patch %2").arg(a).arg(p)));
+        }
+    }
 }
 
 QTEST_MAIN(TestVR8Tray)

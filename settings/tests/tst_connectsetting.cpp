@@ -11,6 +11,7 @@
 #include "CVCConnectSetting.h"
 #include "MessageTables.h"
 #include "ModalWatcher.h"
+#include "SettingsTestRig.h"
 #include "VR8SDKSimulator.h"
 #include "Vocabulary.h"
 #include "ui_ConnectSettingDialog.h"
@@ -29,22 +30,6 @@ tVR8_DeviceData Device(uint32_t type, const char* port, const char* serial)
 
 } // namespace
 
-// Acknowledges the model's messages as the main window does.
-class Acknowledger : public QObject
-{
-    Q_OBJECT
-public:
-    explicit Acknowledger(CModel* model) : m_model(model) {}
-    QList<int> codes;
-public slots:
-    void ErrorMessage(int code)
-    {
-        codes << code;
-        m_model->ErrorMessagePushOK();
-    }
-private:
-    CModel* m_model;
-};
 
 class TestConnectSetting : public QObject
 {
@@ -89,7 +74,6 @@ void TestConnectSetting::init()
     m_model = new CModel(m_language, &m_arguments);
     QCOMPARE(m_model->Initialize(), 0);
     m_ack = new Acknowledger(m_model);
-    connect(m_model, SIGNAL(ErrorMessage(int)), m_ack, SLOT(ErrorMessage(int)));
     m_model->UpdateAppStatus(CModel::APP_STATUS_CONNECT);
     // Every case starts from the setting of a new installation.
     QCOMPARE(m_model->SetConnectSetting(tConnectSetting()), 0);

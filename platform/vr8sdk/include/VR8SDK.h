@@ -64,7 +64,7 @@ enum VR8_RESULT {
 /* Event numbers given to the registered handler. */
 typedef enum VR8_eSDKStatus {
     VR8_SDK_ANOTHER_CLIENT = 0,      /* another computer has taken the instrument */
-    VR8_SDK_WAIT_SHEET = 1,          /* the feeder holds a sheet and is about to feed it */
+    VR8_SDK_WAIT_SHEET = 1,          /* ready with no sheet inside: waiting for a sheet */
     VR8_SDK_FEED_START = 2,          /* (progress; not raised by this instrument) */
     VR8_SDK_FEED_DONE = 3,           /* sheet fed; call VR8_StartCapture */
     VR8_SDK_CAPTURE_START = 4,       /* (progress; not raised) */

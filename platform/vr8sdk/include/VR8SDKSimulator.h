@@ -39,8 +39,18 @@ VR8SDK_API int VR8Sim_SetStatusWord(unsigned int offset, uint32_t value);
 VR8SDK_API void VR8Sim_ClearStatusWords(void);
 /* Opens (1) or closes (0) the cover.  Opening it during a sheet raises event 101. */
 VR8SDK_API void VR8Sim_SetCoverOpen(int open);
-/* Lays a strip of tiles into the instrument for JIG_TileMeasurement: count blocks of 152 values. */
+/* Lays a strip of tiles into the instrument for JIG_TileMeasurement: count blocks of 152 values, kept
+   until the next call; count 0 takes every strip out.  Returns 0, or -1 for blocks null with a count. */
 VR8SDK_API int VR8Sim_SetTileStrip(const float* blocks, unsigned int count);
+/* Puts the built-in reference tiles back (the state after loading): strip 1 (tiles 0..6) lies after every
+   connection, and each measured strip is swapped for the other one. */
+VR8SDK_API void VR8Sim_UseBuiltInTiles(void);
+/* The built-in block of reference tile 0..13 (WHITE .. BLACK); returns 0, or -1 for another tile. */
+VR8SDK_API int VR8Sim_BuiltInTileBlock(unsigned int tile, float block[VR8_BLOCK_VALUES]);
+/* The next count status reads answer these instrument states (tVR8_Status.State), one each, in order. */
+VR8SDK_API void VR8Sim_ScriptStates(const uint32_t* states, unsigned int count);
+/* JIG_TileMeasurement blocks for this long before it answers (0 after loading). */
+VR8SDK_API void VR8Sim_SetTileMeasurementTime(unsigned int milliseconds);
 
 /* ---- Sheets ------------------------------------------------------------------------------------------ */
 

@@ -2,6 +2,7 @@
 
 #include "CVR8EventPump.h"
 #include "CVR8Page.h"
+#include "CVR8TileStrips.h"
 #include "CVR8Tray.h"
 #include "SpectralBlock.h"
 
@@ -303,6 +304,9 @@ void CVR8Instrument::RaiseErrorLocked(unsigned event, unsigned jobId, unsigned s
     const bool hadSheet = InSheet();
     AbortSheet();
     m_lastError = event;
+    // The error report itself tells that the sheet is over: no waiting for a sheet is raised after it
+    // until a condition that kept the instrument from being ready (the cover) is cleared.
+    m_waitingRaised = true;
     if (event == VR8_SDK_PAPER_JAM)
         m_paperJam = true;
     if (event == VR8_SDK_FATAL_ERROR)
@@ -333,10 +337,13 @@ void CVR8Instrument::MaybeFeedNext()
 {
     if (m_delivering || m_holdFeed)
         return; // after the handler returns, after the stop or error has been delivered
-    if (!m_connected || m_linkLost || m_coverOpen || m_paperJam || m_fatal || m_phase != Phase::Idle
-        || m_feeder.empty() || !m_handler)
+    if (!m_connected || m_linkLost || m_coverOpen || m_paperJam || m_fatal || m_phase != Phase::Idle || !m_handler)
         return;
-    FeedNextLocked();
+    // Ready with no sheet inside: the instrument says once that it waits for a sheet.
+    if (!m_waitingRaised)
+        m_waitingRaised = Enqueue(VR8_SDK_WAIT_SHEET, 0, 0, 0, 0);
+    if (!m_feeder.empty())
+        FeedNextLocked();
 }
 
 void CVR8Instrument::FeedNextLocked()
@@ -356,7 +363,7 @@ void CVR8Instrument::FeedNextLocked()
     m_recognised = tVR8_ChartCoordinate{};
     m_image.clear();
     m_imageWidth = m_imageHeight = 0;
-    EnqueueSheetEvent(VR8_SDK_WAIT_SHEET, 0);
+    m_waitingRaised = false; // waiting again once this sheet is done
     EnqueueSheetEvent(VR8_SDK_FEED_DONE, 0);
 }
 
@@ -407,6 +414,7 @@ int CVR8Instrument::RegisterHandler(VR8_DeviceEventHandler handler)
     m_handler = handler;
     if (!m_queue.empty())
         PostLocked();
+    MaybeFeedNext();
     return VR8_OK;
 }
 
@@ -442,10 +450,12 @@ int CVR8Instrument::Connect(const tVR8_DeviceData& device, const char* clientNam
     m_connected = true;
     m_linkLost = false;
     m_device = found;
+    CVR8TileStrips::Instance().Connected();
     m_clientName = clientName ? QByteArray(clientName).left(255) : QByteArray();
     m_lastError = 0;
     m_fatal = false;
     m_paperJam = false;
+    m_waitingRaised = false;
     if (!m_tray)
         m_tray = CVR8Tray::Start();
     MaybeFeedNext();
@@ -499,6 +509,7 @@ int CVR8Instrument::GetStatus(tVR8_Status& status)
     status.AutoFeedContinue = (m_continueAfterError && !m_feeder.empty()) ? 1 : 0;
     for (const auto& [offset, value] : m_statusOverrides)
         std::memcpy(reinterpret_cast<char*>(&status) + offset, &value, 4);
+    CVR8TileStrips::Instance().ApplyScriptedState(status.State);
     return VR8_OK;
 }
 
@@ -694,11 +705,12 @@ int CVR8Instrument::StartPatchRecognition(unsigned mode, const tVR8_ChartCoordin
 
     unsigned error = m_sheet.PremeasurementError;
     tVR8_ChartCoordinate found{};
+    unsigned pageReliability = 0;
     if (!error) {
         if (m_sheet.HasLayout)
             found = m_sheet.Layout;
         else if (m_sheet.Page)
-            error = RecognisePage(mode, coordinate, rows, columns, found);
+            error = RecognisePage(mode, coordinate, rows, columns, found, pageReliability);
         else if (coordinate && mode != VR8_RECOG_AUTO && mode != VR8_RECOG_MATRIX)
             found = *coordinate; // the patches are where the program says
         else
@@ -718,6 +730,7 @@ int CVR8Instrument::StartPatchRecognition(unsigned mode, const tVR8_ChartCoordin
     const auto& r = m_sheet.Reliability;
     m_reliability = r.empty() ? 0u : r[std::min<size_t>(m_recognitions, r.size()) - 1];
     if (m_sheet.Page && !m_sheet.HasLayout) {
+        m_reliability = pageReliability;
         MeasurePage();
         // Given the patch colours, the instrument notices a sheet whose patches are not those colours.
         if (colors && colors->Count && colors->pColors && PageColoursMismatch(*colors))
@@ -729,7 +742,7 @@ int CVR8Instrument::StartPatchRecognition(unsigned mode, const tVR8_ChartCoordin
 }
 
 unsigned CVR8Instrument::RecognisePage(unsigned mode, const tVR8_ChartCoordinate* coordinate, const unsigned* rows,
-                                       const unsigned* columns, tVR8_ChartCoordinate& found)
+                                       const unsigned* columns, tVR8_ChartCoordinate& found, unsigned& reliability)
 {
     const CVR8Page& page = *m_sheet.Page;
     const bool given = coordinate && coordinate->AreaCount > 0
@@ -744,14 +757,26 @@ unsigned CVR8Instrument::RecognisePage(unsigned mode, const tVR8_ChartCoordinate
                 return VR8_PREMEAS_AREA_SIZE_MISMATCH;
         return VR8_PREMEAS_NONE;
     }
-    if (mode == VR8_RECOG_MATRIX)
-        return page.FindGrid(int(*rows), int(*columns), int(*rows * *columns), found);
-    // Auto, and Combine without a coordinate: the QR code tells the grid, the image where it lies.
+    if (mode == VR8_RECOG_MATRIX) {
+        if (*rows == 0 || *columns == 0 || *rows > kMaxPatches || *columns > kMaxPatches)
+            return VR8_PREMEAS_DETECTION_FAILED;
+        return page.FindGrids(nullptr, int(*rows), int(*columns), found, reliability);
+    }
+    // Auto, and Combine without a coordinate: the grids printed on the page, numbered as the program's
+    // coordinate or else the QR code lays them out.
+    tVR8_ChartCoordinate fromCode{};
+    const tVR8_ChartCoordinate* reference = nullptr;
     const tVR8_BarcodeData& payload = page.Payload();
-    if (!page.BarcodeRead() || payload.AreaCount != 1)
-        return VR8_PREMEAS_DETECTION_FAILED;
-    return page.FindGrid(payload.AreaLayout[0].RowCount, payload.AreaLayout[0].ColumnCount,
-                         payload.AreaLayout[0].PatchCount, found);
+    if (coordinate && coordinate->AreaCount > 0) {
+        reference = coordinate;
+    } else if (page.BarcodeRead() && payload.AreaCount > 0) {
+        fromCode.AreaCount = std::min(payload.AreaCount, int(VR8_MAX_AREAS));
+        for (int a = 0; a < fromCode.AreaCount; ++a)
+            fromCode.AreaLayout[a] = tVR8_AreaLayout{payload.AreaLayout[a].RowCount, payload.AreaLayout[a].ColumnCount,
+                                                     payload.AreaLayout[a].PatchCount};
+        reference = &fromCode;
+    }
+    return page.FindGrids(reference, 0, 0, found, reliability);
 }
 
 void CVR8Instrument::MeasurePage()
@@ -905,8 +930,10 @@ int CVR8Instrument::StopMeasurement(bool nextFeed)
     m_paperJam = false;
     if (!nextFeed)
         EndRun();
-    if (hadSheet)
+    if (hadSheet) {
         m_holdFeed = Enqueue(VR8_SDK_MEASUREMENT_STOPPED, 0, 0, 0, 0);
+        m_waitingRaised = true; // event 10 tells that the instrument is idle
+    }
     MaybeFeedNext();
     return VR8_OK;
 }
@@ -925,6 +952,7 @@ int CVR8Instrument::ExitMeasurement()
         AbortSheet();
         EndRun();
         m_holdFeed = Enqueue(VR8_SDK_MEASUREMENT_STOPPED, 0, 0, 0, 0);
+        m_waitingRaised = true; // event 10 tells that the instrument is idle
     }
     MaybeFeedNext();
     return VR8_OK;
@@ -1043,20 +1071,16 @@ int CVR8Instrument::RegisterUserIlluminant(const float* spd)
 
 int CVR8Instrument::TileMeasurement(float* out, int count)
 {
-    QMutexLocker lock(&m_mutex);
-    if (int r = CheckConnected())
-        return r;
-    if (m_coverOpen)
-        return VR8_ERR_COVER_OPEN;
-    if (InSheet())
-        return VR8_ERR_STATE;
-    if (count <= 0)
-        return VR8_ERR_ARGUMENT;
-    if (m_tiles.size() < size_t(count))
-        return VR8_ERR_NO_TILES;
-    for (int i = 0; i < count; ++i)
-        std::copy(m_tiles[size_t(i)].begin(), m_tiles[size_t(i)].end(), out + size_t(i) * VR8_BLOCK_VALUES);
-    return VR8_OK;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (int r = CheckConnected())
+            return r;
+        if (m_coverOpen)
+            return VR8_ERR_COVER_OPEN;
+        if (InSheet())
+            return VR8_ERR_STATE;
+    }
+    return CVR8TileStrips::Instance().Measure(out, count); // may block for the measuring time
 }
 
 // ---- Hooks ------------------------------------------------------------------------------------------
@@ -1084,6 +1108,7 @@ void CVR8Instrument::Reset()
     m_clientName.clear();
     m_calibrationDue = m_continueAfterError = m_coverOpen = m_paperJam = m_fatal = false;
     m_statusOverrides.clear();
+    CVR8TileStrips::Instance().Reset();
     m_lastEvent = m_lastError = 0;
     m_jobs.clear();
     m_nextJobId = 1;
@@ -1102,10 +1127,10 @@ void CVR8Instrument::Reset()
     m_options = tVR8ColourOptions{};
     m_hasUserIlluminant = false;
     m_userIlluminant.fill(0.0f);
-    m_tiles.clear();
     m_handler = nullptr;
     m_queue.clear();
     m_holdFeed = false;
+    m_waitingRaised = false;
     if (m_pump)
         m_pump->deleteLater();
     m_pump = nullptr;
@@ -1180,6 +1205,8 @@ void CVR8Instrument::SetCoverOpen(bool open)
     if (open == m_coverOpen)
         return;
     m_coverOpen = open;
+    if (!open)
+        m_waitingRaised = false; // ready again: waiting for a sheet
     if (open && m_connected && !m_linkLost && InSheet())
         RaiseErrorLocked(VR8_SDK_COVER_OPEN, 0, 0, 0);
     else
@@ -1188,16 +1215,7 @@ void CVR8Instrument::SetCoverOpen(bool open)
 
 int CVR8Instrument::SetTileStrip(const float* blocks, unsigned count)
 {
-    QMutexLocker lock(&m_mutex);
-    m_tiles.clear();
-    if (!blocks)
-        return count ? -1 : 0;
-    for (unsigned i = 0; i < count; ++i) {
-        tVR8Block b{};
-        std::copy(blocks + size_t(i) * VR8_BLOCK_VALUES, blocks + size_t(i + 1) * VR8_BLOCK_VALUES, b.begin());
-        m_tiles.push_back(b);
-    }
-    return 0;
+    return CVR8TileStrips::Instance().Lay(blocks, count);
 }
 
 int CVR8Instrument::GetJob(unsigned jobId, char* name, unsigned* sheets)

@@ -148,7 +148,7 @@ private:
                      const std::vector<tVR8Block>& blocks);
     static Device MakeDevice(const tVR8_DeviceData& data);
     unsigned RecognisePage(unsigned mode, const tVR8_ChartCoordinate* coordinate, const unsigned* rows,
-                           const unsigned* columns, tVR8_ChartCoordinate& found);
+                           const unsigned* columns, tVR8_ChartCoordinate& found, unsigned& reliability);
     void MeasurePage();
     bool PageColoursMismatch(const tVR8_PatchColors& colors) const;
 
@@ -201,7 +201,6 @@ private:
     tVR8ColourOptions m_options;
     bool m_hasUserIlluminant = false;
     std::array<float, VR8_USER_ILLUMINANT_VALUES> m_userIlluminant{};
-    std::vector<tVR8Block> m_tiles;
 
     // The sheet tray, watched while connected.
     CVR8Tray* m_tray = nullptr;
@@ -212,6 +211,7 @@ private:
     std::deque<QueuedEvent> m_queue;
     bool m_delivering = false;
     bool m_holdFeed = false; // the next sheet waits until the stop or error event is delivered
+    bool m_waitingRaised = false; // event 1 raised since the instrument last became ready and idle
 };
 
 #endif

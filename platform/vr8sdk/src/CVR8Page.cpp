@@ -1,6 +1,7 @@
 #include "CVR8Page.h"
 
 #include "CVR8BarcodeWriter.h"
+#include "CVR8GridFinder.h"
 
 #include <QFile>
 #include <QImage>
@@ -16,7 +17,7 @@
 namespace {
 
 const uint64_t kMaxPixels = uint64_t(VR8_IMAGE_MAX_WIDTH) * 2 * (VR8_IMAGE_MAX_HEIGHT + 1000);
-const unsigned kPaperRgb = 245 * 257;   // RGB values above this (of 65535) count as bare paper
+const unsigned kPaperMargin = 12 * 257; // below the paper's own level (of 65535), still bare paper
 const unsigned kPaperTint = 3 * 655;    // tints below 3 % count as bare paper
 const double kUniformLimit = 6.0;       // largest standard deviation (of 255) inside a recognised patch
 
@@ -73,6 +74,16 @@ int CVR8Page::HeightUnits() const
 
 bool CVR8Page::Load(const QString& path, QString* reason)
 {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *reason = QStringLiteral("the file cannot be read (%1)").arg(file.errorString());
+        return false;
+    }
+    if (file.size() == 0) {
+        *reason = QStringLiteral("the file is empty");
+        return false;
+    }
+    file.close();
     bool tryOther = true;
     const QString lower = path.toLower();
     bool loaded = false;
@@ -84,6 +95,7 @@ bool CVR8Page::Load(const QString& path, QString* reason)
         return false;
     MakeGrey();
     ReadBarcode();
+    MakeInk();
     return true;
 }
 
@@ -254,13 +266,21 @@ void CVR8Page::ReadBarcode()
     m_qrTop = std::max(0, top - margin);
     m_qrRight = std::min(int(m_width) - 1, right + margin);
     m_qrBottom = std::min(int(m_height) - 1, bottom + margin);
-    if (std::abs(result.orientation()) == 180)
-        Turn();
+    // A page that lay upside down or on its side is turned the way the chart lays it out.
+    const int degrees = (result.orientation() % 360 + 360) % 360;
+    const int quarters = (degrees + 45) / 90 % 4; // the symbol's clockwise quarter turns
+    if (quarters)
+        Turn(4 - quarters);
 }
 
-void CVR8Page::Turn()
+void CVR8Page::Turn(int quarters)
 {
-    // The page went in upside down: the instrument reads it the right way round.
+    m_turned = true;
+    if (quarters == 1 || quarters == 3) {
+        TurnQuarter(quarters == 1);
+        return;
+    }
+    // Upside down.
     const size_t pixels = size_t(m_width) * m_height;
     for (size_t i = 0, j = pixels - 1; i < j; ++i, --j)
         for (unsigned c = 0; c < m_channels; ++c)
@@ -272,7 +292,37 @@ void CVR8Page::Turn()
     m_qrRight = right;
     m_qrTop = top;
     m_qrBottom = bottom;
-    m_turned = true;
+}
+
+void CVR8Page::TurnQuarter(bool clockwise)
+{
+    // Clockwise a pixel (x, y) goes to (height - 1 - y, x), counter-clockwise to (y, width - 1 - x).
+    auto place = [clockwise](unsigned x, unsigned y, unsigned w, unsigned h) {
+        return clockwise ? std::make_pair(h - 1 - y, x) : std::make_pair(y, w - 1 - x);
+    };
+    std::vector<uint16_t> pixels(m_pixels.size());
+    for (unsigned y = 0; y < m_height; ++y)
+        for (unsigned x = 0; x < m_width; ++x) {
+            const auto [nx, ny] = place(x, y, m_width, m_height);
+            std::copy_n(&m_pixels[(size_t(y) * m_width + x) * m_channels], m_channels,
+                        &pixels[(size_t(ny) * m_height + nx) * m_channels]);
+        }
+    m_pixels.swap(pixels);
+    QByteArray grey(m_grey.size(), char(255));
+    for (unsigned y = 0; y < m_greyHeight; ++y)
+        for (unsigned x = 0; x < m_greyWidth; ++x) {
+            const auto [nx, ny] = place(x, y, m_greyWidth, m_greyHeight);
+            grey[int(size_t(ny) * m_greyHeight + nx)] = m_grey[int(size_t(y) * m_greyWidth + x)];
+        }
+    m_grey = grey;
+    const auto [x0, y0] = place(unsigned(m_qrLeft), unsigned(m_qrTop), m_width, m_height);
+    const auto [x1, y1] = place(unsigned(m_qrRight), unsigned(m_qrBottom), m_width, m_height);
+    m_qrLeft = int(std::min(x0, x1));
+    m_qrRight = int(std::max(x0, x1));
+    m_qrTop = int(std::min(y0, y1));
+    m_qrBottom = int(std::max(y0, y1));
+    std::swap(m_width, m_height);
+    std::swap(m_greyWidth, m_greyHeight);
 }
 
 bool CVR8Page::Sample(int x, int y, int side, float* values) const
@@ -312,108 +362,215 @@ bool CVR8Page::IsPaper(unsigned x, unsigned y) const
         return true; // the QR block is not a patch
     const uint16_t* p = &m_pixels[(size_t(y) * m_width + x) * m_channels];
     if (m_kind == Kind::Rgb)
-        return p[0] >= kPaperRgb && p[1] >= kPaperRgb && p[2] >= kPaperRgb;
+        return p[0] >= m_paperRgb[0] && p[1] >= m_paperRgb[1] && p[2] >= m_paperRgb[2];
     for (unsigned c = 0; c < m_channels; ++c)
         if (p[c] >= kPaperTint)
             return false;
     return true;
 }
 
-namespace {
-
-// Runs of printed lines along one axis: [start, end) pairs of indexes whose count of printed pixels
-// is at least a third of the busiest line's.
-std::vector<std::pair<int, int>> Runs(const std::vector<unsigned>& counts)
+void CVR8Page::MakeInk()
 {
-    const unsigned peak = counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end());
-    std::vector<std::pair<int, int>> runs;
-    if (peak == 0)
-        return runs;
-    int start = -1;
-    for (int i = 0; i <= int(counts.size()); ++i) {
-        const bool on = i < int(counts.size()) && counts[size_t(i)] * 3 >= peak;
-        if (on && start < 0)
-            start = i;
-        if (!on && start >= 0) {
-            runs.emplace_back(start, i);
-            start = -1;
+    // What the camera tells from bare paper, at its 300 dpi.  The paper of an RGB page is its brightest
+    // common level: the level that the brightest 2 % of the pixels reach, per channel (a scan's paper is
+    // seldom pure white), less a margin for the scan's noise.
+    if (m_kind == Kind::Rgb) {
+        const size_t pixels = size_t(m_width) * m_height;
+        const size_t step = std::max<size_t>(1, pixels / 500000);
+        for (unsigned c = 0; c < 3; ++c) {
+            std::vector<size_t> histogram(256, 0);
+            size_t counted = 0;
+            for (size_t i = 0; i < pixels; i += step, ++counted)
+                ++histogram[m_pixels[i * m_channels + c] >> 8];
+            size_t brightest = 0;
+            int level = 255;
+            while (level > 0 && (brightest += histogram[size_t(level)]) < counted / 50)
+                --level;
+            const unsigned paper = unsigned(level) * 257u;
+            m_paperRgb[c] = paper > kPaperMargin ? paper - kPaperMargin : 0u;
         }
     }
-    return runs;
+    const double scale = 300.0 / m_dpi;
+    std::vector<unsigned> pageX(m_greyWidth);
+    for (unsigned gx = 0; gx < m_greyWidth; ++gx)
+        pageX[gx] = std::min(m_width - 1, unsigned(gx / scale));
+    m_ink.assign(size_t(m_greyWidth) * m_greyHeight, 0);
+    for (unsigned gy = 0; gy < m_greyHeight; ++gy) {
+        const unsigned y = std::min(m_height - 1, unsigned(gy / scale));
+        uint8_t* row = &m_ink[size_t(gy) * m_greyWidth];
+        for (unsigned gx = 0; gx < m_greyWidth; ++gx)
+            row[gx] = IsPaper(pageX[gx], y) ? 0 : 1;
+    }
 }
 
-// Cell edges along one axis: one run per cell, or one run holding `cells` cells without gaps.
-bool Cells(const std::vector<std::pair<int, int>>& runs, int cells, int& first, int& size, int& pitch)
+bool CVR8Page::EvenColour(int left, int top, int right, int bottom) const
 {
-    if (cells <= 0 || runs.empty())
+    const double toPage = m_dpi / 300.0;
+    const int w = right - left, h = bottom - top;
+    const int x0 = int((left + w / 4) * toPage), x1 = int((left + 3 * w / 4) * toPage);
+    const int y0 = int((top + h / 4) * toPage), y1 = int((top + 3 * h / 4) * toPage);
+    if (x0 < 0 || y0 < 0 || x1 > int(m_width) || y1 > int(m_height) || x1 <= x0 || y1 <= y0)
         return false;
-    if (int(runs.size()) == cells) {
-        first = runs.front().first;
-        size = runs.front().second - runs.front().first;
-        pitch = cells > 1 ? (runs.back().first - runs.front().first) / (cells - 1) : size;
-        return size > 0;
+    const int step = std::max(1, int(toPage)); // about one sample per camera pixel
+    for (unsigned ch = 0; ch < m_channels; ++ch) {
+        double sum = 0.0, squares = 0.0, n = 0.0;
+        for (int y = y0; y < y1; y += step)
+            for (int x = x0; x < x1; x += step) {
+                const double v = m_pixels[(size_t(y) * m_width + size_t(x)) * m_channels + ch] / 257.0;
+                sum += v;
+                squares += v * v;
+                n += 1.0;
+            }
+        const double mean = sum / n;
+        if (std::sqrt(std::max(0.0, squares / n - mean * mean)) > kUniformLimit)
+            return false;
     }
-    if (runs.size() == 1) {
-        first = runs.front().first;
-        pitch = (runs.front().second - runs.front().first) / cells;
-        size = pitch;
-        return size > 0;
-    }
-    return false;
+    return true;
+}
+
+namespace {
+
+const int kMinPatch = 250;  // 2.5 mm: smaller printed rectangles are not taken for patches
+const double kUnitsPerPixel = 2540.0 / 300.0; // 0.01 mm per pixel of the ink mask
+
+int Units(double pixels)
+{
+    return int(std::lround(pixels * kUnitsPerPixel));
+}
+
+// Grows a grid to rows x columns (blank cells to the right and below) when it fits on the mask.
+bool Extend(tVR8FoundGrid& grid, int rows, int columns, int width, int height)
+{
+    if (grid.Rows > rows || grid.Columns > columns)
+        return false;
+    if (grid.Rows == rows && grid.Columns == columns)
+        return true;
+    if (grid.CellLeft(columns - 1) + grid.PatchWidth > width || grid.CellTop(rows - 1) + grid.PatchHeight > height)
+        return false;
+    std::vector<int> cells(size_t(rows) * size_t(columns), -1);
+    for (int r = 0; r < grid.Rows; ++r)
+        for (int c = 0; c < grid.Columns; ++c)
+            cells[size_t(r) * size_t(columns) + size_t(c)] = grid.Cells[size_t(r) * size_t(grid.Columns) + size_t(c)];
+    grid.Cells = std::move(cells);
+    grid.Rows = rows;
+    grid.Columns = columns;
+    return true;
 }
 
 } // namespace
 
-unsigned CVR8Page::FindGrid(int rows, int columns, int patches, tVR8_ChartCoordinate& found) const
+unsigned CVR8Page::FindGrids(const tVR8_ChartCoordinate* reference, int rows, int columns,
+                             tVR8_ChartCoordinate& found, unsigned& reliability) const
 {
-    if (rows <= 0 || columns <= 0 || patches <= 0 || patches > rows * columns)
-        return VR8_PREMEAS_DETECTION_FAILED;
-    // The printed pixels outside the QR block, counted per column and per row of the page.
-    std::vector<unsigned> perColumn(m_width, 0), perRow(m_height, 0);
-    for (unsigned y = 0; y < m_height; ++y)
-        for (unsigned x = 0; x < m_width; ++x)
-            if (!IsPaper(x, y)) {
-                ++perColumn[x];
-                ++perRow[y];
+    const int width = int(m_greyWidth), height = int(m_greyHeight);
+    std::vector<tVR8FoundGrid> grids =
+        CVR8GridFinder::Find(m_ink.data(), width, height, int(std::lround(kMinPatch / kUnitsPerPixel)));
+    std::vector<tVR8FoundGrid> chosen;
+    std::vector<int> patchesOf; // beside chosen: the area's patches when its last row is short, else -1
+    if (rows > 0 || columns > 0) {
+        // Matrix: the grid of that size; else the fullest one that grows to it with blank cells.
+        int best = -1;
+        for (size_t g = 0; g < grids.size() && best < 0; ++g)
+            if (grids[g].Rows == rows && grids[g].Columns == columns)
+                best = int(g);
+        const bool exact = best >= 0;
+        for (size_t g = 0; g < grids.size() && !exact; ++g) {
+            tVR8FoundGrid grown = grids[g];
+            if (Extend(grown, rows, columns, width, height)
+                && (best < 0 || grids[g].Boxes.size() > grids[size_t(best)].Boxes.size()))
+                best = int(g);
+        }
+        if (best >= 0) {
+            Extend(grids[size_t(best)], rows, columns, width, height);
+            chosen.push_back(grids[size_t(best)]);
+        }
+    } else if (reference && reference->AreaCount > 0) {
+        // Each area of the reference takes the grid of its size nearest to its place (the first one in
+        // reading order when the reference gives no places), or one that grows to its size; grids that
+        // no area takes follow in reading order.
+        std::vector<bool> taken(grids.size(), false);
+        const int areas = std::min(reference->AreaCount, int(VR8_MAX_AREAS));
+        for (int a = 0; a < areas; ++a) {
+            const tVR8_AreaLayout& want = reference->AreaLayout[a];
+            const auto& place = reference->AreaCoordinate[a];
+            const bool placed = place.PatchWidth > 0 && place.PatchHeight > 0;
+            int best = -1;
+            double bestCost = 0.0;
+            for (size_t g = 0; g < grids.size(); ++g) {
+                if (taken[g])
+                    continue;
+                tVR8FoundGrid grown = grids[g];
+                const bool same = grids[g].Rows == want.RowCount && grids[g].Columns == want.ColumnCount;
+                if (!same && !Extend(grown, want.RowCount, want.ColumnCount, width, height))
+                    continue;
+                double cost = same ? 0.0 : 1e9;
+                if (placed)
+                    cost += std::fabs(Units(grids[g].Left) - place.LeftTopX) + std::fabs(Units(grids[g].Top) - place.LeftTopY);
+                if (best < 0 || cost < bestCost) {
+                    best = int(g);
+                    bestCost = cost;
+                }
             }
-    int left = 0, width = 0, pitchX = 0, top = 0, height = 0, pitchY = 0;
-    if (!Cells(Runs(perColumn), columns, left, width, pitchX) || !Cells(Runs(perRow), rows, top, height, pitchY))
+            if (best >= 0) {
+                taken[size_t(best)] = true;
+                tVR8FoundGrid& grid = grids[size_t(best)];
+                Extend(grid, want.RowCount, want.ColumnCount, width, height);
+                // An area whose last row is short, as the reference says: the cells after its last
+                // patch are no patches when nothing is printed there.
+                const int cells = grid.Rows * grid.Columns;
+                bool shortRow = want.PatchCount > cells - grid.Columns && want.PatchCount < cells;
+                for (int cell = std::max(0, want.PatchCount); shortRow && cell < cells; ++cell)
+                    shortRow = grid.Cells[size_t(cell)] < 0;
+                patchesOf.resize(chosen.size(), -1);
+                patchesOf.push_back(shortRow ? want.PatchCount : -1);
+                chosen.push_back(grid);
+            }
+        }
+        for (size_t g = 0; g < grids.size(); ++g)
+            if (!taken[g])
+                chosen.push_back(grids[g]);
+    } else {
+        chosen = std::move(grids);
+    }
+    patchesOf.resize(chosen.size(), -1);
+    if (chosen.empty())
         return VR8_PREMEAS_DETECTION_FAILED;
+    if (chosen.size() > VR8_MAX_AREAS)
+        return VR8_PREMEAS_TOO_MANY_AREAS;
 
-    // Every cell must be one even colour, or the grid is not what the page holds.
-    const double k = PixelsPerUnit();
     found = tVR8_ChartCoordinate{};
     found.Width = WidthUnits();
     found.Height = HeightUnits();
-    found.AreaCount = 1;
-    found.PatchCount = patches;
-    found.AreaLayout[0] = tVR8_AreaLayout{rows, columns, patches};
-    auto& area = found.AreaCoordinate[0];
-    area.LeftTopX = int(std::lround(left / k));
-    area.LeftTopY = int(std::lround(top / k));
-    area.PatchWidth = int(std::lround(width / k));
-    area.PatchHeight = int(std::lround(height / k));
-    area.PatchWidthGap = int(std::lround(pitchX / k));
-    area.PatchHeightGap = int(std::lround(pitchY / k));
-    for (int i = 0; i < patches; ++i) {
-        const int r = i / columns, c = i % columns;
-        const int x0 = left + c * pitchX + width / 4, x1 = left + c * pitchX + 3 * width / 4;
-        const int y0 = top + r * pitchY + height / 4, y1 = top + r * pitchY + 3 * height / 4;
-        if (x1 >= int(m_width) || y1 >= int(m_height) || x1 <= x0 || y1 <= y0)
-            return VR8_PREMEAS_DETECTION_FAILED;
-        for (unsigned ch = 0; ch < m_channels; ++ch) {
-            double sum = 0.0, squares = 0.0;
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x) {
-                    const double v = m_pixels[(size_t(y) * m_width + x) * m_channels + ch] / 257.0;
-                    sum += v;
-                    squares += v * v;
+    found.AreaCount = int(chosen.size());
+    reliability = 0;
+    for (size_t a = 0; a < chosen.size(); ++a) {
+        const tVR8FoundGrid& grid = chosen[a];
+        const int cells = patchesOf[a] >= 0 ? patchesOf[a] : grid.Rows * grid.Columns;
+        found.AreaLayout[a] = tVR8_AreaLayout{grid.Rows, grid.Columns, cells};
+        found.PatchCount += cells;
+        found.AreaCoordinate[a] = {Units(grid.Left), Units(grid.Top), Units(grid.PatchWidth), Units(grid.PatchHeight),
+                                   Units(grid.PitchX), Units(grid.PitchY)};
+        if (grid.Irregular)
+            reliability |= kIrregularGrid;
+        // Every patch one even colour; a blank cell bare paper.
+        for (int r = 0; r < grid.Rows && !(reliability & kUnevenPatch); ++r)
+            for (int c = 0; c < grid.Columns && r * grid.Columns + c < cells && !(reliability & kUnevenPatch); ++c) {
+                const int index = grid.Cells[size_t(r) * size_t(grid.Columns) + size_t(c)];
+                if (index >= 0) {
+                    const tVR8FoundGrid::Box& b = grid.Boxes[size_t(index)];
+                    if (!EvenColour(b.Left, b.Top, b.Right, b.Bottom))
+                        reliability |= kUnevenPatch;
+                    continue;
                 }
-            const double n = double(x1 - x0) * (y1 - y0);
-            const double mean = sum / n;
-            if (std::sqrt(std::max(0.0, squares / n - mean * mean)) > kUniformLimit)
-                return VR8_PREMEAS_DETECTION_FAILED;
-        }
+                const int x0 = std::max(0, grid.CellLeft(c)), y0 = std::max(0, grid.CellTop(r));
+                const int x1 = std::min(width, x0 + int(grid.PatchWidth)), y1 = std::min(height, y0 + int(grid.PatchHeight));
+                long long printed = 0;
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x0; x < x1; ++x)
+                        printed += m_ink[size_t(y) * size_t(width) + size_t(x)];
+                if (printed * 5 > (long long)(x1 - x0) * (y1 - y0))
+                    reliability |= kUnevenPatch; // marks in a cell that are no patch
+            }
     }
     return VR8_PREMEAS_NONE;
 }

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 // One printed page lying in the sheet tray: the colours on it, the grey image the instrument's camera
@@ -36,7 +37,7 @@ public:
 
     bool BarcodeRead() const { return m_barcodeRead; }
     const tVR8_BarcodeData& Payload() const { return m_payload; }
-    // The page lay upside down in the tray; it was turned for capturing.
+    // The page lay upside down or on its side in the tray; it was turned for capturing.
     bool WasTurned() const { return m_turned; }
 
     // Mean colour values (RGB 0..255, tints 0..100) in a square of `side` 0.01 mm around a point given in
@@ -45,17 +46,33 @@ public:
     // What the printing model makes of the colour at that point.
     bool Measure(int x, int y, int side, CVR8PrintingModel::tBlock& block) const;
 
-    // Finds the patch grid of one area of rows x columns (patches: how many of the cells are printed,
-    // row by row) without a coordinate.  Returns a VR8_ePremeasurementError (0 found).
-    unsigned FindGrid(int rows, int columns, int patches, tVR8_ChartCoordinate& found) const;
+    // Reliability bits of a recognition from the image (0: every grid clean).
+    enum : unsigned {
+        kUnevenPatch = 1,   // a patch is not one even colour, or a cell holds marks that are not a patch
+        kIrregularGrid = 2  // patches off their places on the grid, of uneven sizes, or two in one cell
+    };
+
+    // Finds the printed patch grids without a coordinate.  `reference` numbers the areas: the chart
+    // coordinate the program gave, or the QR code's grids (rows and columns without places); without one
+    // the grids come in reading order.  With rows and columns (Matrix mode) the one grid of that size is
+    // taken.  Returns a VR8_ePremeasurementError (0 found) and the reliability of what was found.
+    unsigned FindGrids(const tVR8_ChartCoordinate* reference, int rows, int columns, tVR8_ChartCoordinate& found,
+                       unsigned& reliability) const;
+    // The printed pixels (1) and bare paper (0) at 300 dpi, GreyWidth x GreyHeight; the QR block counts
+    // as paper.
+    const std::vector<uint8_t>& Ink() const { return m_ink; }
 
 private:
     bool LoadTiff(const QString& path, QString* reason, bool* tryOther);
     bool LoadQImage(const QString& path, QString* reason);
     void MakeGrey();
+    void MakeInk();
     void ReadBarcode();
-    void Turn();
+    void Turn(int quarters); // clockwise quarter turns
+    void TurnQuarter(bool clockwise);
     bool IsPaper(unsigned x, unsigned y) const;
+    // One even colour inside the middle half of a box given in pixels of the ink mask.
+    bool EvenColour(int left, int top, int right, int bottom) const;
     double PixelsPerUnit() const { return m_dpi / 2540.0; }
 
     Kind m_kind = Kind::Rgb;
@@ -66,6 +83,8 @@ private:
     std::vector<CVR8PrintingModel::tSpectrum> m_extraInks;
     unsigned m_greyWidth = 0, m_greyHeight = 0;
     QByteArray m_grey;
+    std::vector<uint8_t> m_ink;
+    unsigned m_paperRgb[3] = {0, 0, 0}; // RGB values from these (of 65535) are paper
     bool m_barcodeRead = false;
     tVR8_BarcodeData m_payload{};
     bool m_turned = false;

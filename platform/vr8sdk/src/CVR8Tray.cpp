@@ -9,7 +9,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -67,12 +66,10 @@ void CVR8Tray::Stop(CVR8Tray* tray)
 
 void CVR8Tray::Poll()
 {
-    static const QStringList patterns = {QStringLiteral("*.tif"), QStringLiteral("*.tiff"),
-                                         QStringLiteral("*.png"), QStringLiteral("*.jpg"),
-                                         QStringLiteral("*.jpeg"), QStringLiteral("*.bmp")};
     if (!m_dir.exists())
         QDir().mkpath(m_dir.path());
-    const QFileInfoList files = m_dir.entryInfoList(patterns, QDir::Files | QDir::Readable, QDir::Name);
+    // Every file is a sheet laid into the feeder; what cannot be read as a page is rejected when taken.
+    const QFileInfoList files = m_dir.entryInfoList(QDir::Files, QDir::Name);
     QMap<QString, Seen> now;
     for (const QFileInfo& file : files) {
         if (file.fileName().startsWith(QLatin1Char('.')))
@@ -115,7 +112,7 @@ void CVR8Tray::Take(const QString& name)
         QDir().mkpath(rejected.path());
         QFile::remove(rejected.filePath(QFileInfo(path).fileName()));
         QFile::rename(path, rejected.filePath(QFileInfo(path).fileName()));
-        std::fprintf(stderr, "VR-8 tray: %s was not fed: %s\n", qPrintable(name), qPrintable(reason));
+        qWarning("VR-8 tray: %s was not fed: %s", qPrintable(name), qPrintable(reason));
         return;
     }
     VR8Sim_Sheet sheet;

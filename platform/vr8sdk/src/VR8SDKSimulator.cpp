@@ -4,6 +4,7 @@
 #include "CVR8BarcodeWriter.h"
 #include "CVR8Instrument.h"
 #include "CVR8PrintingModel.h"
+#include "CVR8TileStrips.h"
 #include "CVR8Tray.h"
 
 #include <QFile>
@@ -63,6 +64,29 @@ void VR8Sim_SetCoverOpen(int open)
 int VR8Sim_SetTileStrip(const float* blocks, unsigned int count)
 {
     return Sim().SetTileStrip(blocks, count);
+}
+
+void VR8Sim_UseBuiltInTiles(void)
+{
+    CVR8TileStrips::Instance().UseBuiltIn();
+}
+
+int VR8Sim_BuiltInTileBlock(unsigned int tile, float block[VR8_BLOCK_VALUES])
+{
+    if (!block || tile > 13)
+        return -1;
+    CVR8TileStrips::BuiltInBlock(int(tile), block);
+    return 0;
+}
+
+void VR8Sim_ScriptStates(const uint32_t* states, unsigned int count)
+{
+    CVR8TileStrips::Instance().ScriptStates(states, count);
+}
+
+void VR8Sim_SetTileMeasurementTime(unsigned int milliseconds)
+{
+    CVR8TileStrips::Instance().SetDelay(int(std::min(milliseconds, 600000u)));
 }
 
 VR8Sim_Sheet* VR8Sim_SheetCreate(void)

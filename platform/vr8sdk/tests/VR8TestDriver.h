@@ -49,6 +49,9 @@ public:
         Drive = true;
         RecognitionMode = VR8_RECOG_AUTO;
         Coordinate = tVR8_ChartCoordinate{};
+        MatrixRows = MatrixColumns = 0;
+        Found = tVR8_ChartCoordinate{};
+        Reliability = 0;
         StepResults.clear();
         VR8_RegisterDeviceEventHandler(&VR8TestDriver::Handler);
         if (connect) {
@@ -97,14 +100,19 @@ public:
             image.pData = pixels.data();
             StepResults.push_back(VR8_GetCaptureResult(&result, &payload, &size, &image));
             const unsigned mode = RecognitionMode;
-            StepResults.push_back(VR8_StartPatchRecognition(&mode, mode == VR8_RECOG_AUTO ? nullptr : &Coordinate,
-                                                            nullptr, nullptr, nullptr));
+            if (mode == VR8_RECOG_MATRIX)
+                StepResults.push_back(VR8_StartPatchRecognition(&mode, nullptr, nullptr, &MatrixRows, &MatrixColumns));
+            else
+                StepResults.push_back(VR8_StartPatchRecognition(&mode, mode == VR8_RECOG_AUTO ? nullptr : &Coordinate,
+                                                                nullptr, nullptr, nullptr));
             break;
         }
         case VR8_SDK_RECOGNITION_DONE: {
             unsigned reliability = 0;
             tVR8_ChartCoordinate found{};
             StepResults.push_back(VR8_GetPatchRecognitionResult2(&reliability, nullptr, &found));
+            Reliability = reliability;
+            Found = found;
             Points.assign(size_t(found.PatchCount), tVR8_PatchMeasurePoint{});
             unsigned n = unsigned(Points.size());
             if (n)
@@ -140,7 +148,10 @@ public:
     bool Drive = true;
     unsigned RecognitionMode = VR8_RECOG_AUTO;
     tVR8_ChartCoordinate Coordinate{};
+    unsigned MatrixRows = 0, MatrixColumns = 0; // the grid Matrix mode looks for
     std::vector<int> StepResults;
+    tVR8_ChartCoordinate Found{}; // the recognition result and its reliability
+    unsigned Reliability = 0;
     std::vector<tVR8_PatchMeasurePoint> Points;
     std::vector<std::vector<float>> Blocks;
     std::vector<tVR8_PatchPosition> Positions;

@@ -1,6 +1,6 @@
 #ifndef VR8TESTPAGE_H
 #define VR8TESTPAGE_H
-// Chart pages for the sheet tray in the tests: a one-sheet chart of one area and the QR code top left,
+// Chart pages for the sheet tray in the tests: a one-sheet chart of one or more areas and the QR code top left,
 // written the way the program's TIFF output writes pages for printing (300 dpi, RGB or CMYK).  Call
 // Magick::InitializeMagick once before writing.
 #include "VR8SDK.h"
@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QtTest>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -21,35 +22,69 @@ namespace {
 
 const double kPixelsPerUnit = 300.0 / 2540.0; // pixels per 0.01 mm at 300 dpi
 
-// A one-sheet chart: one area of patches and the QR code top left.
+// One patch area of a test chart: its grid and where it lies (0.01 mm; the gaps are pitches).
+struct TestArea {
+    int Rows = 0, Columns = 0;
+    tVR8_ChartCoordinate::VR8_AreaCoordinate Place{};
+};
+
+// A rectangle printed over the patches (0.01 mm), to spoil a page.
+struct TestMark {
+    int Left, Top, Width, Height;
+    std::array<float, 4> Colour;
+};
+
+// A one-sheet chart: areas of patches and the QR code top left.  Without `Areas` the chart has one area
+// of Rows x Columns, 18 mm patches 3 mm apart.
 struct TestChart {
     int Rows = 0, Columns = 0;
+    int Width = 21000, Height = 29700; // A4 portrait
     bool Cmyk = false;
-    std::vector<std::array<float, 4>> Colours; // row by row
+    std::vector<TestArea> Areas;
+    std::vector<std::array<float, 4>> Colours; // area by area, row by row
     bool Barcode = true;
+    std::vector<TestMark> Marks;               // printed after the patches
+    std::array<float, 4> Paper{255, 255, 255, 0}; // RGB pages: the paper as a scan shows it
+    int Noise = 0;                             // RGB pages: each value off by up to this, as in a scan
 
+    std::vector<TestArea> Layout() const
+    {
+        if (!Areas.empty())
+            return Areas;
+        return {TestArea{Rows, Columns, {1500, 6000, 1800, 1800, 2100, 2100}}};
+    }
     tVR8_ChartCoordinate Coordinate() const
     {
         tVR8_ChartCoordinate c{};
-        c.Width = 21000;
-        c.Height = 29700;
-        c.AreaCount = 1;
+        c.Width = Width;
+        c.Height = Height;
+        // The instrument's record holds 50 areas; a page may print more.
+        const std::vector<TestArea> areas = Layout();
+        c.AreaCount = std::min(int(areas.size()), int(VR8_MAX_AREAS));
+        int left = int(Colours.size());
+        for (size_t a = 0; a < size_t(c.AreaCount); ++a) {
+            const int patches = std::min(left, areas[a].Rows * areas[a].Columns);
+            left -= patches;
+            c.AreaLayout[a] = tVR8_AreaLayout{areas[a].Rows, areas[a].Columns, patches};
+            c.AreaCoordinate[a] = areas[a].Place;
+        }
         c.PatchCount = int(Colours.size());
-        c.AreaLayout[0] = tVR8_AreaLayout{Rows, Columns, int(Colours.size())};
-        c.AreaCoordinate[0] = {1500, 6000, 1800, 1800, 2100, 2100}; // 18 mm patches, 3 mm apart
         return c;
     }
     tVR8_BarcodeData Payload() const
     {
+        const tVR8_ChartCoordinate c = Coordinate();
         tVR8_BarcodeData p{};
         std::memcpy(p.Instrument, "VR-8", 4);
         std::memcpy(p.Type, "000", 3);
         std::memcpy(p.ChartId, "TRAYTEST", 8);
         p.SheetCount = 1;
         p.SheetNumber = 1;
-        p.PatchCount = int(Colours.size());
-        p.AreaCount = 1;
-        p.AreaLayout[0] = tVR8_BarcodeAreaLayout{Rows, Columns, int(Colours.size())};
+        p.PatchCount = c.PatchCount;
+        p.AreaCount = c.AreaCount;
+        for (int a = 0; a < c.AreaCount; ++a)
+            p.AreaLayout[a] = tVR8_BarcodeAreaLayout{c.AreaLayout[a].RowCount, c.AreaLayout[a].ColumnCount,
+                                                     c.AreaLayout[a].PatchCount};
         return p;
     }
 };
@@ -60,27 +95,39 @@ int Px(int units)
 }
 
 // Writes the page as the program's TIFF output does: 300 dpi, patches as filled rectangles (RGB) or a
-// CMYK raster, the QR image of the SDK at (10 mm, 10 mm).  damage: a white bar across the QR symbol.
+// CMYK raster, the QR image of the SDK at (10 mm, 10 mm).  damage: a white bar across the QR symbol;
+// sideways: the page lies on its side, turned a quarter clockwise (1) or counter-clockwise (-1).
 void WritePage(const TestChart& chart, const QString& qrPath, const QString& path, bool turned = false,
-               bool damage = false)
+               bool damage = false, int sideways = 0)
 {
-    const tVR8_ChartCoordinate c = chart.Coordinate();
-    const int w = Px(c.Width), h = Px(c.Height);
+    const int w = Px(chart.Width), h = Px(chart.Height);
     const int channels = chart.Cmyk ? 4 : 3;
     std::vector<unsigned char> raster(size_t(w) * h * channels, chart.Cmyk ? 0 : 255);
+    if (!chart.Cmyk)
+        for (size_t i = 0; i < raster.size(); ++i)
+            raster[i] = (unsigned char)chart.Paper[i % 3];
     auto put = [&](int x, int y, const std::array<float, 4>& colour) {
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return;
         unsigned char* p = &raster[(size_t(y) * w + x) * channels];
         for (int k = 0; k < channels; ++k)
             p[k] = chart.Cmyk ? (unsigned char)(colour[size_t(k)] / 100.0f * 255.0f) : (unsigned char)colour[size_t(k)];
     };
-    const auto& a = c.AreaCoordinate[0];
-    for (size_t i = 0; i < chart.Colours.size(); ++i) {
-        const int r = int(i) / chart.Columns, col = int(i) % chart.Columns;
-        const int left = Px(a.LeftTopX + col * a.PatchWidthGap), top = Px(a.LeftTopY + r * a.PatchHeightGap);
-        for (int y = top; y < top + Px(a.PatchHeight); ++y)
-            for (int x = left; x < left + Px(a.PatchWidth); ++x)
-                put(x, y, chart.Colours[i]);
+    size_t next = 0;
+    for (const TestArea& area : chart.Layout()) {
+        const auto& a = area.Place;
+        for (int i = 0; i < area.Rows * area.Columns && next < chart.Colours.size(); ++i, ++next) {
+            const int r = i / area.Columns, col = i % area.Columns;
+            const int left = Px(a.LeftTopX + col * a.PatchWidthGap), top = Px(a.LeftTopY + r * a.PatchHeightGap);
+            for (int y = top; y < top + Px(a.PatchHeight); ++y)
+                for (int x = left; x < left + Px(a.PatchWidth); ++x)
+                    put(x, y, chart.Colours[next]);
+        }
     }
+    for (const TestMark& m : chart.Marks)
+        for (int y = Px(m.Top); y < Px(m.Top + m.Height); ++y)
+            for (int x = Px(m.Left); x < Px(m.Left + m.Width); ++x)
+                put(x, y, m.Colour);
     if (chart.Barcode) {
         const QImage qr = QImage(qrPath).convertToFormat(QImage::Format_Grayscale8);
         QVERIFY(!qr.isNull());
@@ -94,11 +141,32 @@ void WritePage(const TestChart& chart, const QString& qrPath, const QString& pat
                 put(Px(1000) + x, Px(1000) + y, dark ? ink : paper);
             }
     }
+    if (chart.Noise > 0 && !chart.Cmyk) {
+        uint32_t state = 12345u; // the same noise on every run
+        for (unsigned char& v : raster) {
+            state = state * 1664525u + 1013904223u;
+            const int offset = int((state >> 16) % unsigned(2 * chart.Noise + 1)) - chart.Noise;
+            v = (unsigned char)std::clamp(int(v) + offset, 0, 255);
+        }
+    }
     if (turned)
         for (size_t i = 0, j = size_t(w) * h - 1; i < j; ++i, --j)
             for (int k = 0; k < channels; ++k)
                 std::swap(raster[i * channels + k], raster[j * channels + k]);
-    Magick::Image image(size_t(w), size_t(h), chart.Cmyk ? "CMYK" : "RGB", Magick::CharPixel, raster.data());
+    int outWidth = w, outHeight = h;
+    if (sideways != 0) {
+        // Clockwise (x, y) goes to (h - 1 - y, x), counter-clockwise to (y, w - 1 - x).
+        std::vector<unsigned char> turnedRaster(raster.size());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int nx = sideways > 0 ? h - 1 - y : y, ny = sideways > 0 ? x : w - 1 - x;
+                std::copy_n(&raster[(size_t(y) * w + x) * channels], channels, &turnedRaster[(size_t(ny) * h + nx) * channels]);
+            }
+        raster.swap(turnedRaster);
+        std::swap(outWidth, outHeight);
+    }
+    Magick::Image image(size_t(outWidth), size_t(outHeight), chart.Cmyk ? "CMYK" : "RGB", Magick::CharPixel,
+                        raster.data());
     image.density(Magick::Geometry(300, 300));
     image.resolutionUnits(MagickCore::PixelsPerInchResolution);
     image.depth(8);

@@ -367,6 +367,41 @@ void tst_VR8SDKColour::deltaE2000_data()
     QTest::newRow("13") << QVector<float>{50.0f, 2.5f, 0.0f, 56.0f, -27.0f, -3.0f} << 31.9030f;
     QTest::newRow("14") << QVector<float>{50.0f, 2.5f, 0.0f, 58.0f, 24.0f, 15.0f} << 19.4535f;
     QTest::newRow("identical") << QVector<float>{60.0f, 10.0f, -10.0f, 60.0f, 10.0f, -10.0f} << 0.0f;
+    // The whole of Table 1 of the same paper (its 34 pairs, published to 4 decimals).
+    QTest::newRow("pair 01") << QVector<float>{50.0000f, 2.6772f, -79.7751f, 50.0000f, 0.0000f, -82.7485f} << 2.0425f;
+    QTest::newRow("pair 02") << QVector<float>{50.0000f, 3.1571f, -77.2803f, 50.0000f, 0.0000f, -82.7485f} << 2.8615f;
+    QTest::newRow("pair 03") << QVector<float>{50.0000f, 2.8361f, -74.0200f, 50.0000f, 0.0000f, -82.7485f} << 3.4412f;
+    QTest::newRow("pair 04") << QVector<float>{50.0000f, -1.3802f, -84.2814f, 50.0000f, 0.0000f, -82.7485f} << 1.0000f;
+    QTest::newRow("pair 05") << QVector<float>{50.0000f, -1.1848f, -84.8006f, 50.0000f, 0.0000f, -82.7485f} << 1.0000f;
+    QTest::newRow("pair 06") << QVector<float>{50.0000f, -0.9009f, -85.5211f, 50.0000f, 0.0000f, -82.7485f} << 1.0000f;
+    QTest::newRow("pair 07") << QVector<float>{50.0000f, 0.0000f, 0.0000f, 50.0000f, -1.0000f, 2.0000f} << 2.3669f;
+    QTest::newRow("pair 08") << QVector<float>{50.0000f, -1.0000f, 2.0000f, 50.0000f, 0.0000f, 0.0000f} << 2.3669f;
+    QTest::newRow("pair 09") << QVector<float>{50.0000f, 2.4900f, -0.0010f, 50.0000f, -2.4900f, 0.0009f} << 7.1792f;
+    QTest::newRow("pair 10") << QVector<float>{50.0000f, 2.4900f, -0.0010f, 50.0000f, -2.4900f, 0.0010f} << 7.1792f;
+    QTest::newRow("pair 11") << QVector<float>{50.0000f, 2.4900f, -0.0010f, 50.0000f, -2.4900f, 0.0011f} << 7.2195f;
+    QTest::newRow("pair 12") << QVector<float>{50.0000f, 2.4900f, -0.0010f, 50.0000f, -2.4900f, 0.0012f} << 7.2195f;
+    QTest::newRow("pair 13") << QVector<float>{50.0000f, -0.0010f, 2.4900f, 50.0000f, 0.0009f, -2.4900f} << 4.8045f;
+    QTest::newRow("pair 14") << QVector<float>{50.0000f, -0.0010f, 2.4900f, 50.0000f, 0.0010f, -2.4900f} << 4.8045f;
+    QTest::newRow("pair 15") << QVector<float>{50.0000f, -0.0010f, 2.4900f, 50.0000f, 0.0011f, -2.4900f} << 4.7461f;
+    QTest::newRow("pair 16") << QVector<float>{50.0000f, 2.5000f, 0.0000f, 50.0000f, 0.0000f, -2.5000f} << 4.3065f;
+    QTest::newRow("pair 17") << QVector<float>{50.0000f, 2.5000f, 0.0000f, 73.0000f, 25.0000f, -18.0000f} << 27.1492f;
+    QTest::newRow("pair 18") << QVector<float>{50.0000f, 2.5000f, 0.0000f, 61.0000f, -5.0000f, 29.0000f} << 22.8977f;
+    QTest::newRow("pair 19") << QVector<float>{50.0000f, 2.5000f, 0.0000f, 56.0000f, -27.0000f, -3.0000f} << 31.9030f;
+    QTest::newRow("pair 20") << QVector<float>{50.0000f, 2.5000f, 0.0000f, 58.0000f, 24.0000f, 15.0000f} << 19.4535f;
+    QTest::newRow("pair 21") << QVector<float>{50.0000f, 2.5000f, 0.0000f, 50.0000f, 3.1736f, 0.5854f} << 1.0000f;
+    QTest::newRow("pair 22") << QVector<float>{50.0000f, 2.5000f, 0.0000f, 50.0000f, 3.2972f, 0.0000f} << 1.0000f;
+    QTest::newRow("pair 23") << QVector<float>{50.0000f, 2.5000f, 0.0000f, 50.0000f, 1.8634f, 0.5757f} << 1.0000f;
+    QTest::newRow("pair 24") << QVector<float>{50.0000f, 2.5000f, 0.0000f, 50.0000f, 3.2592f, 0.3350f} << 1.0000f;
+    QTest::newRow("pair 25") << QVector<float>{60.2574f, -34.0099f, 36.2677f, 60.4626f, -34.1751f, 39.4387f} << 1.2644f;
+    QTest::newRow("pair 26") << QVector<float>{63.0109f, -31.0961f, -5.8663f, 62.8187f, -29.7946f, -4.0864f} << 1.2630f;
+    QTest::newRow("pair 27") << QVector<float>{61.2901f, 3.7196f, -5.3901f, 61.4292f, 2.2480f, -4.9620f} << 1.8731f;
+    QTest::newRow("pair 28") << QVector<float>{35.0831f, -44.1164f, 3.7933f, 35.0232f, -40.0716f, 1.5901f} << 1.8645f;
+    QTest::newRow("pair 29") << QVector<float>{22.7233f, 20.0904f, -46.6940f, 23.0331f, 14.9730f, -42.5619f} << 2.0373f;
+    QTest::newRow("pair 30") << QVector<float>{36.4612f, 47.8580f, 18.3852f, 36.2715f, 50.5065f, 21.2231f} << 1.4146f;
+    QTest::newRow("pair 31") << QVector<float>{90.8027f, -2.0831f, 1.4410f, 91.1528f, -1.6435f, 0.0447f} << 1.4441f;
+    QTest::newRow("pair 32") << QVector<float>{90.9257f, -0.5406f, -0.9208f, 88.6381f, -0.8985f, -0.7239f} << 1.5381f;
+    QTest::newRow("pair 33") << QVector<float>{6.7747f, -0.2908f, -2.4247f, 5.8714f, -0.0985f, -2.2286f} << 0.6377f;
+    QTest::newRow("pair 34") << QVector<float>{2.0776f, 0.0795f, -1.1350f, 0.9033f, -0.0636f, -0.5514f} << 0.9082f;
 }
 
 void tst_VR8SDKColour::deltaE2000()

@@ -4,11 +4,13 @@
 
 #include "SpectralBlock.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
+#include <initializer_list>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -52,15 +54,25 @@ void FeedLayoutSheet(const tVR8_ChartCoordinate& layout, unsigned jobId = 0, uns
     VR8Sim_SheetFree(sheet);
 }
 
+// The events of one sheet, from the feed to the end of its measurement.
 Events SheetEvents(unsigned patches, unsigned perEvent)
 {
-    Events e{1, 3, 5, 7};
+    Events e{3, 5, 7};
     for (unsigned n = 0; n < patches;) {
         n = std::min(patches, n + perEvent);
         e.push_back(11);
     }
     e.push_back(9);
     return e;
+}
+
+// Event lists one after the other; {1} stands for the instrument saying that it waits for a sheet.
+Events Join(std::initializer_list<Events> parts)
+{
+    Events all;
+    for (const Events& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
 }
 
 unsigned StatusWord(unsigned offset)
@@ -80,6 +92,8 @@ class tst_VR8SDKEvents : public QObject
     Q_OBJECT
 
 private slots:
+    void waitingForSheetWhenReady_data();
+    void waitingForSheetWhenReady();
     void sheetEventsInOrder_data();
     void sheetEventsInOrder();
     void stopAtEveryStage_data();
@@ -108,6 +122,8 @@ private slots:
     void networkSetting();
     void statusWords();
     void tileMeasurement();
+    void builtInTileStrips();
+    void scriptedStates();
     void manualClipping();
 };
 
@@ -143,11 +159,13 @@ void tst_VR8SDKEvents::sheetEventsInOrder()
     VR8Sim_SheetFree(sheet);
     VR8TestDriver::Drain();
 
-    QCOMPARE(Text(D().EventNumbers()), Text(SheetEvents(patches, perEvent)));
+    // Ready after connecting, the sheet, and ready again after it.
+    QCOMPARE(Text(D().EventNumbers()), Text(Join({{1}, SheetEvents(patches, perEvent), {1}})));
     for (int r : D().StepResults)
         QCOMPARE(r, 0);
     unsigned lastCount = 0;
-    for (const auto& e : D().Events) {
+    const std::vector<VR8RecordedEvent> sheetEvents(D().Events.begin() + 1, D().Events.end() - 1);
+    for (const auto& e : sheetEvents) {
         QCOMPARE(e.JobId, 7u);
         QCOMPARE(e.Sheet, 1u);
         QCOMPARE(e.Thread, QThread::currentThread());
@@ -157,7 +175,8 @@ void tst_VR8SDKEvents::sheetEventsInOrder()
             lastCount = e.Count;
         }
     }
-    QCOMPARE(D().Events.back().Count, patches);
+    QCOMPARE(sheetEvents.back().Count, patches);
+    QCOMPARE(D().Events.back().JobId, 0u); // waiting belongs to no sheet
     QCOMPARE(D().Blocks.size(), size_t(patches));
     for (unsigned i = 0; i < patches; ++i)
         QCOMPARE(D().Blocks[i][SPECTRAL_BLOCK_REFLECTANCE], 0.1f + 0.01f * i);
@@ -171,13 +190,14 @@ void tst_VR8SDKEvents::stopAtEveryStage_data()
     QTest::addColumn<unsigned>("stage");
     QTest::addColumn<bool>("exitInsteadOfStop");
     QTest::addColumn<Events>("expected");
+    // Event 10 says that the instrument is idle again; a sheet measured to its end is followed by event 1.
     QTest::newRow("stop after feed") << 3u << false << Events{1, 3, 10};
     QTest::newRow("stop after capture") << 5u << false << Events{1, 3, 5, 10};
     QTest::newRow("stop after recognition") << 7u << false << Events{1, 3, 5, 7, 10};
     QTest::newRow("stop after first patch") << 11u << false << Events{1, 3, 5, 7, 11, 10};
     QTest::newRow("stop after the sheet, still in measuring mode") << 9u << false << Events{1, 3, 5, 7, 11, 11, 9, 10};
     QTest::newRow("exit after capture") << 5u << true << Events{1, 3, 5, 10};
-    QTest::newRow("exit after the sheet") << 9u << true << Events{1, 3, 5, 7, 11, 11, 9};
+    QTest::newRow("exit after the sheet") << 9u << true << Events{1, 3, 5, 7, 11, 11, 9, 1};
 }
 
 void tst_VR8SDKEvents::stopAtEveryStage()
@@ -230,11 +250,11 @@ void tst_VR8SDKEvents::stopWithNextFeedGoesOnWithNextSheet()
         FeedLayoutSheet(layout);
         VR8TestDriver::Drain();
         // The first sheet's capture answer is already running when it is stopped; its later steps are dropped.
-        const Events expected = nextFeed ? Events{1, 3, 5, 10, 1, 3, 5, 7, 11, 9} : Events{1, 3, 5, 10};
+        const Events expected = nextFeed ? Events{1, 3, 5, 10, 3, 5, 7, 11, 9, 1} : Events{1, 3, 5, 10};
         QCOMPARE(Text(D().EventNumbers()), Text(expected));
         QCOMPARE(VR8Sim_FeederCount(), 0u);
         if (nextFeed)
-            QCOMPARE(D().Events.back().Sheet, 2u);
+            QCOMPARE(D().Events[D().Events.size() - 2].Sheet, 2u);
     }
 }
 
@@ -249,7 +269,7 @@ void tst_VR8SDKEvents::heldMeasuringModeKeepsNextSheetWaiting()
     FeedLayoutSheet(MakeLayout(1, 1, 1));
     FeedLayoutSheet(MakeLayout(1, 1, 1));
     VR8TestDriver::Drain();
-    QCOMPARE(Text(D().EventNumbers()), Text(SheetEvents(1, 1)));
+    QCOMPARE(Text(D().EventNumbers()), Text(Join({{1}, SheetEvents(1, 1)})));
     QCOMPARE(VR8Sim_FeederCount(), 1u);
     QCOMPARE(StatusWord(offsetof(tVR8_Status, State)), unsigned(VR8_STATE_SHEET_DONE));
     QCOMPARE(StatusWord(offsetof(tVR8_Status, MeasuringMode)), 1u);
@@ -258,11 +278,8 @@ void tst_VR8SDKEvents::heldMeasuringModeKeepsNextSheetWaiting()
     const unsigned zero = 0;
     QCOMPARE(VR8_ExitMeasurement(&zero, nullptr), 0); // from the window, outside the handler
     VR8TestDriver::Drain();
-    Events both = SheetEvents(1, 1);
-    const Events second = SheetEvents(1, 1);
-    both.insert(both.end(), second.begin(), second.end());
-    QCOMPARE(Text(D().EventNumbers()), Text(both));
-    QCOMPARE(D().Events.back().Sheet, 2u);
+    QCOMPARE(Text(D().EventNumbers()), Text(Join({{1}, SheetEvents(1, 1), {1}, SheetEvents(1, 1), {1}})));
+    QCOMPARE(D().Events[D().Events.size() - 2].Sheet, 2u);
 }
 
 void tst_VR8SDKEvents::callInsideHandlerIsQueued()
@@ -307,13 +324,11 @@ void tst_VR8SDKEvents::eventsFromAnotherThreadArriveOnHandlerThread()
     });
     other.join();
     VR8TestDriver::Drain();
-    Events expected{1};
-    const Events sheet = SheetEvents(3, 1);
-    expected.insert(expected.end(), sheet.begin(), sheet.end());
-    QCOMPARE(Text(D().EventNumbers()), Text(expected));
-    QCOMPARE(D().Events.front().JobId, 5u);
-    QCOMPARE(D().Events.front().Sheet, 6u);
-    QCOMPARE(D().Events.front().Count, 7u);
+    QCOMPARE(Text(D().EventNumbers()), Text(Join({{1, 1}, SheetEvents(3, 1), {1}})));
+    // The instrument's own waiting after connecting, then the one raised from the other thread.
+    QCOMPARE(D().Events[1].JobId, 5u);
+    QCOMPARE(D().Events[1].Sheet, 6u);
+    QCOMPARE(D().Events[1].Count, 7u);
     for (const auto& e : D().Events)
         QCOMPARE(e.Thread, QThread::currentThread());
 }
@@ -397,7 +412,7 @@ void tst_VR8SDKEvents::concurrentCallsKeepTheInstrumentConsistent()
     D().Positions.clear();
     FeedLayoutSheet(MakeLayout(1, 1, 2));
     VR8TestDriver::Drain();
-    QCOMPARE(Text(D().EventNumbers()), Text(SheetEvents(2, 1)));
+    QCOMPARE(Text(D().EventNumbers()), Text(Join({SheetEvents(2, 1), {1}}))); // it was waiting already
 }
 
 void tst_VR8SDKEvents::errorEventEndsSheet_data()
@@ -422,6 +437,7 @@ void tst_VR8SDKEvents::errorEventEndsSheet()
     FeedLayoutSheet(MakeLayout(1, 1, 3));
     FeedLayoutSheet(MakeLayout(1, 1, 3)); // given back: the run ends with the error
     VR8TestDriver::Drain();
+    // The error report is the last word on the sheet: no waiting for a sheet follows it.
     QCOMPARE(Text(D().EventNumbers()), Text((Events{1, 3, 5, 7, 11, error})));
     QCOMPARE(VR8Sim_FeederCount(), 0u);
 }
@@ -442,7 +458,7 @@ void tst_VR8SDKEvents::continueAfterErrorFeedsNextSheet()
     VR8TestDriver::Drain();
     QCOMPARE(continueWord, 1u);
     // The measuring answer given to event 7 of the first sheet is dropped with the sheet.
-    QCOMPARE(Text(D().EventNumbers()), Text((Events{1, 3, 5, 7, 202, 1, 3, 5, 7, 11, 9})));
+    QCOMPARE(Text(D().EventNumbers()), Text((Events{1, 3, 5, 7, 202, 3, 5, 7, 11, 9, 1})));
     QCOMPARE(StatusWord(offsetof(tVR8_Status, AutoFeedContinue)), 0u);
 }
 
@@ -560,7 +576,7 @@ void tst_VR8SDKEvents::recognitionWithoutScriptedLayout()
         QCOMPARE(Text(D().EventNumbers()), Text((Events{1, 3, 5})));
         return;
     }
-    QCOMPARE(Text(D().EventNumbers()), Text(SheetEvents(4, 1)));
+    QCOMPARE(Text(D().EventNumbers()), Text(Join({{1}, SheetEvents(4, 1), {1}})));
     // The points are the centres of the given patches.
     QCOMPARE(D().Points.size(), size_t(4));
     QCOMPARE(D().Points[3].X, 1000 + 1200 + 500);
@@ -869,15 +885,72 @@ void tst_VR8SDKEvents::statusWords()
     VR8Sim_SetCoverOpen(1);
     FeedLayoutSheet(MakeLayout(1, 1, 1));
     VR8TestDriver::Drain();
-    QCOMPARE(Text(D().EventNumbers()), Text((Events{1, 3, 101})));
+    // Closing the cover while idle made the instrument ready again: it said so (the second 1).
+    QCOMPARE(Text(D().EventNumbers()), Text((Events{1, 1, 3, 101})));
     VR8Sim_SetCoverOpen(0);
     VR8TestDriver::Drain();
-    QCOMPARE(Text(D().EventNumbers()), Text((Events{1, 3, 101, 1, 3})));
+    QCOMPARE(Text(D().EventNumbers()), Text((Events{1, 1, 3, 101, 1, 3})));
+}
+
+void tst_VR8SDKEvents::waitingForSheetWhenReady_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<Events>("expected");
+    QTest::newRow("connected") << "connect" << Events{1};
+    QTest::newRow("connected, periodic calibration due") << "due connect" << Events{1};
+    QTest::newRow("handler registered after connecting") << "unregister connect register" << Events{1};
+    QTest::newRow("connected again") << "connect disconnect connect" << Events{1, 1};
+    QTest::newRow("cover opened and closed") << "connect open close" << Events{1, 1};
+    QTest::newRow("cover closed, not connected") << "open close" << Events{};
+    QTest::newRow("another computer took it") << "connect other" << Events{1, 0};
+    QTest::newRow("fatal error") << "connect fatal" << Events{1, 301};
+    QTest::newRow("paper jam, then a stop") << "connect jam stop" << Events{1, 102};
+    QTest::newRow("cover opened during a sheet, then closed") << "connect feed open close" << Events{1, 3, 101, 1};
+}
+
+void tst_VR8SDKEvents::waitingForSheetWhenReady()
+{
+    // Event 1 is the instrument's own: raised once whenever it becomes ready with no sheet inside.
+    QFETCH(QString, steps);
+    QFETCH(Events, expected);
+    D().Start(false);
+    tVR8_DeviceData device{};
+    device.ConnectionType = VR8_CONNECTION_USB;
+    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
+    for (const QString& step : steps.split(QLatin1Char(' '))) {
+        if (step == "due")
+            VR8Sim_SetCalibrationDue(1);
+        else if (step == "connect") {
+            const int connected = VR8_Connect(&device, "test");
+            QVERIFY(connected == VR8_OK || connected == VR8_RESULT_CALIBRATION_DUE);
+        }
+        else if (step == "disconnect")
+            QCOMPARE(VR8_Disconnect(), 0);
+        else if (step == "unregister")
+            QCOMPARE(VR8_RegisterDeviceEventHandler(nullptr), 0);
+        else if (step == "register")
+            QCOMPARE(VR8_RegisterDeviceEventHandler(&VR8TestDriver::Handler), 0);
+        else if (step == "open" || step == "close")
+            VR8Sim_SetCoverOpen(step == "open");
+        else if (step == "other" || step == "fatal" || step == "jam")
+            VR8Sim_RaiseEvent(step == "other" ? VR8_SDK_ANOTHER_CLIENT
+                                              : (step == "fatal" ? VR8_SDK_FATAL_ERROR : VR8_SDK_PAPER_JAM), 0, 0, 0);
+        else if (step == "feed") {
+            D().Drive = false;
+            FeedLayoutSheet(MakeLayout(1, 1, 1));
+        } else if (step == "stop") {
+            const bool next = false;
+            QCOMPARE(VR8_StopMeasurement(&next), 0);
+        }
+        VR8TestDriver::Drain();
+    }
+    QCOMPARE(Text(D().EventNumbers()), Text(expected));
 }
 
 void tst_VR8SDKEvents::tileMeasurement()
 {
     D().Start();
+    VR8Sim_SetTileStrip(nullptr, 0); // take the built-in strips out
     std::vector<float> out(7 * VR8_BLOCK_VALUES, -1.0f);
     QCOMPARE(JIG_TileMeasurement(out.data(), 7), int(VR8_ERR_NO_TILES));
     std::vector<float> strip;
@@ -893,6 +966,76 @@ void tst_VR8SDKEvents::tileMeasurement()
     QVERIFY(out == strip);
     VR8_Disconnect();
     QCOMPARE(JIG_TileMeasurement(out.data(), 7), int(VR8_ERR_NOT_CONNECTED));
+}
+
+void tst_VR8SDKEvents::builtInTileStrips()
+{
+    // Strip 1 lies after connecting; each measured strip is swapped for the other one.
+    D().Start();
+    std::vector<float> strip1(7 * VR8_BLOCK_VALUES), strip2(7 * VR8_BLOCK_VALUES), again(7 * VR8_BLOCK_VALUES);
+    QCOMPARE(JIG_TileMeasurement(strip1.data(), 7), 0);
+    QCOMPARE(JIG_TileMeasurement(strip2.data(), 7), 0);
+    QCOMPARE(JIG_TileMeasurement(again.data(), 7), 0);
+    QVERIFY(again == strip1);
+    QVERIFY(strip1 != strip2);
+    for (unsigned tile = 0; tile < 14; ++tile) {
+        std::vector<float> block(VR8_BLOCK_VALUES);
+        QCOMPARE(VR8Sim_BuiltInTileBlock(tile, block.data()), 0);
+        const std::vector<float>& strip = tile < 7 ? strip1 : strip2;
+        QVERIFY(std::equal(block.begin(), block.end(), strip.begin() + (tile % 7) * VR8_BLOCK_VALUES));
+        QVERIFY(SpectralBlockIsValid(block.data()));
+        QCOMPARE(block[SPECTRAL_BLOCK_SOURCE], float(SPECTRAL_SOURCE_TILE));
+    }
+    float dummy[VR8_BLOCK_VALUES];
+    QCOMPARE(VR8Sim_BuiltInTileBlock(14, dummy), -1);
+
+    // A failed measurement leaves the strip where it is; a new connection lays strip 1 again.
+    QCOMPARE(JIG_TileMeasurement(again.data(), 7), 0); // strip 2 measured, strip 1 lies
+    VR8Sim_SetCoverOpen(1);
+    QCOMPARE(JIG_TileMeasurement(again.data(), 7), int(VR8_ERR_COVER_OPEN));
+    VR8Sim_SetCoverOpen(0);
+    QCOMPARE(JIG_TileMeasurement(again.data(), 7), 0);
+    QVERIFY(again == strip1);
+    QCOMPARE(JIG_TileMeasurement(again.data(), 7), 0); // strip 1 measured, strip 2 lies
+    VR8_Disconnect();
+    tVR8_DeviceData device{};
+    device.ConnectionType = VR8_CONNECTION_USB;
+    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
+    QCOMPARE(VR8_Connect(&device, "test (host)"), 0);
+    QCOMPARE(JIG_TileMeasurement(again.data(), 7), 0);
+    QVERIFY(again == strip1);
+
+    // A laid strip replaces them until the built-in ones are asked for again.
+    std::vector<float> laid(7 * VR8_BLOCK_VALUES, 0.0f);
+    QCOMPARE(VR8Sim_SetTileStrip(laid.data(), 7), 0);
+    QCOMPARE(JIG_TileMeasurement(again.data(), 7), 0);
+    QVERIFY(again == laid);
+    VR8Sim_UseBuiltInTiles();
+    QCOMPARE(JIG_TileMeasurement(again.data(), 7), 0);
+    QVERIFY(again == strip1);
+
+    // With a measuring time the call blocks at least that long.
+    VR8Sim_SetTileMeasurementTime(150);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(JIG_TileMeasurement(again.data(), 7), 0);
+    QVERIFY(clock.elapsed() >= 150);
+    QVERIFY(again == strip2);
+}
+
+void tst_VR8SDKEvents::scriptedStates()
+{
+    D().Start();
+    const uint32_t states[] = { 101, 101, 1 };
+    VR8Sim_ScriptStates(states, 3);
+    VR8Sim_SetCoverOpen(1); // the real state after the script
+    QList<uint32_t> read;
+    for (int i = 0; i < 4; ++i) {
+        tVR8_Status status{};
+        QCOMPARE(VR8_GetStatus(&status), 0);
+        read << status.State;
+    }
+    QCOMPARE(read, (QList<uint32_t>{ 101, 101, 1, 101 }));
 }
 
 void tst_VR8SDKEvents::manualClipping()

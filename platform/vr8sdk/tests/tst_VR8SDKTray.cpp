@@ -11,12 +11,14 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <tiffio.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <cstring>
 
 namespace {
@@ -60,6 +62,94 @@ TestChart CmykChart()
     return chart;
 }
 
+// The measured patches of the one-area RGB chart, each in its row and column, and their dE*ab (M1) to
+// the design; the last patch (sRGB white, lighter than the paper) is left out.
+void DeltaEsToDesign(const TestChart& chart, const VR8TestDriver& d, std::vector<double>& errors)
+{
+    errors.clear();
+    QVERIFY(d.Blocks.size() >= chart.Colours.size());
+    for (size_t i = 0; i + 1 < chart.Colours.size(); ++i) {
+        QCOMPARE(d.Positions[i].Row, unsigned(i / chart.Columns));
+        QCOMPARE(d.Positions[i].Column, unsigned(i % chart.Columns));
+        float measured[3], designed[3];
+        Lab(d.Blocks[i], 2, measured);
+        CalculateSRGBtoLAB(designed, chart.Colours[i].data());
+        errors.push_back(DeltaE(measured, designed));
+    }
+}
+
+// A page of patch grids given in mm: {rows, columns, patch side, pitch, left, top} per grid.
+TestChart GridPage(const std::vector<std::array<double, 6>>& grids, bool landscape = false)
+{
+    TestChart chart;
+    if (landscape)
+        std::swap(chart.Width, chart.Height);
+    for (const auto& g : grids) {
+        auto units = [](double mm) { return int(std::lround(mm * 100.0)); };
+        chart.Areas.push_back(TestArea{int(g[0]), int(g[1]),
+                                       {units(g[4]), units(g[5]), units(g[2]), units(g[2]), units(g[3]), units(g[3])}});
+        for (int i = 0; i < int(g[0] * g[1]); ++i) {
+            const int n = int(chart.Colours.size());
+            chart.Colours.push_back({float(30 + (n * 37) % 180), float(30 + (n * 59) % 180), float(30 + (n * 83) % 180), 0});
+        }
+    }
+    return chart;
+}
+
+TestChart GridPage(int which)
+{
+    switch (which) {
+    case 0: // one grid
+        return GridPage({{4, 6, 15, 18, 15, 75}});
+    case 1: // two grids of different pitches side by side
+        return GridPage({{5, 4, 10, 12.5, 15, 75}, {3, 3, 20, 24, 100, 75}});
+    case 2: // three grids: two side by side, one below
+        return GridPage({{3, 8, 8, 10, 15, 75}, {2, 3, 25, 30, 110, 75}, {6, 10, 6, 7, 20, 160}});
+    case 3: // two grids on an A4 landscape page
+        return GridPage({{4, 5, 16, 20, 15, 75}, {3, 4, 20, 25, 160, 75}}, true);
+    case 4: { // no grid: the patches are gone
+        TestChart chart = GridPage(0);
+        chart.Colours.assign(chart.Colours.size(), {255, 255, 255, 0});
+        return chart;
+    }
+    case 5: { // a dark stain in the middle of patch (1, 2)
+        TestChart chart = GridPage(0);
+        chart.Marks.push_back(TestMark{1500 + 2 * 1800 + 550, 7500 + 1800 + 550, 400, 400, {20, 20, 20, 0}});
+        return chart;
+    }
+    case 6: { // patch (2, 3) printed 2 mm to the right of its place
+        TestChart chart = GridPage(0);
+        const int left = 1500 + 3 * 1800, top = 7500 + 2 * 1800;
+        chart.Marks.push_back(TestMark{left, top, 1500, 1500, {255, 255, 255, 0}});
+        chart.Marks.push_back(TestMark{left + 200, top, 1500, 1500, chart.Colours[2 * 6 + 3]});
+        return chart;
+    }
+    case 7: { // a paper-white patch inside the grid
+        TestChart chart = GridPage(0);
+        chart.Colours[1 * 6 + 2] = {255, 255, 255, 0};
+        return chart;
+    }
+    case 11: { // two grids, the second one's last row short by two patches
+        TestChart chart = GridPage(1);
+        chart.Colours.resize(chart.Colours.size() - 2);
+        return chart;
+    }
+    case 9:
+    case 10: { // 50 or 51 small grids of 2 x 2 patches, 3 mm on 4 mm, 12 mm apart
+        std::vector<std::array<double, 6>> grids;
+        for (int g = 0; g < (which == 9 ? 50 : 51); ++g)
+            grids.push_back({2, 2, 3, 4, 15.0 + 12.0 * (g % 8), 75.0 + 12.0 * (g / 8)});
+        return GridPage(grids);
+    }
+    default: { // three grids on off-white paper with a scan's noise
+        TestChart chart = GridPage(2);
+        chart.Paper = {236, 233, 226, 0};
+        chart.Noise = 4;
+        return chart;
+    }
+    }
+}
+
 } // namespace
 
 class tst_VR8SDKTray : public QObject
@@ -78,9 +168,14 @@ private slots:
     void multiInkPageIsMeasured();
     void colourCheck_data();
     void colourCheck();
+    void patchGridsFoundOnThePage_data();
+    void patchGridsFoundOnThePage();
+    void matrixTakesTheGridOfItsSize_data();
+    void matrixTakesTheGridOfItsSize();
     void oddPages_data();
     void oddPages();
-    void notAnImageIsRejected();
+    void notAPageIsRejected_data();
+    void notAPageIsRejected();
     void emptyTrayFeedsNothing();
 
 private:
@@ -91,6 +186,9 @@ private:
     unsigned m_size = 0;
     int m_captureResult = -1;
 
+    // The chart's QR code as an image (m_qr) to print on its page.
+    void WriteQr(const TestChart& chart);
+    void ConnectInstrument();
     // Waits until the sheet is measured (event 9) or recognition has answered with an error.
     bool WaitForSheet(unsigned expectedEvents = 1);
 
@@ -125,6 +223,22 @@ void tst_VR8SDKTray::RecordCapture()
         if (event == VR8_SDK_CAPTURE_DONE)
             m_captureResult = VR8_GetCaptureResult(&m_read, &m_decoded, &m_size, nullptr);
     };
+}
+
+void tst_VR8SDKTray::WriteQr(const TestChart& chart)
+{
+    m_qr = m_dir.filePath("qr.png");
+    const tVR8_BarcodeData payload = chart.Payload();
+    const int level = 1, module = 7;
+    QCOMPARE(VR8_CreateBarcodeImage(QFile::encodeName(m_qr).constData(), &payload, &level, &module), int(VR8_OK));
+}
+
+void tst_VR8SDKTray::ConnectInstrument()
+{
+    tVR8_DeviceData device{};
+    device.ConnectionType = VR8_CONNECTION_USB;
+    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
+    QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
 }
 
 void tst_VR8SDKTray::cleanup()
@@ -169,18 +283,12 @@ void tst_VR8SDKTray::rgbChartMeasuresAsDesigned()
     QFETCH(int, mode);
     QFETCH(bool, turned);
     const TestChart chart = RgbChart();
-    m_qr = m_dir.filePath("qr.png");
-    const tVR8_BarcodeData payload = chart.Payload();
-    const int level = 1, module = 7;
-    QCOMPARE(VR8_CreateBarcodeImage(QFile::encodeName(m_qr).constData(), &payload, &level, &module), int(VR8_OK));
+    WriteQr(chart);
 
     VR8TestDriver& d = VR8TestDriver::Instance();
     d.RecognitionMode = unsigned(mode);
     d.Coordinate = chart.Coordinate();
-    tVR8_DeviceData device{};
-    device.ConnectionType = VR8_CONNECTION_USB;
-    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
-    QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
+    ConnectInstrument();
     QVERIFY(QDir(m_tray).exists()); // made on connecting
     WritePage(chart, m_qr, QDir(m_tray).filePath("chart_001.tif"), turned);
     QVERIFY(WaitForSheet());
@@ -195,15 +303,11 @@ void tst_VR8SDKTray::rgbChartMeasuresAsDesigned()
     QCOMPARE(d.Blocks.size(), chart.Colours.size());
     for (int r : d.StepResults)
         QCOMPARE(r, int(VR8_OK));
+    std::vector<double> errors;
+    DeltaEsToDesign(chart, d, errors);
     double sum = 0.0, worst = 0.0;
     QString figures;
-    for (size_t i = 0; i + 1 < chart.Colours.size(); ++i) {
-        QCOMPARE(d.Positions[i].Row, unsigned(i / chart.Columns));
-        QCOMPARE(d.Positions[i].Column, unsigned(i % chart.Columns));
-        float measured[3], designed[3];
-        Lab(d.Blocks[i], 2, measured);
-        CalculateSRGBtoLAB(designed, chart.Colours[i].data());
-        const double e = DeltaE(measured, designed);
+    for (double e : errors) {
         sum += e;
         worst = std::max(worst, e);
         figures += QString::number(e, 'f', 2) + QLatin1Char(' ');
@@ -234,17 +338,11 @@ void tst_VR8SDKTray::rgbChartMeasuresAsDesigned()
 void tst_VR8SDKTray::cmykChartMeasuresAsTheModelPredicts()
 {
     const TestChart chart = CmykChart();
-    m_qr = m_dir.filePath("qr.png");
-    const tVR8_BarcodeData payload = chart.Payload();
-    const int level = 1, module = 7;
-    QCOMPARE(VR8_CreateBarcodeImage(QFile::encodeName(m_qr).constData(), &payload, &level, &module), int(VR8_OK));
+    WriteQr(chart);
     VR8TestDriver& d = VR8TestDriver::Instance();
     d.RecognitionMode = VR8_RECOG_DEFINITION;
     d.Coordinate = chart.Coordinate();
-    tVR8_DeviceData device{};
-    device.ConnectionType = VR8_CONNECTION_USB;
-    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
-    QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
+    ConnectInstrument();
     WritePage(chart, m_qr, QDir(m_tray).filePath("cmyk_001.tiff"));
     QVERIFY(WaitForSheet());
     QCOMPARE(d.Blocks.size(), chart.Colours.size());
@@ -362,10 +460,7 @@ void tst_VR8SDKTray::multiInkPageIsMeasured()
 
     VR8TestDriver& d = VR8TestDriver::Instance();
     d.RecognitionMode = VR8_RECOG_MATRIX;
-    tVR8_DeviceData device{};
-    device.ConnectionType = VR8_CONNECTION_USB;
-    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
-    QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
+    ConnectInstrument();
     // Matrix mode: one row of three patches, found in the image.
     d.OnEvent = [](unsigned event, unsigned, unsigned) {
         VR8TestDriver& driver = VR8TestDriver::Instance();
@@ -414,10 +509,7 @@ void tst_VR8SDKTray::colourCheck()
     QFETCH(unsigned, reliability);
     TestChart chart = RgbChart();
     chart.Barcode = barcode;
-    m_qr = m_dir.filePath("qr.png");
-    const tVR8_BarcodeData payload = chart.Payload();
-    const int level = 1, module = 7;
-    QCOMPARE(VR8_CreateBarcodeImage(QFile::encodeName(m_qr).constData(), &payload, &level, &module), int(VR8_OK));
+    WriteQr(chart);
     static std::vector<tVR8_PatchColor> given;
     static tVR8_ChartCoordinate coordinate;
     static unsigned found;
@@ -444,14 +536,150 @@ void tst_VR8SDKTray::colourCheck()
             VR8_GetPatchRecognitionResult2(&found, nullptr, &result);
         }
     };
-    tVR8_DeviceData device{};
-    device.ConnectionType = VR8_CONNECTION_USB;
-    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
-    QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
+    ConnectInstrument();
     WritePage(chart, m_qr, QDir(m_tray).filePath("check.tif"), turned);
     QVERIFY(WaitForSheet());
     QCOMPARE(found, reliability);
     QCOMPARE(d.Blocks.size(), chart.Colours.size());
+}
+
+void tst_VR8SDKTray::patchGridsFoundOnThePage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("barcode");
+    QTest::addColumn<bool>("turned");
+    QTest::addColumn<unsigned>("reliability");
+    QTest::addColumn<int>("error"); // pre-measurement error, 0: recognised
+    QTest::addColumn<int>("sideways");
+    QTest::newRow("one grid") << 0 << true << false << 0u << 0 << 0;
+    QTest::newRow("one grid, upside down") << 0 << true << true << 0u << 0 << 0;
+    QTest::newRow("two grids of different pitches") << 1 << true << false << 0u << 0 << 0;
+    QTest::newRow("three grids of different pitches") << 2 << true << false << 0u << 0 << 0;
+    QTest::newRow("three grids, upside down") << 2 << true << true << 0u << 0 << 0;
+    QTest::newRow("three grids, no QR code: reading order") << 2 << false << false << 0u << 0 << 0;
+    QTest::newRow("two grids on a landscape page") << 3 << true << false << 0u << 0 << 0;
+    QTest::newRow("a paper-white patch inside the grid") << 7 << true << false << 0u << 0 << 0;
+    QTest::newRow("a scan: off-white paper, noise") << 8 << true << false << 0u << 0 << 0;
+    QTest::newRow("a stained patch: low reliability") << 5 << true << false << unsigned(1) << 0 << 0;
+    QTest::newRow("a patch off its place: low reliability") << 6 << true << false << unsigned(2) << 0 << 0;
+    QTest::newRow("a short last row, as the QR code says") << 11 << true << false << 0u << 0 << 0;
+    QTest::newRow("50 grids") << 9 << false << false << 0u << 0 << 0;
+    QTest::newRow("51 grids: too many areas") << 10 << false << false << 0u << int(VR8_PREMEAS_TOO_MANY_AREAS) << 0;
+    QTest::newRow("a page without patches") << 4 << true << false << 0u << int(VR8_PREMEAS_DETECTION_FAILED) << 0;
+    // A landscape page on its side (as a portrait scan of it lies) is turned by its QR code.
+    QTest::newRow("landscape page on its side, clockwise") << 3 << true << false << 0u << 0 << 1;
+    QTest::newRow("landscape page on its side, counter-clockwise") << 3 << true << false << 0u << 0 << -1;
+}
+
+void tst_VR8SDKTray::patchGridsFoundOnThePage()
+{
+    // Automatic recognition without a coordinate: the instrument finds the printed grids itself and
+    // measures every cell; only a page without a grid fails, with pre-measurement error 8.
+    QFETCH(int, page);
+    QFETCH(bool, barcode);
+    QFETCH(bool, turned);
+    QFETCH(unsigned, reliability);
+    QFETCH(int, error);
+    QFETCH(int, sideways);
+    TestChart chart = GridPage(page);
+    chart.Barcode = barcode;
+    WriteQr(chart);
+    VR8TestDriver& d = VR8TestDriver::Instance();
+    d.RecognitionMode = VR8_RECOG_AUTO;
+    ConnectInstrument();
+    WritePage(chart, m_qr, QDir(m_tray).filePath("grids.tif"), turned, false, sideways);
+    QVERIFY(WaitForSheet());
+    QCOMPARE(int(m_read), barcode ? int(VR8_BARCODE_READ) : int(VR8_BARCODE_NONE));
+    if (error) {
+        QCOMPARE(d.StepResults.back(), int(VR8_RESULT_PREMEASUREMENT_ERROR));
+        QCOMPARE(VR8_GetPremeasurementError(nullptr, nullptr), error);
+        QVERIFY(d.Blocks.empty());
+        return;
+    }
+    for (int r : d.StepResults)
+        QCOMPARE(r, int(VR8_OK));
+    QCOMPARE(d.Reliability, reliability);
+
+    // The grids as designed, in the chart's order, within a pixel.
+    const tVR8_ChartCoordinate designed = chart.Coordinate();
+    const tVR8_ChartCoordinate& found = d.Found;
+    QCOMPARE(found.AreaCount, designed.AreaCount);
+    QCOMPARE(found.PatchCount, designed.PatchCount);
+    QVERIFY(std::abs(found.Width - designed.Width) <= 10); // the page, within its pixels
+    QVERIFY(std::abs(found.Height - designed.Height) <= 10);
+    for (int a = 0; a < designed.AreaCount; ++a) {
+        QCOMPARE(found.AreaLayout[a].RowCount, designed.AreaLayout[a].RowCount);
+        QCOMPARE(found.AreaLayout[a].ColumnCount, designed.AreaLayout[a].ColumnCount);
+        QCOMPARE(found.AreaLayout[a].PatchCount, designed.AreaLayout[a].PatchCount);
+        const auto& f = found.AreaCoordinate[a];
+        const auto& w = designed.AreaCoordinate[a];
+        const int pixel = 9; // 0.01 mm
+        const int values[6][2] = {{f.LeftTopX, w.LeftTopX},       {f.LeftTopY, w.LeftTopY},
+                                  {f.PatchWidth, w.PatchWidth},   {f.PatchHeight, w.PatchHeight},
+                                  {f.PatchWidthGap, w.PatchWidthGap}, {f.PatchHeightGap, w.PatchHeightGap}};
+        for (const auto& v : values)
+            QVERIFY2(std::abs(v[0] - v[1]) <= pixel + 1,
+                     qPrintable(QStringLiteral("area %1: %2 found, %3 designed").arg(a).arg(v[0]).arg(v[1])));
+    }
+
+    // Every cell measured, with the colour printed there.
+    QCOMPARE(d.Blocks.size(), chart.Colours.size());
+    if (reliability != 0)
+        return; // a stained patch measures its stain
+    for (size_t i = 0; i < d.Blocks.size(); ++i) {
+        const tVR8_PatchPosition& p = d.Positions[i];
+        size_t index = 0;
+        for (unsigned a = 0; a < p.Area; ++a)
+            index += size_t(designed.AreaLayout[a].PatchCount);
+        index += size_t(p.Row) * size_t(designed.AreaLayout[p.Area].ColumnCount) + p.Column;
+        QVERIFY(index < chart.Colours.size());
+        float measured[3], predicted[3];
+        Lab(d.Blocks[i], 2, measured);
+        Lab(Printed(chart.Colours[index].data(), 3), 2, predicted);
+        QVERIFY2(DeltaE(measured, predicted) < 1.0,
+                 qPrintable(QStringLiteral("area %1 row %2 column %3").arg(p.Area).arg(p.Row).arg(p.Column)));
+    }
+}
+
+void tst_VR8SDKTray::matrixTakesTheGridOfItsSize_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("area"); // of the page's two grids (5 x 4, 3 x 3); -1: none
+    QTest::newRow("3 x 3: the second grid") << 3 << 3 << 1;
+    QTest::newRow("5 x 4: the first grid") << 5 << 4 << 0;
+    QTest::newRow("4 x 4: the second grid with a blank row and column") << 4 << 4 << 1;
+    QTest::newRow("2 x 2: no grid that small") << 2 << 2 << -1;
+}
+
+void tst_VR8SDKTray::matrixTakesTheGridOfItsSize()
+{
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(int, area);
+    TestChart chart = GridPage(1);
+    chart.Barcode = false;
+    VR8TestDriver& d = VR8TestDriver::Instance();
+    d.RecognitionMode = VR8_RECOG_MATRIX;
+    d.MatrixRows = unsigned(rows);
+    d.MatrixColumns = unsigned(columns);
+    ConnectInstrument();
+    WritePage(chart, m_qr, QDir(m_tray).filePath("matrix.tif"));
+    QVERIFY(WaitForSheet());
+    if (area < 0) {
+        QCOMPARE(d.StepResults.back(), int(VR8_RESULT_PREMEASUREMENT_ERROR));
+        QCOMPARE(VR8_GetPremeasurementError(nullptr, nullptr), int(VR8_PREMEAS_DETECTION_FAILED));
+        return;
+    }
+    QCOMPARE(d.Found.AreaCount, 1);
+    QCOMPARE(d.Found.AreaLayout[0].RowCount, rows);
+    QCOMPARE(d.Found.AreaLayout[0].ColumnCount, columns);
+    QCOMPARE(d.Found.PatchCount, rows * columns);
+    const auto& designed = chart.Coordinate().AreaCoordinate[area];
+    QVERIFY(std::abs(d.Found.AreaCoordinate[0].LeftTopX - designed.LeftTopX) <= 10);
+    QVERIFY(std::abs(d.Found.AreaCoordinate[0].LeftTopY - designed.LeftTopY) <= 10);
+    QVERIFY(std::abs(d.Found.AreaCoordinate[0].PatchWidthGap - designed.PatchWidthGap) <= 10);
+    QCOMPARE(d.Blocks.size(), size_t(rows * columns));
 }
 
 void tst_VR8SDKTray::oddPages_data()
@@ -459,11 +687,14 @@ void tst_VR8SDKTray::oddPages_data()
     QTest::addColumn<bool>("barcode");
     QTest::addColumn<bool>("damage");
     QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("blank");    // a page without patches
     QTest::addColumn<bool>("measured"); // else pre-measurement error 8
-    QTest::newRow("no QR code, auto") << false << false << int(VR8_RECOG_AUTO) << false;
-    QTest::newRow("damaged QR code, auto") << true << true << int(VR8_RECOG_AUTO) << false;
-    QTest::newRow("no QR code, definition") << false << false << int(VR8_RECOG_DEFINITION) << true;
-    QTest::newRow("damaged QR code, definition") << true << true << int(VR8_RECOG_DEFINITION) << true;
+    QTest::newRow("no QR code, auto: the grid on the page") << false << false << int(VR8_RECOG_AUTO) << false << true;
+    QTest::newRow("damaged QR code, auto: the grid on the page") << true << true << int(VR8_RECOG_AUTO) << false << true;
+    QTest::newRow("no QR code, definition") << false << false << int(VR8_RECOG_DEFINITION) << false << true;
+    QTest::newRow("damaged QR code, definition") << true << true << int(VR8_RECOG_DEFINITION) << false << true;
+    QTest::newRow("blank page, auto") << false << false << int(VR8_RECOG_AUTO) << true << false;
+    QTest::newRow("blank page with a damaged QR code, auto") << true << true << int(VR8_RECOG_AUTO) << true << false;
 }
 
 void tst_VR8SDKTray::oddPages()
@@ -471,20 +702,17 @@ void tst_VR8SDKTray::oddPages()
     QFETCH(bool, barcode);
     QFETCH(bool, damage);
     QFETCH(int, mode);
+    QFETCH(bool, blank);
     QFETCH(bool, measured);
     TestChart chart = RgbChart();
     chart.Barcode = barcode;
-    m_qr = m_dir.filePath("qr.png");
-    const tVR8_BarcodeData payload = chart.Payload();
-    const int level = 1, module = 7;
-    QCOMPARE(VR8_CreateBarcodeImage(QFile::encodeName(m_qr).constData(), &payload, &level, &module), int(VR8_OK));
+    if (blank)
+        chart.Colours.clear();
+    WriteQr(chart);
     VR8TestDriver& d = VR8TestDriver::Instance();
     d.RecognitionMode = unsigned(mode);
     d.Coordinate = chart.Coordinate();
-    tVR8_DeviceData device{};
-    device.ConnectionType = VR8_CONNECTION_USB;
-    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
-    QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
+    ConnectInstrument();
     WritePage(chart, m_qr, QDir(m_tray).filePath("odd.tif"), false, damage);
     QVERIFY(WaitForSheet());
 
@@ -492,11 +720,12 @@ void tst_VR8SDKTray::oddPages()
     QCOMPARE(int(m_read), int(VR8_BARCODE_NONE));
     QCOMPARE(m_decoded.SheetCount, 0);
     if (measured) {
+        // Every patch where the chart has it.
         QCOMPARE(d.Blocks.size(), chart.Colours.size());
-        float lab[3], designed[3];
-        Lab(d.Blocks[0], 2, lab);
-        CalculateSRGBtoLAB(designed, chart.Colours[0].data());
-        QVERIFY(DeltaE(lab, designed) < 3.0);
+        std::vector<double> errors;
+        DeltaEsToDesign(chart, d, errors);
+        for (size_t i = 0; i < errors.size(); ++i)
+            QVERIFY2(errors[i] < 6.0, qPrintable(QString::number(i)));
     } else {
         // Nothing invented: the instrument answers the pre-measurement error and measures nothing.
         QVERIFY(d.StepResults.back() == VR8_RESULT_PREMEASUREMENT_ERROR);
@@ -511,34 +740,52 @@ void tst_VR8SDKTray::oddPages()
     }
 }
 
-void tst_VR8SDKTray::notAnImageIsRejected()
+void tst_VR8SDKTray::notAPageIsRejected_data()
 {
-    tVR8_DeviceData device{};
-    device.ConnectionType = VR8_CONNECTION_USB;
-    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
-    QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
-    QFile file(QDir(m_tray).filePath("notes.tif"));
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("text under a TIFF name") << "notes.tif" << QByteArray("this is not a TIFF file") << "not a readable TIFF";
+    QTest::newRow("text file") << "notes.txt" << QByteArray("a note left in the tray") << "not an image";
+    QTest::newRow("file without a suffix") << "README" << QByteArray("just some words") << "not an image";
+    QTest::newRow("empty image file") << "empty.png" << QByteArray() << "empty";
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    tiff.append(QByteArray(4, '\0'));
+    QTest::newRow("TIFF cut after its header") << "cut.tiff" << tiff << "TIFF";
+}
+
+void tst_VR8SDKTray::notAPageIsRejected()
+{
+    // Whatever lies in the tray is taken; what is not a readable page goes to "rejected" with its reason.
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    ConnectInstrument();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^VR-8 tray: %1 was not fed: .*%2")
+                                                              .arg(QRegularExpression::escape(name), reason)));
+    QFile file(QDir(m_tray).filePath(name));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("this is not a TIFF file");
+    file.write(content);
     file.close();
-    QTRY_VERIFY(QFile::exists(QDir(m_tray).filePath("rejected/notes.tif")));
+    QTRY_VERIFY(QFile::exists(QDir(m_tray).filePath("rejected/" + name)));
+    QVERIFY(!QFile::exists(QDir(m_tray).filePath(name)));
+    QVERIFY(!QFile::exists(QDir(m_tray).filePath("fed/" + name)));
     VR8TestDriver::Drain();
-    QVERIFY(VR8TestDriver::Instance().Events.empty());
+    // Nothing fed: only the instrument's waiting for a sheet.
+    QCOMPARE(VR8TestDriver::Instance().EventNumbers(), std::vector<unsigned>{VR8_SDK_WAIT_SHEET});
     QCOMPARE(VR8Sim_FeederCount(), 0u);
 }
 
 void tst_VR8SDKTray::emptyTrayFeedsNothing()
 {
-    tVR8_DeviceData device{};
-    device.ConnectionType = VR8_CONNECTION_USB;
-    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
-    QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
+    ConnectInstrument();
     char folder[4096];
     QVERIFY(VR8Sim_TrayFolder(folder, sizeof folder) > 0);
     QCOMPARE(QString::fromLocal8Bit(folder), m_tray);
     QTest::qWait(600);
     VR8TestDriver::Drain();
-    QVERIFY(VR8TestDriver::Instance().Events.empty());
+    // Ready and waiting for a sheet, and nothing fed.
+    QCOMPARE(VR8TestDriver::Instance().EventNumbers(), std::vector<unsigned>{VR8_SDK_WAIT_SHEET});
     tVR8_Status status{};
     QCOMPARE(VR8_GetStatus(&status), int(VR8_OK));
     QCOMPARE(status.FeederSheets, 0u);

@@ -1,0 +1,17 @@
+#pragma once
+
+// Files the diagnosis windows write and read: the folder the file dialogs
+// start in, atomic writing, and bounded reading.
+
+#include <QByteArray>
+#include <QString>
+
+class CModel;
+
+// The model's save folder when it exists, else the default save folder.
+QString DiagnosisStartFolder(CModel* model);
+// The folder part of a chosen path (everything before its last "/").
+QString FolderOfPath(const QString& path);
+// Writes the whole file through a temporary file and a rename; false when
+// that fails (the previous file, if any, is then left as it was).
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes);

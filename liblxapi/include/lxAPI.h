@@ -1,0 +1,280 @@
+/*
+ * liblxAPI - the C interface of the LX-610K illuminance spectrophotometer.
+ *
+ * Records and enumerations that cross the interface.  Records are laid out with natural alignment
+ * (4-byte fields on 4-byte boundaries), integers little-endian as in the caller's memory, floats
+ * IEEE single precision; the layout is fixed (see the static checks at the end).  Spectra are 421
+ * floats for 360..780 nm in 1 nm steps.  The instrument's factory and calibration records and its
+ * raw read-out (tFACTORYDATA, tCALIBDATA, tAVGRAWDATA) are liblxcalib's own (lxcalib.h).
+ */
+#ifndef LXAPI_H
+#define LXAPI_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "lxcalib.h"
+
+#if defined(__GNUC__)
+#  define LXAPI_API __attribute__((visibility("default")))
+#else
+#  define LXAPI_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Shared pieces ------------------------------------------------------------------------------ */
+
+#define LX_SPECTRUM_VALUES 421
+
+/* Version record: major, minor, revision. */
+typedef struct tLX_VERSION {
+    uint32_t major;
+    uint32_t minor;
+    uint32_t revision;
+} tLX_VERSION;
+
+/* Date and time (year 2011..2100 where the library checks a date). */
+typedef struct tLX_DEVDATETIME {
+    uint32_t year;
+    uint32_t month;
+    uint32_t day;
+    uint32_t hour;
+    uint32_t minute;
+    uint32_t second;
+} tLX_DEVDATETIME;
+
+/* ---- Identity and versions ---------------------------------------------------------------------- */
+
+typedef struct tLX_DEVID {
+    uint32_t identification;    /* first four bytes of the device-ID data, as stored */
+    uint8_t byte12;             /* byte 12 of the device-ID data */
+    uint8_t reserved5[3];
+    uint32_t serialNumber;      /* eight BCD digits as a decimal number */
+    tLX_VERSION version[3];     /* from the instrument's version command; the first is the firmware */
+    uint8_t reserved48[12];
+    uint32_t value16;           /* the 16-bit value at bytes 16 and 17 of the device-ID data */
+    uint32_t value18;           /* byte 18 */
+    uint32_t value19;           /* byte 19 */
+    uint8_t reserved72[12];
+    uint32_t modelNumber;       /* four BCD digits as a decimal number (100 for the LX-610K) */
+} tLX_DEVID;
+
+/* liblxAPI, liblxcalib, liblxhid, liblxcolor, in this order. */
+typedef struct tLX_SDK_VERSION {
+    tLX_VERSION api;
+    tLX_VERSION calib;
+    tLX_VERSION hid;
+    tLX_VERSION color;
+} tLX_SDK_VERSION;
+
+/* Key states (1 on). */
+typedef struct tLX_KEYINFO {
+    uint32_t key[5];
+} tLX_KEYINFO;
+
+/* ---- Status ------------------------------------------------------------------------------------- */
+
+/* Inner error codes of the last operation, innermost first; entries beyond count hold 9. */
+typedef struct tER_LIST {
+    int32_t code[10];
+    int32_t count;
+} tER_LIST;
+
+/* Warning of the last operation: 0 none; 1 calibration state 2 at the start; 2 illuminance at or below
+   the exposure-time setting's lower limit; 3 a colour value out of range; 4 no rank matched; 6 a raw
+   count above the range table's upper limit; 7 the highest raw count below its lower limit. */
+typedef int32_t tWR_CODE;
+
+/* ---- Spectra and colour values ------------------------------------------------------------------ */
+
+typedef struct tLX_SPCDATA {
+    float value[LX_SPECTRUM_VALUES];
+} tLX_SPCDATA;
+
+/* Colour space 8: the spectrum; others: the colour values first, unused values -50000.0. */
+typedef struct tLX_MEASDATA {
+    float value[LX_SPECTRUM_VALUES];
+} tLX_MEASDATA;
+
+typedef struct tLX_EvxyDATA {
+    float Ev;
+    float x;
+    float y;
+} tLX_EvxyDATA;
+
+/* Colour differences: at most the first 16 are filled (-11000.0: not computable). */
+typedef struct tLX_DIFFDATA {
+    float value[16];
+} tLX_DIFFDATA;
+
+/* ---- Ranks -------------------------------------------------------------------------------------- */
+
+typedef struct tLX_RANK {
+    float Ev;
+    char name[16];              /* first 15 characters of the matching rank; "N/A" when none */
+    int32_t number;             /* slot 1..20; -10000 when none matched */
+} tLX_RANK;
+
+typedef struct tLX_RANK_DATA {
+    uint32_t pointKind;         /* 0 x, y; 1 T and delta-uv */
+    char name[41];
+    uint8_t reserved45[3];
+    float xy[10][2];
+    float tduv[10][2];
+    uint32_t pointCount;        /* 3..10 in a valid rank */
+    uint32_t enabled;
+} tLX_RANK_DATA;
+
+/* ---- Records stored in the instrument ------------------------------------------------------------ */
+
+/* Colour-difference target (reference spectrum) and user calibration (factors 0.001..1000). */
+typedef struct tLX_TARGET_DATA {
+    float value[LX_SPECTRUM_VALUES];
+    tLX_DEVDATETIME date;
+    char name[13];
+    uint8_t reserved1721[3];
+} tLX_TARGET_DATA;
+
+typedef tLX_TARGET_DATA tLX_USERCALIB_DATA;
+
+/* One measurement stored in the instrument. */
+typedef struct tLX_LISTDATA {
+    float value[LX_SPECTRUM_VALUES];  /* the spectrum (colour space 8) or colour values */
+    tLX_DEVDATETIME date;
+    uint32_t observer;                /* eLX_OBSERVER */
+    uint32_t carriedA;                /* carried values: moved, never interpreted */
+    uint32_t carriedB;
+    uint32_t carriedC;
+} tLX_LISTDATA;
+
+/* ---- Settings ----------------------------------------------------------------------------------- */
+
+typedef struct tLX_SYSTEMSETTING {
+    tLX_DEVDATETIME clock;
+    uint32_t lcdViewDirection;
+    uint32_t beep;
+    uint32_t language;
+    uint32_t dateFormat;
+    uint32_t userCalibrationLimit;
+    uint32_t autoPowerOff;
+    uint32_t periodicCalibrationNotice;
+    uint8_t reserved52[4];
+} tLX_SYSTEMSETTING;
+
+typedef struct tLX_MEASSETTING {
+    uint32_t displayType;
+    uint32_t observer;
+    uint32_t colorSpace;
+    uint32_t illuminanceUnit;
+    uint32_t exposureTime;
+    uint32_t userCalibrationChannel;
+    uint32_t targetNumber;
+    uint32_t userCustom[4];
+    uint32_t measuringMode;
+    uint16_t timer[3];
+    uint16_t userWavelength[4];
+    uint8_t reserved62[2];
+} tLX_MEASSETTING;
+
+/* ---- Enumerations ------------------------------------------------------------------------------- */
+
+typedef enum eLX_REMOTEMODE { LX_REMOTE_OFF = 0, LX_REMOTE_ON = 1 } eLX_REMOTEMODE;
+typedef enum ePROPERTIES { LX_PROPERTY_OBSERVER = 0, LX_PROPERTY_ILLUMINANT_UNIT = 1 } ePROPERTIES;
+typedef enum eLX_OBSERVER { LX_OBSERVER_2 = 0, LX_OBSERVER_10 = 1 } eLX_OBSERVER;
+typedef enum eILLMINANT_UNIT { LX_UNIT_LUX = 0, LX_UNIT_FOOTCANDLE = 1 } eILLMINANT_UNIT;
+typedef enum eLX_MEASSTATUS { LX_MEAS_IDLE = 0, LX_MEAS_MEASURING = 1, LX_MEAS_FINISHED = 2 } eLX_MEASSTATUS;
+typedef enum eLX_CALIBMEASSTATUS {
+    LX_CALIB_IDLE = 0,
+    LX_CALIB_CALIBRATING = 1,
+    LX_CALIB_FINISHED = 2
+} eLX_CALIBMEASSTATUS;
+/* 1 a measurement is allowed; 2 allowed with warning 1; anything else refuses a measurement. */
+typedef enum eLX_CALIBSTATUS { LX_CALIBSTATE_READY = 1, LX_CALIBSTATE_WARNING = 2 } eLX_CALIBSTATUS;
+typedef enum eLX_PERIODICCAL_TYPE { LX_PERIODICCAL_0 = 0, LX_PERIODICCAL_1 = 1 } eLX_PERIODICCAL_TYPE;
+typedef enum eLX_SYSTEMTYPE {
+    LX_SYS_CLOCK = 0,
+    LX_SYS_LCD_VIEW_DIRECTION = 1,
+    LX_SYS_BEEP = 2,
+    LX_SYS_LANGUAGE = 3,
+    LX_SYS_DATE_FORMAT = 4,
+    LX_SYS_USERCAL_LIMIT = 5,
+    LX_SYS_AUTO_POWER_OFF = 6,
+    LX_SYS_PERIODICCAL_NOTICE = 7
+} eLX_SYSTEMTYPE;
+typedef enum eLX_MEASSETTYPE {
+    LX_MEASSET_DISPLAY_TYPE = 0,
+    LX_MEASSET_OBSERVER = 1,
+    LX_MEASSET_COLOR_SPACE = 2,
+    LX_MEASSET_ILLUMINANT_UNIT = 3,
+    LX_MEASSET_EXPOSURE_TIME = 4,
+    LX_MEASSET_USERCAL_CHANNEL = 5,
+    LX_MEASSET_TARGET_NUMBER = 6,
+    LX_MEASSET_USER_CUSTOM = 7,
+    LX_MEASSET_MEASURING_MODE = 8,
+    LX_MEASSET_TIMER = 9,
+    LX_MEASSET_USER_WAVELENGTH = 10
+} eLX_MEASSETTYPE;
+typedef enum eLX_COLORSPACE {
+    LX_CS_EVXY = 0,
+    LX_CS_EVUV = 1,
+    LX_CS_TCP_JIS = 2,
+    LX_CS_TCP_FORMULA = 3,
+    LX_CS_DOMINANT = 4,
+    LX_CS_XYZ = 5,
+    LX_CS_RENDERING = 6,
+    LX_CS_PEAK = 7,
+    LX_CS_SPECTRUM = 8,
+    LX_CS_SCOTOPIC = 9
+} eLX_COLORSPACE;
+
+/* ---- Layout checks ------------------------------------------------------------------------------- */
+
+#if defined(__cplusplus)
+#  define LXAPI_STATIC_ASSERT(c, m) static_assert(c, m)
+#else
+#  define LXAPI_STATIC_ASSERT(c, m) _Static_assert(c, m)
+#endif
+
+LXAPI_STATIC_ASSERT(sizeof(tLX_DEVDATETIME) == 24, "tLX_DEVDATETIME");
+LXAPI_STATIC_ASSERT(sizeof(tLX_DEVID) == 88, "tLX_DEVID");
+LXAPI_STATIC_ASSERT(offsetof(tLX_DEVID, serialNumber) == 8, "tLX_DEVID serial");
+LXAPI_STATIC_ASSERT(offsetof(tLX_DEVID, version) == 12, "tLX_DEVID versions");
+LXAPI_STATIC_ASSERT(offsetof(tLX_DEVID, value16) == 60, "tLX_DEVID value16");
+LXAPI_STATIC_ASSERT(offsetof(tLX_DEVID, modelNumber) == 84, "tLX_DEVID model");
+LXAPI_STATIC_ASSERT(sizeof(tLX_SDK_VERSION) == 48, "tLX_SDK_VERSION");
+LXAPI_STATIC_ASSERT(sizeof(tLX_KEYINFO) == 20, "tLX_KEYINFO");
+LXAPI_STATIC_ASSERT(sizeof(tER_LIST) == 44, "tER_LIST");
+LXAPI_STATIC_ASSERT(sizeof(tLX_SPCDATA) == 1684, "tLX_SPCDATA");
+LXAPI_STATIC_ASSERT(sizeof(tLX_MEASDATA) == 1684, "tLX_MEASDATA");
+LXAPI_STATIC_ASSERT(sizeof(tLX_EvxyDATA) == 12, "tLX_EvxyDATA");
+LXAPI_STATIC_ASSERT(sizeof(tLX_RANK) == 24, "tLX_RANK");
+LXAPI_STATIC_ASSERT(offsetof(tLX_RANK, number) == 20, "tLX_RANK number");
+LXAPI_STATIC_ASSERT(sizeof(tLX_RANK_DATA) == 216, "tLX_RANK_DATA");
+LXAPI_STATIC_ASSERT(offsetof(tLX_RANK_DATA, xy) == 48, "tLX_RANK_DATA xy");
+LXAPI_STATIC_ASSERT(offsetof(tLX_RANK_DATA, tduv) == 128, "tLX_RANK_DATA tduv");
+LXAPI_STATIC_ASSERT(offsetof(tLX_RANK_DATA, pointCount) == 208, "tLX_RANK_DATA count");
+LXAPI_STATIC_ASSERT(sizeof(tLX_TARGET_DATA) == 1724, "tLX_TARGET_DATA");
+LXAPI_STATIC_ASSERT(offsetof(tLX_TARGET_DATA, date) == 1684, "tLX_TARGET_DATA date");
+LXAPI_STATIC_ASSERT(offsetof(tLX_TARGET_DATA, name) == 1708, "tLX_TARGET_DATA name");
+LXAPI_STATIC_ASSERT(sizeof(tLX_LISTDATA) == 1724, "tLX_LISTDATA");
+LXAPI_STATIC_ASSERT(offsetof(tLX_LISTDATA, date) == 1684, "tLX_LISTDATA date");
+LXAPI_STATIC_ASSERT(offsetof(tLX_LISTDATA, observer) == 1708, "tLX_LISTDATA observer");
+LXAPI_STATIC_ASSERT(offsetof(tLX_LISTDATA, carriedC) == 1720, "tLX_LISTDATA carried C");
+LXAPI_STATIC_ASSERT(sizeof(tLX_SYSTEMSETTING) == 56, "tLX_SYSTEMSETTING");
+LXAPI_STATIC_ASSERT(offsetof(tLX_SYSTEMSETTING, lcdViewDirection) == 24, "tLX_SYSTEMSETTING lcd");
+LXAPI_STATIC_ASSERT(offsetof(tLX_SYSTEMSETTING, periodicCalibrationNotice) == 48, "tLX_SYSTEMSETTING notice");
+LXAPI_STATIC_ASSERT(sizeof(tLX_MEASSETTING) == 64, "tLX_MEASSETTING");
+LXAPI_STATIC_ASSERT(offsetof(tLX_MEASSETTING, userCustom) == 28, "tLX_MEASSETTING custom");
+LXAPI_STATIC_ASSERT(offsetof(tLX_MEASSETTING, measuringMode) == 44, "tLX_MEASSETTING mode");
+LXAPI_STATIC_ASSERT(offsetof(tLX_MEASSETTING, timer) == 48, "tLX_MEASSETTING timer");
+LXAPI_STATIC_ASSERT(offsetof(tLX_MEASSETTING, userWavelength) == 54, "tLX_MEASSETTING wavelengths");
+LXAPI_STATIC_ASSERT(sizeof(eLX_COLORSPACE) == 4, "enumerations are 32-bit");
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* LXAPI_H */

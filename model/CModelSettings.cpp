@@ -1,0 +1,137 @@
+// What the settings dialogs ask of the model: user-illuminant files, the LX-610K's illuminant calls and the data groups.
+#include "CModel.h"
+
+#include "CApplicationData.h"
+#include "CDocumentData.h"
+#include "CIlluminantData.h"
+#include "IlluminantFile.h"
+
+// ---------------------------------------------------------------------------
+// User-illuminant files
+
+FuncRetCode CModel::OutputFileIlluminantData(const QString& path, unsigned format)
+{
+    tIlluminantData record;
+    FuncRetCode result = GetSelectIlluminantData(&record);
+    if (FuncSucceeded(result))
+        result = IlluminantFile::Output(path, format, record);
+    CheckError(result, 2);
+    return result;
+}
+
+FuncRetCode CModel::InputFileIlluminantData(tIlluminantData& record, int index, const QString& path, unsigned format)
+{
+    FuncRetCode result = IlluminantFile::Input(record, path, format);
+    if (FuncFailed(result)) {
+        CheckError(result, 14);
+        return result;
+    }
+    GetIlluminantData();
+    if (index >= 0 && index < m_illuminantCache.size()) {
+        // The slot keeps its own name: the caller named the record after the
+        // file, which is the name the slot already has.
+        record.Name = m_illuminantCache.at(index).Name;
+        m_illuminantCache[index] = record;
+    }
+    SaveIlluminantData();
+    result = m_illuminants->SetIlluminantDataList();
+    CheckError(result, 14);
+    return result;
+}
+
+FuncRetCode CModel::InputFileIlluminantData(tIlluminantDataList::Data* entry, const QString& path, unsigned format)
+{
+    tIlluminantData record;
+    FuncRetCode result = IlluminantFile::Input(record, path, format);
+    if (FuncSucceeded(result)) {
+        QString name = path.section(QLatin1Char('/'), -1);
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot >= 0)
+            name.truncate(dot);
+        GetIlluminantData();
+        m_illuminantIndex = m_illuminantCache.size();
+        tIlluminantDataList::Data named;
+        tIlluminantDataList::Data* target = entry ? entry : &named;
+        m_illuminants->AddIlluminantData(target, &record, name, m_illuminants->GetFileID());
+        m_illuminantCache.append(record);
+        SaveIlluminantData();
+        result = m_illuminants->SetIlluminantDataList();
+        if (FuncSucceeded(result) && m_illuminantIndex < ILLUMINANT_LIST_COUNT)
+            *target = m_illuminants->GetIlluminantDataList().List[m_illuminantIndex];
+    }
+    CheckError(result, 14);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// LX-610K
+//
+// liblxAPI is not part of this program yet: the LX-610K is never connected,
+// so connecting it answers "not connected" and nothing is read from it.
+
+FuncRetCode CModel::ConnectVADUD(unsigned* kind, unsigned* serial)
+{
+    Q_UNUSED(kind);
+    Q_UNUSED(serial);
+    CheckError(ErrorLXNotConnected, 11);
+    return ErrorLXNotConnected;
+}
+
+FuncRetCode CModel::DisconnectVADUD()
+{
+    return 0;
+}
+
+bool CModel::IsConnectVADUD() const
+{
+    return false;
+}
+
+FuncRetCode CModel::GetIlluminantDataListVADUD(tIlluminantData** records, int* count)
+{
+    Q_UNUSED(records);
+    Q_UNUSED(count);
+    CheckError(ErrorLXNotConnected, 13);
+    return ErrorLXNotConnected;
+}
+
+// ---------------------------------------------------------------------------
+// Data groups
+
+void CModel::SetUserEnvironments(const QStringList& names)
+{
+    const QStringList before = m_documents->GetUserEnvironments();
+    m_documents->SetUserEnvironments(names);
+    const QStringList& after = m_documents->GetUserEnvironments();
+
+    bool failed = false;
+    QString current = m_settings->GetSetting().Environment;
+    bool currentRenamed = false;
+    for (int i = 0; i < before.size() && i < names.size(); ++i) {
+        if (before[i] == names[i])
+            continue;
+        if (i < after.size() && after[i] == names[i]) {
+            if (current == before[i]) {
+                current = names[i];
+                currentRenamed = true;
+            }
+        } else {
+            failed = true;
+        }
+    }
+    for (int i = before.size(); i < names.size(); ++i) {
+        if (!after.contains(names[i]))
+            failed = true;
+    }
+    // The settings name the renamed current group at once, so that they
+    // never name a folder that is gone, whatever the caller does next.
+    if (currentRenamed) {
+        tSetting setting = m_settings->GetSetting();
+        setting.Environment = current;
+        const FuncRetCode written = m_settings->SetSetting(setting);
+        if (FuncFailed(written))
+            CheckError(written, 2);
+    }
+    if (failed)
+        CheckError(ErrorUserEnvironment, 2);
+}

@@ -1,0 +1,200 @@
+#include "CVCSelectMeasDataEnvironment.h"
+
+#include "ui_SelectMeasDataEnvironmentDialog.h"
+
+#include "CModel.h"
+#include "TextChecks.h"
+
+#include <QDialogButtonBox>
+#include <QSignalBlocker>
+
+namespace {
+
+// The name a row had when it was last accepted; an edit that is refused
+// brings it back.
+constexpr int AcceptedNameRole = Qt::UserRole;
+
+bool HasUnusableCharacter(const QString& name)
+{
+    // A data group becomes one visible folder under the chart and density
+    // folders: none of the nine characters, no control characters, no
+    // leading dot (so neither "." nor "..").
+    if (name.startsWith(QLatin1Char('.')))
+        return true;
+    for (const QChar c : name) {
+        if (IsUnusableNameCharacter(c) || IsControlCharacter(c))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CVCSelectMeasDataEnvironment::CVCSelectMeasDataEnvironment(CModel* model, QWidget* parent)
+    : CVCDialog(parent, Qt::Dialog)
+    , m_ui(new Ui_SelectMeasDataEnvironmentDialog)
+    , m_model(model)
+{
+    m_ui->setupUi(this);
+    SetComponents();
+}
+
+CVCSelectMeasDataEnvironment::~CVCSelectMeasDataEnvironment()
+{
+    delete m_ui;
+}
+
+void CVCSelectMeasDataEnvironment::SetComponents()
+{
+    SetComponentsDialogButton();
+    connect(m_ui->pushAdd, &QPushButton::clicked, this, &CVCSelectMeasDataEnvironment::pushAddClicked);
+    connect(m_ui->pushOK, &QPushButton::clicked, this, &CVCSelectMeasDataEnvironment::pushOKClicked);
+    connect(m_ui->tableDataGroup, &QTableWidget::itemChanged, this,
+            &CVCSelectMeasDataEnvironment::tableDataGroupItemChanged);
+}
+
+void CVCSelectMeasDataEnvironment::SetComponentsDialogButton()
+{
+    auto* box = new QDialogButtonBox;
+    box->addButton(m_ui->pushOK, QDialogButtonBox::AcceptRole);
+    box->addButton(m_ui->cancelButton, QDialogButtonBox::RejectRole);
+    m_ui->hLayoutFooter->addWidget(box);
+}
+
+void CVCSelectMeasDataEnvironment::SetComponentsButtonEnabled()
+{
+    m_ui->pushOK->setEnabled(m_ui->tableDataGroup->rowCount() > 0);
+}
+
+void CVCSelectMeasDataEnvironment::SetUserEnvironmentList(const QStringList& names)
+{
+    m_names = names;
+}
+
+QStringList& CVCSelectMeasDataEnvironment::GetUserEnvironmentList()
+{
+    return m_names;
+}
+
+void CVCSelectMeasDataEnvironment::SetCurrentUserEnvironment(const QString& name)
+{
+    m_current = name;
+}
+
+QString& CVCSelectMeasDataEnvironment::GetCurrentUserEnvironment()
+{
+    return m_current;
+}
+
+int CVCSelectMeasDataEnvironment::exec()
+{
+    DisplayData();
+    SetComponentsButtonEnabled();
+    return CVCDialog::exec();
+}
+
+void CVCSelectMeasDataEnvironment::DisplayData()
+{
+    QTableWidget* table = m_ui->tableDataGroup;
+    if (QTableWidgetItem* header = table->horizontalHeaderItem(0))
+        header->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const QSignalBlocker blocker(table);
+    table->setRowCount(0);
+    for (const QString& name : m_names)
+        AppendRow(name);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, 0)->text() == m_current)
+            table->setCurrentCell(row, 0);
+    }
+}
+
+void CVCSelectMeasDataEnvironment::AppendRow(const QString& name)
+{
+    QTableWidget* table = m_ui->tableDataGroup;
+    const QSignalBlocker blocker(table);
+    const int row = table->rowCount();
+    table->insertRow(row);
+    auto* item = new QTableWidgetItem(name);
+    item->setData(AcceptedNameRole, name);
+    table->setItem(row, 0, item);
+}
+
+FuncRetCode CVCSelectMeasDataEnvironment::CheckName(const QString& name, int row) const
+{
+    if (name.isEmpty())
+        return ErrorEmptyName;
+    if (HasUnusableCharacter(name))
+        return ErrorNameCharacter;
+    if (name.toUtf8().size() > NameBytesMax)
+        return ErrorNameLength;
+    const QTableWidget* table = m_ui->tableDataGroup;
+    for (int other = 0; other < table->rowCount(); ++other) {
+        if (other != row && table->item(other, 0) && table->item(other, 0)->text() == name)
+            return ErrorSameName;
+    }
+    return 0;
+}
+
+bool CVCSelectMeasDataEnvironment::CheckData(const QString& name, int row)
+{
+    const FuncRetCode result = CheckName(name, row);
+    switch (result) {
+    case 0:
+        return true;
+    case ErrorEmptyName:
+        m_model->CheckError(result, 55);
+        break;
+    case ErrorNameCharacter:
+        m_model->CheckError(result, 47);
+        break;
+    case ErrorNameLength:
+        m_model->CheckError(result, 6);
+        break;
+    default:
+        m_model->CheckError(result, 48);
+        break;
+    }
+    return false;
+}
+
+void CVCSelectMeasDataEnvironment::pushAddClicked()
+{
+    const QString name = m_ui->editDataGroup->text();
+    if (!CheckData(name, -1))
+        return;
+    AppendRow(name);
+    m_ui->tableDataGroup->setCurrentCell(m_ui->tableDataGroup->rowCount() - 1, 0);
+    m_ui->editDataGroup->clear();
+    SetComponentsButtonEnabled();
+}
+
+void CVCSelectMeasDataEnvironment::tableDataGroupItemChanged(QTableWidgetItem* item)
+{
+    if (!item)
+        return;
+    const QString accepted = item->data(AcceptedNameRole).toString();
+    const QString edited = item->text();
+    if (edited == accepted)
+        return;
+    const bool usable = CheckData(edited, item->row());
+    const QSignalBlocker blocker(m_ui->tableDataGroup);
+    if (usable)
+        item->setData(AcceptedNameRole, edited);
+    else
+        item->setText(accepted);
+}
+
+void CVCSelectMeasDataEnvironment::pushOKClicked()
+{
+    const QTableWidget* table = m_ui->tableDataGroup;
+    QStringList names;
+    for (int row = 0; row < table->rowCount(); ++row)
+        names << table->item(row, 0)->text();
+    const int current = table->currentRow();
+    if (current >= 0 && current < names.size())
+        m_current = names[current];
+    else if (!names.contains(m_current))
+        m_current = names.isEmpty() ? QString() : names.first();
+    m_names = names;
+    done(1);
+}

@@ -1,0 +1,516 @@
+// The user-illuminant dialog on the simulated handheld.
+#include <QtTest>
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtCharts/QChart>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+#include "CIlluminantData.h"
+#include "CVCIlluminantSetting.h"
+#include "CVRSDKController.h"
+#include "IlluminantFile.h"
+#include "ModalWatcher.h"
+#include "SettingsTestRig.h"
+#include "VR8SDKSimulator.h"
+#include "ui_IlluminantSettingDialog.h"
+#include "vxAPISimulator.h"
+
+using namespace QtCharts;
+
+namespace {
+
+tIlluminantData Spectrum(float base, int device = 1)
+{
+    tIlluminantData record;
+    record.Date = QStringLiteral("20240305070809");
+    record.Device = device;
+    record.StartWavelength = 300;
+    record.Pitch = 5;
+    record.EndWavelength = 780;
+    for (int i = 0; i < ILLUMINANT_SPECTRUM_COUNT; ++i)
+        record.Spectrum[i] = base + 0.5f * float(i);
+    return record;
+}
+
+// The first value of the plotted spectrum, or -1 for an empty plot.
+double PlottedFirst(QChart* chart)
+{
+    if (chart->series().isEmpty())
+        return -1;
+    auto* series = qobject_cast<QLineSeries*>(chart->series().first());
+    return series && series->count() > 0 ? series->at(0).y() : -1;
+}
+
+int PlottedPoints(QChart* chart)
+{
+    if (chart->series().isEmpty())
+        return 0;
+    return qobject_cast<QLineSeries*>(chart->series().first())->count();
+}
+
+QStringList Column(QTreeWidget* tree, int column)
+{
+    QStringList texts;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        texts << tree->topLevelItem(i)->text(column);
+    return texts;
+}
+
+} // namespace
+
+class TestIlluminantSetting : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void rowsAreMappedThroughTheirIndex();
+    void fiveIlluminantsDisableAdding();
+    void deletingTheLastLeavesAnEmptyPlot();
+    void handheldRow_data();
+    void handheldRow();
+    void handheldThatIsNotThere();
+    void lx610KIsNotConnected();
+    void importAgainstTheList_data();
+    void importAgainstTheList();
+    void exportProposals_data();
+    void exportProposals();
+    void rename_data();
+    void rename();
+    void closingDisconnects();
+    void plotFollowsTheSelection();
+
+private:
+    void Store(const QList<tIlluminantData>& records);
+    int Run(const std::function<void(CVCIlluminantSetting&, Ui_IlluminantSettingDialog*)>& act);
+
+    SettingsTestRig m_rig;
+    CModel* m_model = nullptr;
+    QTemporaryDir m_files;
+    QStringList m_opened;
+    QStringList m_openAnswers;
+    QString m_proposed;
+    QString m_saveAnswer;
+    QString m_saveFilter;
+};
+
+void TestIlluminantSetting::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
+    QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
+    SetTranslate();
+    SetTranslateError();
+    CVRSDKController::SetSleepFunction([](unsigned long) {});
+    CVCIlluminantSetting::SetFileDialogs(
+        [this](QWidget*, const QString&, const QString& folder, const QString& filter) {
+            m_opened << folder + "|" + filter;
+            return m_openAnswers.isEmpty() ? QString() : m_openAnswers.takeFirst();
+        },
+        [this](QWidget*, const QString&, const QString& proposed, const QString&, QString* selected) {
+            m_proposed = proposed;
+            *selected = m_saveFilter;
+            return m_saveAnswer;
+        });
+}
+
+void TestIlluminantSetting::init()
+{
+    VXSim_Reset();
+    VR8Sim_Reset();
+    m_rig.Start();
+    m_model = m_rig.model.get();
+    m_opened.clear();
+    m_openAnswers.clear();
+    m_proposed.clear();
+    m_saveAnswer.clear();
+    m_saveFilter.clear();
+}
+
+void TestIlluminantSetting::cleanup()
+{
+    m_rig.Stop();
+}
+
+void TestIlluminantSetting::Store(const QList<tIlluminantData>& records)
+{
+    auto* array = new tIlluminantData[records.size()];
+    for (int i = 0; i < records.size(); ++i)
+        array[i] = records[i];
+    CIlluminantData store;
+    QCOMPARE(store.SetIlluminantData(unsigned(records.size()), array), 0);
+    m_rig.Restart();
+    m_model = m_rig.model.get();
+}
+
+int TestIlluminantSetting::Run(const std::function<void(CVCIlluminantSetting&, Ui_IlluminantSettingDialog*)>& act)
+{
+    CVCIlluminantSetting dialog(m_model, nullptr);
+    QTimer::singleShot(0, &dialog, [&] {
+        act(dialog, dialog.GetForm());
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+    return dialog.exec();
+}
+
+void TestIlluminantSetting::rowsAreMappedThroughTheirIndex()
+{
+    tIlluminantData b = Spectrum(20.f);
+    b.Name = QStringLiteral("b lamp");
+    tIlluminantData a = Spectrum(40.f);
+    a.Name = QStringLiteral("a lamp");
+    Store({ b, a });
+    QStringList names;
+    double first = 0;
+    double second = 0;
+    Run([&](CVCIlluminantSetting& dialog, Ui_IlluminantSettingDialog* ui) {
+        ui->treeIlluminant->sortByColumn(0, Qt::AscendingOrder);
+        names = Column(ui->treeIlluminant, 0);
+        ui->treeIlluminant->setCurrentItem(ui->treeIlluminant->topLevelItem(0));
+        first = PlottedFirst(dialog.GetChart());
+        ui->treeIlluminant->setCurrentItem(ui->treeIlluminant->topLevelItem(1));
+        second = PlottedFirst(dialog.GetChart());
+    });
+    QCOMPARE(names, QStringList({ "a lamp", "b lamp" }));
+    QCOMPARE(first, 40.0);
+    QCOMPARE(second, 20.0);
+}
+
+void TestIlluminantSetting::fiveIlluminantsDisableAdding()
+{
+    QList<tIlluminantData> records;
+    for (int i = 0; i < 5; ++i) {
+        records << Spectrum(float(i));
+        records.last().Name = QStringLiteral("L%1").arg(i);
+    }
+    Store(records);
+    ModalWatcher watcher;
+    watcher.answer = QMessageBox::Yes;
+    bool addFull = true;
+    bool importFull = true;
+    bool exportFull = false;
+    bool addAfter = false;
+    bool importAfter = false;
+    int rowsAfter = 0;
+    Run([&](CVCIlluminantSetting& dialog, Ui_IlluminantSettingDialog* ui) {
+        addFull = ui->pushDataImport->isEnabled();
+        importFull = ui->pushFileImport->isEnabled();
+        exportFull = ui->pushFileExport->isEnabled();
+        QTest::keyClick(&dialog, Qt::Key_Delete);
+        addAfter = ui->pushDataImport->isEnabled();
+        importAfter = ui->pushFileImport->isEnabled();
+        rowsAfter = ui->treeIlluminant->topLevelItemCount();
+    });
+    QVERIFY(!addFull);
+    QVERIFY(!importFull);
+    QVERIFY(exportFull);
+    QCOMPARE(watcher.boxes, QStringList { "Do you want to delete Illuminant Data?" });
+    QCOMPARE(rowsAfter, 4);
+    QVERIFY(addAfter);
+    QVERIFY(importAfter);
+}
+
+void TestIlluminantSetting::deletingTheLastLeavesAnEmptyPlot()
+{
+    tIlluminantData only = Spectrum(5.f);
+    only.Name = QStringLiteral("Only");
+    Store({ only });
+    ModalWatcher watcher;
+    watcher.answer = QMessageBox::Yes;
+    double before = 0;
+    double after = 0;
+    int rows = -1;
+    m_saveAnswer = m_files.filePath("never.uid2");
+    Run([&](CVCIlluminantSetting& dialog, Ui_IlluminantSettingDialog* ui) {
+        before = PlottedFirst(dialog.GetChart());
+        dialog.DeleteIlluminantData();
+        after = PlottedFirst(dialog.GetChart());
+        rows = ui->treeIlluminant->topLevelItemCount();
+        ui->pushFileExport->click();
+    });
+    QCOMPARE(before, 5.0);
+    QCOMPARE(rows, 0);
+    QCOMPARE(after, -1.0);
+    QCOMPARE(m_proposed, QString()); // Export asked for no file
+    QVERIFY(!QFile::exists(m_saveAnswer));
+}
+
+void TestIlluminantSetting::handheldRow_data()
+{
+    QTest::addColumn<uint>("model");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("instrument");
+    QTest::newRow("VR-6") << uint(DI_MODEL_VR6) << "Connect : VR-6(1234)" << "VR-6";
+    QTest::newRow("VR-3") << uint(DI_MODEL_VR3) << "Connect : VR-3(1234)" << "VR-3";
+    QTest::newRow("VR-3 WL") << uint(DI_MODEL_VR3WL) << "Connect : VR-3 WL(1234)" << "VR-3";
+}
+
+void TestIlluminantSetting::handheldRow()
+{
+    QFETCH(uint, model);
+    QFETCH(QString, text);
+    QFETCH(QString, instrument);
+    QCOMPARE(VXSim_Plug(model, 1234), 0);
+    const tIlluminantData lamp = Spectrum(70.f);
+    QCOMPARE(VXSim_SetUserIlluminant(lamp.Spectrum), 0);
+    QString shown;
+    double plotted = 0;
+    QStringList names;
+    QStringList instruments;
+    QStringList rowsText;
+    Run([&](CVCIlluminantSetting& dialog, Ui_IlluminantSettingDialog* ui) {
+        QTreeWidgetItem* row = ui->treeInstrument->topLevelItem(0);
+        row->setCheckState(0, Qt::Checked);
+        shown = row->text(1);
+        plotted = PlottedFirst(dialog.GetChart());
+        ui->pushDataImport->click();
+        names = Column(ui->treeIlluminant, 0);
+        instruments = Column(ui->treeIlluminant, 1);
+    });
+    QCOMPARE(shown, text);
+    QCOMPARE(plotted, 70.0);
+    QCOMPARE(names, QStringList { "UserIlluminant1" });
+    QCOMPARE(instruments, QStringList { instrument });
+    QVERIFY(m_rig.ack->codes.isEmpty());
+    QCOMPARE(VXSim_IsOpen(), 0); // closing the dialog let the instrument go
+}
+
+void TestIlluminantSetting::handheldThatIsNotThere()
+{
+    Qt::CheckState state = Qt::Checked;
+    QString text;
+    Run([&](CVCIlluminantSetting&, Ui_IlluminantSettingDialog* ui) {
+        QTreeWidgetItem* row = ui->treeInstrument->topLevelItem(0);
+        row->setCheckState(0, Qt::Checked);
+        state = row->checkState(0);
+        text = row->text(1);
+    });
+    QCOMPARE(m_rig.ack->codes, QList<int> { 10 });
+    QCOMPARE(state, Qt::Unchecked);
+    QCOMPARE(text, QStringLiteral("Disconnect"));
+}
+
+void TestIlluminantSetting::lx610KIsNotConnected()
+{
+    Qt::CheckState state = Qt::Checked;
+    QString text;
+    int children = -1;
+    Run([&](CVCIlluminantSetting&, Ui_IlluminantSettingDialog* ui) {
+        QTreeWidgetItem* row = ui->treeInstrument->topLevelItem(1);
+        row->setCheckState(0, Qt::Checked);
+        state = row->checkState(0);
+        text = row->text(1);
+        children = row->childCount();
+        ui->treeInstrument->setCurrentItem(row);
+        ui->pushDataImport->click();
+    });
+    QCOMPARE(m_rig.ack->codes, QList<int> { 11 });
+    QCOMPARE(state, Qt::Unchecked);
+    QCOMPARE(text, QStringLiteral("Disconnect"));
+    QCOMPARE(children, 0);
+    QCOMPARE(m_model->GetIlluminantDataList().List[0].Index, -1);
+}
+
+void TestIlluminantSetting::importAgainstTheList_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<double>("officeFirst");
+    QTest::addColumn<QString>("officeInstrument");
+    QTest::addColumn<QList<int>>("messages");
+    const QList<int> none;
+    QTest::newRow("same name, Yes replaces")
+        << "Office.uid2" << int(QMessageBox::Yes) << 1 << QStringList { "Office" } << 90.0 << "LX-610K" << none;
+    QTest::newRow("same name, No asks for a file again")
+        << "Office.uid2" << int(QMessageBox::No) << 1 << QStringList { "Office" } << 10.0 << "VR-6" << none;
+    // Added, and made unique as every illuminant name is, without regard to case.
+    QTest::newRow("other letter case is added")
+        << "office.uid2" << int(QMessageBox::No) << 0 << QStringList { "Office", "office-1" } << 10.0 << "VR-6"
+        << none;
+    QTest::newRow("a value file is added")
+        << "Booth.uid" << int(QMessageBox::No) << 0 << QStringList { "Booth", "Office" } << 10.0 << "VR-6" << none;
+    QTest::newRow("suffix in capitals is refused") << "Lamp.UID2" << int(QMessageBox::No) << 0
+                                                   << QStringList { "Office" } << 10.0 << "VR-6" << QList<int> { 14 };
+    QTest::newRow("another suffix is refused") << "Lamp.txt" << int(QMessageBox::No) << 0 << QStringList { "Office" }
+                                               << 10.0 << "VR-6" << QList<int> { 14 };
+}
+
+void TestIlluminantSetting::importAgainstTheList()
+{
+    QFETCH(QString, fileName);
+    QFETCH(int, answer);
+    QFETCH(int, questions);
+    QFETCH(QStringList, names);
+    QFETCH(double, officeFirst);
+    QFETCH(QString, officeInstrument);
+    QFETCH(QList<int>, messages);
+    tIlluminantData office = Spectrum(10.f, 1);
+    office.Name = QStringLiteral("Office");
+    Store({ office });
+    const QString path = m_files.filePath(fileName);
+    const unsigned format = fileName.endsWith(".uid") ? 1 : 0;
+    QCOMPARE(IlluminantFile::Output(path, format, Spectrum(90.f, 3)), 0);
+    m_openAnswers = QStringList { path };
+    ModalWatcher watcher;
+    watcher.answer = QMessageBox::StandardButton(answer);
+    QStringList shownNames;
+    QStringList shownInstruments;
+    Run([&](CVCIlluminantSetting&, Ui_IlluminantSettingDialog* ui) {
+        ui->pushFileImport->click();
+        shownNames = Column(ui->treeIlluminant, 0);
+        shownInstruments = Column(ui->treeIlluminant, 1);
+    });
+    QCOMPARE(watcher.boxes.size(), questions);
+    if (questions)
+        QCOMPARE(watcher.boxes.first(), QStringLiteral("Office already exists. Are you sure you want to overwrite?"));
+    // No brings the file dialog back (answered with nothing chosen).
+    QCOMPARE(m_opened.size(), answer == int(QMessageBox::No) && questions ? 2 : 1);
+    QVERIFY(m_opened.first().endsWith("|uid Files (*.uid2 *.uid)"));
+    QCOMPARE(shownNames, names);
+    QCOMPARE(shownInstruments.at(shownNames.indexOf("Office")), officeInstrument);
+    QCOMPARE(m_rig.ack->codes, messages);
+    m_model->SetSelectIlluminantFileID(CModel::SELECT_LIIUMINANT_FILE, 0);
+    tIlluminantData stored;
+    QCOMPARE(m_model->GetSelectIlluminantData(&stored), 0);
+    QCOMPARE(double(stored.Spectrum[0]), officeFirst);
+    // The file's folder is kept as the start folder once a file was taken up.
+    const bool declined = questions && answer == int(QMessageBox::No);
+    QCOMPARE(m_model->GetSavePath() == m_files.path(), !declined);
+}
+
+void TestIlluminantSetting::exportProposals_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("proposedName");
+    QTest::addColumn<uint>("format");
+    QTest::newRow("a stored illuminant") << "stored" << "uid2 File (*.uid2)" << "Office.uid2" << 0u;
+    QTest::newRow("a stored one as values") << "stored" << "uid File (*.uid)" << "Office.uid2" << 1u;
+    QTest::newRow("the VR-6") << "VR-6" << "uid2 File (*.uid2)" << "VR-6.uid2" << 0u;
+    QTest::newRow("the VR-3 WL") << "VR-3 WL" << "uid2 File (*.uid2)" << "VR-3.uid2" << 0u;
+}
+
+void TestIlluminantSetting::exportProposals()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, filter);
+    QFETCH(QString, proposedName);
+    QFETCH(uint, format);
+    tIlluminantData office = Spectrum(10.f, 1);
+    office.Name = QStringLiteral("Office");
+    Store({ office });
+    if (source != "stored") {
+        QCOMPARE(VXSim_Plug(source == "VR-6" ? DI_MODEL_VR6 : DI_MODEL_VR3WL, 99), 0);
+        const tIlluminantData lamp = Spectrum(33.f);
+        QCOMPARE(VXSim_SetUserIlluminant(lamp.Spectrum), 0);
+    }
+    // The file is written where the user says; the suffix typed does not choose the format.
+    m_saveAnswer = m_files.filePath(QStringLiteral("chosen.name"));
+    QFile::remove(m_saveAnswer);
+    m_saveFilter = filter;
+    Run([&](CVCIlluminantSetting&, Ui_IlluminantSettingDialog* ui) {
+        if (source != "stored")
+            ui->treeInstrument->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        ui->pushFileExport->click();
+    });
+    QCOMPARE(QFileInfo(m_proposed).fileName(), proposedName);
+    tIlluminantData back;
+    QCOMPARE(IlluminantFile::Input(back, m_saveAnswer, format), 0);
+    QCOMPARE(double(back.Spectrum[0]), source == "stored" ? 10.0 : 33.0);
+    QCOMPARE(m_model->GetSavePath(), m_files.path());
+}
+
+void TestIlluminantSetting::rename_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QList<int>>("messages");
+    const QList<int> none;
+    QTest::newRow("a new name") << "Booth lamp" << "Booth lamp" << none;
+    QTest::newRow("empty") << "" << "Office" << QList<int> { 6 };
+    QTest::newRow("101 characters") << QString(101, 'y') << "Office" << QList<int> { 6 };
+    QTest::newRow("a colon") << "D50: booth" << "Office" << QList<int> { 47 };
+    QTest::newRow("another's name") << "Booth" << "Booth-1" << none;
+    QTest::newRow("another's 100-character name") << QString(100, 'z') << QString(98, 'z') + "-1" << none;
+}
+
+void TestIlluminantSetting::rename()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QList<int>, messages);
+    tIlluminantData office = Spectrum(10.f);
+    office.Name = QStringLiteral("Office");
+    tIlluminantData booth = Spectrum(20.f);
+    booth.Name = QStringLiteral("Booth");
+    tIlluminantData longName = Spectrum(30.f);
+    longName.Name = QString(100, 'z');
+    Store({ office, booth, longName });
+    QString text;
+    Run([&](CVCIlluminantSetting&, Ui_IlluminantSettingDialog* ui) {
+        QTreeWidgetItem* row = nullptr;
+        for (int i = 0; i < ui->treeIlluminant->topLevelItemCount(); ++i) {
+            if (ui->treeIlluminant->topLevelItem(i)->text(0) == "Office")
+                row = ui->treeIlluminant->topLevelItem(i);
+        }
+        ui->treeIlluminant->setCurrentItem(row);
+        row->setText(0, typed); // as the name editor leaves it
+        text = row->text(0);
+    });
+    QCOMPARE(text, shown);
+    QCOMPARE(m_rig.ack->codes, messages);
+    QCOMPARE(m_model->GetIlluminantDataList().List[0].Name, shown);
+}
+
+void TestIlluminantSetting::closingDisconnects()
+{
+    QCOMPARE(VXSim_Plug(DI_MODEL_VR6, 5), 0);
+    int openWhileShown = 0;
+    Run([&](CVCIlluminantSetting&, Ui_IlluminantSettingDialog* ui) {
+        ui->treeInstrument->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        openWhileShown = VXSim_IsOpen();
+    });
+    QCOMPARE(openWhileShown, 1);
+    QCOMPARE(VXSim_IsOpen(), 0);
+    QVERIFY(!m_model->IsConnectVRSDK());
+    QCOMPARE(m_model->GetAppStatus(), CModel::APP_STATUS_MAIN);
+}
+
+void TestIlluminantSetting::plotFollowsTheSelection()
+{
+    tIlluminantData lamp = Spectrum(1.f);
+    lamp.Name = QStringLiteral("Lamp");
+    Store({ lamp });
+    int storedPoints = -1;
+    int storedTicks = -1;
+    int handheldPoints = -1;
+    int lxPoints = -1;
+    Run([&](CVCIlluminantSetting& dialog, Ui_IlluminantSettingDialog* ui) {
+        storedPoints = PlottedPoints(dialog.GetChart());
+        const auto axes = dialog.GetChart()->axes(Qt::Horizontal);
+        storedTicks = axes.isEmpty() ? 0 : qobject_cast<QValueAxis*>(axes.first())->tickCount();
+        // The handheld is not connected: its record is empty, with step 0.
+        ui->treeInstrument->setCurrentItem(ui->treeInstrument->topLevelItem(0));
+        handheldPoints = PlottedPoints(dialog.GetChart());
+        ui->treeIlluminant->setCurrentItem(ui->treeIlluminant->topLevelItem(0));
+        ui->treeInstrument->setCurrentItem(ui->treeInstrument->topLevelItem(1));
+        lxPoints = PlottedPoints(dialog.GetChart());
+        QVERIFY(!ui->treeIlluminant->currentItem());
+    });
+    QCOMPARE(storedPoints, 97);
+    QCOMPARE(storedTicks, 9);
+    QCOMPARE(handheldPoints, 0);
+    QCOMPARE(lxPoints, 0);
+}
+
+QTEST_MAIN(TestIlluminantSetting)
+#include "tst_illuminantsetting.moc"

@@ -1,0 +1,701 @@
+// The settings dialog and its data-group dialog, driven as a user drives them.
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include "CDocumentData.h"
+#include "CVCSelectMeasDataEnvironment.h"
+#include "CVCSetting.h"
+#include "MeasurementSettingsTree.h"
+#include "ModalWatcher.h"
+#include "SettingsTestRig.h"
+#include "ui_SelectMeasDataEnvironmentDialog.h"
+#include "ui_SettingDialog.h"
+
+class TestSetting : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void opensOnTheGivenPage_data();
+    void opensOnTheGivenPage();
+    void misalignmentSetting_data();
+    void misalignmentSetting();
+    void language_data();
+    void language();
+    void colorSpaceOfNewCharts();
+    void channelValues_data();
+    void channelValues();
+    void defaultChannels_data();
+    void defaultChannels();
+    void checksAtOK_data();
+    void checksAtOK();
+    void overwriteQuestion_data();
+    void overwriteQuestion();
+    void runningNumber_data();
+    void runningNumber();
+    void dataGroupsReachTheModelAtOKOnly_data();
+    void dataGroupsReachTheModelAtOKOnly();
+    void renamingTheCurrentGroupThroughTheDialogs();
+
+    void dataGroupNameChecks_data();
+    void dataGroupNameChecks();
+    void dataGroupEditedInPlace_data();
+    void dataGroupEditedInPlace();
+    void dataGroupCurrentAtOK_data();
+    void dataGroupCurrentAtOK();
+
+private:
+    // Runs the settings dialog on page; act works on it while it is open and
+    // presses OK or Cancel.
+    int Run(int page, const std::function<void(CVCSetting&, Ui_SettingDialog*)>& act);
+    // Runs the data-group dialog on names and current.
+    int RunGroups(const QStringList& names, const QString& current,
+                  const std::function<void(CVCSelectMeasDataEnvironment&, Ui_SelectMeasDataEnvironmentDialog*)>& act,
+                  QStringList* namesOut = nullptr, QString* currentOut = nullptr);
+    void StoreSetting(const std::function<void(tSetting&)>& change);
+
+    SettingsTestRig m_rig;
+    CModel* m_model = nullptr;
+};
+
+// The languages offered are those with a translation file beside the
+// program; this test's own application name keeps its files apart.
+const char* const LANGUAGE_FILES[] = { "eng", "jpn", "deu" };
+
+QString LanguageFile(const char* code)
+{
+    return QCoreApplication::applicationDirPath() + "/" + QCoreApplication::applicationName() + "_" + code + ".qm";
+}
+
+void TestSetting::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("MervikSettingTest"));
+    QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
+    SetTranslate();
+    SetTranslateError();
+    for (const char* code : LANGUAGE_FILES) {
+        QFile file(LanguageFile(code));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+}
+
+void TestSetting::cleanupTestCase()
+{
+    for (const char* code : LANGUAGE_FILES)
+        QFile::remove(LanguageFile(code));
+}
+
+void TestSetting::init()
+{
+    m_rig.Start();
+    m_model = m_rig.model.get();
+}
+
+void TestSetting::cleanup()
+{
+    m_rig.Stop();
+}
+
+int TestSetting::Run(int page, const std::function<void(CVCSetting&, Ui_SettingDialog*)>& act)
+{
+    CVCSetting dialog(m_model, page, nullptr);
+    QTimer::singleShot(0, &dialog, [&] {
+        act(dialog, dialog.GetForm());
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+    return dialog.exec();
+}
+
+int TestSetting::RunGroups(
+    const QStringList& names, const QString& current,
+    const std::function<void(CVCSelectMeasDataEnvironment&, Ui_SelectMeasDataEnvironmentDialog*)>& act,
+    QStringList* namesOut, QString* currentOut)
+{
+    CVCSelectMeasDataEnvironment dialog(m_model, nullptr);
+    dialog.SetUserEnvironmentList(names);
+    dialog.SetCurrentUserEnvironment(current);
+    QTimer::singleShot(0, &dialog, [&] {
+        act(dialog, dialog.GetForm());
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+    const int result = dialog.exec();
+    if (namesOut)
+        *namesOut = dialog.GetUserEnvironmentList();
+    if (currentOut)
+        *currentOut = dialog.GetCurrentUserEnvironment();
+    return result;
+}
+
+void TestSetting::StoreSetting(const std::function<void(tSetting&)>& change)
+{
+    tSetting setting = m_model->GetSetting();
+    change(setting);
+    QCOMPARE(m_model->SetSetting(setting), 0);
+}
+
+// ---- the settings dialog -------------------------------------------------------------------------------------
+
+void TestSetting::opensOnTheGivenPage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("tab");
+    QTest::newRow("page 0") << 0 << "Measurement Option";
+    QTest::newRow("page 1") << 1 << "Environment";
+}
+
+void TestSetting::opensOnTheGivenPage()
+{
+    QFETCH(int, page);
+    QFETCH(QString, tab);
+    QString shown;
+    Run(page, [&](CVCSetting&, Ui_SettingDialog* ui) {
+        shown = ui->tabSetting->tabText(ui->tabSetting->currentIndex());
+    });
+    QCOMPARE(shown, tab);
+}
+
+void TestSetting::misalignmentSetting_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("without /PosGap the stored value is kept") << QStringList { "Mervik" } << false << true;
+    QTest::newRow("/PosGap not first") << QStringList { "Mervik", "x", "/PosGap" } << false << true;
+    QTest::newRow("/posgap in other case") << QStringList { "Mervik", "/posgap" } << false << true;
+    QTest::newRow("with /PosGap the box stores it") << QStringList { "Mervik", "/PosGap" } << true << false;
+}
+
+void TestSetting::misalignmentSetting()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, shown);
+    QFETCH(bool, stored);
+    m_rig.Start(arguments);
+    m_model = m_rig.model.get();
+    StoreSetting([](tSetting& s) { s.CorrectionPosGapOff = true; });
+    ModalWatcher watcher;
+    bool present = false;
+    bool checked = false;
+    const int result = Run(0, [&](CVCSetting& dialog, Ui_SettingDialog* ui) {
+        present = dialog.findChild<QCheckBox*>(QStringLiteral("checkCorrectionPosGapOFF")) != nullptr;
+        if (ui->checkCorrectionPosGapOFF) {
+            checked = ui->checkCorrectionPosGapOFF->isChecked();
+            ui->checkCorrectionPosGapOFF->setChecked(false);
+        }
+        ui->okButton->click();
+    });
+    QCOMPARE(watcher.boxes.join("|"), QString());
+    QCOMPARE(watcher.dialogs, QStringList());
+    QCOMPARE(result, 1);
+    QCOMPARE(present, shown);
+    QCOMPARE(checked, shown);
+    QCOMPARE(m_model->GetSetting().CorrectionPosGapOff, stored);
+}
+
+void TestSetting::language_data()
+{
+    QTest::addColumn<QString>("storedCode");
+    QTest::addColumn<QString>("chosenCode");
+    QTest::addColumn<int>("shownRow");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("storedAfter");
+    const QString notice = "The change of the language becomes effective only after the next start of the software.";
+    QTest::newRow("unchanged") << "deu" << QString() << 2 << QStringList() << "deu";
+    QTest::newRow("code in other case") << "DEU" << QString() << 2 << QStringList() << "deu";
+    QTest::newRow("a code no row carries") << "xyz" << QString() << 0 << QStringList() << "eng";
+    QTest::newRow("another language") << "eng" << "jpn" << 0 << QStringList { notice } << "jpn";
+}
+
+void TestSetting::language()
+{
+    QFETCH(QString, storedCode);
+    QFETCH(QString, chosenCode);
+    QFETCH(int, shownRow);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, storedAfter);
+    m_rig.language->SetCode(storedCode);
+    ModalWatcher watcher;
+    int row = -1;
+    Run(1, [&](CVCSetting&, Ui_SettingDialog* ui) {
+        row = ui->comboLanguage->currentIndex();
+        if (!chosenCode.isEmpty())
+            ui->comboLanguage->setCurrentIndex(ui->comboLanguage->findData(chosenCode));
+        ui->okButton->click();
+    });
+    QCOMPARE(row, shownRow);
+    QCOMPARE(watcher.boxes, boxes);
+    QCOMPARE(m_model->GetLanguageCode(), storedAfter);
+}
+
+void TestSetting::colorSpaceOfNewCharts()
+{
+    StoreSetting([](tSetting& s) { s.ColorSystem = 1; });
+    QString shown;
+    Run(1, [&](CVCSetting&, Ui_SettingDialog* ui) {
+        shown = ui->comboColorSystemCreateChart->currentText();
+        ui->comboColorSystemCreateChart->setCurrentIndex(ui->comboColorSystemCreateChart->findText("8 Color"));
+        ui->okButton->click();
+    });
+    QCOMPARE(shown, QStringLiteral("RGB"));
+    QCOMPARE(m_model->GetSetting().ColorSystem, 6);
+}
+
+void TestSetting::channelValues_data()
+{
+    QTest::addColumn<int>("L");
+    QTest::addColumn<int>("a");
+    QTest::addColumn<QString>("shownL");
+    QTest::addColumn<QString>("shownA");
+    QTest::addColumn<int>("storedL");
+    QTest::addColumn<int>("storedA");
+    QTest::newRow("a* below the range") << 5012 << -13000 << "50.12" << "-128.00" << 5012 << -12800;
+    QTest::newRow("L* above the range") << 10550 << 12700 << "100.00" << "127.00" << 10000 << 12700;
+    QTest::newRow("values within") << 1 << -1 << "0.01" << "-0.01" << 1 << -1;
+}
+
+void TestSetting::channelValues()
+{
+    QFETCH(int, L);
+    QFETCH(int, a);
+    QFETCH(QString, shownL);
+    QFETCH(QString, shownA);
+    QFETCH(int, storedL);
+    QFETCH(int, storedA);
+    StoreSetting([&](tSetting& s) {
+        s.Channels[5].L = L;
+        s.Channels[5].A = a;
+    });
+    QString textL;
+    QString textA;
+    QString preview;
+    QString readOnlyL;
+    Run(1, [&](CVCSetting&, Ui_SettingDialog* ui) {
+        textL = ui->spinColor6L->text();
+        textA = ui->spinColor6a->text();
+        preview = ui->labelColor6Color->styleSheet();
+        readOnlyL = ui->labelColor1L->text();
+        ui->okButton->click();
+    });
+    QCOMPARE(textL, shownL);
+    QCOMPARE(textA, shownA);
+    QVERIFY2(QRegularExpression(QStringLiteral("^background-color : rgb\\(\\d+,\\d+,\\d+\\);$")).match(preview).hasMatch(),
+             qPrintable(preview));
+    QCOMPARE(readOnlyL, QString::number(m_model->GetChannels()[0].L / 100.0, 'f', 2));
+    QCOMPARE(m_model->GetSetting().Channels[5].L, storedL);
+    QCOMPARE(m_model->GetSetting().Channels[5].A, storedA);
+}
+
+void TestSetting::defaultChannels_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("Default then Cancel") << false;
+    QTest::newRow("Default then OK") << true;
+}
+
+void TestSetting::defaultChannels()
+{
+    QFETCH(bool, ok);
+    StoreSetting([](tSetting& s) {
+        for (int i = 4; i < 8; ++i) {
+            s.Channels[i].Name = QStringLiteral("Ink %1").arg(i + 1);
+            s.Channels[i].L = 1234;
+        }
+    });
+    const QList<tSetting::Channel> before = m_model->GetSetting().Channels;
+    Run(1, [&](CVCSetting&, Ui_SettingDialog* ui) {
+        ui->pushDefault->click();
+        (ok ? ui->okButton : ui->cancelButton)->click();
+    });
+    const QList<tSetting::Channel> builtIn = m_model->GetChannels();
+    const QList<tSetting::Channel> after = m_model->GetSetting().Channels;
+    for (int i = 4; i < 8; ++i) {
+        const tSetting::Channel& expected = ok ? builtIn[i] : before[i];
+        QCOMPARE(after[i].Name, expected.Name);
+        QCOMPARE(after[i].L, expected.L);
+        QCOMPARE(after[i].A, expected.A);
+        QCOMPARE(after[i].B, expected.B);
+    }
+}
+
+void TestSetting::checksAtOK_data()
+{
+    QTest::addColumn<bool>("autoSave");
+    QTest::addColumn<bool>("givenName");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("rightConditions");
+    QTest::addColumn<bool>("mainConditionsNone");
+    QTest::addColumn<QString>("channelName");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QList<int>>("messages");
+
+    const QList<int> none;
+    QTest::newRow("all well") << true << true << "Run" << false << false << "Gold" << true << QStringList() << none;
+    QTest::newRow("given name empty") << true << true << "" << false << false << "Gold" << false
+                                      << QStringList { "File name is empty.\nPlease set file name." } << none;
+    QTest::newRow("given name with a slash") << true << true << "a/b" << false << false << "Gold" << false
+                                             << QStringList { "Unusable character is included." } << none;
+    QTest::newRow("given name with a colon") << true << true << "a:b" << false << false << "Gold" << false
+                                             << QStringList { "Unusable character is included." } << none;
+    QTest::newRow("empty name with the data-list name")
+        << true << false << "" << false << false << "Gold" << true << QStringList() << none;
+    QTest::newRow("empty name without export") << false << true << "" << false << false << "Gold" << true
+                                               << QStringList() << none;
+    QTest::newRow("conditions at right, none ticked")
+        << true << false << "" << true << false << "Gold" << false << QStringList() << QList<int> { 59 };
+    QTest::newRow("main screen conditions, none there")
+        << true << false << "" << false << true << "Gold" << true << QStringList() << QList<int> { 59 };
+    QTest::newRow("channel name empty") << false << false << "" << false << false << "" << false
+                                        << QStringList { "Channel name is empty." } << none;
+}
+
+void TestSetting::checksAtOK()
+{
+    QFETCH(bool, autoSave);
+    QFETCH(bool, givenName);
+    QFETCH(QString, fileName);
+    QFETCH(bool, rightConditions);
+    QFETCH(bool, mainConditionsNone);
+    QFETCH(QString, channelName);
+    QFETCH(bool, accepted);
+    QFETCH(QStringList, boxes);
+    QFETCH(QList<int>, messages);
+
+    QTemporaryDir folder;
+    if (mainConditionsNone) {
+        tMeasureConditionSetting main = m_model->GetMeasureConditionSetting(MainWindow);
+        main.MeasureConditionFlag = 0;
+        QCOMPARE(m_model->SetMeasureConditionSetting(main, MainWindow), 0);
+    }
+    ModalWatcher watcher;
+    bool openAfterOK = false;
+    const int result = Run(0, [&](CVCSetting& dialog, Ui_SettingDialog* ui) {
+        ui->groupAutoSave->setChecked(autoSave);
+        ui->lineSavePath->setText(folder.path());
+        (givenName ? ui->radioTopPart : ui->radioAuto)->setChecked(true);
+        ui->lineFileName->setText(fileName);
+        (rightConditions ? ui->radioRight : ui->radioMainWindow)->setChecked(true);
+        if (rightConditions) {
+            QTreeWidgetItem* conditions = ui->treeMeasureCondition->topLevelItem(MeasurementSettingTopCondition);
+            for (int i = 0; i < conditions->childCount(); ++i)
+                conditions->child(i)->setCheckState(1, Qt::Unchecked);
+            for (int i = 0; i < conditions->childCount(); ++i)
+                conditions->child(i)->setCheckState(0, Qt::Unchecked);
+        }
+        ui->lineColor7Name->setText(channelName);
+        ui->okButton->click();
+        openAfterOK = dialog.isVisible();
+    });
+    QCOMPARE(result, accepted ? 1 : 0);
+    QCOMPARE(openAfterOK, !accepted);
+    QCOMPARE(watcher.boxes, boxes);
+    QCOMPARE(m_rig.ack->codes, messages);
+    QCOMPARE(m_model->GetSetting().AutoSave, accepted && autoSave);
+}
+
+void TestSetting::overwriteQuestion_data()
+{
+    QTest::addColumn<QString>("storedName");
+    QTest::addColumn<QString>("typedName");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("accepted");
+    // The folder holds Run0001.csv, Run0002.CSV and a folder Job0001.csv.
+    QTest::newRow("unchanged name, folder and format") << "Run" << "Run" << 0 << int(QMessageBox::No) << 0 << true;
+    QTest::newRow("beginning of an existing name, No")
+        << "Other" << "Run00" << 0 << int(QMessageBox::No) << 1 << false;
+    QTest::newRow("beginning of an existing name, Yes")
+        << "Other" << "Ru" << 0 << int(QMessageBox::Yes) << 1 << true;
+    QTest::newRow("other letter case of the name") << "Other" << "run" << 0 << int(QMessageBox::No) << 0 << true;
+    QTest::newRow("a folder is no file") << "Other" << "Job" << 0 << int(QMessageBox::No) << 0 << true;
+    QTest::newRow("another format's extension")
+        << "Other" << "Run" << 2 << int(QMessageBox::No) << 0 << true;
+}
+
+void TestSetting::overwriteQuestion()
+{
+    QFETCH(QString, storedName);
+    QFETCH(QString, typedName);
+    QFETCH(int, format);
+    QFETCH(int, answer);
+    QFETCH(int, questions);
+    QFETCH(bool, accepted);
+    QTemporaryDir folder;
+    for (const char* name : { "Run0001.csv", "Run0002.CSV" }) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Job0001.csv")));
+    QCOMPARE(GetMeasfileExtension(unsigned(2)) == QStringLiteral(".csv"), false);
+    StoreSetting([&](tSetting& s) {
+        s.AutoSave = true;
+        s.FileNameKind = 1;
+        s.FileName = storedName;
+        s.SavePath = folder.path();
+        s.SaveFormat = 0;
+    });
+    ModalWatcher watcher;
+    watcher.answer = QMessageBox::StandardButton(answer);
+    const int result = Run(0, [&](CVCSetting&, Ui_SettingDialog* ui) {
+        ui->lineFileName->setText(typedName);
+        ui->comboSaveFormat->setCurrentIndex(format);
+        ui->okButton->click();
+    });
+    QCOMPARE(watcher.boxes.size(), questions);
+    if (questions > 0)
+        QVERIFY(watcher.boxes.first().endsWith(" already exists. Are you sure you want to overwrite?"));
+    QCOMPARE(result, accepted ? 1 : 0);
+}
+
+void TestSetting::runningNumber_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("number");
+    QTest::newRow("nothing changed") << "" << 7;
+    QTest::newRow("export turned off") << "off" << 0;
+    QTest::newRow("export off and on again") << "off-on" << 7;
+    QTest::newRow("folder changed") << "folder" << 0;
+    QTest::newRow("name type changed") << "type" << 0;
+    QTest::newRow("name changed") << "name" << 0;
+    QTest::newRow("format changed") << "format" << 0;
+    QTest::newRow("only the conditions changed") << "conditions" << 7;
+}
+
+void TestSetting::runningNumber()
+{
+    QFETCH(QString, change);
+    QFETCH(int, number);
+    QTemporaryDir folder;
+    StoreSetting([&](tSetting& s) {
+        s.AutoSave = true;
+        s.FileNameKind = 1;
+        s.FileName = QStringLiteral("Run");
+        s.SavePath = folder.path();
+        s.FileNumber = 7;
+        s.MeasureConditionKind = 0;
+    });
+    ModalWatcher watcher;
+    watcher.answer = QMessageBox::Yes;
+    Run(0, [&](CVCSetting&, Ui_SettingDialog* ui) {
+        if (change == "off" || change == "off-on")
+            ui->groupAutoSave->setChecked(false);
+        if (change == "off-on")
+            ui->groupAutoSave->setChecked(true);
+        if (change == "folder")
+            ui->lineSavePath->setText(folder.path() + "/sub");
+        if (change == "type")
+            ui->radioAuto->setChecked(true);
+        if (change == "name")
+            ui->lineFileName->setText("Proof");
+        if (change == "format")
+            ui->comboSaveFormat->setCurrentIndex(3);
+        if (change == "conditions") {
+            QTreeWidgetItem* conditions = ui->treeMeasureCondition->topLevelItem(MeasurementSettingTopCondition);
+            conditions->child(0)->setCheckState(1, conditions->child(0)->checkState(1) == Qt::Checked
+                                                       ? Qt::Unchecked : Qt::Checked);
+        }
+        ui->okButton->click();
+    });
+    QCOMPARE(m_model->GetSetting().FileNumber, number);
+}
+
+void TestSetting::dataGroupsReachTheModelAtOKOnly_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("OK") << true;
+}
+
+void TestSetting::dataGroupsReachTheModelAtOKOnly()
+{
+    QFETCH(bool, ok);
+    const QStringList before = m_model->GetUserEnvironments();
+    const QString current = m_model->GetSetting().Environment;
+    ModalWatcher watcher;
+    watcher.onDialog = [](QDialog* dialog) {
+        auto* groups = qobject_cast<CVCSelectMeasDataEnvironment*>(dialog);
+        QVERIFY(groups);
+        groups->GetForm()->editDataGroup->setText(QStringLiteral("Lab"));
+        groups->GetForm()->pushAdd->click();
+        groups->GetForm()->pushOK->click();
+    };
+    QString label;
+    Run(1, [&](CVCSetting&, Ui_SettingDialog* ui) {
+        ui->pushChange->click();
+        label = ui->labelEnvironment->text();
+        (ok ? ui->okButton : ui->cancelButton)->click();
+    });
+    QCOMPARE(watcher.dialogs, QStringList { QStringLiteral("Select Data Group") });
+    QCOMPARE(label, QStringLiteral("Lab"));
+    QCOMPARE(m_model->GetUserEnvironments(), ok ? before + QStringList { "Lab" } : before);
+    QCOMPARE(m_model->GetSetting().Environment, ok ? QStringLiteral("Lab") : current);
+}
+
+void TestSetting::renamingTheCurrentGroupThroughTheDialogs()
+{
+    const QString home = m_model->GetDocumentData()->GetHomePath();
+    QVERIFY(QDir().mkpath(home + "/Chart/Data/00001"));
+    QVERIFY(QDir().mkpath(home + "/Density/Data/00001"));
+    m_model->GetDocumentData()->ReadUserEnvironment();
+    StoreSetting([](tSetting& s) { s.Environment = QStringLiteral("Data"); });
+    QSignalSpy reloaded(m_model, &CModel::ReadDesignationChartFinished);
+    ModalWatcher watcher;
+    watcher.onDialog = [](QDialog* dialog) {
+        auto* groups = qobject_cast<CVCSelectMeasDataEnvironment*>(dialog);
+        QTableWidgetItem* item = groups->GetForm()->tableDataGroup->item(0, 0);
+        item->setText(QStringLiteral("Proofs 2026"));
+        groups->GetForm()->pushOK->click();
+    };
+    Run(1, [&](CVCSetting&, Ui_SettingDialog* ui) {
+        ui->pushChange->click();
+        ui->okButton->click();
+    });
+    QVERIFY(m_rig.ack->codes.isEmpty());
+    QCOMPARE(m_model->GetUserEnvironments(), QStringList { "Proofs 2026" });
+    QVERIFY(QDir(home + "/Chart/Proofs 2026/00001").exists());
+    QVERIFY(QDir(home + "/Density/Proofs 2026/00001").exists());
+    QVERIFY(!QDir(home + "/Chart/Data").exists());
+    QVERIFY(reloaded.count() >= 1);
+    // The settings file names the new group.
+    m_rig.Restart();
+    m_model = m_rig.model.get();
+    QCOMPARE(m_model->GetSetting().Environment, QStringLiteral("Proofs 2026"));
+    QCOMPARE(m_model->GetUserEnvironments(), QStringList { "Proofs 2026" });
+}
+
+// ---- the data-group dialog ------------------------------------------------------------------------------------
+
+void TestSetting::dataGroupNameChecks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("message");
+    QTest::newRow("empty") << "" << 55;
+    QTest::newRow("slash") << "a/b" << 47;
+    QTest::newRow("backslash") << "a\\b" << 47;
+    QTest::newRow("question mark") << "what?" << 47;
+    QTest::newRow("vertical bar") << "a|b" << 47;
+    QTest::newRow("dot") << "." << 47;
+    QTest::newRow("dot dot") << ".." << 47;
+    QTest::newRow("leading dot") << ".hidden" << 47;
+    QTest::newRow("tab") << "a\tb" << 47;
+    QTest::newRow("line feed") << "a\nb" << 47;
+    QTest::newRow("the same name") << "Data" << 48;
+    QTest::newRow("256 bytes of UTF-8") << QString(128, QChar(0xE9)) << 6;
+    QTest::newRow("255 bytes of UTF-8") << QString(127, QChar(0xE9)) + "x" << 0;
+    QTest::newRow("other letter case") << "data" << 0;
+    QTest::newRow("inner dot and blanks") << "Lab 2.1 (proof)" << 0;
+}
+
+void TestSetting::dataGroupNameChecks()
+{
+    QFETCH(QString, name);
+    QFETCH(int, message);
+    QStringList names;
+    QString current;
+    bool okBefore = true;
+    QString fieldAfter;
+    RunGroups({ "Data" }, "Data", [&](CVCSelectMeasDataEnvironment&, Ui_SelectMeasDataEnvironmentDialog* ui) {
+        okBefore = ui->pushOK->isEnabled();
+        ui->editDataGroup->setText(name);
+        ui->pushAdd->click();
+        fieldAfter = ui->editDataGroup->text();
+        ui->pushOK->click();
+    }, &names, &current);
+    QVERIFY(okBefore);
+    if (message == 0) {
+        QVERIFY(m_rig.ack->codes.isEmpty());
+        QCOMPARE(names, QStringList({ "Data", name }));
+        QCOMPARE(current, name);
+        QCOMPARE(fieldAfter, QString());
+    } else {
+        QCOMPARE(m_rig.ack->codes, QList<int> { message });
+        QCOMPARE(names, QStringList { "Data" });
+        QCOMPARE(current, QStringLiteral("Data"));
+        QCOMPARE(fieldAfter, name);
+    }
+}
+
+void TestSetting::dataGroupEditedInPlace_data()
+{
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a new name") << "Lab" << 0 << "Lab";
+    QTest::newRow("another group's name") << "Proof" << 48 << "Data";
+    QTest::newRow("empty") << "" << 55 << "Data";
+    QTest::newRow("a colon") << "a:b" << 47 << "Data";
+    QTest::newRow("dot dot") << ".." << 47 << "Data";
+    QTest::newRow("its own name in other case") << "DATA" << 0 << "DATA";
+}
+
+void TestSetting::dataGroupEditedInPlace()
+{
+    QFETCH(QString, edited);
+    QFETCH(int, message);
+    QFETCH(QString, shown);
+    QStringList names;
+    QString text;
+    RunGroups({ "Data", "Proof" }, "Proof", [&](CVCSelectMeasDataEnvironment&, Ui_SelectMeasDataEnvironmentDialog* ui) {
+        ui->tableDataGroup->item(0, 0)->setText(edited);
+        text = ui->tableDataGroup->item(0, 0)->text();
+        ui->pushOK->click();
+    }, &names);
+    QCOMPARE(text, shown);
+    QCOMPARE(m_rig.ack->codes, message == 0 ? QList<int>() : QList<int> { message });
+    QCOMPARE(names, QStringList({ shown, "Proof" }));
+}
+
+void TestSetting::dataGroupCurrentAtOK_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<int>("clickedRow");
+    QTest::addColumn<QString>("returned");
+    QTest::addColumn<int>("shownRow");
+    QTest::newRow("listed current selects its row") << QStringList { "A", "B", "C" } << "B" << -1 << "B" << 1;
+    QTest::newRow("a clicked row") << QStringList { "A", "B", "C" } << "B" << 2 << "C" << 1;
+    QTest::newRow("unlisted current: the first row") << QStringList { "A", "B" } << "Z" << -1 << "A" << -1;
+    QTest::newRow("other case is not the same") << QStringList { "A", "B" } << "b" << -1 << "A" << -1;
+}
+
+void TestSetting::dataGroupCurrentAtOK()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, current);
+    QFETCH(int, clickedRow);
+    QFETCH(QString, returned);
+    QFETCH(int, shownRow);
+    QString out;
+    int row = -2;
+    const int result = RunGroups(names, current, [&](CVCSelectMeasDataEnvironment&,
+                                                     Ui_SelectMeasDataEnvironmentDialog* ui) {
+        row = ui->tableDataGroup->currentRow();
+        if (clickedRow >= 0)
+            ui->tableDataGroup->setCurrentCell(clickedRow, 0);
+        ui->pushOK->click();
+    }, nullptr, &out);
+    QCOMPARE(result, 1);
+    QCOMPARE(row, shownRow);
+    QCOMPARE(out, returned);
+}
+
+QTEST_MAIN(TestSetting)
+#include "tst_setting.moc"
