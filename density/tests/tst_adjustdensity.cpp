@@ -161,6 +161,8 @@ void TestAdjustDensity::init()
     QCOMPARE(m_main->Initialize(), 0);
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main));
+    // The main window's connection at start-up comes first, as for a user.
+    QTest::qWait(800);
 }
 
 void TestAdjustDensity::cleanup()
