@@ -191,16 +191,13 @@ void CVCAdjustDensity::treeChartListItemChanged(QTreeWidgetItem* item, int colum
     if (!item->parent()) {
         const Qt::CheckState state = item->checkState(0);
         if (!confirmed) {
-            // The tick cannot be trusted to name a job: it goes back to what
-            // the store holds, and the user is told.
-            SetChartChecks({ item }, m_model->GetDensityChart().isEmpty() ? Qt::Unchecked : [&] {
-                for (const tDensityBalanceData& record : m_model->GetDensityChart()) {
-                    if (record.FileID == fileID) {
-                        return record.JobID != 0 ? Qt::Checked : Qt::Unchecked;
-                    }
-                }
-                return Qt::Unchecked;
-            }());
+            // The model has not selected this chart: no job changes, the tick
+            // goes back to what the store holds and the user is told.
+            bool registered = false;
+            for (const tDensityBalanceData& record : m_model->GetDensityChart()) {
+                registered = registered || (record.FileID == fileID && record.JobID != 0);
+            }
+            SetChartChecks({ item }, registered ? Qt::Checked : Qt::Unchecked);
             m_model->CheckError(304, 7);
             return;
         }
