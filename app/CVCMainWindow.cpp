@@ -2,6 +2,8 @@
 
 #include "CVCMainWindow.h"
 
+#include "CVCAdjustDensity.h"
+
 #include "ui_MainWindow.h"
 
 #include "CanvasResources.h"
@@ -63,6 +65,7 @@ CVCMainWindow::CVCMainWindow(CModel* model, QWidget* parent)
     m_ui->setupUi(this);
     SetComponents();
     SetModel();
+    SetComponentsAdjustDensity();
 }
 
 CVCMainWindow::~CVCMainWindow()
@@ -73,6 +76,7 @@ CVCMainWindow::~CVCMainWindow()
     for (QDockWidget* dock : { m_ui->dockDataList, m_ui->dockMeasureSetting, m_ui->dockMeasureData,
                                m_ui->dockSpectrumGraph })
         disconnect(dock, &QDockWidget::visibilityChanged, this, nullptr);
+    delete m_adjustDensity;
     delete m_preMeasureMessage;
     delete m_ui;
 }
@@ -135,9 +139,9 @@ void CVCMainWindow::SetComponentsMenuBar()
 
     SetComponentsSettingsMenu();
 
-    // The windows behind these entries (chart import, density balance) are
-    // not part of this program yet: their entries stay disabled.
-    for (QAction* action : { m_ui->actionFileOpen, m_ui->actionToolAdjustDensity })
+    // The window behind this entry (chart import) is not part of this program
+    // yet: its entry stays disabled.
+    for (QAction* action : { m_ui->actionFileOpen })
         action->setEnabled(false);
 }
 

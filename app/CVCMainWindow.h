@@ -13,6 +13,7 @@
 #include "DocumentIndexRecords.h"
 #include "SettingRecords.h"
 
+class CVCAdjustDensity;
 class Ui_MainWindow;
 class CVCProgressMessage;
 class CVCVersion;
@@ -197,6 +198,17 @@ signals:
     void setDiameterSmall(bool checked);
     void setDiameterMiddle(bool checked);
     void setDiameterBig(bool checked);
+
+public:
+    // The density-balance window (CVCMainWindowDensity.cpp).
+    CVCAdjustDensity* GetAdjustDensity() const { return m_adjustDensity; }
+public slots:
+    void actionCvcAdjustDensityTriggered();
+    void CloseAdjustDensity();
+private:
+    void SetComponentsAdjustDensity();
+    CVCAdjustDensity* m_adjustDensity = nullptr;
+    bool m_vr8DroppedForDensity = false;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

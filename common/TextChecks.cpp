@@ -61,6 +61,22 @@ bool CheckPortNumber(const QString& text)
     return port >= 1 && port <= 65535;
 }
 
+bool IsSafeFileBaseName(const QString& text, int maxLength)
+{
+    if (text.isEmpty() || text.size() > maxLength) {
+        return false;
+    }
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-'
+            || u == '_';
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool IsUnusableNameCharacter(QChar c)
 {
     static const QString unusable = QStringLiteral("/\\:*?\"<>|");

@@ -157,6 +157,7 @@ void CModel::CurrentUserEnvironmentChanged()
 CModel::~CModel()
 {
     m_vr8Run = nullptr;
+    ClearHandyPatchPositions();
     delete m_handyPatchPositions;
     m_handyPatchPositions = nullptr;
     delete m_lx;

@@ -391,7 +391,7 @@ public:
         ErrorIlluminantNameCharacter = 10041,
         ErrorRegisterIlluminant = 20024,
         // A deleted user illuminant was named by saved measuring conditions.
-        ErrorDeletedIlluminantInUse = 10047
+        ErrorDeletedIlluminantInUse = 10060
     };
     FuncRetCode SetSelectIlluminantFileID(SELECT_LIIUMINANT_KIND kind, int index);
     FuncRetCode GetSelectIlluminantFileID(SELECT_LIIUMINANT_KIND* kind, int* index) const;
@@ -408,9 +408,31 @@ public:
     // else ErrorIlluminantNameLength or ErrorIlluminantNameCharacter.
     static FuncRetCode CheckIlluminantName(const QString& name);
 
-    // Settings dialogs: illuminant files, data groups (CModelSettings.cpp).
+    // Density-balance measuring: the window's template, the density chart of
+    // a fed sheet, the sheets of a VR-8 or handheld density run and the
+    // density-balance file (CModelDensity.cpp).
     enum : FuncRetCode {
-        ErrorUserEnvironment = 10047 // a data group could not be renamed or added
+        ErrorNoBarcodeEntries = 10047,   // no QR reference entries for the key
+        ErrorNoDensityChart = 10048,     // no stored density chart for the entries
+        ErrorNoSingleSheetChart = 10049, // none of those charts has exactly one sheet
+        ErrorPrintID = 10065             // the print ID cannot name a file
+    };
+    void SetTemplateNo(int templateNo);
+    int GetTemplateNo() const;
+    // Saves the current sheet of a VR-8 density run; after the last sheet
+    // writes and sends the density-balance file (or asks for the save
+    // dialog).  stopped: the user stopped the run; what was measured is
+    // kept, the run ends here and nothing is sent automatically.
+    FuncRetCode SaveDensityMeasureData(bool stopped = false);
+    FuncRetCode SaveHandyMeasureData();
+    FuncRetCode UpdateSaveHandyMeasureData();
+    // The density-balance file for a print ID and a density chart's name,
+    // inside the application-data folder; empty when the print ID (or the
+    // name it makes) may not name a file.
+    QString GetDensityOutputPath(const QString& printID, const QString& chartName) const;
+    // Settings dialogs: illuminant files, the LX-610K's illuminants, data groups (CModelSettings.cpp).
+    enum : FuncRetCode {
+        ErrorUserEnvironment = 10061 // a data group could not be renamed or added
     };
     FuncRetCode OutputFileIlluminantData(const QString& path, unsigned format);
     FuncRetCode InputFileIlluminantData(tIlluminantData& record, int index, const QString& path, unsigned format);
@@ -517,9 +539,9 @@ public:
     enum : FuncRetCode {
         ErrorNoMeasurement = 10012,      // no measurement selected
         ErrorAutoSave = 10040,           // automatic export off, or its folder unusable
-        ErrorExportNoCondition = 10050,  // no measuring condition to export
-        ErrorExportFormat = 10051,       // an export format outside the ten
-        ErrorExportFileName = 10052      // a file name that leaves the export folder
+        ErrorExportNoCondition = 10062,  // no measuring condition to export
+        ErrorExportFormat = 10063,       // an export format outside the ten
+        ErrorExportFileName = 10064      // a file name that leaves the export folder
     };
     FuncRetCode OutputFileMeasureData(const QString& path, MeasureFileFormatIndex format, const QString& dateText);
     // path with "_" and the condition's display name put before the last "."
@@ -627,6 +649,11 @@ private:
     FuncRetCode CancelJobOf(unsigned& jobID);
     bool WaitForAcknowledgement(unsigned ticket, const QMetaMethod& signal);
     bool IsGuiThread() const;
+    // Density-balance measuring (CModelDensity.cpp).
+    bool CheckDensityBarcodeData(const tVR8_BarcodeData& record);
+    FuncRetCode FinishDensityRun(bool stopped);
+    void ClearHandyPatchPositions();
+    FuncRetCode SendDensityMeasureData();
 
     // User illuminants: after a delete, the saved measuring conditions follow the illuminants that moved up a slot.
     void MoveUserIlluminantReferences(int deleted);

@@ -20,7 +20,19 @@ bool CModel::GetHandyScanMode() const
 
 void CModel::SetHandyPatchPosition(QList<VRSDK_PatchPosition*>& listPatchPosition)
 {
-    *m_handyPatchPositions = listPatchPosition;
+    // The model keeps copies: the canvas frees the records it sends.
+    ClearHandyPatchPositions();
+    for (const tVRSDK_PatchPosition* position : listPatchPosition) {
+        if (position) {
+            m_handyPatchPositions->append(new tVRSDK_PatchPosition(*position));
+        }
+    }
+}
+
+void CModel::ClearHandyPatchPositions()
+{
+    qDeleteAll(*m_handyPatchPositions);
+    m_handyPatchPositions->clear();
 }
 
 void CModel::GetHandyPatchPosition(QList<tVRSDK_PatchPosition*>** out)

@@ -31,7 +31,8 @@ void CModel::EndRun()
 void CModel::ClearBarcodeData()
 {
     if (!m_barcodeList.isEmpty()) {
-        if (!m_buffer->IsFirstPage()) {
+        // Only the main window marks a broken-off measurement.
+        if (!m_buffer->IsFirstPage() && m_appStatus.load() == APP_STATUS_MAIN) {
             emit SetDesignationMeasureItemBackColor(m_runningMeasureID);
         }
         m_buffer->ClearCurrentPageNo();
@@ -133,8 +134,7 @@ bool CModel::CheckMeasurementBarcodeData(const tVR8_BarcodeData& record)
 {
     const int status = m_appStatus.load();
     if (status == APP_STATUS_DENSITY_CHART || status == APP_STATUS_DENSITY) {
-        // The density-balance window's charts are found by their own search.
-        return true;
+        return CheckDensityBarcodeData(record);
     }
     if (status != APP_STATUS_MAIN) {
         ClearBarcodeData();
@@ -169,14 +169,6 @@ bool CModel::CheckMeasurementBarcodeData(const tVR8_BarcodeData& record)
         return false;
     }
     return true;
-}
-
-FuncRetCode CModel::SearchNearDensityChart(int width, int height, const QString& key)
-{
-    Q_UNUSED(width);
-    Q_UNUSED(height);
-    Q_UNUSED(key);
-    return ErrorJobChart;
 }
 
 FuncRetCode CModel::SavePreMeasurementResult(const tVR8_ChartCoordinate* layout, const tVR8_Image* image,
@@ -264,18 +256,6 @@ FuncRetCode CModel::SaveMeasureResult(unsigned index, const tVR8_PatchPosition* 
                                                                          : SaveRecogMeasureData();
         CheckError(result, 51);
     }
-    return result;
-}
-
-FuncRetCode CModel::SaveMeasureResultDensity(unsigned index, const tVR8_PatchPosition* position,
-                                             const tPreRadFactorValue* value, const tFakeColorValue* colour)
-{
-    if (!position || !value || !colour) {
-        return ErrorPatchResult;
-    }
-    const FuncRetCode result =
-        m_buffer->SaveMeasureResult(index, position, value, colour, CDataBuffer::SAVETO_MEASURE);
-    CheckError(result, 24);
     return result;
 }
 
@@ -428,20 +408,38 @@ void CModel::StopMeasurementVR8(bool bNextFeed)
         EndRun();
         return;
     }
+    const int status = m_appStatus.load();
+    const bool density = status == APP_STATUS_DENSITY_CHART || status == APP_STATUS_DENSITY;
+    // The instrument's stop breaks off a QR run; a density run still needs its
+    // codes (print ID and address) and its pages to keep what was measured.
+    const QList<tVR8_BarcodeData> codes = m_barcodeList;
+    const int chartPage = m_buffer->GetChartCurrentPageNo();
+    const int measurePage = m_buffer->GetMeasureCurrentPageNo();
     m_vr8->StopMeasurement(bNextFeed);
+    if (density) {
+        m_barcodeList = codes;
+        m_buffer->SetChartCurrentPageNo(chartPage);
+        m_buffer->SetMeasureCurrentPageNo(measurePage);
+    }
     // Only a sheet with measured patches is kept; a sheet stopped before its
     // first patch would be saved as an empty page.
     if (pending && m_buffer->GetSavedPatchNumber() > 0) {
         FuncRetCode result = 0;
         if (m_vr8->GetMeasureMethod() == CVR8SDKController::MEASURE_METHOD_DESIGNATION) {
-            if (m_appStatus.load() == APP_STATUS_MAIN) {
+            if (status == APP_STATUS_MAIN) {
                 result = SaveDesigMeasureData(false);
                 emit SetDesignationMeasureItemBackColor(m_runningMeasureID);
+            } else if (density) {
+                // The measured part of the sheet is kept and the run ends.
+                result = SaveDensityMeasureData(true);
             }
         } else {
             result = SaveRecogMeasureData();
         }
         CheckError(result, 51);
+    } else if (density && !m_buffer->IsFirstPage()) {
+        // Earlier sheets of the density run are stored: the run ends with them.
+        CheckError(FinishDensityRun(true), 51);
     } else if (pending && !m_buffer->IsFirstPage()) {
         emit SetDesignationMeasureItemBackColor(m_runningMeasureID);
     }

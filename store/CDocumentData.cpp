@@ -1076,11 +1076,11 @@ FuncRetCode CDocumentData::AppendDensityMeasure(int fileID, const tMeasurementDa
     tChartDesigMeasureData* record = FindDensityMeasure(fileID);
     if (!record)
         return CDocumentFile::ErrorOpen;
-    tMeasurementDataSheets measure;
-    FuncRetCode result = ReadDensityMeasure(measure, record->FileID, record->ChartFileID);
-    if (FuncSucceeded(result))
-        result = WriteDensityMeasure(*record, measure, &sheet, -1);
-    FreeMeasure(measure);
+    const QString path = DensityMeasureFile(record->FileID, record->ChartFileID);
+    if (path.isEmpty())
+        return CDocumentFile::ErrorOpen;
+    // A run appends page after page: the stored pages are copied, not read.
+    const FuncRetCode result = CDocumentFile::AppendDensityMeasure(path, *record, sheet);
     if (FuncSucceeded(result))
         emit UpdateDensityMeasureFinished(record);
     return result;

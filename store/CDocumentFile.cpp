@@ -538,8 +538,10 @@ unsigned int WrittenCount(unsigned int count, const void* sheet, int page)
 // whole structure without keeping it, or the index fields only.
 enum class Depth { Whole, Check, Index };
 
+// blockEnd, when given, receives the file position after the sheets (Check
+// and Whole only).
 FuncRetCode ReadMeasureFile(tChartDesigMeasureData& record, tMeasurementDataSheets* measure, const QString& path,
-                            bool density, Depth depth);
+                            bool density, Depth depth, qint64* blockEnd = nullptr);
 
 FuncRetCode CheckMeasureFile(tChartDesigMeasureData& record, const QString& path, bool density)
 {
@@ -916,21 +918,53 @@ FuncRetCode CDocumentFile::WriteDesignationMeasure(const QString& path, tChartDe
     return result;
 }
 
-FuncRetCode CDocumentFile::AppendDesignationMeasure(const QString& path, tChartDesigMeasureData& record,
-                                                    const tMeasurementData& sheet)
+namespace {
+
+// Copies the bytes [from, to) of `in` to `out`; to < 0 copies to the end.
+bool CopyBytes(QFile& in, qint64 from, qint64 to, QDataStream& out)
 {
+    constexpr qint64 CHUNK = 4 << 20;
+    if (!in.seek(from))
+        return false;
+    QByteArray buffer;
+    buffer.resize(int(CHUNK));
+    qint64 left = to < 0 ? -1 : to - from;
+    while (left != 0) {
+        const qint64 want = left < 0 ? CHUNK : qMin(CHUNK, left);
+        const qint64 got = in.read(buffer.data(), want);
+        if (got < 0 || (got == 0 && left > 0))
+            return false;
+        if (got == 0)
+            break;
+        if (out.writeRawData(buffer.constData(), int(got)) != int(got))
+            return false;
+        if (left > 0)
+            left -= got;
+    }
+    return true;
+}
+
+// Appends one sheet to a stored designation or density measurement: the
+// stored sheets and, in a density file, the trailer after them (print ID
+// and address) are copied as bytes once the structure has been checked; a
+// file of another layout is read and written whole in the current one.
+FuncRetCode AppendMeasureSheet(const QString& path, tChartDesigMeasureData& record, const tMeasurementData& sheet,
+                               bool density)
+{
+    const CDocumentFile::FileKind kind = density ? CDocumentFile::KindDensityMeas : CDocumentFile::KindMeas;
     int newTotal = 0;
     if (!IsWritableMeasureSheet(sheet) || !AddToTotal(record.MeasuredCount, sheet.PatchCount, newTotal))
-        return ErrorContent;
+        return CDocumentFile::ErrorContent;
     // Nothing is added to a file that no reader would accept.
     tChartDesigMeasureData scanned;
-    FuncRetCode result = CheckMeasureFile(scanned, path, false);
+    qint64 sheetsEnd = -1;
+    FuncRetCode result = ReadMeasureFile(scanned, nullptr, path, density, Depth::Check, &sheetsEnd);
     if (FuncFailed(result))
         return result;
 
     QFile old(path);
     if (!old.open(QIODevice::ReadOnly))
-        return ErrorOpen;
+        return CDocumentFile::ErrorOpen;
     QDataStream in(&old);
     PrepareStoreStream(in);
     qint8 major = 0;
@@ -942,49 +976,58 @@ FuncRetCode CDocumentFile::AppendDesignationMeasure(const QString& path, tChartD
     quint32 count = 0;
     in >> major >> minor >> name >> date >> total >> diameter >> count;
     if (in.status() != QDataStream::Ok)
-        return ErrorContent;
-    if (major != GetMajorVersion(KindMeas) || minor != GetMinorVersion(KindMeas)) {
+        return CDocumentFile::ErrorContent;
+    if (major != CDocumentFile::GetMajorVersion(kind) || minor != CDocumentFile::GetMinorVersion(kind)) {
         // Another layout: the file is rewritten whole in the current one.
         old.close();
         tChartDesigMeasureData header;
         tMeasurementDataSheets measure;
-        result = ReadDesignationMeasure(header, measure, path);
-        if (FuncSucceeded(result))
-            result = WriteDesignationMeasure(path, record, measure, &sheet, -1);
+        if (density) {
+            result = CDocumentFile::ReadDensityMeasure(header, measure, path);
+            if (FuncSucceeded(result))
+                result = CDocumentFile::WriteDensityMeasure(path, record, measure, &sheet, -1);
+        } else {
+            result = CDocumentFile::ReadDesignationMeasure(header, measure, path);
+            if (FuncSucceeded(result))
+                result = CDocumentFile::WriteDesignationMeasure(path, record, measure, &sheet, -1);
+        }
         FreeMeasure(measure);
         return result;
     }
-    if (count >= unsigned(INT_MAX))
-        return ErrorContent;
-
     const qint64 sheetsStart = old.pos();
-    result = SaveStoreFile(path, KindMeas, [&](QDataStream& s) {
+    if (count >= unsigned(INT_MAX) || sheetsEnd < sheetsStart)
+        return CDocumentFile::ErrorContent;
+
+    result = SaveStoreFile(path, kind, [&](QDataStream& s) {
         s << record.Name << record.Date << qint32(newTotal) << qint32(record.MeasurementDiameter)
           << quint32(count + 1);
-        // Device, serial number and the stored sheets, as they are.
-        constexpr qint64 CHUNK = 4 << 20;
-        QByteArray buffer;
-        buffer.resize(int(CHUNK));
-        if (!old.seek(sheetsStart)) {
+        // Device, serial number and the stored sheets, as they are; then the
+        // new sheet and what follows the sheets, as it is.
+        if (!CopyBytes(old, sheetsStart, sheetsEnd, s)) {
             s.setStatus(QDataStream::WriteFailed);
             return;
         }
-        for (;;) {
-            const qint64 got = old.read(buffer.data(), CHUNK);
-            if (got < 0) {
-                s.setStatus(QDataStream::WriteFailed);
-                return;
-            }
-            if (got == 0)
-                break;
-            if (s.writeRawData(buffer.constData(), int(got)) != int(got))
-                return;
-        }
-        WriteMeasure(s, sheet);
+        CDocumentFile::WriteMeasure(s, sheet);
+        if (s.status() == QDataStream::Ok && !CopyBytes(old, sheetsEnd, -1, s))
+            s.setStatus(QDataStream::WriteFailed);
     });
     if (result == 0)
         record.MeasuredCount = newTotal;
     return result;
+}
+
+} // namespace
+
+FuncRetCode CDocumentFile::AppendDesignationMeasure(const QString& path, tChartDesigMeasureData& record,
+                                                    const tMeasurementData& sheet)
+{
+    return AppendMeasureSheet(path, record, sheet, false);
+}
+
+FuncRetCode CDocumentFile::AppendDensityMeasure(const QString& path, tChartDesigMeasureData& record,
+                                                const tMeasurementData& sheet)
+{
+    return AppendMeasureSheet(path, record, sheet, true);
 }
 
 FuncRetCode CDocumentFile::WriteDensityMeasure(const QString& path, tChartDesigMeasureData& record,
@@ -1200,7 +1243,7 @@ FuncRetCode ReadRecognitionFile(tChartRecogData& record, tChartDefinitionDataShe
 }
 
 FuncRetCode ReadMeasureFile(tChartDesigMeasureData& record, tMeasurementDataSheets* measure, const QString& path,
-                            bool density, Depth depth)
+                            bool density, Depth depth, qint64* blockEnd)
 {
     InFile file(path);
     if (!file.IsOpen())
@@ -1221,6 +1264,8 @@ FuncRetCode ReadMeasureFile(tChartDesigMeasureData& record, tMeasurementDataShee
     }
     if (!ReadMeasureBlock(in, measure, major, -1))
         return CDocumentFile::ErrorContent;
+    if (blockEnd)
+        *blockEnd = file.Stream().device()->pos();
     if (density) {
         if (major >= 3) {
             const QString name = in.String();

@@ -85,6 +85,10 @@ public:
     // layout is read and written whole.  The record's total follows.
     static FuncRetCode AppendDesignationMeasure(const QString& path, tChartDesigMeasureData& record,
                                                 const tMeasurementData& sheet);
+    // The same for a density measurement; the trailer after its sheets (print
+    // ID and printer address) is copied as it is.
+    static FuncRetCode AppendDensityMeasure(const QString& path, tChartDesigMeasureData& record,
+                                            const tMeasurementData& sheet);
     static FuncRetCode WriteDensityMeasure(const QString& path, tChartDesigMeasureData& record,
                                            const tMeasurementDataSheets& measure,
                                            const tMeasurementData* sheet, int page);

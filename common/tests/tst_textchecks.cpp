@@ -91,6 +91,35 @@ private slots:
         QCOMPARE(CheckIPAddress(text), valid);
     }
 
+    void safeFileBaseName_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxLength");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("print ID") << QStringLiteral("T00000000A") << 64 << true;
+        QTest::newRow("dash and underscore") << QStringLiteral("PID-01_a") << 64 << true;
+        QTest::newRow("empty") << QString() << 64 << false;
+        QTest::newRow("slash") << QStringLiteral("a/b") << 64 << false;
+        QTest::newRow("parent folder") << QStringLiteral("..") << 64 << false;
+        QTest::newRow("dot inside") << QStringLiteral("name.txt") << 64 << false;
+        QTest::newRow("backslash") << QStringLiteral("a\\b") << 64 << false;
+        QTest::newRow("blank") << QStringLiteral("a b") << 64 << false;
+        QTest::newRow("NUL") << QString(QStringLiteral("ab")).insert(1, QChar(0)) << 64 << false;
+        QTest::newRow("letter with accent") << QString::fromUtf8("caf\u00e9") << 64 << false;
+        QTest::newRow("full-width digit") << QString::fromUtf8("A\uff11") << 64 << false;
+        QTest::newRow("at the limit") << QString(64, QLatin1Char('x')) << 64 << true;
+        QTest::newRow("past the limit") << QString(65, QLatin1Char('x')) << 64 << false;
+        QTest::newRow("smaller limit") << QStringLiteral("abcd") << 3 << false;
+    }
+
+    void safeFileBaseName()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxLength);
+        QFETCH(bool, safe);
+        QCOMPARE(IsSafeFileBaseName(text, maxLength), safe);
+    }
+
     void nameCharacters_data()
     {
         QTest::addColumn<QString>("text");

@@ -10,6 +10,7 @@
 #include "CApplicationData.h"
 #include "CDataBuffer.h"
 #include "CLanguage.h"
+#include "CVRSDKController.h"
 #include "CModel.h"
 #include "MessageTables.h"
 #include "Paths.h"
@@ -329,15 +330,24 @@ void TestModel::handheldPatchPositionsAreCopied()
 {
     QStringList arguments;
     CModel model(nullptr, &arguments);
-    QList<VRSDK_PatchPosition*> positions { reinterpret_cast<VRSDK_PatchPosition*>(0x10),
-                                            reinterpret_cast<VRSDK_PatchPosition*>(0x20) };
+    // The model keeps copies of the positions it is given: the sender frees
+    // its records right after sending them.
+    QList<VRSDK_PatchPosition*> positions { new tVRSDK_PatchPosition { 0, 1, 2 },
+                                            new tVRSDK_PatchPosition { 3, 4, 5 } };
     model.SetHandyPatchPosition(positions);
+    qDeleteAll(positions);
     positions.clear();
     QList<tVRSDK_PatchPosition*>* kept = nullptr;
     model.GetHandyPatchPosition(&kept);
     QVERIFY(kept);
     QCOMPARE(kept->size(), 2);
-    QCOMPARE(kept->at(1), reinterpret_cast<VRSDK_PatchPosition*>(0x20));
+    QCOMPARE(kept->at(1)->Area, 3u);
+    QCOMPARE(kept->at(1)->Row, 4u);
+    QCOMPARE(kept->at(1)->Column, 5u);
+    // A new list replaces the copies (an empty one clears them).
+    QList<VRSDK_PatchPosition*> none;
+    model.SetHandyPatchPosition(none);
+    QVERIFY(kept->isEmpty());
 
     model.SetHandyScanMode(true);
     QVERIFY(model.GetHandyScanMode());

@@ -1,6 +1,8 @@
-// Appending a sheet to a stored designation measurement without reading the
-// stored scans: the file must come out byte for byte as the whole-file writer
-// would write it, and a damaged file must be refused and left alone.
+// Appending a sheet to a stored designation or density measurement without
+// reading the stored scans: the file must come out byte for byte as the
+// whole-file writer would write it (a density file's print ID and address
+// included), a file of an older layout is rewritten in the current one, and a
+// damaged file must be refused and left alone.
 #include <QtTest>
 
 #include <QDir>
@@ -68,6 +70,27 @@ tChartDesigMeasureData Record()
     return record;
 }
 
+// The writers, readers and appenders of the two measurement kinds.
+FuncRetCode WriteWhole(bool density, const QString& path, tChartDesigMeasureData& record,
+                       const tMeasurementDataSheets& measure)
+{
+    return density ? CDocumentFile::WriteDensityMeasure(path, record, measure, nullptr, -1)
+                   : CDocumentFile::WriteDesignationMeasure(path, record, measure, nullptr, -1);
+}
+
+FuncRetCode Append(bool density, const QString& path, tChartDesigMeasureData& record, const tMeasurementData& sheet)
+{
+    return density ? CDocumentFile::AppendDensityMeasure(path, record, sheet)
+                   : CDocumentFile::AppendDesignationMeasure(path, record, sheet);
+}
+
+FuncRetCode ReadWhole(bool density, const QString& path, tChartDesigMeasureData& record,
+                      tMeasurementDataSheets& measure)
+{
+    return density ? CDocumentFile::ReadDensityMeasure(record, measure, path)
+                   : CDocumentFile::ReadDesignationMeasure(record, measure, path);
+}
+
 QByteArray Bytes(const QString& path)
 {
     QFile file(path);
@@ -83,6 +106,7 @@ class TestMeasureAppend : public QObject
 private slots:
     void appendMatchesWholeFileWriter_data();
     void appendMatchesWholeFileWriter();
+    void olderDensityLayoutIsRewritten();
     void damagedFileIsRefused_data();
     void damagedFileIsRefused();
     void totalBeyondRangeIsRefused_data();
@@ -94,15 +118,27 @@ private:
 
 void TestMeasureAppend::appendMatchesWholeFileWriter_data()
 {
+    QTest::addColumn<bool>("density");
     QTest::addColumn<int>("sheets"); // sheets in the measurement after the last append
-    QTest::newRow("second sheet") << 2;
-    QTest::newRow("fifth sheet") << 5;
+    QTest::addColumn<QString>("printID");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("designation, second sheet") << false << 2 << QString() << QString();
+    QTest::newRow("designation, fifth sheet") << false << 5 << QString() << QString();
+    QTest::newRow("density, second sheet") << true << 2 << QStringLiteral("T00000000A")
+                                           << QStringLiteral("127.0.0.1");
+    QTest::newRow("density, fifth sheet") << true << 5 << QStringLiteral("PID01") << QStringLiteral("10.1.2.3");
+    QTest::newRow("density without address") << true << 3 << QStringLiteral("PID01") << QString();
 }
 
 void TestMeasureAppend::appendMatchesWholeFileWriter()
 {
+    QFETCH(bool, density);
     QFETCH(int, sheets);
+    QFETCH(QString, printID);
+    QFETCH(QString, address);
     tMeasurementDataSheets measure = MakeMeasure(sheets);
+    measure.MeasureName = printID;
+    measure.MeasureDate = address;
     const QString appended = m_dir.filePath(QStringLiteral("appended.mvmeas"));
     const QString whole = m_dir.filePath(QStringLiteral("whole.mvmeas"));
 
@@ -111,46 +147,82 @@ void TestMeasureAppend::appendMatchesWholeFileWriter()
     record.MeasuredCount = measure.Sheets[0].MeasuredCount; // as a new measurement starts
     tMeasurementDataSheets first = measure;
     first.SheetCount = 1;
-    QCOMPARE(CDocumentFile::WriteDesignationMeasure(appended, record, first, nullptr, -1), 0);
+    QCOMPARE(WriteWhole(density, appended, record, first), 0);
     for (int s = 1; s < sheets; ++s) {
-        QCOMPARE(CDocumentFile::AppendDesignationMeasure(appended, record, measure.Sheets[s]), 0);
+        QCOMPARE(Append(density, appended, record, measure.Sheets[s]), 0);
     }
 
     // Every appended sheet adds its points to the listed count.
     QCOMPARE(record.MeasuredCount, 6 * sheets);
     tChartDesigMeasureData wholeRecord = Record();
     wholeRecord.MeasuredCount = record.MeasuredCount;
-    QCOMPARE(CDocumentFile::WriteDesignationMeasure(whole, wholeRecord, measure, nullptr, -1), 0);
+    QCOMPARE(WriteWhole(density, whole, wholeRecord, measure), 0);
     QCOMPARE(Bytes(appended), Bytes(whole));
 
     tChartDesigMeasureData readRecord;
     tMeasurementDataSheets back;
-    QCOMPARE(CDocumentFile::ReadDesignationMeasure(readRecord, back, appended), 0);
+    QCOMPARE(ReadWhole(density, appended, readRecord, back), 0);
     QCOMPARE(back.SheetCount, unsigned(sheets));
     QCOMPARE(back.Sheets[sheets - 1].MeasuredCount, 4);
     QCOMPARE(back.Sheets[sheets - 1].MeasureData[3].PreRadFactor.Value[5],
              measure.Sheets[sheets - 1].MeasureData[3].PreRadFactor.Value[5]);
     QCOMPARE(std::memcmp(back.Sheets[0].ImageData, measure.Sheets[0].ImageData, 40 * 30), 0);
+    if (density) {
+        QCOMPARE(back.MeasureName, printID);
+        QCOMPARE(back.MeasureDate, address);
+    }
     FreeMeasure(back);
+    FreeMeasure(measure);
+}
+
+// A density file of the layout before the print ID and address were kept is
+// taken whole once and written in the current layout with the new sheet.
+void TestMeasureAppend::olderDensityLayoutIsRewritten()
+{
+    tMeasurementDataSheets measure = MakeMeasure(2);
+    const QString path = m_dir.filePath(QStringLiteral("older.mvmeas"));
+    tChartDesigMeasureData record = Record();
+    record.MeasuredCount = 6;
+    tMeasurementDataSheets first = measure;
+    first.SheetCount = 1;
+    // The older density layout is the designation layout under version 2.0.
+    QCOMPARE(CDocumentFile::WriteDesignationMeasure(path, record, first, nullptr, -1), 0);
+    QByteArray older = Bytes(path);
+    QCOMPARE(older.at(0), char(2));
+    QCOMPARE(CDocumentFile::AppendDensityMeasure(path, record, measure.Sheets[1]), 0);
+    QCOMPARE(record.MeasuredCount, 12);
+
+    const QString whole = m_dir.filePath(QStringLiteral("older-whole.mvmeas"));
+    tChartDesigMeasureData wholeRecord = Record();
+    wholeRecord.MeasuredCount = 12;
+    QCOMPARE(CDocumentFile::WriteDensityMeasure(whole, wholeRecord, measure, nullptr, -1), 0);
+    QCOMPARE(Bytes(path), Bytes(whole));
+    QCOMPARE(Bytes(path).at(0), char(CDocumentFile::GetMajorVersion(CDocumentFile::KindDensityMeas)));
     FreeMeasure(measure);
 }
 
 void TestMeasureAppend::damagedFileIsRefused_data()
 {
+    QTest::addColumn<bool>("density");
     QTest::addColumn<int>("cut"); // bytes cut from the end of a two-sheet file
-    QTest::newRow("last byte") << 1;
-    QTest::newRow("inside the second scan") << 2000;
+    QTest::newRow("designation, last byte") << false << 1;
+    QTest::newRow("designation, inside the second scan") << false << 2000;
+    QTest::newRow("density, inside the trailer") << true << 3;
+    QTest::newRow("density, inside the second scan") << true << 2000;
 }
 
 void TestMeasureAppend::damagedFileIsRefused()
 {
+    QFETCH(bool, density);
     QFETCH(int, cut);
     tMeasurementDataSheets measure = MakeMeasure(3);
+    measure.MeasureName = QStringLiteral("PID01");
+    measure.MeasureDate = QStringLiteral("127.0.0.1");
     const QString path = m_dir.filePath(QStringLiteral("damaged.mvmeas"));
     tChartDesigMeasureData record = Record();
     tMeasurementDataSheets two = measure;
     two.SheetCount = 2;
-    QCOMPARE(CDocumentFile::WriteDesignationMeasure(path, record, two, nullptr, -1), 0);
+    QCOMPARE(WriteWhole(density, path, record, two), 0);
     QByteArray bytes = Bytes(path);
     bytes.chop(cut);
     {
@@ -159,12 +231,10 @@ void TestMeasureAppend::damagedFileIsRefused()
         QCOMPARE(file.write(bytes), qint64(bytes.size()));
     }
     const int before = record.MeasuredCount;
-    QVERIFY(CDocumentFile::AppendDesignationMeasure(path, record, measure.Sheets[2]) != 0);
+    QVERIFY(Append(density, path, record, measure.Sheets[2]) != 0);
     QCOMPARE(Bytes(path), bytes);
     QCOMPARE(record.MeasuredCount, before);
-    QVERIFY(CDocumentFile::AppendDesignationMeasure(m_dir.filePath(QStringLiteral("missing.mvmeas")), record,
-                                                    measure.Sheets[2])
-            != 0);
+    QVERIFY(Append(density, m_dir.filePath(QStringLiteral("missing.mvmeas")), record, measure.Sheets[2]) != 0);
     FreeMeasure(measure);
 }
 

@@ -1,0 +1,48 @@
+// CVCMainWindow: opening and closing the density-balance window.
+
+#include "CVCMainWindow.h"
+
+#include "CVCAdjustDensity.h"
+#include "ui_MainWindow.h"
+
+void CVCMainWindow::SetComponentsAdjustDensity()
+{
+    // One window for the program's lifetime, top-level beside this one.
+    m_adjustDensity = new CVCAdjustDensity(m_model, nullptr);
+    connect(m_ui->actionToolAdjustDensity, &QAction::triggered, this,
+            &CVCMainWindow::actionCvcAdjustDensityTriggered);
+    connect(m_adjustDensity, &CVCAdjustDensity::closeAdjustDensity, this, &CVCMainWindow::UpdateAppStatusMain);
+    connect(m_adjustDensity, &CVCAdjustDensity::closeAdjustDensity, this, &CVCMainWindow::CloseAdjustDensity);
+}
+
+void CVCMainWindow::actionCvcAdjustDensityTriggered()
+{
+    m_model->UpdateAppStatus(CModel::APP_STATUS_DENSITY_CHART);
+    if (!m_adjustDensity->Initialize()) {
+        m_model->UpdateAppStatus(CModel::APP_STATUS_MAIN);
+        return;
+    }
+    CancelJob();
+    hide();
+    m_adjustDensity->show();
+    m_adjustDensity->raise();
+    m_adjustDensity->activateWindow();
+    // The VR-6 does not share the computer with a connected VR-8.
+    m_vr8DroppedForDensity = false;
+    if (m_adjustDensity->GetTemplateInstrumentNo() == 1 && m_model->GetVR8ConnectStatus()) {
+        if (FuncSucceeded(m_model->DisconnectVR8())) {
+            m_vr8DroppedForDensity = true;
+            emit setVR8Connected(false);
+        }
+    }
+}
+
+void CVCMainWindow::CloseAdjustDensity()
+{
+    m_model->UpdateAppStatus(CModel::APP_STATUS_MAIN);
+    show();
+    if (m_vr8DroppedForDensity) {
+        m_vr8DroppedForDensity = false;
+        actionVR8ConnectTriggered(false);
+    }
+}

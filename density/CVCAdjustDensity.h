@@ -1,0 +1,269 @@
+#pragma once
+
+// The density-balance window: a top-level window of its own in which the
+// user measures printers' density-balance charts with the VR-8 or with a
+// handheld instrument.  It reaches data and instruments only through CModel.
+//
+// Sources by concern:
+//   CVCAdjustDensity.cpp            frame: construction, menus, status bar, the model's connections,
+//                                   opening and closing, application status, VR-8 status
+//   CVCAdjustDensityChartList.cpp   the chart list: items, selection, jobs, import, rename, delete
+//   CVCAdjustDensityMeasuring.cpp   connections of the instruments, the questions and messages of a
+//                                   run, the handheld cycle
+//   CVCAdjustDensityConditions.cpp  the measurement-settings and measurement-data docks
+//   CVCAdjustDensityCanvas.cpp      the canvases: pages, zoom, first-paint fit, progress rows
+
+#include <QByteArray>
+#include <QList>
+#include <QMainWindow>
+#include <QMessageBox>
+
+#include "CModel.h"
+
+class CVCProgressMessage;
+class QAction;
+class QLabel;
+class QMenu;
+class QTreeWidgetItem;
+class Ui_AdjustDensity;
+
+class CVCAdjustDensity : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    CVCAdjustDensity(CModel* model, QWidget* parent);
+    ~CVCAdjustDensity() override;
+
+    // Begins one opening: the template and instrument choice, menus, list and
+    // canvases for it.  False when the choice is cancelled or incomplete.
+    bool Initialize();
+    // The instrument chosen by the last Initialize (0 the VR-8); -1 before.
+    int GetTemplateInstrumentNo() const;
+    QByteArray saveItemState() const;
+    void restoreItemState(const QByteArray& state);
+    void UpdateAppStatus(CModel::APP_STATUS status);
+    void UpdateAppStatusDensityMain();
+
+    // The form, for tests that drive the window as a user would.
+    Ui_AdjustDensity* Form() const { return ui; }
+    bool IsMeasuring() const { return m_measuring; }
+
+signals:
+    void setVR8Connected(bool connected);
+    void setHandyConnected(bool connected);
+    void setVR8Status(const QString& text = QString());
+    void setVR8StatusStyleSheet(const QString& styleSheet = QString());
+    void setVR8Connect(const QString& text = QString());
+    void setHandyConnect(const QString& text = QString());
+    void setMeasuredPatchCount(const QString& text = QString());
+    void setProgressMeasurement(int percent);
+    void setMeasurementStopEnable(bool enable);
+    void menuChartLayoutZoomTrigger(QAction* action);
+    void menuHandyChartLayoutZoomTrigger(QAction* action);
+    void menuMeasurePointZoomTrigger(QAction* action);
+    void chartLayoutSetDisplay(int display);
+    void handyChartLayoutSetDisplay(int display);
+    void SetHandyPatchPosition(QList<VRSDK_PatchPosition*>& positions);
+    void SetHandyScanMode(bool scanMode);
+    void HandyMeasurementFinished();
+    void closeAdjustDensity();
+
+public slots:
+    // Model signals (frame).
+    void UpdateVR8Status(int status);
+    void itemColllapsedAndExpanded();
+
+    // Chart list.
+    void SelectDensityChartFromFileID(int fileID);
+    void CheckOffDensityBalanceFromFileID(int fileID);
+    void CreateDensityChartFinished(DensityBalanceData* record);
+    void UpdateDensityChartFinished(DensityBalanceData* record);
+    void FindDensityChartFound(int fileID);
+    void CreateDensityMeasureFinished(ChartDesigMeasureData* record);
+    void UpdateDensityMeasureFinished(ChartDesigMeasureData* record);
+
+    // Measuring.
+    void SetPatchColorDisplay(uint measuredIndex, uint allPatchNumber, int area, int row, int column,
+                              uint colorSpace, float c1, float c2, float c3, float c4, float c5, float c6, float c7,
+                              float c8);
+    void SetHandyPatchColorDisplay(uint measuredIndex, uint patchTotal, int area, int row, int column,
+                                   uint colorSpace, float c1, float c2, float c3, float c4, float c5, float c6,
+                                   float c7, float c8, uint patchCount);
+    void MatchingMessageBox(int sdkResult);
+    void DisplayDensityMeasureContinue(int fileID);
+    void MeasurementFinished(int dataType, int fileID);
+    void ErrorMessage(int errorCode);
+
+    // Canvases.
+    void SetChartDisplay(ChartDefinitionDataSheets* chart, uint currentSheet, uint unit);
+    void SetMeasurePointDisplay(MeasurementData* sheet, uint currentSheet, uint chartSheets);
+    void ClearSelectPatchData();
+    void SelectPatch(int area, int row, int column);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private slots:
+    // Frame.
+    void dockChartListVisibilityChanged(bool visible);
+    void dockMeasureSettingVisibilityChanged(bool visible);
+    void dockMeasureDataVisibilityChanged(bool visible);
+
+    // Chart list.
+    void treeChartListCurrentItemChanged(QTreeWidgetItem* item);
+    void treeChartListItemChanged(QTreeWidgetItem* item, int column);
+    void treeChartListDoubleClicked(QTreeWidgetItem* item, int column);
+    void treeChartListCustomContextMenuRequested(const QPoint& point);
+    void actionRenameAdjustDensityTriggered();
+    void actionDeleteAdjustDensityTriggered();
+
+    // Measuring.
+    void actionVR8ConnectTriggered(bool findDevice = true);
+    void actionSettingConnectTriggered();
+    void actionVR8DisconnectTriggered();
+    void actionVR8ConnectDisconnectToggled(bool toggle);
+    void actionHandyConnectTriggered();
+    void actionHandyDisconnectTriggered();
+    void SetVR8ConnectMenuVisible(bool connected);
+    void setVR8Connect(bool status);
+    void setHandyConnect(bool status);
+    void pushHandyDensitometerChartLayoutMeasurementClicked();
+    void pushHandyDensitometerChartLayoutCancelClicked();
+    void handyChartLayoutAllMeasurementFinished();
+    void StopMeasurementVR8();
+
+    // Measurement settings.
+    void treeConditionItemChanged(QTreeWidgetItem* item, int column);
+    void treeConditionCurrentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    void conditionWhiteRefChanged(int index);
+    void conditionStatusChanged(int index);
+    void conditionObserverChanged(int index);
+    void conditionIlluminantChanged(int index);
+
+    // Canvases.
+    void menuChartLayoutPageTriggered(QAction* action);
+    void menuHandyChartLayoutPageTriggered(QAction* action);
+    void menuMeasurePointPageTriggered(QAction* action);
+    void menuChartLayoutZoomTriggered(QAction* action);
+    void menuHandyChartLayoutZoomTriggered(QAction* action);
+    void menuMeasurePointZoomTriggered(QAction* action);
+    void sliderChartLayoutZoomValueChanged(int value);
+    void sliderHandyChartLayoutZoomValueChanged(int value);
+    void sliderMeasurePointZoomValueChanged(int value);
+    void actionChartLayoutZoomIn();
+    void actionChartLayoutZoomOut();
+    void actionHandyChartLayoutZoomIn();
+    void actionHandyChartLayoutZoomOut();
+    void actionMeasurePointZoomIn();
+    void actionMeasurePointZoomOut();
+    void tabChartCanvasCurrentChanged(int index);
+    void chartLayoutPaintFinished();
+    void handyChartLayoutPaintFinished();
+    void measurePointPaintFinished();
+
+private:
+    // Frame.
+    void SetComponents();
+    void SetComponentsMenuBar();
+    void SetComponentsMenuBarInstruments();
+    void SetComponentsStatusBar();
+    void SetModel();
+    void UpdateVR8StatusMessage(CModel::VR8_STATUS status);
+    void UpdatePreMeasureMessageBox(CModel::VR8_STATUS status);
+    void UpdateMeasureComponents(CModel::VR8_STATUS status);
+    void SetEnableMeasureComponents(bool enable);
+    bool IsHandheld() const { return m_instrumentNo > 0; }
+    // Keeps a View action checked while its dock is visible or tabbed with
+    // another dock, without the check showing the dock.
+    void KeepViewActionInStep(QAction* action, QDockWidget* dock, bool visible);
+
+    // Chart list.
+    void SetComponentsDataListAdjustDensity();
+    void DisplayDataList();
+    QTreeWidgetItem* AddChartItem(const tDensityBalanceData& record);
+    QTreeWidgetItem* AddMeasureItem(QTreeWidgetItem* chartItem, const tChartDesigMeasureData& record);
+    QTreeWidgetItem* ChartItemOf(QTreeWidgetItem* item) const;
+    static int FileIDOf(const QTreeWidgetItem* item, bool* ok = nullptr);
+    bool DeleteSelectData();
+    bool IsCurrentItemMeasureData() const;
+    void CancelJob();
+    void ClearMeasuredPatchCount();
+    // Changes check states without running the job registration.
+    void SetChartChecks(const QList<QTreeWidgetItem*>& items, Qt::CheckState state);
+
+    // Measuring.
+    FuncRetCode ConnectHandy();
+    FuncRetCode DisconnectHandy();
+    void SetEnableHandyMeasureComponents(bool enable);
+    void SetVisibleHandyMeasureComponents(bool visible);
+    void EndHandyMeasurement();
+
+    // Measurement settings.
+    void SetComponentsMeasureCondition();
+    void SetComponentsMeasureData();
+    void DisplayMeasureConditionData();
+    void DisplayMeasurement(int area, int row, int column);
+    void SetMeasureConditionWhiteRefCurrentIndex(int index);
+    void StoreConditionField(int tMeasureConditionSetting::*field, int value);
+    void RefreshSelectedPatch();
+
+    // Canvases.
+    void SetComponentsChartCanvasChartLayout();
+    void SetComponentsChartCanvasHandyChartLayout();
+    void SetComponentsChartCanvasMeasurePoint();
+    void SetComponentsMeasurement();
+    void SetComponentsChartCanvasChartLayoutMenu(int sheets);
+    void SetComponentsChartCanvasMeasurePointMenu(int sheets);
+    void SetComponentsHandyChartCanvasChartLayoutMenu(int sheets);
+    void ResetCanvases();
+    // Shows a chart's sheet (0-based) on the chart-layout or handheld canvas,
+    // coloured by the selected density measurement's sheet of the same page
+    // when there is one; nothing for a sheet the chart does not have.
+    void ShowChartSheet(bool handheld, int sheet);
+    QMenu* BuildPageMenu(QMenu* old, int sheets);
+
+    Ui_AdjustDensity* ui;
+    QMenu* m_chartMenu;
+    QMenu* m_measureMenu;
+    QMenu* m_multiMenu;
+    QMenu* m_chartLayoutPageMenu = nullptr;
+    QMenu* m_handyPageMenu = nullptr;
+    QMenu* m_measurePointPageMenu = nullptr;
+    QMenu* m_chartLayoutZoomMenu = nullptr;
+    QMenu* m_handyZoomMenu = nullptr;
+    QMenu* m_measurePointZoomMenu = nullptr;
+    int m_chartLayoutPage = 0;
+    int m_handyPage = 0;
+    int m_measurePointPage = 0;
+    CModel* m_model;
+    bool m_initialized = false;
+    bool m_chartLayoutFit = false;
+    bool m_handyFit = false;
+    bool m_measurePointFit = false;
+    bool m_patchSelected = false;
+    int m_selectedArea = 0;
+    int m_selectedRow = 0;
+    int m_selectedColumn = 0;
+    int m_currentTab = 0;
+    QMessageBox m_messageBox;
+    CVCProgressMessage* m_progressMessage;
+    bool m_measuring = false;
+    bool m_chartCurrent = false;
+    int m_templateNo = -1;
+    int m_instrumentNo = -1;
+    int m_adjustmentType = -1;
+    int m_templateType = -1;
+    QString m_uploadPath;
+    int m_deferredVR8Status = 0;
+    FuncRetCode m_handyResult = 0;
+    unsigned m_handyKind = 0;
+    unsigned m_handySerial = 0;
+    QLabel* m_vr8StatusLabel = nullptr;
+    QLabel* m_vr8ConnectLabel = nullptr;
+    QLabel* m_handyConnectLabel = nullptr;
+    QList<QMetaObject::Connection> m_instrumentConnections;
+    QMetaObject::Connection m_itemChangedConnection;
+};

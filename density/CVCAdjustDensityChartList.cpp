@@ -1,0 +1,460 @@
+// CVCAdjustDensity: the chart list: its items, the selection, print jobs by tick, renames and deletes.
+
+#include "CVCAdjustDensity.h"
+
+#include "WindowHelpers.h"
+#include "ui_AdjustDensity.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSet>
+#include <QThread>
+
+namespace {
+
+constexpr int kFileIDRole = Qt::UserRole;
+
+} // namespace
+
+void CVCAdjustDensity::SetComponentsDataListAdjustDensity()
+{
+    QTreeWidget* tree = ui->treeChartList;
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tree, &QTreeWidget::itemCollapsed, this, &CVCAdjustDensity::itemColllapsedAndExpanded);
+    connect(tree, &QTreeWidget::itemExpanded, this, &CVCAdjustDensity::itemColllapsedAndExpanded);
+    m_itemChangedConnection = connect(tree, &QTreeWidget::itemChanged, this,
+                                      &CVCAdjustDensity::treeChartListItemChanged, Qt::DirectConnection);
+    connect(tree, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current) { treeChartListCurrentItemChanged(current); }, Qt::DirectConnection);
+    connect(tree, &QTreeWidget::itemDoubleClicked, this, &CVCAdjustDensity::treeChartListDoubleClicked);
+    connect(tree, &QTreeWidget::customContextMenuRequested, this,
+            &CVCAdjustDensity::treeChartListCustomContextMenuRequested);
+
+    // "Save" stays disabled until saving density data is part of the program.
+    QAction* chartSave = m_chartMenu->addAction(tr("Save"));
+    chartSave->setEnabled(false);
+    connect(m_chartMenu->addAction(tr("Delete")), &QAction::triggered, this,
+            &CVCAdjustDensity::actionDeleteAdjustDensityTriggered);
+    connect(m_measureMenu->addAction(tr("Edit Name")), &QAction::triggered, this,
+            &CVCAdjustDensity::actionRenameAdjustDensityTriggered);
+    QAction* measureSave = m_measureMenu->addAction(tr("Save"));
+    measureSave->setEnabled(false);
+    connect(m_measureMenu->addAction(tr("Delete")), &QAction::triggered, this,
+            &CVCAdjustDensity::actionDeleteAdjustDensityTriggered);
+    connect(m_multiMenu->addAction(tr("Delete")), &QAction::triggered, this,
+            &CVCAdjustDensity::actionDeleteAdjustDensityTriggered);
+}
+
+int CVCAdjustDensity::FileIDOf(const QTreeWidgetItem* item, bool* ok)
+{
+    return item ? item->data(0, kFileIDRole).toInt(ok) : (ok ? (*ok = false, 0) : 0);
+}
+
+QTreeWidgetItem* CVCAdjustDensity::ChartItemOf(QTreeWidgetItem* item) const
+{
+    return item && item->parent() ? item->parent() : item;
+}
+
+QTreeWidgetItem* CVCAdjustDensity::AddChartItem(const tDensityBalanceData& record)
+{
+    auto* item = new QTreeWidgetItem();
+    item->setText(0, record.Name);
+    item->setText(1, record.Date);
+    item->setText(2, QString::number(record.PatchCount));
+    item->setData(0, kFileIDRole, record.FileID);
+    item->setCheckState(0, record.JobID != 0 ? Qt::Checked : Qt::Unchecked);
+    ui->treeChartList->addTopLevelItem(item);
+    return item;
+}
+
+QTreeWidgetItem* CVCAdjustDensity::AddMeasureItem(QTreeWidgetItem* chartItem, const tChartDesigMeasureData& record)
+{
+    // Complete before it is inserted: an insertion may make it current, and
+    // selecting it reads its file ID.
+    auto* item = new QTreeWidgetItem();
+    item->setText(0, record.Name);
+    item->setText(1, record.Date);
+    item->setText(2, QString::number(record.MeasuredCount));
+    item->setData(0, kFileIDRole, record.FileID);
+    chartItem->addChild(item);
+    return item;
+}
+
+void CVCAdjustDensity::DisplayDataList()
+{
+    QTreeWidget* tree = ui->treeChartList;
+    const QSignalBlocker blocker(tree);
+    tree->clear();
+    // Charts by file ID: measurements find their chart in constant time.
+    QHash<int, QTreeWidgetItem*> charts;
+    for (const tDensityBalanceData& record : m_model->GetDensityChart()) {
+        if (int(record.TemplateNo) == m_templateNo && int(record.InstrumentNo) == m_instrumentNo) {
+            charts.insert(record.FileID, AddChartItem(record));
+        }
+    }
+    for (const tChartDesigMeasureData& record : m_model->GetDensityMeasure()) {
+        if (QTreeWidgetItem* chart = charts.value(record.ChartFileID)) {
+            AddMeasureItem(chart, record);
+        }
+    }
+    tree->expandAll();
+    ResizeColumnToContents(tree);
+}
+
+void CVCAdjustDensity::treeChartListCurrentItemChanged(QTreeWidgetItem* item)
+{
+    ResetCanvases();
+    ClearSelectPatchData();
+    if (item) {
+        m_model->SetSelectDataState(CModel::SELECT_DATASTATE_CHART);
+        const int fileID = FileIDOf(item);
+        if (item->parent()) {
+            m_chartCurrent = false;
+            const int chartID = FileIDOf(item->parent());
+            tChartDefinitionDataSheets* chart = nullptr;
+            tMeasurementDataSheets* measure = nullptr;
+            const bool loaded = FuncSucceeded(m_model->SetSelectFileID(DataTypeDensityChart, chartID, 0))
+                && FuncSucceeded(m_model->SetSelectFileID(DataTypeDensityMeasure, fileID, chartID))
+                && (chart = m_model->GetSelectChartDefinition()) != nullptr
+                && FuncSucceeded(m_model->GetSelectMeasurementData(&measure)) && measure;
+            if (loaded) {
+                ui->tabChartCanvas->setCurrentIndex(0);
+                if (measure->MeasureDevice != 0) {
+                    SetComponentsHandyChartCanvasChartLayoutMenu(int(chart->SheetCount));
+                    ShowChartSheet(true, 0);
+                    m_handyFit = true;
+                } else {
+                    SetComponentsChartCanvasChartLayoutMenu(int(chart->SheetCount));
+                    ShowChartSheet(false, 0);
+                    SetComponentsChartCanvasMeasurePointMenu(int(measure->SheetCount));
+                    if (measure->Sheets && measure->SheetCount > 0) {
+                        ui->graphicsViewMeasuredPoint->SetMeasuredPoint(measure->Sheets[0]);
+                    }
+                    m_chartLayoutFit = true;
+                    m_measurePointFit = true;
+                }
+            }
+        } else {
+            m_chartCurrent = true;
+            ui->tabChartCanvas->setCurrentIndex(0);
+            if (ui->treeChartList->selectedItems().isEmpty()) {
+                item->setSelected(true);
+            }
+            if (FuncSucceeded(m_model->SetSelectFileID(DataTypeDensityChart, fileID, 0))) {
+                const tChartDefinitionDataSheets* chart = m_model->GetSelectChartDefinition();
+                const int sheets = chart ? int(chart->SheetCount) : 0;
+                SetComponentsChartCanvasChartLayoutMenu(sheets);
+                SetComponentsHandyChartCanvasChartLayoutMenu(sheets);
+                SetComponentsChartCanvasMeasurePointMenu(sheets);
+                ShowChartSheet(false, 0);
+                ShowChartSheet(true, 0);
+                m_chartLayoutFit = true;
+                m_handyFit = true;
+                m_measurePointFit = true;
+            }
+            ui->graphicsViewMeasuredPoint->Reset();
+        }
+        ui->pushHandyDensitometerChartLayoutMeasurement->setEnabled(true);
+    } else {
+        ui->pushHandyDensitometerChartLayoutMeasurement->setEnabled(false);
+    }
+    ui->pushHandyDensitometerChartLayoutCancel->hide();
+    ui->pushHandyDensitometerChartLayoutMeasurement->show();
+    UpdateAppStatusDensityMain();
+}
+
+void CVCAdjustDensity::treeChartListItemChanged(QTreeWidgetItem* item, int column)
+{
+    if (!item || column != 0) {
+        return;
+    }
+    QTreeWidget* tree = ui->treeChartList;
+    tree->clearSelection();
+    tree->setCurrentItem(item);
+    item->setSelected(true);
+    bool ok = false;
+    const int fileID = FileIDOf(item, &ok);
+    if (!ok) {
+        return;
+    }
+    // The selection reaches the model through the current-item change above;
+    // a job is registered only for the chart the model has selected.
+    bool confirmed = false;
+    for (int i = 0; i < 10; ++i) {
+        if (m_model->IsEqualSelectDataFileID(unsigned(fileID))) {
+            confirmed = true;
+            break;
+        }
+        QThread::msleep(5);
+    }
+    if (!item->parent()) {
+        const Qt::CheckState state = item->checkState(0);
+        if (!confirmed) {
+            // The model has not selected this chart: no job changes, the tick
+            // goes back to what the store holds and the user is told.
+            bool registered = false;
+            for (const tDensityBalanceData& record : m_model->GetDensityChart()) {
+                registered = registered || (record.FileID == fileID && record.JobID != 0);
+            }
+            SetChartChecks({ item }, registered ? Qt::Checked : Qt::Unchecked);
+            m_model->CheckError(304, 7);
+            return;
+        }
+        if (state == Qt::Unchecked) {
+            if (m_model->GetSelectDensityChart().JobID != 0) {
+                m_model->CancelDensityJob();
+            }
+        } else if (state == Qt::Checked) {
+            if (m_model->GetSelectDensityChart().JobID == 0 && FuncFailed(m_model->RegisterDensityJob())) {
+                SetChartChecks({ item }, Qt::Unchecked);
+            }
+        }
+        return;
+    }
+    if (!confirmed) {
+        return;
+    }
+    const QString name = item->text(0);
+    if (FuncFailed(m_model->UpdateDensityMeasure(name))) {
+        const QSignalBlocker blocker(tree);
+        item->setText(0, m_model->GetSelectDensityMeasure().Name);
+    }
+}
+
+void CVCAdjustDensity::SetChartChecks(const QList<QTreeWidgetItem*>& items, Qt::CheckState state)
+{
+    disconnect(m_itemChangedConnection);
+    for (QTreeWidgetItem* item : items) {
+        item->setCheckState(0, state);
+    }
+    m_itemChangedConnection = connect(ui->treeChartList, &QTreeWidget::itemChanged, this,
+                                      &CVCAdjustDensity::treeChartListItemChanged, Qt::DirectConnection);
+}
+
+void CVCAdjustDensity::treeChartListDoubleClicked(QTreeWidgetItem* item, int column)
+{
+    if (!item || !item->parent() || column != 0) {
+        return;
+    }
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    ui->treeChartList->editItem(item, 0);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+}
+
+void CVCAdjustDensity::actionRenameAdjustDensityTriggered()
+{
+    treeChartListDoubleClicked(ui->treeChartList->currentItem(), 0);
+}
+
+void CVCAdjustDensity::treeChartListCustomContextMenuRequested(const QPoint& point)
+{
+    const QList<QTreeWidgetItem*> selected = ui->treeChartList->selectedItems();
+    QMenu* menu = nullptr;
+    if (selected.size() == 1) {
+        menu = selected.first()->parent() ? m_measureMenu : m_chartMenu;
+    } else if (selected.size() > 1) {
+        menu = m_multiMenu;
+    }
+    if (menu) {
+        QPoint global = ui->treeChartList->mapToGlobal(point);
+        global.ry() += ui->treeChartList->header()->height();
+        menu->popup(global);
+    }
+}
+
+bool CVCAdjustDensity::DeleteSelectData()
+{
+    return QMessageBox::warning(this, QString(), tr("Do you want to delete selected data?"),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+        == QMessageBox::Yes;
+}
+
+void CVCAdjustDensity::actionDeleteAdjustDensityTriggered()
+{
+    if (!DeleteSelectData()) {
+        return;
+    }
+    QList<QTreeWidgetItem*> selected = ui->treeChartList->selectedItems();
+    for (QTreeWidgetItem* item : qAsConst(selected)) {
+        bool ok = false;
+        const int fileID = FileIDOf(item, &ok);
+        if (!item->parent() && ok && m_model->IsDensityMeasure(fileID)) {
+            QMessageBox::warning(this, QString(), tr("Cannot delete, because measurement data exist."),
+                                 QMessageBox::Ok);
+            return;
+        }
+    }
+    // A measurement whose chart goes too is deleted with the chart.
+    const QSet<QTreeWidgetItem*> chosen(selected.begin(), selected.end());
+    QList<QTreeWidgetItem*> remaining;
+    for (QTreeWidgetItem* item : qAsConst(selected)) {
+        if (!item->parent() || !chosen.contains(item->parent())) {
+            remaining << item;
+        }
+    }
+    bool failed = false;
+    for (QTreeWidgetItem* item : qAsConst(remaining)) {
+        bool ok = false;
+        const int fileID = FileIDOf(item, &ok);
+        if (!ok) {
+            continue;
+        }
+        if (item->parent()) {
+            if (FuncFailed(m_model->DeleteDensityMeasure(fileID))) {
+                failed = true;
+                break;
+            }
+            delete item;
+            continue;
+        }
+        for (int c = 0; c < item->childCount(); ++c) {
+            if (FuncFailed(m_model->DeleteDensityMeasure(FileIDOf(item->child(c))))) {
+                failed = true;
+                break;
+            }
+        }
+        if (failed || FuncFailed(m_model->DeleteDensityChart(fileID))) {
+            failed = true;
+            break;
+        }
+        delete item;
+    }
+    ResizeColumnToContents(ui->treeChartList);
+    if (failed) {
+        // What was deleted stays deleted; the rest stays listed.
+        QMessageBox::warning(this, QString(), tr("The selected data could not be deleted."), QMessageBox::Ok);
+    }
+}
+
+bool CVCAdjustDensity::IsCurrentItemMeasureData() const
+{
+    const QTreeWidgetItem* item = ui->treeChartList->currentItem();
+    return item && item->parent();
+}
+
+void CVCAdjustDensity::CreateDensityChartFinished(DensityBalanceData* record)
+{
+    if (!record) {
+        return;
+    }
+    QTreeWidgetItem* item = AddChartItem(*record);
+    ResizeColumnToContents(ui->treeChartList);
+    ui->treeChartList->setCurrentItem(item);
+}
+
+void CVCAdjustDensity::UpdateDensityChartFinished(DensityBalanceData* record)
+{
+    QTreeWidgetItem* item = ChartItemOf(ui->treeChartList->currentItem());
+    if (!record || !item) {
+        return;
+    }
+    const QSignalBlocker blocker(ui->treeChartList);
+    const QStringList texts { record->Name, record->Date, QString::number(record->PatchCount) };
+    for (int c = 0; c < 3; ++c) {
+        if (item->text(c) != texts.at(c)) {
+            item->setText(c, texts.at(c));
+        }
+    }
+    ResizeColumnToContents(ui->treeChartList);
+    ui->treeChartList->setCurrentItem(item);
+}
+
+void CVCAdjustDensity::CreateDensityMeasureFinished(ChartDesigMeasureData* record)
+{
+    QTreeWidgetItem* chart = ChartItemOf(ui->treeChartList->currentItem());
+    if (!record || !chart) {
+        return;
+    }
+    QTreeWidgetItem* item = AddMeasureItem(chart, *record);
+    ResizeColumnToContents(ui->treeChartList);
+    chart->setExpanded(true);
+    ui->treeChartList->clearSelection();
+    item->setSelected(true);
+    ClearMeasuredPatchCount();
+}
+
+void CVCAdjustDensity::UpdateDensityMeasureFinished(ChartDesigMeasureData* record)
+{
+    QTreeWidgetItem* chart = ChartItemOf(ui->treeChartList->currentItem());
+    if (!record || !chart) {
+        return;
+    }
+    for (int i = 0; i < chart->childCount(); ++i) {
+        QTreeWidgetItem* child = chart->child(i);
+        if (FileIDOf(child) != record->FileID) {
+            continue;
+        }
+        {
+            const QSignalBlocker blocker(ui->treeChartList);
+            const QStringList texts { record->Name, record->Date, QString::number(record->MeasuredCount) };
+            for (int c = 0; c < 3; ++c) {
+                if (child->text(c) != texts.at(c)) {
+                    child->setText(c, texts.at(c));
+                }
+            }
+        }
+        ResizeColumnToContents(ui->treeChartList);
+        if (ui->treeChartList->currentItem() != child) {
+            ui->treeChartList->setCurrentItem(child);
+        }
+        return;
+    }
+}
+
+void CVCAdjustDensity::FindDensityChartFound(int fileID)
+{
+    for (int i = 0; i < ui->treeChartList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ui->treeChartList->topLevelItem(i);
+        bool ok = false;
+        if (FileIDOf(item, &ok) == fileID && ok) {
+            ui->treeChartList->setCurrentItem(item);
+            m_model->StartRecognition(1);
+            return;
+        }
+    }
+    m_model->StopMeasurementVR8(true);
+}
+
+void CVCAdjustDensity::SelectDensityChartFromFileID(int fileID)
+{
+    for (int i = 0; i < ui->treeChartList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ui->treeChartList->topLevelItem(i);
+        bool ok = false;
+        if (FileIDOf(item, &ok) == fileID && ok) {
+            ui->treeChartList->setCurrentItem(item);
+            return;
+        }
+    }
+}
+
+void CVCAdjustDensity::CheckOffDensityBalanceFromFileID(int fileID)
+{
+    for (tDensityBalanceData& record : m_model->GetDensityChart()) {
+        if (record.FileID == fileID) {
+            record.JobID = 0;
+        }
+    }
+    for (int i = 0; i < ui->treeChartList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ui->treeChartList->topLevelItem(i);
+        if (FileIDOf(item) == fileID) {
+            SetChartChecks({ item }, Qt::Unchecked);
+        }
+    }
+}
+
+void CVCAdjustDensity::CancelJob()
+{
+    m_model->CancelAllDensityJob();
+    QList<QTreeWidgetItem*> charts;
+    for (int i = 0; i < ui->treeChartList->topLevelItemCount(); ++i) {
+        charts << ui->treeChartList->topLevelItem(i);
+    }
+    SetChartChecks(charts, Qt::Unchecked);
+}
+
+void CVCAdjustDensity::ClearMeasuredPatchCount()
+{
+    emit setMeasuredPatchCount(QStringLiteral("0 / 0"));
+    emit setProgressMeasurement(0);
+}

@@ -1,0 +1,369 @@
+// The density-balance window driven as a user would, offscreen: the template
+// and instrument choice, openings with a handheld instrument and the VR-8,
+// a VR-8 run of a pre-installed chart registered by its tick, the lost
+// connection, and the settings dock for the VR-6.
+#include <QPushButton>
+#include <QtTest>
+
+#include <QAction>
+#include <QPushButton>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTreeWidget>
+
+#include <cstring>
+#include <vector>
+
+#include "CLanguage.h"
+#include "CModel.h"
+#include "CVCAdjustDensity.h"
+#include "CVCMainWindow.h"
+#include "CVCSelectAdjustDensity.h"
+#include "MeasurementSettingsTree.h"
+#include "MessageTables.h"
+#include "ModalWatcher.h"
+#include "SpectralBlock.h"
+#include "VR8SDKSimulator.h"
+#include "Vocabulary.h"
+#include "ui_AdjustDensity.h"
+#include "vxAPI.h"
+#include "vxAPISimulator.h"
+
+namespace {
+
+// Answers the template and instrument choice with a template row and an
+// instrument number; other dialogs are rejected.
+std::function<void(QDialog*)> Choose(int templateRow, int instrumentNo)
+{
+    return [=](QDialog* dialog) {
+        auto* choice = qobject_cast<CVCSelectAdjustDensity*>(dialog);
+        if (!choice) {
+            dialog->reject();
+            return;
+        }
+        choice->findChild<QListWidget*>(QStringLiteral("listTemplate"))->setCurrentRow(templateRow);
+        auto* instruments = choice->findChild<QListWidget*>(QStringLiteral("listInstrument"));
+        for (int i = 0; i < instruments->count(); ++i) {
+            if (instruments->item(i)->data(Qt::UserRole).toInt() == instrumentNo) {
+                instruments->setCurrentRow(i);
+            }
+        }
+        dialog->accept();
+    };
+}
+
+std::vector<float> Block(int p)
+{
+    std::vector<float> block(VR8_BLOCK_VALUES);
+    float reflectance[36];
+    for (int w = 0; w < 36; ++w) {
+        reflectance[w] = 0.05f + 0.005f * float(p % 100) + 0.001f * float(w);
+    }
+    SpectralBlockFromReflectance36(block.data(), reflectance, SPECTRAL_SOURCE_VR8);
+    return block;
+}
+
+// Feeds the one sheet of `chart` with the print job `job`.
+void FeedSheet(const tChartDefinitionData& sheet, unsigned job)
+{
+    tVR8_ChartCoordinate c;
+    std::memset(&c, 0, sizeof c);
+    c.Width = int(sheet.Width);
+    c.Height = int(sheet.Height);
+    c.AreaCount = int(sheet.AreaCount);
+    c.PatchCount = int(sheet.PatchCount);
+    for (unsigned a = 0; a < sheet.AreaCount; ++a) {
+        const auto& l = sheet.AreaLayout[a];
+        const auto& g = sheet.AreaCoordinate[a];
+        c.AreaLayout[a] = { l.RowCount, l.ColumnCount, l.PatchCount };
+        c.AreaCoordinate[a] = { g.LeftTopX, g.LeftTopY, g.PatchWidth, g.PatchHeight, g.PatchWidthGap,
+                                g.PatchHeightGap };
+    }
+    VR8Sim_Sheet* fed = VR8Sim_SheetCreate();
+    VR8Sim_SheetSetLayout(fed, &c, nullptr, 0);
+    std::vector<float> blocks;
+    for (unsigned p = 0; p < sheet.PatchCount; ++p) {
+        const std::vector<float> one = Block(int(p));
+        blocks.insert(blocks.end(), one.begin(), one.end());
+    }
+    VR8Sim_SheetSetBlocks(fed, blocks.data(), sheet.PatchCount);
+    VR8Sim_SheetSetJob(fed, job);
+    VR8Sim_FeedSheet(fed);
+    VR8Sim_SheetFree(fed);
+}
+
+QStringList MenuTitles(QMenuBar* bar)
+{
+    QStringList titles;
+    for (QAction* action : bar->actions()) {
+        titles << action->text();
+    }
+    return titles;
+}
+
+} // namespace
+
+class TestAdjustDensity : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void choiceListsTheTemplatesInstruments_data();
+    void choiceListsTheTemplatesInstruments();
+    void cancelledChoiceLeavesTheMainWindow();
+    void handheldThenVR8Opening();
+    void tickedChartIsMeasuredOnTheVR8();
+    void lostConnectionIsReported();
+    void vr6LocksSpectralValues();
+
+private:
+    // Opens the density window from the main window with a choice.
+    bool Open(int templateRow, int instrumentNo);
+    CVCAdjustDensity* Window() const { return m_main->GetAdjustDensity(); }
+    Ui_AdjustDensity* Form() const { return Window()->Form(); }
+    QTreeWidgetItem* ChartItem(const QString& name) const;
+
+    CLanguage* m_language = nullptr;
+    QStringList m_arguments;
+    CModel* m_model = nullptr;
+    CVCMainWindow* m_main = nullptr;
+    ModalWatcher* m_watcher = nullptr;
+};
+
+void TestAdjustDensity::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
+    QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
+    SetTranslate();
+    SetTranslateError();
+}
+
+void TestAdjustDensity::init()
+{
+    VR8Sim_Reset();
+    VXSim_Reset();
+    m_watcher = new ModalWatcher();
+    m_language = new CLanguage();
+    m_model = new CModel(m_language, &m_arguments);
+    QCOMPARE(m_model->Initialize(), 0);
+    tConnectSetting setting;
+    setting.ConnectKind = 0;
+    setting.UsbDevice = QStringLiteral("vr8-sim0");
+    setting.SerialNumber = QStringLiteral("V8000001");
+    m_model->SetConnectSetting(setting);
+    m_main = new CVCMainWindow(m_model);
+    QCOMPARE(m_main->Initialize(), 0);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main));
+    // The main window's connection at start-up comes first, as for a user.
+    QTest::qWait(800);
+}
+
+void TestAdjustDensity::cleanup()
+{
+    if (Window()->isVisible()) {
+        Window()->close();
+    }
+    m_main->close();
+    delete m_main;
+    m_main = nullptr;
+    m_model->Finalize();
+    delete m_model;
+    m_model = nullptr;
+    delete m_language;
+    m_language = nullptr;
+    delete m_watcher;
+    m_watcher = nullptr;
+}
+
+bool TestAdjustDensity::Open(int templateRow, int instrumentNo)
+{
+    m_watcher->onDialog = Choose(templateRow, instrumentNo);
+    m_main->actionCvcAdjustDensityTriggered();
+    m_watcher->onDialog = nullptr;
+    return Window()->isVisible();
+}
+
+QTreeWidgetItem* TestAdjustDensity::ChartItem(const QString& name) const
+{
+    QTreeWidget* tree = Form()->treeChartList;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        if (tree->topLevelItem(i)->text(0) == name) {
+            return tree->topLevelItem(i);
+        }
+    }
+    return nullptr;
+}
+
+void TestAdjustDensity::choiceListsTheTemplatesInstruments_data()
+{
+    QTest::addColumn<int>("templateRow");
+    QTest::addColumn<QStringList>("instruments");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("C7") << 0 << QStringList({ "VR-8", "VR-3", "VR-3 WL" })
+                        << QStringLiteral("Qelvarin PrintPro C7 Density Balance : VR-8");
+    QTest::newRow("C7 SRA3") << 1 << QStringList({ "VR-8", "VR-6", "VR-3", "VR-3 WL" })
+                             << QStringLiteral("Qelvarin PrintPro C7 SRA3 Density Balance : VR-8");
+    QTest::newRow("C9 colour") << 3 << QStringList({ "VR-8", "VR-6" })
+                               << QStringLiteral("Qelvarin PrintPro C9 Color Density Balance : VR-8");
+}
+
+void TestAdjustDensity::choiceListsTheTemplatesInstruments()
+{
+    QFETCH(int, templateRow);
+    QFETCH(QStringList, instruments);
+    QFETCH(QString, title);
+    CVCSelectAdjustDensity choice(m_model, nullptr);
+    QStringList listed;
+    int templateNo = -2;
+    int instrumentNo = -2;
+    QString shownTitle;
+    bool okEnabled = false;
+    m_watcher->onDialog = [&](QDialog* dialog) {
+        auto* templates = dialog->findChild<QListWidget*>(QStringLiteral("listTemplate"));
+        QCOMPARE(templates->count(), m_model->GetTemplateNames().size());
+        templates->setCurrentRow(templateRow);
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("listInstrument"));
+        for (int i = 0; i < list->count(); ++i) {
+            listed << list->item(i)->text();
+        }
+        okEnabled = dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->isEnabled();
+        templateNo = choice.GetTemplateNo();
+        instrumentNo = choice.GetInstrumentNo();
+        shownTitle = choice.GetTitle();
+        dialog->accept();
+    };
+    QCOMPARE(choice.exec(), 1);
+    QCOMPARE(listed, instruments);
+    QVERIFY(okEnabled);
+    QCOMPARE(templateNo, templateRow);
+    QCOMPARE(instrumentNo, 0);
+    QCOMPARE(shownTitle, title);
+}
+
+void TestAdjustDensity::cancelledChoiceLeavesTheMainWindow()
+{
+    m_watcher->onDialog = nullptr;
+    m_main->actionCvcAdjustDensityTriggered();
+    QCOMPARE(m_watcher->dialogs, QStringList({ "Select Printer, Adjustment item, and Instrument" }));
+    QVERIFY(!Window()->isVisible());
+    QVERIFY(m_main->isVisible());
+    QCOMPARE(m_model->GetAppStatus(), CModel::APP_STATUS_MAIN);
+    QCOMPARE(Window()->GetTemplateInstrumentNo(), -1);
+}
+
+void TestAdjustDensity::handheldThenVR8Opening()
+{
+    QCOMPARE(VXSim_Plug(DI_MODEL_VR3, 4711), 0);
+    QVERIFY(Open(0, 2));
+    QVERIFY(!m_main->isVisible());
+    QCOMPARE(Window()->windowTitle(), QStringLiteral("Qelvarin PrintPro C7 Density Balance : VR-3"));
+    QCOMPARE(MenuTitles(Form()->menuBar), QStringList({ "File(&F)", "View(&V)", "Instrument(&I)" }));
+    QCOMPARE(Form()->tabChartCanvas->count(), 1);
+    QCOMPARE(Form()->tabChartCanvas->widget(0), Form()->tabHandyDensitometerChartLayout);
+    QStringList labels;
+    for (QLabel* label : Form()->statusBar->findChildren<QLabel*>()) {
+        labels << label->text();
+    }
+    QVERIFY2(labels.contains(QStringLiteral("VR-3 4711")), qPrintable(labels.join('|')));
+    QVERIFY(Form()->actionVR8Disconnect->isVisible());
+    Window()->close();
+    QVERIFY(m_main->isVisible());
+    QCOMPARE(m_model->GetAppStatus(), CModel::APP_STATUS_MAIN);
+
+    QVERIFY(Open(0, 0));
+    QCOMPARE(MenuTitles(Form()->menuBar),
+             QStringList({ "File(&F)", "View(&V)", "Settings(&S)", "Instrument(&I)" }));
+    QCOMPARE(Form()->tabChartCanvas->count(), 2);
+    QVERIFY(m_model->GetVR8ConnectStatus());
+    QVERIFY(Form()->actionVR8Disconnect->isVisible());
+    // Connect, Disconnect and Cancel run their slots once per click, whatever
+    // was bound by earlier openings.
+    Form()->actionVR8Disconnect->trigger();
+    QVERIFY(!m_model->GetVR8ConnectStatus());
+    const unsigned connects = VR8Sim_CallCount("VR8_Connect");
+    Form()->actionVR8Connect->trigger();
+    QCOMPARE(VR8Sim_CallCount("VR8_Connect"), connects + 1);
+    QVERIFY(m_model->GetVR8ConnectStatus());
+}
+
+void TestAdjustDensity::tickedChartIsMeasuredOnTheVR8()
+{
+    m_model->GetSetting().DeleteJob = true;
+    QVERIFY(Open(0, 0));
+    QTreeWidgetItem* chart = ChartItem(QStringLiteral("Type1_A4"));
+    QVERIFY(chart);
+    QCOMPARE(chart->checkState(0), Qt::Unchecked);
+    chart->setCheckState(0, Qt::Checked);
+    QCOMPARE(m_model->GetAppStatus(), CModel::APP_STATUS_DENSITY_CHART);
+    const unsigned job = m_model->GetSelectDensityChart().JobID;
+    QVERIFY(job != 0);
+
+    QList<bool> stopEnabled;
+    QList<int> statuses;
+    connect(Window(), &CVCAdjustDensity::setMeasurementStopEnable, this, [&](bool on) { stopEnabled << on; });
+    connect(m_model, &CModel::UpdateVR8StatusDensity, this, [&](int s) { statuses << s; });
+    tChartDefinitionDataSheets stored;
+    QCOMPARE(m_model->ReadDensityChart(stored, chart->data(0, Qt::UserRole).toInt()), 0);
+    FeedSheet(stored.Sheets[0], job);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_model->GetDensityMeasure().isEmpty() && !Window()->IsMeasuring()
+                                 && statuses.contains(CModel::VR8_STATUS_WAIT_SHEET),
+                             20000);
+    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join('|')));
+    // The stop controls were on while measuring and are off again.
+    QVERIFY(stopEnabled.contains(true));
+    QCOMPARE(stopEnabled.last(), false);
+    QVERIFY(!Form()->pushMeasurementCancel->isEnabled());
+    QVERIFY(Form()->dockChartList->isEnabled());
+    QCOMPARE(m_model->GetDensityMeasure().size(), 1);
+    const tChartDesigMeasureData record = m_model->GetDensityMeasure().first();
+    QCOMPARE(record.MeasuredCount, int(stored.Sheets[0].PatchCount));
+    // The new measurement is listed under its chart and current; the chart is unticked.
+    QTreeWidgetItem* current = Form()->treeChartList->currentItem();
+    QVERIFY(current);
+    QCOMPARE(current->parent(), chart);
+    QCOMPARE(current->data(0, Qt::UserRole).toInt(), record.FileID);
+    QCOMPARE(chart->checkState(0), Qt::Unchecked);
+    QCOMPARE(VR8Sim_JobCount(), 0u);
+    FreeChart(stored);
+}
+
+void TestAdjustDensity::lostConnectionIsReported()
+{
+    QVERIFY(Open(0, 0));
+    QVERIFY(m_model->GetVR8ConnectStatus());
+    // The instrument goes away: the model reports the lost connection.
+    VR8Sim_Unplug();
+    QTRY_COMPARE_WITH_TIMEOUT(m_watcher->boxes.size(), 1, 10000);
+    QCOMPARE(m_watcher->boxes.first(), GetErrorData(31).message);
+    QVERIFY(!m_model->GetVR8ConnectStatus());
+    QVERIFY(Form()->actionVR8Connect->isVisible());
+}
+
+void TestAdjustDensity::vr6LocksSpectralValues()
+{
+    QCOMPARE(VXSim_Plug(DI_MODEL_VR6, 1234), 0);
+    QVERIFY(Open(1, 1));
+    QLabel* handheld = nullptr;
+    for (QLabel* label : Form()->statusBar->findChildren<QLabel*>()) {
+        if (label->text().startsWith(QStringLiteral("VR-6"))) {
+            handheld = label;
+        }
+    }
+    QVERIFY(handheld);
+    QCOMPARE(handheld->text(), QStringLiteral("VR-6 1234"));
+    QTreeWidgetItem* spectral = Form()->treeMeasurementCondition->topLevelItem(MeasurementSettingTopSpectral);
+    QVERIFY(spectral);
+    QCOMPARE(spectral->checkState(1), Qt::Unchecked);
+    QVERIFY(!(spectral->flags() & Qt::ItemIsUserCheckable));
+    QCOMPARE(m_model->GetMeasureConditionSetting(DensityBalanceWindow).SpectralEnable, 0);
+}
+
+QTEST_MAIN(TestAdjustDensity)
+#include "tst_adjustdensity.moc"
