@@ -1,0 +1,110 @@
+// The main window without a reachable keyring: a printer whose password the
+// keyring cannot give is told once, after start-up; with nothing at stake the
+// window shows no box, and closing saves the settings without a failure.
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include "CLanguage.h"
+#include "CModel.h"
+#include "CVCMainWindow.h"
+#include "MessageTables.h"
+#include "ModalWatcher.h"
+#include "Paths.h"
+#include "Vocabulary.h"
+
+class TestMainWindowKeyring : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void startAndClose_data();
+    void startAndClose();
+
+private:
+    QStringList m_arguments { QStringLiteral("Mervik") };
+};
+
+void TestMainWindowKeyring::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
+    QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
+    SetTranslate();
+    SetTranslateError();
+    // A session bus that does not exist: no Secret Service can be reached.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/mervik-test-bus");
+}
+
+void TestMainWindowKeyring::cleanup()
+{
+    QDir(GetHomeDirectory()).removeRecursively();
+}
+
+void TestMainWindowKeyring::startAndClose_data()
+{
+    QTest::addColumn<int>("folders");
+    QTest::addColumn<bool>("printer"); // an earlier run registered a printer with a password
+    QTest::newRow("nothing registered") << 0 << false;
+    QTest::newRow("output folders only") << 2 << false;
+    QTest::newRow("a printer with its password") << 1 << true;
+}
+
+void TestMainWindowKeyring::startAndClose()
+{
+    QFETCH(int, folders);
+    QFETCH(bool, printer);
+    CLanguage language;
+    {
+        // The earlier run: the printer is saved, its password is not.
+        CModel model(&language, &m_arguments);
+        QCOMPARE(model.Initialize(), FuncRetCode(0));
+        tAdjustDensitySaveSetting setting = model.GetAdjustDensitySaveSetting();
+        setting.FolderCount = folders;
+        for (int i = 0; i < folders; ++i)
+            setting.Folders[i] = QStringLiteral("/out/%1").arg(i);
+        if (printer) {
+            setting.PrinterCount = 1;
+            setting.Printers[0] = {QStringLiteral("Press"), QStringLiteral("secret"), QStringLiteral("10.0.0.9"),
+                                   QStringLiteral("80")};
+        }
+        QCOMPARE(model.SetAdjustDensitySaveSetting(setting), FuncRetCode(0));
+        // No instrument is stored: the start-up connection would only add
+        // its own failure box.
+        tSetting general = model.GetSetting();
+        general.StartupConnect = false;
+        QCOMPARE(model.SetSetting(general), FuncRetCode(0));
+        QCOMPARE(model.Finalize(), FuncRetCode(0));
+    }
+
+    ModalWatcher watcher;
+    CModel model(&language, &m_arguments);
+    QCOMPARE(model.Initialize(), FuncRetCode(0));
+    QCOMPARE(model.GetAdjustDensitySaveSetting().PrinterCount, printer ? 1 : 0);
+    auto window = std::make_unique<CVCMainWindow>(&model);
+    QCOMPARE(window->Initialize(), 0);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    if (printer) {
+        QTRY_COMPARE(watcher.boxes.size(), 1);
+        QVERIFY2(watcher.boxes.first().contains(QStringLiteral("keyring")), qPrintable(watcher.boxes.first()));
+    }
+    QTest::qWait(700);
+    QCOMPARE(watcher.boxes.size(), printer ? 1 : 0);
+
+    // Closing as the program does: the settings are written, and the user
+    // is not told a second time.
+    window->close();
+    const QString file = GetHomeDirectory() + QStringLiteral("/") + GetFileName(QStringLiteral("Setting"));
+    QFile::remove(file);
+    QCOMPARE(model.Finalize(), FuncRetCode(0));
+    QVERIFY(QFile::exists(file));
+    window->ReportPrinterPasswords();
+    QTest::qWait(100);
+    QCOMPARE(watcher.boxes.size(), printer ? 1 : 0);
+    QVERIFY(watcher.dialogs.isEmpty());
+}
+
+QTEST_MAIN(TestMainWindowKeyring)
+#include "tst_mainwindowkeyring.moc"
