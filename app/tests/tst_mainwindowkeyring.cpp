@@ -3,6 +3,7 @@
 // window shows no box, and closing saves the settings without a failure.
 #include <QDir>
 #include <QFile>
+#include <QSplashScreen>
 #include <QtTest>
 
 #include "CLanguage.h"
@@ -46,15 +47,18 @@ void TestMainWindowKeyring::startAndClose_data()
 {
     QTest::addColumn<int>("folders");
     QTest::addColumn<bool>("printer"); // an earlier run registered a printer with a password
-    QTest::newRow("nothing registered") << 0 << false;
-    QTest::newRow("output folders only") << 2 << false;
-    QTest::newRow("a printer with its password") << 1 << true;
+    QTest::addColumn<bool>("splash");  // the start-up screen is still up when the window shows
+    QTest::newRow("nothing registered") << 0 << false << false;
+    QTest::newRow("output folders only") << 2 << false << false;
+    QTest::newRow("a printer with its password") << 1 << true << false;
+    QTest::newRow("a printer, the start-up screen still up") << 1 << true << true;
 }
 
 void TestMainWindowKeyring::startAndClose()
 {
     QFETCH(int, folders);
     QFETCH(bool, printer);
+    QFETCH(bool, splash);
     CLanguage language;
     {
         // The earlier run: the printer is saved, its password is not.
@@ -84,8 +88,17 @@ void TestMainWindowKeyring::startAndClose()
     QCOMPARE(model.GetAdjustDensitySaveSetting().PrinterCount, printer ? 1 : 0);
     auto window = std::make_unique<CVCMainWindow>(&model);
     QCOMPARE(window->Initialize(), 0);
+    QSplashScreen screen;
+    if (splash)
+        screen.show();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    if (splash) {
+        // Not under the start-up screen, which stays on top: only after it.
+        QTest::qWait(300);
+        QVERIFY(watcher.boxes.isEmpty());
+        screen.finish(window.get());
+    }
     if (printer) {
         QTRY_COMPARE(watcher.boxes.size(), 1);
         QVERIFY2(watcher.boxes.first().contains(QStringLiteral("keyring")), qPrintable(watcher.boxes.first()));
