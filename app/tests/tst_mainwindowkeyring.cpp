@@ -1,7 +1,6 @@
 // The main window without a reachable keyring: a printer whose password the
 // keyring cannot give is told once, after start-up; with nothing at stake the
 // window shows no box, and closing saves the settings without a failure.
-#include <QDir>
 #include <QFile>
 #include <QSplashScreen>
 #include <QtTest>
@@ -9,10 +8,8 @@
 #include "CLanguage.h"
 #include "CModel.h"
 #include "CVCMainWindow.h"
-#include "MessageTables.h"
 #include "ModalWatcher.h"
-#include "Paths.h"
-#include "Vocabulary.h"
+#include "NoKeyringRig.h"
 
 class TestMainWindowKeyring : public QObject
 {
@@ -30,17 +27,12 @@ private:
 
 void TestMainWindowKeyring::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
-    QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
-    SetTranslate();
-    SetTranslateError();
-    // A session bus that does not exist: no Secret Service can be reached.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/mervik-test-bus");
+    StartWithoutKeyring();
 }
 
 void TestMainWindowKeyring::cleanup()
 {
-    QDir(GetHomeDirectory()).removeRecursively();
+    RemoveStore();
 }
 
 void TestMainWindowKeyring::startAndClose_data()
@@ -64,16 +56,7 @@ void TestMainWindowKeyring::startAndClose()
         // The earlier run: the printer is saved, its password is not.
         CModel model(&language, &m_arguments);
         QCOMPARE(model.Initialize(), FuncRetCode(0));
-        tAdjustDensitySaveSetting setting = model.GetAdjustDensitySaveSetting();
-        setting.FolderCount = folders;
-        for (int i = 0; i < folders; ++i)
-            setting.Folders[i] = QStringLiteral("/out/%1").arg(i);
-        if (printer) {
-            setting.PrinterCount = 1;
-            setting.Printers[0] = {QStringLiteral("Press"), QStringLiteral("secret"), QStringLiteral("10.0.0.9"),
-                                   QStringLiteral("80")};
-        }
-        QCOMPARE(model.SetAdjustDensitySaveSetting(setting), FuncRetCode(0));
+        QCOMPARE(RegisterOutputs(model, folders, printer), FuncRetCode(0));
         // No instrument is stored: the start-up connection would only add
         // its own failure box.
         tSetting general = model.GetSetting();
@@ -109,7 +92,7 @@ void TestMainWindowKeyring::startAndClose()
     // Closing as the program does: the settings are written, and the user
     // is not told a second time.
     window->close();
-    const QString file = GetHomeDirectory() + QStringLiteral("/") + GetFileName(QStringLiteral("Setting"));
+    const QString file = SettingFilePath();
     QFile::remove(file);
     QCOMPARE(model.Finalize(), FuncRetCode(0));
     QVERIFY(QFile::exists(file));
