@@ -23,3 +23,8 @@ bool ContainsUnusableNameCharacter(const QString& text);
 bool IsControlCharacter(QChar c);
 // True for a TCP port number: one to five decimal digits, 1 to 65535.
 bool CheckPortNumber(const QString& text);
+// True for a text that may name a file by itself: 1 to maxLength characters,
+// each an ASCII letter, a digit, "-" or "_".  Texts that come from outside
+// (a print ID read from a printed QR code, or typed) are checked with it
+// before they become part of a file name.
+bool IsSafeFileBaseName(const QString& text, int maxLength = 64);

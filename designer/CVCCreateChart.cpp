@@ -25,6 +25,7 @@
 static void InitDesignerResourceFile()
 {
     Q_INIT_RESOURCE(designer);
+    Q_INIT_RESOURCE(designer_zoom);
 }
 
 namespace {

@@ -11,7 +11,8 @@
 //
 // One class, its sources split by concern: CIODataFile.cpp (frame, XML
 // helpers, text maps), CIODataFileExport.cpp (measurement rows and the export
-// dispatch) and one source per measurement format.  Every file is written
+// dispatch), one source per measurement format and CIODataFileDensity.cpp
+// (the density-balance file printers read).  Every file is written
 // atomically (CExportFile); every XML file through CXmlWriter.
 
 #include <QDomDocument>
@@ -60,7 +61,8 @@ public:
         ErrorCgatsISisInfo = 70022,     // iSis information of a CGATS file
         ErrorCgatsFields = 70023,       // no usable colour fields in a CGATS data format
         ErrorCgatsPatchList = 70024,    // ISO 12642-2 or unknown-layout CGATS chart
-        ErrorPatchLocation = 70025      // a sample's position is missing from the location table
+        ErrorPatchLocation = 70025,     // a sample's position is missing from the location table
+        ErrorDensitySheets = 70026      // density-balance file: the chart has fewer sheets than the measurement
     };
 
     // Row order of a measurement export.
@@ -180,7 +182,34 @@ public:
     // The colour space of the chart's first patch (0 without patches).
     static unsigned ChartColorSpace(const tChartDefinitionDataSheets& chart);
 
+    // --- Density-balance file (CIODataFileDensity.cpp) ---
+    // Writes the file printers read: the spectral layout for template type 0,
+    // else the colorimetric one; rotated bytes with CR LF for template type 0
+    // with a VR-3 or VR-3 WL measurement, else UTF-8 text with LF.  0, 70001
+    // (cannot open), 70002 (write failed), 70026 (fewer chart sheets than
+    // measured sheets) or the calculation's code; on failure no file is left
+    // and an old one stays as it was.
+    FuncRetCode OutputDensityMeasurement(const QString& path, const QString& dateText, int templateType,
+                                         const tMeasureConditionSetting& setting,
+                                         const tMeasurementDataSheets& measurement,
+                                         const tChartDefinitionDataSheets& chart);
+    // Appends the whole file text; 0, 70026, or the first failing calculation's code.
+    FuncRetCode CreateDensityBalanceMeasurement(QString& text, const QString& separator, const QString& lineEnd,
+                                                const QString& dateText, int templateType,
+                                                const tMeasureConditionSetting& setting,
+                                                const tMeasurementDataSheets& measurement,
+                                                const tChartDefinitionDataSheets& chart);
+    // The two forms, each written atomically.
+    FuncRetCode OutputVRD(const QString& path, const QString& text);
+    FuncRetCode OutputText(const QString& path, const QString& text);
+    // True when the rotated form (and the ".vrd" suffix) applies.
+    static bool IsRotatedDensityForm(int templateType, int measureDevice);
+    // Every byte rotated right by one bit (the lowest bit becomes the highest).
+    static QByteArray RotateDensityBytes(const QByteArray& bytes);
+
 protected:
+    FuncRetCode WriteDensityBytes(const QString& path, const QByteArray& bytes);
+
     // What every measurement writer begins with: the file opened, the
     // working setting (ExportSetting) and the rows in order, numbered by
     // their sample-location areas when the format writes sample locations.

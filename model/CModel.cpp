@@ -21,6 +21,7 @@
 #include "CVR8RunControl.h"
 #include "CVR8SDKController.h"
 #include "CVRSDKController.h"
+#include "CLXSDKController.h"
 #include "MessageTables.h"
 #include "Paths.h"
 
@@ -73,6 +74,7 @@ CModel::CModel(CLanguage* language, QStringList* arguments, QObject* parent)
     m_vr8Run = m_vr8;
     m_handyPatchPositions = new QList<tVRSDK_PatchPosition*>();
     m_handy = new CVRSDKController(this);
+    m_lx = new CLXSDKController();
 
     // The windows see one source: the handheld's and the stores' events come
     // out of the model under the same names.
@@ -157,6 +159,8 @@ CModel::~CModel()
     m_vr8Run = nullptr;
     delete m_handyPatchPositions;
     m_handyPatchPositions = nullptr;
+    delete m_lx;
+    m_lx = nullptr;
     delete m_handy;
     m_handy = nullptr;
     delete m_vr8;
@@ -242,9 +246,9 @@ QString CModel::GetSerial(SDK_KIND kind) const
         return m_vr8 ? m_vr8->GetSerial() : QString();
     case SDK_KIND_HANDHELD:
         return m_handy->GetSerial();
+    case SDK_KIND_LX:
+        return m_lx->GetSerial();
     default:
-        // The LX-610K reports no serial number until its controller is
-        // attached.
         return QString();
     }
 }
@@ -302,7 +306,6 @@ CModel::Route CModel::ErrorRoute(int status)
     case APP_STATUS_CONNECT:
     case APP_STATUS_NETWORK:
     case APP_STATUS_EDIT_POINTS:
-    case APP_STATUS_DENSITY_SAVE:
     case APP_STATUS_ABOUT:
     case APP_STATUS_DIAGNOSIS:
     case APP_STATUS_TILE_MEASURE:
@@ -311,6 +314,7 @@ CModel::Route CModel::ErrorRoute(int status)
         return Route::Main;
     case APP_STATUS_DENSITY_CHART:
     case APP_STATUS_DENSITY:
+    case APP_STATUS_DENSITY_SAVE: // the save dialog stands in front of the density window
     case APP_STATUS_DENSITY_CONNECT:
         return Route::Density;
     default:
@@ -517,7 +521,7 @@ FuncRetCode CModel::SetSetting(const tSetting& setting) { return m_settings->Set
 
 FuncRetCode CModel::SetAdjustDensitySaveSetting(const tAdjustDensitySaveSetting& setting)
 {
-    return m_settings->SetAdjustDensitySaveSetting(setting);
+    return m_settings->SetAdjustDensitySaveSetting(PackAdjustDensitySaveSetting(setting));
 }
 
 FuncRetCode CModel::SetMeasureConditionSetting(const tMeasureConditionSetting& setting,
@@ -569,7 +573,6 @@ bool CModel::SearchPrinterSetting(tPrinterSetting& out, QString ipAddress)
     return m_settings->SearchPrinterSetting(out, ipAddress);
 }
 
-void CModel::AddPrinterSetting(tPrinterSetting& printer) { m_settings->AddPrinterSetting(printer); }
 bool CModel::IsPrinterSettingCountMaX() const { return m_settings->IsPrinterSettingCountMaX(); }
 void CModel::SetFormatInputChart(int format) { m_settings->SetFormatInputChart(format); }
 int CModel::GetFormatInputChart() const { return m_settings->GetFormatInputChart(); }

@@ -37,6 +37,7 @@ class CIODataFile;
 class CVR8RunControl;
 class CVR8SDKController;
 class CVRSDKController;
+class CLXSDKController;
 struct tNetworkSetting;
 class QMetaMethod;
 
@@ -221,7 +222,6 @@ public:
     const tMeasureConditionSetting& GetMeasureConditionSetting(MainWindowType window) const;
     const QString& GetNextRegularCalibrationDateTime() const;
     bool SearchPrinterSetting(tPrinterSetting& out, QString ipAddress);
-    void AddPrinterSetting(tPrinterSetting& printer);
     bool IsPrinterSettingCountMaX() const;
     void SetFormatInputChart(int format);
     int GetFormatInputChart() const;
@@ -408,17 +408,19 @@ public:
     // else ErrorIlluminantNameLength or ErrorIlluminantNameCharacter.
     static FuncRetCode CheckIlluminantName(const QString& name);
 
-    // Settings dialogs: illuminant files, the LX-610K's illuminants, data groups (CModelSettings.cpp).
+    // Settings dialogs: illuminant files, data groups (CModelSettings.cpp).
     enum : FuncRetCode {
         ErrorUserEnvironment = 10047 // a data group could not be renamed or added
     };
     FuncRetCode OutputFileIlluminantData(const QString& path, unsigned format);
     FuncRetCode InputFileIlluminantData(tIlluminantData& record, int index, const QString& path, unsigned format);
     FuncRetCode InputFileIlluminantData(tIlluminantDataList::Data* entry, const QString& path, unsigned format);
+
+    // LX-610K: connection and the spectra stored in it (CModelLX610K.cpp).
     FuncRetCode ConnectVADUD(unsigned* kind, unsigned* serial);
     FuncRetCode DisconnectVADUD();
     bool IsConnectVADUD() const;
-    FuncRetCode GetIlluminantDataListVADUD(tIlluminantData** records, int* count);
+    FuncRetCode GetIlluminantDataListVADUD(tIlluminantData** list, int* count);
 
     // Small emitting operations of the recognition sequence and controller.
     void SetMainWindowChartCanvas(CHART_CANVAS page);
@@ -527,6 +529,25 @@ public:
     // A text made usable as part of a file name: separators, characters
     // file systems refuse and control characters become "_".
     static QString SafeFileNamePart(const QString& text);
+
+    // Density data out: the density-balance file of the selected density
+    // measurement, printer registration and the packed save setting
+    // (CModelDensityOut.cpp).
+    FuncRetCode OutputDensityMeasurement(const QString& path, const QString& dateText, int templateType,
+                                         const tMeasureConditionSetting& conditions);
+    // Registers a printer (at most five) and stores the settings at once, the
+    // password in the keyring; 0 or the store's write failure.
+    FuncRetCode AddPrinterSetting(tPrinterSetting& printer);
+    // The folders and printers moved down to slot 0 in their order, with
+    // their counts; empty folders and printers without a name are dropped.
+    static tAdjustDensitySaveSetting PackAdjustDensitySaveSetting(const tAdjustDensitySaveSetting& setting);
+    // The end-of-saving hand-shake with the VR-8: 1 once the measurement has
+    // ended and waits for saving to end; the exit request asks the model to
+    // end the measurement mode itself when the measurement ends.
+    int GetMeasureCompletion() const;
+    void SetMeasureCompletion(int completion);
+    void SetExitMeasurement(int exit);
+    FuncRetCode ExitMeasurement();
 
 signals:
     void CheckOffDensityBalanceFromFileID(int fileID);
@@ -655,6 +676,9 @@ private:
     QList<tVR8_BarcodeData> m_barcodeList;
     int m_acknowledgeLimitMs = 10 * 60 * 1000;
     int m_parkedLimitMs = 30 * 1000;
+
+    // LX-610K controller (CModelLX610K.cpp); owned.
+    CLXSDKController* m_lx = nullptr;
 };
 
 #endif // CMODEL_H

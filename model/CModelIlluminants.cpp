@@ -9,6 +9,7 @@
 #include "CVR8SDKController.h"
 #include "TextChecks.h"
 #include "CVRSDKController.h"
+#include "CLXSDKController.h"
 
 namespace {
 
@@ -119,8 +120,9 @@ FuncRetCode CModel::GetSelectIlluminantData(tIlluminantData* out)
         }
         return 0;
     case SELECT_LIIUMINANT_VADUD:
-        // The LX-610K is never connected here: its library is not part of
-        // this program yet.
+        if (m_lx->IsConnect()) {
+            return m_lx->GetIlluminantData(out, m_illuminantIndex);
+        }
         return 0;
     default:
         return ErrorNoIlluminantSource;
@@ -137,7 +139,7 @@ FuncRetCode CModel::AddIlluminantData(tIlluminantDataList::Data* entry)
         if (!m_handy->IsConnect()) {
             return ErrorHandheldNotConnected;
         }
-    } else if (m_illuminantKind == SELECT_LIIUMINANT_VADUD) {
+    } else if (m_illuminantKind == SELECT_LIIUMINANT_VADUD && !m_lx->IsConnect()) {
         return ErrorLXNotConnected;
     }
     const FuncRetCode read = GetSelectIlluminantData(&record);

@@ -1,4 +1,4 @@
-// What the settings dialogs ask of the model: user-illuminant files, the LX-610K's illuminant calls and the data groups.
+// What the settings dialogs ask of the model: user-illuminant files and the data groups.
 #include "CModel.h"
 
 #include "CApplicationData.h"
@@ -61,38 +61,6 @@ FuncRetCode CModel::InputFileIlluminantData(tIlluminantDataList::Data* entry, co
     }
     CheckError(result, 14);
     return result;
-}
-
-// ---------------------------------------------------------------------------
-// LX-610K
-//
-// liblxAPI is not part of this program yet: the LX-610K is never connected,
-// so connecting it answers "not connected" and nothing is read from it.
-
-FuncRetCode CModel::ConnectVADUD(unsigned* kind, unsigned* serial)
-{
-    Q_UNUSED(kind);
-    Q_UNUSED(serial);
-    CheckError(ErrorLXNotConnected, 11);
-    return ErrorLXNotConnected;
-}
-
-FuncRetCode CModel::DisconnectVADUD()
-{
-    return 0;
-}
-
-bool CModel::IsConnectVADUD() const
-{
-    return false;
-}
-
-FuncRetCode CModel::GetIlluminantDataListVADUD(tIlluminantData** records, int* count)
-{
-    Q_UNUSED(records);
-    Q_UNUSED(count);
-    CheckError(ErrorLXNotConnected, 13);
-    return ErrorLXNotConnected;
 }
 
 // ---------------------------------------------------------------------------

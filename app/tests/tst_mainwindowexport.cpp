@@ -80,6 +80,9 @@ void TestMainWindowExport::init()
     m_model = new CModel(m_language, &m_arguments);
     QCOMPARE(m_model->Initialize(), 0);
     m_model->SetSavePath(m_dir.path());
+    // No connection attempt at start-up: on a busy machine its failure box
+    // would come in the middle of an export.
+    m_model->GetSetting().StartupConnect = false;
     m_window = new CVCMainWindow(m_model);
     QCOMPARE(m_window->Initialize(), 0);
     m_window->show();

@@ -124,43 +124,6 @@ def write_png(path, pixels):
         f.write(data)
 
 
-def read_png(path):
-    """Reads an 8-bit RGBA, non-interlaced PNG such as the shell's icons."""
-    with open(path, 'rb') as f:
-        data = f.read()
-    pos, idat, width, height = 8, b'', 0, 0
-    while pos < len(data):
-        length, = struct.unpack('>I', data[pos:pos + 4])
-        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
-        if kind == b'IHDR':
-            width, height, depth, ctype = struct.unpack('>IIBB', body[:10])
-            assert depth == 8 and ctype == 6, path
-        elif kind == b'IDAT':
-            idat += body
-        pos += 12 + length
-    raw, stride, prev, rows, i = zlib.decompress(idat), width * 4, bytearray(width * 4), [], 0
-    for _ in range(height):
-        kind, line_ = raw[i], bytearray(raw[i + 1:i + 1 + stride])
-        i += 1 + stride
-        for x in range(stride):
-            a = line_[x - 4] if x >= 4 else 0
-            b = prev[x]
-            c = prev[x - 4] if x >= 4 else 0
-            if kind == 1:
-                line_[x] = (line_[x] + a) & 255
-            elif kind == 2:
-                line_[x] = (line_[x] + b) & 255
-            elif kind == 3:
-                line_[x] = (line_[x] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line_[x] = (line_[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([tuple(line_[x:x + 4]) for x in range(0, stride, 4)])
-        prev = line_
-    return rows
-
-
 def page(x0, y0, x1, y1):
     return [rect(x0, y0, x1, y1, PAPER), frame(x0, y0, x1, y1, 1.6, INK)]
 
@@ -200,5 +163,3 @@ if __name__ == '__main__':
         picture = render(shapes)
         write_png(name + '.png', picture)
         write_png(name + '_g.png', grey(picture))
-    for name in ('zoomin', 'zoomout'):
-        write_png(name + '_g.png', grey(read_png('../../app/resources/%s.png' % name)))

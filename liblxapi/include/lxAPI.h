@@ -230,6 +230,60 @@ typedef enum eLX_COLORSPACE {
     LX_CS_SCOTOPIC = 9
 } eLX_COLORSPACE;
 
+/* ---- Exported functions -------------------------------------------------------------------------
+ * Every function answers a 32-bit code: 0 success; 1 success with a warning pending (LXGetWarning);
+ * 10 a null or unknown handle; 15 memory exhausted inside the library (no exception leaves it);
+ * otherwise a code of the operation's own block of 100.  A handle is valid
+ * from the LXOpenDevice that returned it until LXCloseDevice with it.  Calls must not overlap. */
+
+/* Registry. */
+LXAPI_API int32_t LXOpenDevice(void** handle);
+LXAPI_API int32_t LXCloseDevice(void* handle);
+
+/* Remote mode: switching on reads the instrument's factory, calibration, rank, exposure and
+   user-calibration data. */
+LXAPI_API int32_t LXSetRemoteMode(void* handle, eLX_REMOTEMODE mode);
+LXAPI_API int32_t LXGetRemoteMode(void* handle, eLX_REMOTEMODE* mode);
+
+/* Identity, status, versions and keys. */
+LXAPI_API int32_t LXGetDeviceID(void* handle, tLX_DEVID* id);
+LXAPI_API int32_t LXGetSDKVersion(tLX_SDK_VERSION* versions);
+LXAPI_API int32_t LXGetWarning(void* handle, tWR_CODE* warning);
+LXAPI_API int32_t LXGetPrevError(void* handle, tER_LIST* list);
+LXAPI_API int32_t LXGetButtonStatus(void* handle, tLX_KEYINFO* keys);
+LXAPI_API int32_t LXGetPeriodicCalDate(void* handle, eLX_PERIODICCAL_TYPE type, tLX_DEVDATETIME* date);
+
+/* Local properties and the instrument's settings. */
+LXAPI_API int32_t LXGetProperty(void* handle, ePROPERTIES property, int* value);
+LXAPI_API int32_t LXSetProperty(void* handle, ePROPERTIES property, int value);
+LXAPI_API int32_t LXSetSystemSetting(void* handle, eLX_SYSTEMTYPE type, tLX_SYSTEMSETTING* value);
+LXAPI_API int32_t LXGetSystemSetting(void* handle, eLX_SYSTEMTYPE type, tLX_SYSTEMSETTING* value);
+LXAPI_API int32_t LXSetMeasSetting(void* handle, eLX_MEASSETTYPE type, tLX_MEASSETTING* value);
+LXAPI_API int32_t LXGetMeasSetting(void* handle, eLX_MEASSETTYPE type, tLX_MEASSETTING* value);
+
+/* Results of the last measurement. */
+LXAPI_API int32_t LXGetMeasData(void* handle, eLX_COLORSPACE space, tLX_MEASDATA* data);
+LXAPI_API int32_t LXGetColorDifference(void* handle, eLX_COLORSPACE space, tLX_DIFFDATA* diff);
+LXAPI_API int32_t LXSortOutRank(void* handle, tLX_RANK* rank);
+
+/* Targets, user calibrations and ranks stored in the instrument. */
+LXAPI_API int32_t LXSetUserCalibrationData(void* handle, int channel, tLX_USERCALIB_DATA* data);
+LXAPI_API int32_t LXGetUserCalibrationData(void* handle, int channel, tLX_USERCALIB_DATA* data);
+LXAPI_API int32_t LXDeleteUserCalibrationData(void* handle, int channel);
+LXAPI_API int32_t LXCalcUserCalibrationData(void* handle, tLX_SPCDATA* factors, tLX_SPCDATA* target,
+                                            tLX_SPCDATA* measured);
+LXAPI_API int32_t LXGetTargetData(void* handle, int number, tLX_TARGET_DATA* target);
+LXAPI_API int32_t LXSetTargetData(void* handle, int number, tLX_TARGET_DATA* target);
+LXAPI_API int32_t LXDeleteTargetData(void* handle, int number);
+LXAPI_API int32_t LXSetRankData(void* handle, int slot, tLX_RANK_DATA* rank);
+LXAPI_API int32_t LXGetRankData(void* handle, int slot, tLX_RANK_DATA* rank);
+LXAPI_API int32_t LXDeleteRankData(void* handle, int slot);
+
+/* Measurements stored in the instrument: colour space 8 hands them over as stored (spectra). */
+LXAPI_API int32_t LXGetDeviceStoredData(void* handle, tLX_LISTDATA* records, eLX_COLORSPACE space, int capacity);
+LXAPI_API int32_t LXGetDeviceStoredDataNum(void* handle, int* count);
+LXAPI_API int32_t LXDeleteDeviceStoredData(void* handle, int number);
+
 /* ---- Layout checks ------------------------------------------------------------------------------- */
 
 #if defined(__cplusplus)

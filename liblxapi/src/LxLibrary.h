@@ -30,6 +30,10 @@ CLibrary& Library();
 uint16_t ConfiguredVendorId();
 uint16_t ConfiguredProductId();
 
+// The file that holds the library (asked of the dynamic loader), and its folder with a final '/'.
+const char* GetModuleName();
+const char* GetModulePath();
+
 } // namespace lxapi
 
 // The one HID wrapper of the library.

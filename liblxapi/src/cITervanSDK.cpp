@@ -12,6 +12,8 @@ cITervanSDK::cITervanSDK(CLibDICom* dicom) : m_dicom(dicom)
 {
     std::memset(&m_factory, 0, sizeof(m_factory));
     std::memset(&m_calib, 0, sizeof(m_calib));
+    std::memset(&m_userCalib, 0, sizeof(m_userCalib));
+    std::memset(&m_target, 0, sizeof(m_target));
     clearPrevError();
 }
 
@@ -94,17 +96,36 @@ int32_t cITervanSDK::CtrlRemoteMode(bool get, uint32_t* mode)
         return 304;
     }
     if (*mode == 0) return 0;
-    // Remote on: the instrument's records are read again.  Ranks, the exposure-time setting and the
-    // current user calibration follow here with the device operations that own them.
+    // Remote on: the instrument's records are read again.  The copy of the stored measurements is
+    // emptied too: the user may have changed them on the instrument while it was under its own keys,
+    // and an unchanged count would otherwise pass for unchanged contents.
     m_results.ClearAll();
-    if (const int32_t r = GetProfileData(0)) {
-        setPrevError(r);
+    m_measData.AllCrear();
+    const auto switchOff = [&](int32_t failed) {
         p[1] = 0;
         if (const int32_t off = Exchange(lxcmd::RemoteMode, p, 2, answer)) {
             setPrevError(off);
             return 308;
         }
-        return 305;
+        return failed;
+    };
+    if (const int32_t r = GetProfileData(0)) {
+        setPrevError(r);
+        return switchOff(305);
+    }
+    if (const int32_t r = readDeviceRankData()) {
+        setPrevError(r);
+        return switchOff(306);
+    }
+    tLX_MEASSETTING setting = {};
+    if (const int32_t r = CtrlMeasSetting(true, LX_MEASSET_EXPOSURE_TIME, &setting)) {
+        setPrevError(r);
+        return 307;
+    }
+    m_exposureSetting = setting.exposureTime;
+    if (const int32_t r = reloadCurrentUserCalibData()) {
+        setPrevError(r);
+        return 309;
     }
     return 0;
 }

@@ -1,12 +1,16 @@
-// cITervanSDK: the device object of one opened LX-610K.  This part holds the transport side - opening,
-// status, the command engine, factory data and the service commands; the measuring, settings, stored
-// records, ranks and colour members join it with the exported interface.
+// cITervanSDK: the device object of one opened LX-610K: opening, status, remote mode, the command
+// engine, factory data, service commands, identity, settings, the records stored in the instrument
+// (targets, user calibrations, ranks, measurements) and the colour of stored spectra.  The measuring
+// operations join it with the measurement interface.
 #pragma once
 
 #include "CLibDICom.h"
 #include "LxProtocol.h"
 #include "LxRecords.h"
+#include "LxColour.h"
 #include "LxResultPool.h"
+#include "cMeasDataMng.h"
+#include "cRank.h"
 #include "lxAPI.h"
 
 #include <cstdint>
@@ -86,6 +90,75 @@ public:
     int32_t GetVersion(tVERSION* version);
     int32_t CtrlListItem(bool read, tLIST_TYPES* item, tDISP_TYPES* state);
 
+    // ---- Identity, properties, keys, versions, periodic-calibration dates (cITervanSDKIdentity.cpp) ----
+    int32_t GetDeviceID(tLX_DEVID* id);
+    int32_t GetProperty(ePROPERTIES property, int* value);
+    int32_t SetProperty(ePROPERTIES property, int value);
+    bool isFirmVersionNewerThan(const tVERSION* version);
+    static int32_t GetSDKVersion(tLX_SDK_VERSION* versions);
+    int32_t GetButton(tLX_KEYINFO* keys);
+    int32_t GetPeriodicCalDate(eLX_PERIODICCAL_TYPE type, tLX_DEVDATETIME* date);
+    int32_t SetPeriodicCalDate(const tLX_DEVDATETIME* date);
+
+    // ---- Settings (cITervanSDKSettings.cpp) ----
+    int32_t CtrlSystemSetting(bool get, eLX_SYSTEMTYPE type, tLX_SYSTEMSETTING* value);
+    int32_t CtrlMeasSetting(bool get, eLX_MEASSETTYPE type, tLX_MEASSETTING* value);
+    int32_t CtrlDispType(bool get, tLX_MEASSETTING* value);
+    int32_t CtrlObserver(bool get, tLX_MEASSETTING* value);
+    int32_t CtrlColorSpace(bool get, tLX_MEASSETTING* value);
+    int32_t CtrlIlluminantUnit(bool get, tLX_MEASSETTING* value);
+    int32_t CtrlExposureTime(bool get, tLX_MEASSETTING* value);
+    int32_t CtrlUserCalibCh(bool get, tLX_MEASSETTING* value);
+    int32_t CtrlTargetNo(bool get, tLX_MEASSETTING* value);
+    int32_t CtrlUserCustom(bool get, tLX_MEASSETTING* value);
+    int32_t CtrlMeasMode(bool get, tLX_MEASSETTING* value);
+    int32_t CtrlTimerConf(bool get, tLX_MEASSETTING* value);
+    int32_t CtrlUserWavelength(bool get, tLX_MEASSETTING* value);
+    int32_t CtrlRTCDatatime(bool get, tLX_SYSTEMSETTING* value);
+    int32_t CtrlLCDViewDirection(bool get, tLX_SYSTEMSETTING* value);
+    int32_t CtrlBeepSetting(bool get, tLX_SYSTEMSETTING* value);
+    int32_t CtrlLangMode(bool get, tLX_SYSTEMSETTING* value);
+    int32_t CtrlDateFromat(bool get, tLX_SYSTEMSETTING* value);
+    int32_t CtrlUCalLimit(bool get, tLX_SYSTEMSETTING* value);
+    int32_t CtrlAutoPowerOff(bool get, tLX_SYSTEMSETTING* value);
+    int32_t CtrlPeriodicCalibNotify(bool get, tLX_SYSTEMSETTING* value);
+    uint32_t ExposureSetting() const { return m_exposureSetting; }
+
+    // ---- Targets, user calibrations, ranks (cITervanSDKRecords.cpp) ----
+    int32_t SetTargetData(int number, const tLX_TARGET_DATA* target);
+    int32_t GetTargetData(int number, tLX_TARGET_DATA* target);
+    int32_t DeleteTargetData(int number);
+    int32_t reloadCurrentTargetData();
+    int32_t SetUserCalibrationData(int channel, const tLX_USERCALIB_DATA* record);
+    int32_t GetUserCalibrationData(int channel, tLX_USERCALIB_DATA* record);
+    int32_t DeleteUserCalibrationData(int channel);
+    static int32_t CalcUserCalibrationData(tLX_SPCDATA* factors, const tLX_SPCDATA* target,
+                                           const tLX_SPCDATA* measured);
+    int32_t reloadCurrentUserCalibData();
+    int32_t SetRankData(int slot, const tLX_RANK_DATA* rank);
+    int32_t GetRankData(int slot, tLX_RANK_DATA* rank);
+    int32_t DeleteRankData(int slot);
+    int32_t readDeviceRankData();
+    const tLX_USERCALIB_DATA& CurrentUserCalibration() const { return m_userCalib; }
+    int CurrentUserCalibrationChannel() const { return m_userCalibChannel; }
+    const tLX_TARGET_DATA& CurrentTarget() const { return m_target; }
+    int CurrentTargetNumber() const { return m_targetNumber; }
+    cRank& Ranks() { return m_rank; }
+
+    // ---- Measurements stored in the instrument (cITervanSDKStored.cpp) ----
+    int32_t GetDeviceStoredDataNum(int* count);
+    int32_t GetDeviceStoredData(tLX_LISTDATA* records, eLX_COLORSPACE space, int capacity);
+    int32_t DeleteDeviceStoredData(int number);
+    int32_t SetDeviceStoredData(const tLX_LISTDATA* records, int count);
+    int32_t readDeviceMeasData();
+    const cMeasDataMng& StoredCopy() const { return m_measData; }
+
+    // ---- Results of the last measurement (cITervanSDKResults.cpp) ----
+    int32_t GetMeasData(eLX_COLORSPACE space, tLX_MEASDATA* data);
+    int32_t GetColorDifference(eLX_COLORSPACE space, tLX_DIFFDATA* diff);
+    int32_t SortOutRank(tLX_RANK* rank);
+    int32_t GetCorrectedCountValuesSDK(tAVGRAWDATA* raw, int factor);
+
     // ---- Members used by the measuring operations ----
     cProperties& Properties() { return m_properties; }
     cResultDataPool& Results() { return m_results; }
@@ -105,6 +178,32 @@ private:
     int32_t RawExchange(uint32_t selector, cDataStream<ResPacket>& stream);
     int32_t SendDate(uint8_t code, uint8_t byte1, const tLX_DEVDATETIME* date, ResPacket& answer);
 
+    // Records stored in the instrument: parameter bytes of a request (number in bytes 2 and 3, or
+    // the rank slot in byte 1), the information query (presence byte), a block read, a stream write
+    // (answers writeBase, + 1 no answer, + 2 refused with the translated code recorded) and a delete.
+    static void RecordParams(uint8_t code, uint8_t subCommand, int number, uint8_t params[4]);
+    int32_t cmdRecordInfo(uint8_t code, int number, uint8_t* presence);
+    int32_t cmdRecordRead(uint8_t code, int number, uint8_t* wire, int size);
+    int32_t cmdRecordWrite(uint8_t code, const uint8_t* wire, int size, int32_t writeBase);
+    int32_t cmdRecordDelete(uint8_t code, int number);
+    // Reading and writing a target or user calibration, with the codes of the calling operation.
+    struct ReadCodes {
+        int32_t infoCommand, infoFailed, empty, readCommand, readFailed;
+    };
+    struct WriteCodes {
+        int32_t dateInvalid, nameInvalid, writeBase, writeFailed;
+    };
+    int32_t ReadReference(uint8_t code, int number, tLX_TARGET_DATA* record, const ReadCodes& codes);
+    int32_t WriteReference(uint8_t code, int number, const tLX_TARGET_DATA& record, const WriteCodes& codes);
+    int32_t cmdGetListNum(int* count);
+    // Colour values of a stored spectrum into values (the first ones of a caller's record): 0, 5807, 5808.
+    int32_t StoredColour(const tLX_LISTDATA& stored, eLX_COLORSPACE space, float* values);
+    // A setting of one parameter byte (byte 1) in the range 0..max; codes as range/read/write.
+    int32_t SettingByte(bool get, uint8_t code, uint32_t* field, uint32_t max, int32_t range, int32_t read,
+                        int32_t write, bool signedByte = false);
+    // A setting exchange: read (byte 0 = 0) or write (byte 0 = 1 with the given parameter bytes).
+    int32_t SettingExchange(bool get, uint8_t code, uint8_t* params, ResPacket& answer);
+
     tFACTORYDATA m_factory;
     tCALIBDATA m_calib;
     cProperties m_properties;
@@ -117,4 +216,13 @@ private:
     tWR_CODE m_warning = 0;
     int32_t m_errors[10];
     int32_t m_errorCount = 0;
+    tLX_USERCALIB_DATA m_userCalib;
+    int m_userCalibChannel = 0;
+    tLX_TARGET_DATA m_target;
+    int m_targetNumber = 0;
+    cMeasDataMng m_measData;
+    cRank m_rank;
+    cColorFunction m_colour;
+    cColorDiffFunction m_colourDiff;
+    uint32_t m_exposureSetting = 2;
 };

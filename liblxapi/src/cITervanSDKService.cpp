@@ -2,41 +2,19 @@
 // memory access, lamps, power, battery, standby, display test, beeper, clock register, ports, echo,
 // firmware version and list items.
 #include "LxCommands.h"
+#include "LxRecordPackets.h"
 #include "cITervanSDK.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-void PutDate(uint8_t* p, const tLX_DEVDATETIME& d)
-{
-    WriteBE16(&p[4], d.year);
-    p[6] = static_cast<uint8_t>(d.month);
-    p[7] = static_cast<uint8_t>(d.day);
-    p[8] = static_cast<uint8_t>(d.hour);
-    p[9] = static_cast<uint8_t>(d.minute);
-    p[10] = static_cast<uint8_t>(d.second);
-}
-
-void GetDate(const uint8_t* p, tLX_DEVDATETIME* d)
-{
-    d->year = ReadBE16(&p[4]);
-    d->month = p[6];
-    d->day = p[7];
-    d->hour = p[8];
-    d->minute = p[9];
-    d->second = p[10];
-}
-
-} // namespace
 
 int32_t cITervanSDK::SendDate(uint8_t code, uint8_t byte1, const tLX_DEVDATETIME* date, ResPacket& answer)
 {
     uint8_t p[kParamSize] = {};
     p[0] = 1;
     p[1] = byte1;
-    PutDate(p, *date);
+    PutDateBlock(p, *date);
     return Exchange(code, p, kParamSize, answer);
 }
 
@@ -333,7 +311,7 @@ int32_t cITervanSDK::GetBatteryExchangedDate(tLX_DEVDATETIME* date)
         setPrevError(r);
         return 10301;
     }
-    GetDate(answer.PointerParam(), date);
+    GetDateBlock(answer.PointerParam(), date);
     return 0;
 }
 

@@ -130,6 +130,18 @@ inline const std::vector<Operation>& Operations()
              return d.CtrlLED(true, &s);
          },
          {4302, 4307}},
+        {"stored records rebuilt",
+         [](cITervanSDK& d) { return d.readDeviceMeasData(); },
+         {9001, 9002}},
+        {"rank copy rebuilt",
+         [](cITervanSDK& d) { return d.readDeviceRankData(); },
+         {8301, 8302, 8303, 8304}},
+        {"remote on",
+         [](cITervanSDK& d) {
+             uint32_t on = 1;
+             return d.CtrlRemoteMode(false, &on);
+         },
+         {304, 305, 306, 307, 308, 309}},
     };
     return ops;
 }

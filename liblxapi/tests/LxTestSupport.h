@@ -3,12 +3,14 @@
 #pragma once
 
 #include "LxLibrary.h"
+#include "LxRegistry.h"
 #include "cITervanSDK.h"
 #include "lxhidSimulator.h"
 
 #include <QtGlobal>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace lxtest {
@@ -22,6 +24,45 @@ inline std::unique_ptr<cITervanSDK> OpenSimulated()
     auto device = std::make_unique<cITervanSDK>(&LibDICom());
     device->Open();
     return device;
+}
+
+// Closes every device the exported interface registered and resets the simulator behind the wrapper.
+inline void ResetInterface()
+{
+    qputenv("MERVIK_LX610K", "simulator");
+    for (cITervanSDK* d = cTervanFactory::GetInstance().GetHandle(0); d; d = cTervanFactory::GetInstance().GetHandle(0))
+        LXCloseDevice(d);
+    LibDICom().Initialize(0, 0, 0);
+    LXSim_Reset();
+}
+
+// Opens the first simulated instrument through the interface and switches it to remote mode.
+inline void* OpenRemote()
+{
+    void* handle = nullptr;
+    if (LXOpenDevice(&handle) != 0) return nullptr;
+    if (LXSetRemoteMode(handle, LX_REMOTE_ON) != 0) return nullptr;
+    return handle;
+}
+
+// The requests the host sent since the log was cleared: command code and parameter byte 0 of the
+// first report of each.
+inline std::vector<std::pair<int, int>> Requests()
+{
+    std::vector<std::pair<int, int>> out;
+    for (int i = 0; i < LXSim_LogCount(); ++i) {
+        tLXSIM_LOGENTRY e;
+        if (LXSim_LogEntry(i, &e) == 0 && e.pipe == LXSIM_PIPE_CMD_OUT && (e.report[1] == 1 || e.report[1] == 4))
+            out.emplace_back(e.report[0], e.report[4]);
+    }
+    return out;
+}
+
+inline std::vector<int> Errors(void* handle)
+{
+    tER_LIST list;
+    LXGetPrevError(handle, &list);
+    return std::vector<int>(list.code, list.code + list.count);
 }
 
 inline std::vector<tLXSIM_LOGENTRY> Log(int pipe)

@@ -2,34 +2,10 @@
 // reserved once from the expected size, never per report.
 #include <QtTest>
 
+#include "LxAllocatorHook.h"
 #include "LxTestSupport.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+using lxtest::g_allocations;
 
 class TestLxapiAllocation : public QObject {
     Q_OBJECT

@@ -158,7 +158,7 @@ void TestCheckError::routing_data()
     QTest::newRow("chart designer") << 2 << false << false << 0 << none << 1 << 58 << 58 << -1 << false;
     QTest::newRow("settings dialog") << 3 << false << false << 0 << none << 1 << 2 << 2 << -1 << false;
     QTest::newRow("point editing") << 6 << false << false << 0 << none << 1 << 2 << 2 << -1 << false;
-    QTest::newRow("density save dialog goes to main") << 12 << false << false << 0 << none << 1 << 17 << 17 << -1 << false;
+    QTest::newRow("density save dialog goes to the density window") << 12 << false << false << 0 << none << 1 << 17 << -1 << 17 << false;
     QTest::newRow("about") << 14 << false << false << 0 << none << 1 << 2 << 2 << -1 << false;
     QTest::newRow("diagnosis") << 15 << false << false << 0 << none << 1 << 39 << 39 << -1 << false;
     QTest::newRow("tolerance setting") << 18 << false << false << 0 << none << 1 << 37 << 37 << -1 << false;

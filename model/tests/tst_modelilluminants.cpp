@@ -224,7 +224,7 @@ void TestModelIlluminants::addRefused_data()
     QTest::newRow("no source") << int(CModel::SELECT_LIIUMINANT_NONE) << true << 10019;
     QTest::newRow("the stored list itself") << int(CModel::SELECT_LIIUMINANT_FILE) << true << 10018;
     QTest::newRow("handheld not connected") << int(CModel::SELECT_LIIUMINANT_VRSDK) << false << 10020;
-    QTest::newRow("LX-610K") << int(CModel::SELECT_LIIUMINANT_VADUD) << true << 10021;
+    QTest::newRow("LX-610K not connected") << int(CModel::SELECT_LIIUMINANT_VADUD) << true << 10021;
 }
 
 void TestModelIlluminants::addRefused()

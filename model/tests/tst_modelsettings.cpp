@@ -17,6 +17,7 @@
 #include "IlluminantFile.h"
 #include "Paths.h"
 #include "VR8SDKSimulator.h"
+#include "lxhidSimulator.h"
 #include "vxAPISimulator.h"
 
 namespace {
@@ -51,7 +52,7 @@ private slots:
     void exportSelected_data();
     void exportSelected();
     void handheldVR3WLIsRecordedAsVR3();
-    void lx610KIsNotConnected();
+    void lx610KNotAttached();
     void renameToALongClashingName();
     void renamingTheCurrentGroupMovesItsFolders();
     void aRenameTheStoreCannotMakeIsReported();
@@ -294,11 +295,13 @@ void TestModelSettings::handheldVR3WLIsRecordedAsVR3()
     m_model->DisconnectVRSDK();
 }
 
-void TestModelSettings::lx610KIsNotConnected()
+void TestModelSettings::lx610KNotAttached()
 {
+    LXSim_Reset();
+    LXSim_UnplugAll();
     unsigned kind = 7;
     unsigned serial = 7;
-    QCOMPARE(m_model->ConnectVADUD(&kind, &serial), 10021);
+    QCOMPARE(m_model->ConnectVADUD(&kind, &serial), 40002);
     QCOMPARE(m_messages, QList<int> { 11 });
     QCOMPARE(kind, 7u);
     QCOMPARE(m_model->DisconnectVADUD(), 0);

@@ -16,6 +16,7 @@
 #include "ModalWatcher.h"
 #include "SettingsTestRig.h"
 #include "VR8SDKSimulator.h"
+#include "lxhidSimulator.h"
 #include "ui_IlluminantSettingDialog.h"
 #include "vxAPISimulator.h"
 
@@ -77,7 +78,8 @@ private slots:
     void handheldRow_data();
     void handheldRow();
     void handheldThatIsNotThere();
-    void lx610KIsNotConnected();
+    void lx610KThatIsNotThere();
+    void lx610KSpectraAreImported();
     void importAgainstTheList_data();
     void importAgainstTheList();
     void exportProposals_data();
@@ -124,6 +126,7 @@ void TestIlluminantSetting::init()
 {
     VXSim_Reset();
     VR8Sim_Reset();
+    LXSim_Reset();
     m_rig.Start();
     m_model = m_rig.model.get();
     m_opened.clear();
@@ -297,8 +300,9 @@ void TestIlluminantSetting::handheldThatIsNotThere()
     QCOMPARE(text, QStringLiteral("Disconnect"));
 }
 
-void TestIlluminantSetting::lx610KIsNotConnected()
+void TestIlluminantSetting::lx610KThatIsNotThere()
 {
+    LXSim_UnplugAll();
     Qt::CheckState state = Qt::Checked;
     QString text;
     int children = -1;
@@ -316,6 +320,50 @@ void TestIlluminantSetting::lx610KIsNotConnected()
     QCOMPARE(text, QStringLiteral("Disconnect"));
     QCOMPARE(children, 0);
     QCOMPARE(m_model->GetIlluminantDataList().List[0].Index, -1);
+}
+void TestIlluminantSetting::lx610KSpectraAreImported()
+{
+    QString text;
+    QStringList children;
+    QStringList dates;
+    double plotted = -1;
+    QStringList names;
+    QStringList instruments;
+    Run([&](CVCIlluminantSetting& dialog, Ui_IlluminantSettingDialog* ui) {
+        QTreeWidgetItem* row = ui->treeInstrument->topLevelItem(1);
+        row->setCheckState(0, Qt::Checked);
+        text = row->text(1);
+        for (int i = 0; i < row->childCount(); ++i) {
+            children << row->child(i)->text(0);
+            dates << row->child(i)->text(1);
+        }
+        if (row->childCount() < 2)
+            return;
+        ui->treeInstrument->setCurrentItem(row->child(1));
+        plotted = PlottedFirst(dialog.GetChart());
+        ui->pushDataImport->click();
+        names = Column(ui->treeIlluminant, 0);
+        instruments = Column(ui->treeIlluminant, 1);
+    });
+    QCOMPARE(text, QStringLiteral("Connect : 61000001"));
+    QCOMPARE(children, (QStringList { "001", "002", "003" }));
+    QCOMPARE(dates.first(), QStringLiteral("2026/03/02 09:15:30"));
+    // The plot starts at 300 nm, which the instrument does not measure.
+    QCOMPARE(plotted, 0.0);
+    QCOMPARE(names, QStringList { "UserIlluminant1" });
+    QCOMPARE(instruments, QStringList { "LX-610K" });
+    QVERIFY(m_rig.ack->codes.isEmpty());
+    // What was stored is the instrument's second spectrum (CIE A), 1000 times its 1 nm values.
+    tLXSIM_RECORD stored;
+    QCOMPARE(LXSim_GetRecord(0, 2, &stored), 0);
+    CIlluminantData store;
+    store.Initialize();
+    const tIlluminantData* record = store.GetRegisterIlluminantData(0);
+    QVERIFY(record);
+    QCOMPARE(record->Device, 3);
+    QCOMPARE(record->Date, QStringLiteral("20260302101530"));
+    QCOMPARE(record->Spectrum[12], stored.spectrum[0] * 1000.0f);
+    QCOMPARE(record->Spectrum[96], stored.spectrum[420] * 1000.0f);
 }
 
 void TestIlluminantSetting::importAgainstTheList_data()

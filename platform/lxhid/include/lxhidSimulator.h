@@ -58,6 +58,9 @@ LXHID_API void LXSim_DefaultLamp(float* spectrum);
 LXHID_API int LXSim_SetFirmware(int instrument, unsigned major, unsigned minor, unsigned revision);
 /* The four signature bytes of its device-ID data (default LX610K_FACTORY_SIGNATURE). */
 LXHID_API int LXSim_SetSignature(int instrument, const char* signature4);
+/* The model number of its device-ID data, four decimal digits kept as BCD (default 100, the LX-610K).
+   Returns -1 for a number above 9999. */
+LXHID_API int LXSim_SetModel(int instrument, unsigned model);
 
 /* ---- The report log ------------------------------------------------------------------------------ */
 

@@ -289,6 +289,15 @@ LXHID_API int LXSim_SetSignature(int instrument, const char* signature4)
     return 0;
 }
 
+LXHID_API int LXSim_SetModel(int instrument, unsigned model)
+{
+    lxsim::CInstrument* inst = Instrument(instrument);
+    if (!inst || model > 9999) return -1;
+    inst->kind[0][6] = static_cast<uint8_t>((model / 1000) << 4 | (model / 100) % 10);
+    inst->kind[0][7] = static_cast<uint8_t>(((model / 10) % 10) << 4 | model % 10);
+    return 0;
+}
+
 LXHID_API int LXSim_LogCount(void)
 {
     const long long n = Sim().logTotal - Sim().logCleared;

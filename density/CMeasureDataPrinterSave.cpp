@@ -1,0 +1,263 @@
+// The HTTP upload of a density-balance file to a printer's web server.
+#include "CMeasureDataPrinterSave.h"
+
+#include <QAuthenticator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QMimeDatabase>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringList>
+#include <QTimer>
+
+#include "TextChecks.h"
+
+namespace {
+
+const char* const UPLOAD_PATH = "/goform/ColorMeasuring_en.html";
+const char* const USER_NAME = "admin";
+
+// Header values never carry a quote, CR or LF.
+bool IsHeaderSafe(const QByteArray& bytes)
+{
+    return !bytes.contains('"') && !bytes.contains('\r') && !bytes.contains('\n') && !bytes.contains('\0');
+}
+
+// The address as plain dotted decimal (a group "010" is ten, not eight).
+QString CanonicalAddress(const QString& ipAddress)
+{
+    QStringList groups = ipAddress.split(QLatin1Char('.'));
+    for (QString& group : groups) {
+        group = QString::number(group.toInt());
+    }
+    return groups.join(QLatin1Char('.'));
+}
+
+} // namespace
+
+CMeasureDataPrinterSave::CMeasureDataPrinterSave(QObject* parent) : QNetworkAccessManager(parent)
+{
+    connect(this, &QNetworkAccessManager::authenticationRequired, this,
+            &CMeasureDataPrinterSave::onAuthenticationRequired, Qt::DirectConnection);
+}
+
+CMeasureDataPrinterSave::~CMeasureDataPrinterSave()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+    }
+    m_password.fill(QLatin1Char('\0'));
+}
+
+void CMeasureDataPrinterSave::SetLimits(int transferTimeoutMs, int deadlineMs, qint64 replyMaxBytes)
+{
+    m_transferTimeoutMs = transferTimeoutMs;
+    m_deadlineMs = deadlineMs;
+    m_replyMaxBytes = replyMaxBytes;
+}
+
+int CMeasureDataPrinterSave::CheckPrinterAddress(const QString& ipAddress, const QString& port)
+{
+    if (!CheckIPAddress(ipAddress)) {
+        return 44;
+    }
+    if (!CheckPortNumber(port)) {
+        return 45;
+    }
+    return 0;
+}
+
+QString CMeasureDataPrinterSave::GetUrl(const QString& ipAddress, const QString& port)
+{
+    if (CheckPrinterAddress(ipAddress, port) != 0) {
+        return QString();
+    }
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(CanonicalAddress(ipAddress));
+    const int number = port.toInt();
+    if (number != 80) {
+        url.setPort(number);
+    }
+    url.setPath(QString::fromLatin1(UPLOAD_PATH));
+    return url.toString();
+}
+
+bool CMeasureDataPrinterSave::Start(const QString& ipAddress, const QString& port, const QString& password,
+                                    const QString& filePath)
+{
+    if (m_reply) {
+        return false;
+    }
+    m_authenticationCount = 0;
+    const QString url = GetUrl(ipAddress, port);
+    const QString fileName = QFileInfo(filePath).fileName();
+    const QByteArray nameBytes = fileName.toLocal8Bit();
+    if (url.isEmpty() || fileName.isEmpty() || !IsHeaderSafe(nameBytes)) {
+        return false;
+    }
+    auto* file = new QFile(filePath);
+    if (!file->open(QIODevice::ReadOnly)) {
+        delete file;
+        return false;
+    }
+    m_password = password;
+    m_file = file;
+
+    auto* body = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart namePart;
+    namePart.setRawHeader("Content-Disposition", "form-data; name=\"filename\"");
+    namePart.setBody(nameBytes);
+    body->append(namePart);
+
+    QHttpPart filePart;
+    const QString mime = QMimeDatabase().mimeTypeForFile(filePath).name();
+    filePart.setRawHeader("Content-Type", mime.toLatin1());
+    filePart.setRawHeader("Content-Disposition", "form-data; name=\"fname\"; filename=\"" + nameBytes + "\"");
+    filePart.setBodyDevice(file);
+    file->setParent(body);
+    body->append(filePart);
+
+    m_url = QUrl(url, QUrl::TolerantMode);
+    QNetworkRequest request(m_url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(m_transferTimeoutMs);
+    m_body.clear();
+    m_abort = Abort::None;
+    m_reply = post(request, body);
+    body->setParent(m_reply);
+    connect(m_reply, &QNetworkReply::readyRead, this, &CMeasureDataPrinterSave::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &CMeasureDataPrinterSave::onFinished);
+    m_deadline = new QTimer(this);
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, &CMeasureDataPrinterSave::onDeadline);
+    m_deadline->start(m_deadlineMs);
+    return true;
+}
+
+void CMeasureDataPrinterSave::onAuthenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator)
+{
+    // Only the printer that was asked for gets the password, and only a
+    // bounded number of times.
+    if (!reply || reply != m_reply || m_authenticationCount >= AUTHENTICATION_MAX) {
+        return;
+    }
+    const QUrl asked = reply->url();
+    if (asked.scheme() != m_url.scheme() || asked.host() != m_url.host() || asked.port(80) != m_url.port(80)) {
+        return;
+    }
+    ++m_authenticationCount;
+    authenticator->setUser(QString::fromLatin1(USER_NAME));
+    authenticator->setPassword(m_password);
+}
+
+int CMeasureDataPrinterSave::EvaluatePage(const QByteArray& page)
+{
+    const int nul = page.indexOf('\0');
+    const QString text = QString::fromUtf8(nul < 0 ? page : page.left(nul));
+    static const struct {
+        const char* sentence;
+        int code;
+    } sentences[] = {
+        { "SUCCESS. Data were written to the machine.", RESPONSE_SUCCESS },
+        { "FAILURE. Data were't written to the machine.", RESPONSE_WRITE_FAILED },
+        { "Data size is too large.", RESPONSE_TOO_LARGE },
+        { "Characters can't be inserted.", RESPONSE_CHARACTERS },
+        { "Registration data limit exceeds", RESPONSE_LIMIT },
+    };
+    for (const auto& s : sentences) {
+        if (text.contains(QLatin1String(s.sentence))) {
+            return s.code;
+        }
+    }
+    return RESPONSE_ACCESS;
+}
+
+void CMeasureDataPrinterSave::onReadyRead()
+{
+    if (!m_reply || m_abort != Abort::None) {
+        return;
+    }
+    m_body += m_reply->read(m_replyMaxBytes + 1 - m_body.size());
+    if (m_body.size() > m_replyMaxBytes) {
+        m_abort = Abort::TooLarge;
+        m_reply->abort();
+    }
+}
+
+void CMeasureDataPrinterSave::onDeadline()
+{
+    if (m_reply && m_abort == Abort::None) {
+        m_abort = Abort::Deadline;
+        m_reply->abort();
+    }
+}
+
+void CMeasureDataPrinterSave::onFinished()
+{
+    if (!m_reply) {
+        return;
+    }
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    if (m_deadline) {
+        m_deadline->stop();
+    }
+    if (m_file) {
+        m_file->close();
+        m_file = nullptr; // deleted with the multipart body, a child of the reply
+    }
+    m_password.fill(QLatin1Char('\0'));
+    m_password.clear();
+    if (m_abort == Abort::None && reply->isOpen()) {
+        m_body += reply->read(m_replyMaxBytes + 1 - m_body.size());
+        if (m_body.size() > m_replyMaxBytes) {
+            m_abort = Abort::TooLarge;
+        }
+    }
+
+    int replyCode = int(reply->error());
+    int response = RESPONSE_SUCCESS;
+    QString message = reply->errorString();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (m_abort == Abort::Deadline || (replyCode == QNetworkReply::OperationCanceledError && m_abort == Abort::None)) {
+        replyCode = QNetworkReply::TimeoutError;
+        message = tr("The printer did not answer in time.");
+    } else if (m_abort == Abort::TooLarge) {
+        replyCode = QNetworkReply::ProtocolFailure;
+        message = tr("The printer's answer is too long.");
+    } else if (replyCode == QNetworkReply::AuthenticationRequiredError) {
+        response = RESPONSE_AUTHENTICATION;
+        message = tr("Authenticator Error");
+    } else if (replyCode == QNetworkReply::NoError && status >= 300 && status < 400) {
+        // A redirect is never followed: the printer's own page must answer.
+        response = RESPONSE_ACCESS;
+        message = tr("Access Error");
+    } else if (replyCode == QNetworkReply::NoError) {
+        response = EvaluatePage(m_body);
+        switch (response) {
+        case RESPONSE_WRITE_FAILED:
+            message = tr("Failed to write data.");
+            break;
+        case RESPONSE_TOO_LARGE:
+            message = tr("Data size is too large.");
+            break;
+        case RESPONSE_CHARACTERS:
+            message = tr("Cannot insert characters.");
+            break;
+        case RESPONSE_LIMIT:
+            message = tr("Exceeded the limit of registration data.");
+            break;
+        case RESPONSE_ACCESS:
+            message = tr("Access Error");
+            break;
+        default:
+            break;
+        }
+    }
+    m_body.clear();
+    reply->deleteLater();
+    emit Finished(replyCode, response, message);
+}

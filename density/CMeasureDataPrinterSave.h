@@ -1,0 +1,89 @@
+#pragma once
+// Sends one density-balance file to a registered printer's web server as an
+// HTTP multipart POST, answers the printer's authentication challenge as
+// "admin" with the registered password and reduces the printer's page to a
+// response code and a message (Finished).  One uploader per upload.
+//
+// Safety: the password is given only to a challenge of the registered host
+// and port, never put into the URL and never sent unasked; Qt's
+// authenticator answers Digest whenever the printer offers it and Basic only
+// when nothing else is offered (the password then travels in clear).  No
+// redirect is followed.  A transfer time-out, an overall deadline and a
+// bounded reply make a hanging, endless or garbage-sending peer fail.
+
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QString>
+#include <QUrl>
+
+class QAuthenticator;
+class QFile;
+class QNetworkReply;
+class QTimer;
+
+class CMeasureDataPrinterSave : public QNetworkAccessManager
+{
+    Q_OBJECT
+
+public:
+    // Response codes (second argument of Finished).
+    enum RESPONSE : int {
+        RESPONSE_SUCCESS = 0,
+        RESPONSE_WRITE_FAILED = 1,
+        RESPONSE_TOO_LARGE = 2,
+        RESPONSE_CHARACTERS = 3,
+        RESPONSE_LIMIT = 4,
+        RESPONSE_ACCESS = 5,
+        RESPONSE_AUTHENTICATION = 9
+    };
+    // The printer's challenges answered per upload.
+    static constexpr int AUTHENTICATION_MAX = 3;
+    // Default limits: no byte for 30 s, the whole upload 120 s, 64 KiB of answer.
+    static constexpr int TRANSFER_TIMEOUT_MS = 30 * 1000;
+    static constexpr int DEADLINE_MS = 120 * 1000;
+    static constexpr qint64 REPLY_MAX_BYTES = 64 * 1024;
+
+    explicit CMeasureDataPrinterSave(QObject* parent = nullptr);
+    ~CMeasureDataPrinterSave() override;
+
+    // Starts the upload; false (nothing sent, no Finished) when the address
+    // or the port fails its check or the file cannot be opened.
+    bool Start(const QString& ipAddress, const QString& port, const QString& password, const QString& filePath);
+    // "http://<address>[:<port>]/goform/ColorMeasuring_en.html"; the port is
+    // left out for 80; empty when the address or the port fails its check.
+    QString GetUrl(const QString& ipAddress, const QString& port);
+    // 0 for a usable printer address and port, else the message number to
+    // show: 44 (address) or 45 (port).
+    static int CheckPrinterAddress(const QString& ipAddress, const QString& port);
+    // The response code of a printer's page: the first known sentence before
+    // any NUL byte decides, 5 when there is none.
+    static int EvaluatePage(const QByteArray& page);
+    // Limits of the transfer (for callers that need other values).
+    void SetLimits(int transferTimeoutMs, int deadlineMs, qint64 replyMaxBytes);
+
+signals:
+    void Finished(int replyCode, int responseCode, const QString& message);
+
+public slots:
+    void onAuthenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator);
+    void onFinished();
+
+private slots:
+    void onReadyRead();
+    void onDeadline();
+
+private:
+    enum class Abort { None, Deadline, TooLarge };
+
+    QString m_password;
+    int m_authenticationCount = 0;
+    QFile* m_file = nullptr;
+    QNetworkReply* m_reply = nullptr;
+    QUrl m_url;
+    QByteArray m_body;
+    QTimer* m_deadline = nullptr;
+    Abort m_abort = Abort::None;
+    int m_transferTimeoutMs = TRANSFER_TIMEOUT_MS;
+    int m_deadlineMs = DEADLINE_MS;
+    qint64 m_replyMaxBytes = REPLY_MAX_BYTES;
+};

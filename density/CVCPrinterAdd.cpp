@@ -1,0 +1,101 @@
+// The printer registration dialog.
+#include "CVCPrinterAdd.h"
+
+#include "ui_PrinterAddDialog.h"
+
+#include <QDialogButtonBox>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+
+#include "CMeasureDataPrinterSave.h"
+#include "CModel.h"
+#include "TextChecks.h"
+
+CVCPrinterAdd::CVCPrinterAdd(CModel* model, QWidget* parent)
+    : CVCDialog(parent, Qt::Dialog), m_ui(new Ui_PrinterAddDialog), m_model(model)
+{
+    m_ui->setupUi(this);
+    auto* box = new QDialogButtonBox;
+    box->addButton(m_ui->pushOK, QDialogButtonBox::AcceptRole);
+    box->addButton(m_ui->pushCancel, QDialogButtonBox::RejectRole);
+    m_ui->hLayoutFooter->addWidget(box);
+    m_ui->editPort->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{1,5}")), m_ui->editPort));
+    connect(m_ui->pushOK, &QPushButton::clicked, this, &CVCPrinterAdd::PushOK);
+    connect(m_ui->pushCancel, &QPushButton::clicked, this, &CVCPrinterAdd::PushCancel);
+}
+
+CVCPrinterAdd::~CVCPrinterAdd()
+{
+    delete m_ui;
+}
+
+void CVCPrinterAdd::SetIPAddress(const QString& address)
+{
+    m_ui->editIPAddress->setText(address);
+}
+
+QString CVCPrinterAdd::AddressText() const
+{
+    return m_ui->editIPAddress->text().remove(QLatin1Char(' '));
+}
+
+void CVCPrinterAdd::GetPrinterInfo(QString& name, QString& password, QString& ipAddress, QString& port)
+{
+    name = m_ui->editPrinterName->text();
+    password = m_ui->editPassword->text();
+    ipAddress = AddressText();
+    port = m_ui->editPort->text();
+    ClearPrinterInfo();
+}
+
+void CVCPrinterAdd::ClearPrinterInfo()
+{
+    m_ui->editPrinterName->clear();
+    m_ui->editPassword->clear();
+    m_ui->editIPAddress->clear();
+    m_ui->editPort->clear();
+}
+
+void CVCPrinterAdd::PushOK()
+{
+    if (m_ui->editPrinterName->text().isEmpty()) {
+        m_model->CheckError(ErrorName, 42, false);
+        m_ui->editPrinterName->setFocus();
+        return;
+    }
+    if (m_ui->editPassword->text().isEmpty()) {
+        m_model->CheckError(ErrorPassword, 43, false);
+        m_ui->editPassword->setFocus();
+        return;
+    }
+    if (!CheckIPAddress(AddressText())) {
+        m_model->CheckError(ErrorAddress, 44, false);
+        m_ui->editIPAddress->setCursorPosition(0);
+        m_ui->editIPAddress->setFocus();
+        return;
+    }
+    // The port must be a port number: a text of spaces is refused.
+    if (!CheckPortNumber(m_ui->editPort->text())) {
+        m_model->CheckError(ErrorPort, 45, false);
+        m_ui->editPort->setFocus();
+        return;
+    }
+    done(1);
+}
+
+void CVCPrinterAdd::PushCancel()
+{
+    ClearPrinterInfo();
+    done(0);
+}
+
+bool CVCPrinterAdd::CheckStoredPrinter(CModel* model, const QString& ipAddress, const QString& port)
+{
+    const int message = CMeasureDataPrinterSave::CheckPrinterAddress(ipAddress, port);
+    if (message == 0) {
+        return true;
+    }
+    model->CheckError(message == 44 ? ErrorAddress : ErrorPort, ErrorCode(message), false);
+    return false;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// "Add Printer": asks for a printer's name, password, address and port,
+// checks them and hands them to the caller, which registers the printer.
+// The password is entered masked and never shown again.
+
+#include "CVCDialog.h"
+
+class CModel;
+class Ui_PrinterAddDialog;
+
+class CVCPrinterAdd : public CVCDialog
+{
+    Q_OBJECT
+
+public:
+    CVCPrinterAdd(CModel* model, QWidget* parent);
+    ~CVCPrinterAdd() override;
+
+    Ui_PrinterAddDialog* GetForm() const { return m_ui; }
+    void SetIPAddress(const QString& address);
+    // The four texts, then the fields are emptied.
+    void GetPrinterInfo(QString& name, QString& password, QString& ipAddress, QString& port);
+    void ClearPrinterInfo();
+
+    // True for a stored printer whose address and port pass the dialog's
+    // checks; otherwise reports 7003/44 or 7004/45 through the model.
+    static bool CheckStoredPrinter(CModel* model, const QString& ipAddress, const QString& port);
+
+    // Result codes of the checks.
+    enum : int { ErrorName = 7001, ErrorPassword = 7002, ErrorAddress = 7003, ErrorPort = 7004 };
+
+public slots:
+    void PushOK();
+    void PushCancel();
+
+private:
+    // The address as the input mask hands it out, without its blanks.
+    QString AddressText() const;
+
+    Ui_PrinterAddDialog* m_ui = nullptr;
+    CModel* m_model = nullptr;
+};

@@ -1,0 +1,124 @@
+// "Add Printer": the four checks in their order with their messages, the
+// masked password, and the fields handed over and emptied.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "CVCPrinterAdd.h"
+#include "DensityOutRig.h"
+#include "ui_PrinterAddDialog.h"
+
+class TestPrinterAdd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void checks_data();
+    void checks();
+    void cancelEmptiesFields();
+    void passwordIsMasked();
+
+private:
+    DensityOutRig m_rig;
+};
+
+void TestPrinterAdd::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
+    QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
+    QVERIFY(m_rig.Start());
+}
+
+void TestPrinterAdd::checks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("address"); // null: left untouched
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<int>("message");     // 0: accepted
+    QTest::addColumn<QString>("focus");
+
+    QTest::newRow("all empty") << "" << "" << QString() << "" << 42 << "editPrinterName";
+    QTest::newRow("no password") << "Press" << "" << "10.0.0.9" << "80" << 43 << "editPassword";
+    QTest::newRow("untouched address") << "Press" << "pw" << QString() << "80" << 44 << "editIPAddress";
+    QTest::newRow("empty groups") << "Press" << "pw" << "10..." << "80" << 44 << "editIPAddress";
+    QTest::newRow("group over 255") << "Press" << "pw" << "10.0.0.300" << "80" << 44 << "editIPAddress";
+    QTest::newRow("no port") << "Press" << "pw" << "10.0.0.9" << "" << 45 << "editPort";
+    QTest::newRow("port of spaces") << "Press" << "pw" << "10.0.0.9" << "     " << 45 << "editPort";
+    QTest::newRow("port 0") << "Press" << "pw" << "10.0.0.9" << "0" << 45 << "editPort";
+    QTest::newRow("port over 65535") << "Press" << "pw" << "10.0.0.9" << "65536" << 45 << "editPort";
+    QTest::newRow("accepted") << "Press" << "pw" << "10.0.0.9" << "30091" << 0 << "";
+    QTest::newRow("accepted with another port") << "Press" << "secret12" << "192.168.100.254" << "8080" << 0 << "";
+}
+
+void TestPrinterAdd::checks()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(QString, address);
+    QFETCH(QString, port);
+    QFETCH(int, message);
+    QFETCH(QString, focus);
+
+    CVCPrinterAdd dialog(m_rig.model.get(), nullptr);
+    Ui_PrinterAddDialog* ui = dialog.GetForm();
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ui->editPrinterName->setText(name);
+    ui->editPassword->setText(password);
+    if (!address.isNull())
+        dialog.SetIPAddress(address);
+    ui->editPort->setText(port);
+    m_rig.codes.clear();
+    ui->pushOK->click();
+    if (message == 0) {
+        QVERIFY(m_rig.codes.isEmpty());
+        QCOMPARE(dialog.result(), 1);
+        QVERIFY(!dialog.isVisible());
+        QString n, p, a, o;
+        dialog.GetPrinterInfo(n, p, a, o);
+        QCOMPARE(QStringList({ n, p, a, o }), QStringList({ name, password, address, port }));
+        // Empty for the next opening.
+        QVERIFY(ui->editPrinterName->text().isEmpty());
+        QVERIFY(ui->editPassword->text().isEmpty());
+        QCOMPARE(ui->editIPAddress->text(), QStringLiteral("..."));
+        QVERIFY(ui->editPort->text().isEmpty());
+    } else {
+        QCOMPARE(m_rig.codes, QList<int>({ message }));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
+    }
+}
+
+void TestPrinterAdd::cancelEmptiesFields()
+{
+    CVCPrinterAdd dialog(m_rig.model.get(), nullptr);
+    Ui_PrinterAddDialog* ui = dialog.GetForm();
+    dialog.show();
+    ui->editPrinterName->setText(QStringLiteral("Press"));
+    ui->editPassword->setText(QStringLiteral("pw"));
+    dialog.SetIPAddress(QStringLiteral("10.0.0.9"));
+    ui->editPort->setText(QStringLiteral("80"));
+    ui->pushCancel->click();
+    QCOMPARE(dialog.result(), 0);
+    QVERIFY(ui->editPrinterName->text().isEmpty());
+    QVERIFY(ui->editPassword->text().isEmpty());
+    QCOMPARE(ui->editIPAddress->text(), QStringLiteral("..."));
+}
+
+void TestPrinterAdd::passwordIsMasked()
+{
+    CVCPrinterAdd dialog(m_rig.model.get(), nullptr);
+    Ui_PrinterAddDialog* ui = dialog.GetForm();
+    QCOMPARE(ui->editPassword->echoMode(), QLineEdit::Password);
+    dialog.show();
+    ui->editPassword->setFocus();
+    QTest::keyClicks(ui->editPassword, QStringLiteral("123456789"));
+    QCOMPARE(ui->editPassword->text(), QStringLiteral("12345678"));
+    QVERIFY(!ui->editPassword->displayText().contains(QLatin1Char('1')));
+}
+
+QTEST_MAIN(TestPrinterAdd)
+#include "tst_printeradd.moc"

@@ -1,0 +1,362 @@
+// The density-balance file against hand-written expected texts: the spectral
+// text form, the rotated form of a VR-3, the colorimetric layout with its
+// column letters, empty measurements, odd dates and instruments, and the
+// failures that must leave no file behind.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "CIODataFile.h"
+#include "CModel.h"
+#include "ExportTestModel.h"
+#include "SpectralBlock.h"
+
+namespace {
+
+const char* const DATE = "2024/03/01 09:30:00";
+
+struct tEntry
+{
+    int area, row, column;
+    float reflectance; // 0: an entry never measured (display colour space 0)
+};
+
+struct tPatch
+{
+    int id, area, row, column;
+};
+
+// One chart sheet: area column counts, then the patches in list order.
+void FillChartSheet(tChartDefinitionData& sheet, const QVector<int>& columns, const QVector<tPatch>& patches)
+{
+    sheet.AreaCount = unsigned(columns.size());
+    for (int a = 0; a < columns.size(); ++a) {
+        sheet.AreaLayout[a].ColumnCount = unsigned(columns[a]);
+        sheet.AreaLayout[a].RowCount = 9;
+        sheet.AreaLayout[a].PatchCount = unsigned(columns[a] * 9);
+    }
+    sheet.PatchCount = unsigned(patches.size());
+    sheet.PatchColors = new tChartDefinitionData::PatchColor[patches.size()]();
+    for (int i = 0; i < patches.size(); ++i) {
+        sheet.PatchColors[i].ID = patches[i].id;
+        sheet.PatchColors[i].Area = patches[i].area;
+        sheet.PatchColors[i].Row = patches[i].row;
+        sheet.PatchColors[i].Column = patches[i].column;
+        sheet.PatchColors[i].ColorSpace = ColorSpaceCMYK;
+    }
+}
+
+void FillMeasureSheet(tMeasurementData& sheet, const QVector<tEntry>& entries)
+{
+    sheet.Page = 1;
+    sheet.PatchCount = entries.size();
+    sheet.MeasureData = new tMeasurementData::tMeasureData[entries.size()]();
+    for (int i = 0; i < entries.size(); ++i) {
+        tMeasurementData::tMeasureData& e = sheet.MeasureData[i];
+        e.Area = entries[i].area;
+        e.Row = entries[i].row;
+        e.Column = entries[i].column;
+        if (entries[i].reflectance > 0) {
+            e.ColorSpace = ColorSpaceRGB;
+            e.PreRadFactor.Value[SPECTRAL_BLOCK_TAG] = SPECTRAL_BLOCK_LAYOUT_V1;
+            for (int b = 0; b < SPECTRAL_BLOCK_BANDS; ++b)
+                e.PreRadFactor.Value[SPECTRAL_BLOCK_REFLECTANCE + b] = entries[i].reflectance + 0.001f * float(b);
+            ++sheet.MeasuredCount;
+        }
+    }
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray RotateLeft(const QByteArray& bytes)
+{
+    QByteArray out(bytes.size(), Qt::Uninitialized);
+    for (int i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        out[i] = char(static_cast<unsigned char>((b << 1) | (b >> 7)));
+    }
+    return out;
+}
+
+} // namespace
+
+class TestDensityFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void layouts_data();
+    void layouts();
+    void columnLetters();
+    void rotation_data();
+    void rotation();
+    void failuresLeaveNoFile_data();
+    void failuresLeaveNoFile();
+
+private:
+    // Values the program's one colour engine gives for an entry.
+    tMeasurementValue Values(float reflectance);
+    QString Row(int id, float reflectance, bool spectral, const QString& name, const QString& lineEnd);
+    QString Header(const QString& created, const QString& device, const QString& serial, bool spectral,
+                   unsigned sets, const QString& lineEnd);
+
+    CExportTestModel m_rig;
+    QTemporaryDir m_dir;
+};
+
+void TestDensityFile::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
+    QVERIFY(m_rig.Start(ColorSpaceCMYK));
+    QVERIFY(m_dir.isValid());
+}
+
+void TestDensityFile::cleanupTestCase()
+{
+    m_rig.Stop();
+}
+
+tMeasurementValue TestDensityFile::Values(float reflectance)
+{
+    tMeasurementData sheet;
+    FillMeasureSheet(sheet, { { 0, 0, 0, reflectance } });
+    tMeasurementValue value;
+    const tMeasureConditionSetting setting;
+    const FuncRetCode result =
+        m_rig.model->CalculateMeasureData(&value, sheet.MeasureData[0].PreRadFactor.Value, &setting, MeasureConditionM1);
+    delete[] sheet.MeasureData;
+    if (result != 0)
+        qWarning("calculation failed: %d", result);
+    return value;
+}
+
+QString TestDensityFile::Row(int id, float reflectance, bool spectral, const QString& name, const QString& lineEnd)
+{
+    const tMeasurementValue v = Values(reflectance);
+    QString row = QString::number(id);
+    if (spectral) {
+        for (float s : v.Spectrum)
+            row += QLatin1Char('\t') + QString::number(double(s), 'f', 4);
+    } else {
+        row += QLatin1Char('\t') + name;
+        for (float x : v.XYZ)
+            row += QLatin1Char('\t') + QString::number(double(x), 'f', 7);
+        for (float l : v.Lab)
+            row += QLatin1Char('\t') + QString::number(double(l), 'f', 7);
+    }
+    return row + lineEnd;
+}
+
+QString TestDensityFile::Header(const QString& created, const QString& device, const QString& serial, bool spectral,
+                                unsigned sets, const QString& e)
+{
+    QString fields = QStringLiteral("SAMPLE_ID");
+    if (spectral) {
+        for (int nm = 380; nm <= 730; nm += 10)
+            fields += QStringLiteral("\tnm%1").arg(nm);
+    } else {
+        fields += QStringLiteral("\tSAMPLE_NAME\tXYZ_X\tXYZ_Y\tXYZ_Z\tLAB_L\tLAB_A\tLAB_B");
+    }
+    return "ORIGINATOR\t\"QELVARIN, INC.\"" + e + "FILE_DESCRIPTOR\t\"Mervik\"" + e + "CREATED\t\"" + created + "\"" + e
+        + "INSTRUMENTATION\t\"QELVARIN, INC. " + device + "\"" + e + "SERIAL\t\"" + serial + "\"" + e
+        + "MEASUREMENT_GEOMETRY\t\"45/0\"" + e + "MEASUREMENT_SOURCE\t\"ILLUMINANT, D50\"" + e
+        + "WEIGHTING_FUNCTION\t\"ILLUMINANT, D50\"" + e + "WEIGHTING_FUNCTION\t\"Observer, 2 degree\"" + e
+        + "NUMBER_OF_FIELDS\t" + (spectral ? "37" : "8") + e + "BEGIN_DATA_FORMAT" + e + fields + e + "END_DATA_FORMAT"
+        + e + "NUMBER_OF_SETS\t" + QString::number(sets) + e + "BEGIN_DATA" + e;
+}
+
+void TestDensityFile::layouts_data()
+{
+    QTest::addColumn<int>("templateType");
+    QTest::addColumn<int>("device");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<int>("sheets");
+    QTest::addColumn<QString>("expectedDevice");
+    QTest::addColumn<QString>("expectedCreated");
+
+    QTest::newRow("VR-8 spectral") << 0 << 0 << DATE << 1 << "VR-8" << "2024-03-01T09:30:00";
+    QTest::newRow("VR-6 spectral") << 0 << 1 << DATE << 1 << "VR-6" << "2024-03-01T09:30:00";
+    QTest::newRow("VR-8 colorimetric") << 2 << 0 << DATE << 1 << "VR-8" << "2024-03-01T09:30:00";
+    QTest::newRow("VR-3 colorimetric is never rotated") << 1 << 2 << DATE << 1 << "VR-3" << "2024-03-01T09:30:00";
+    QTest::newRow("VR-3 spectral rotated") << 0 << 2 << DATE << 1 << "VR-3" << "2024-03-01T09:30:00";
+    QTest::newRow("VR-3 WL spectral rotated") << 0 << 3 << DATE << 1 << "VR-3 WL" << "2024-03-01T09:30:00";
+    QTest::newRow("unparsable date") << 0 << 0 << "01.03.2024 09:30" << 1 << "VR-8" << "";
+    QTest::newRow("unknown instrument") << 0 << 7 << DATE << 1 << "" << "2024-03-01T09:30:00";
+    QTest::newRow("zero sheets") << 0 << 0 << DATE << 0 << "VR-8" << "2024-03-01T09:30:00";
+    QTest::newRow("zero sheets colorimetric") << 1 << 0 << DATE << 0 << "VR-8" << "2024-03-01T09:30:00";
+}
+
+void TestDensityFile::layouts()
+{
+    QFETCH(int, templateType);
+    QFETCH(int, device);
+    QFETCH(QString, date);
+    QFETCH(int, sheets);
+    QFETCH(QString, expectedDevice);
+    QFETCH(QString, expectedCreated);
+
+    // Sheet 0: patches 3, 1, 2 in list order (two areas of 3 and 2 columns),
+    // a patch never measured (ID 4), a patch without an entry (ID 6), two
+    // patches of ID 5, and an entry that lies at no patch.
+    tChartDefinitionDataSheets chart;
+    chart.SheetCount = 1;
+    chart.Sheets = new tChartDefinitionData[1]();
+    FillChartSheet(chart.Sheets[0], { 3, 2 },
+                   { { 3, 0, 0, 0 }, { 1, 0, 0, 2 }, { 2, 1, 3, 1 }, { 4, 0, 1, 0 }, { 6, 0, 2, 2 }, { 5, 1, 0, 0 },
+                     { 5, 0, 0, 1 } });
+    tMeasurementDataSheets measurement;
+    measurement.MeasureDevice = device;
+    measurement.SerialNumber = QStringLiteral("SN-0042");
+    measurement.SheetCount = unsigned(sheets);
+    measurement.Sheets = new tMeasurementData[1]();
+    FillMeasureSheet(measurement.Sheets[0], { { 0, 0, 0, 0.30f }, { 0, 0, 2, 0.123456f }, { 1, 3, 1, 0.5f },
+                                              { 0, 1, 0, 0.0f }, { 1, 0, 0, 0.7f }, { 0, 0, 1, 0.8f },
+                                              { 0, 5, 5, 0.9f } });
+    measurement.MeasuredCount = 17; // what the store counted, written as it is
+
+    const bool spectral = templateType == 0;
+    const bool rotated = spectral && (device == 2 || device == 3);
+    const QString e = rotated ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    QString expected = Header(expectedCreated, expectedDevice, QStringLiteral("SN-0042"), spectral, 17, e);
+    if (sheets > 0) {
+        // ID order; of the two ID 5 patches the sort leaves the later one first.
+        expected += Row(1, 0.123456f, spectral, QStringLiteral("C1"), e);
+        expected += Row(2, 0.5f, spectral, QStringLiteral("E4"), e);
+        expected += Row(3, 0.30f, spectral, QStringLiteral("A1"), e);
+        const QVector<tChartDefinitionData::PatchColor> order = CIODataFile::CreateSortPatchColor(chart.Sheets[0]);
+        for (const auto& p : order) {
+            if (p.ID == 5)
+                expected += p.Area == 1 ? Row(5, 0.7f, spectral, QStringLiteral("D1"), e)
+                                        : Row(5, 0.8f, spectral, QStringLiteral("B1"), e);
+        }
+    }
+    expected += "END_DATA" + e;
+
+    const QString path = m_dir.filePath(QStringLiteral("layout.txt"));
+    QFile::remove(path);
+    CIODataFile files(m_rig.model.get());
+    const tMeasureConditionSetting setting;
+    QCOMPARE(files.OutputDensityMeasurement(path, date, templateType, setting, measurement, chart), 0);
+    const QByteArray bytes = ReadBytes(path);
+    QCOMPARE(QString::fromUtf8(rotated ? RotateLeft(bytes) : bytes), expected);
+    QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+    FreeChart(chart);
+    FreeMeasure(measurement);
+}
+
+void TestDensityFile::columnLetters()
+{
+    // 30 columns in two areas: the 27th column is "[", the 28th "\".
+    tChartDefinitionDataSheets chart;
+    chart.SheetCount = 2;
+    chart.Sheets = new tChartDefinitionData[2]();
+    FillChartSheet(chart.Sheets[0], { 20, 10 }, { { 1, 1, 0, 6 }, { 2, 1, 1, 7 }, { 3, 0, 8, 0 } });
+    FillChartSheet(chart.Sheets[1], { 2 }, { { 4, 0, 0, 1 } });
+    tMeasurementDataSheets measurement;
+    measurement.SheetCount = 2;
+    measurement.Sheets = new tMeasurementData[2]();
+    FillMeasureSheet(measurement.Sheets[0], { { 1, 0, 6, 0.4f }, { 1, 1, 7, 0.4f }, { 0, 8, 0, 0.4f } });
+    FillMeasureSheet(measurement.Sheets[1], { { 0, 0, 1, 0.4f } });
+    measurement.MeasuredCount = 4;
+
+    const QString path = m_dir.filePath(QStringLiteral("letters.txt"));
+    CIODataFile files(m_rig.model.get());
+    QCOMPARE(files.OutputDensityMeasurement(path, QString::fromLatin1(DATE), 1, tMeasureConditionSetting(), measurement,
+                                            chart),
+             0);
+    QStringList names;
+    const QStringList lines = QString::fromUtf8(ReadBytes(path)).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() == 8 && fields[0] != QLatin1String("SAMPLE_ID"))
+            names << fields[0] + QLatin1Char(':') + fields[1];
+    }
+    // The run restarts at A on the second sheet.
+    QCOMPARE(names, QStringList({ "1:[1", "2:\\2", "3:A9", "4:B1" }));
+    FreeChart(chart);
+    FreeMeasure(measurement);
+}
+
+void TestDensityFile::rotation_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("abc") << QByteArray("abc") << QByteArray("\xB0\x31\xB1");
+    QTest::newRow("CR LF") << QByteArray("\r\n") << QByteArray("\x86\x05");
+    QTest::newRow("TAB") << QByteArray("\t") << QByteArray("\x84");
+    QTest::newRow("high bit") << QByteArray("\xFF\x01\x80") << QByteArray("\xFF\x80\x40");
+}
+
+void TestDensityFile::rotation()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(CIODataFile::RotateDensityBytes(text), bytes);
+    QCOMPARE(RotateLeft(bytes), text);
+}
+
+void TestDensityFile::failuresLeaveNoFile_data()
+{
+    QTest::addColumn<int>("chartSheets");
+    QTest::addColumn<bool>("folderMissing");
+    QTest::addColumn<int>("result");
+    QTest::newRow("chart with fewer sheets") << 1 << false << int(CIODataFile::ErrorDensitySheets);
+    QTest::newRow("folder missing") << 2 << true << int(CIODataFile::ErrorFileOpen);
+}
+
+void TestDensityFile::failuresLeaveNoFile()
+{
+    QFETCH(int, chartSheets);
+    QFETCH(bool, folderMissing);
+    QFETCH(int, result);
+    tChartDefinitionDataSheets chart;
+    chart.SheetCount = unsigned(chartSheets);
+    chart.Sheets = new tChartDefinitionData[chartSheets]();
+    for (int s = 0; s < chartSheets; ++s)
+        FillChartSheet(chart.Sheets[s], { 2 }, { { 1, 0, 0, 0 } });
+    tMeasurementDataSheets measurement;
+    measurement.SheetCount = 2;
+    measurement.Sheets = new tMeasurementData[2]();
+    for (int s = 0; s < 2; ++s)
+        FillMeasureSheet(measurement.Sheets[s], { { 0, 0, 0, 0.5f } });
+
+    const QString folder = m_dir.filePath(folderMissing ? QStringLiteral("gone") : QStringLiteral("kept"));
+    QDir().mkpath(m_dir.filePath(QStringLiteral("kept")));
+    for (int templateType : { 0, 1 }) {
+        for (int device : { 0, 2 }) {
+            const QString path = folder + QStringLiteral("/A12.txt");
+            QFile::remove(path);
+            CIODataFile files(m_rig.model.get());
+            measurement.MeasureDevice = device;
+            QCOMPARE(files.OutputDensityMeasurement(path, QString::fromLatin1(DATE), templateType,
+                                                    tMeasureConditionSetting(), measurement, chart),
+                     result);
+            QVERIFY(!QFile::exists(path));
+        }
+    }
+    // An old file of that name stays as it was.
+    if (!folderMissing) {
+        const QString path = folder + QStringLiteral("/old.txt");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        CIODataFile files(m_rig.model.get());
+        QVERIFY(files.OutputDensityMeasurement(path, QString::fromLatin1(DATE), 0, tMeasureConditionSetting(), measurement,
+                                               chart)
+                != 0);
+        QCOMPARE(ReadBytes(path), QByteArray("old"));
+    }
+    FreeChart(chart);
+    FreeMeasure(measurement);
+}
+
+QTEST_MAIN(TestDensityFile)
+#include "tst_densityfile.moc"
