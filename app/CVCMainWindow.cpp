@@ -419,6 +419,7 @@ void CVCMainWindow::showEvent(QShowEvent* event)
     }
     if (m_model->GetSetting().StartupConnect)
         QTimer::singleShot(500, this, SLOT(StartupConnection()));
+    QTimer::singleShot(0, this, &CVCMainWindow::ReportPrinterPasswords);
     DisplayDataMeasurementSettings(m_ui->treeMeasureSetting, m_model->GetMeasureConditionSetting(MainWindow),
                                    m_model->GetIlluminantDataList(), false);
     m_shown = true;

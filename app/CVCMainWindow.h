@@ -50,6 +50,11 @@ public:
     // the ErrorCode 3 when the store cannot be read.
     int Initialize();
 
+    // Printer passwords and the keyring (CVCMainWindowKeyring.cpp): shows,
+    // once per run, that the keyring could not give or keep a printer's
+    // password.  Called after start-up and after printers were saved.
+    void ReportPrinterPasswords();
+
     void SetEnableMeasureComponents(bool enable);
     bool IsMeasuring() const { return m_measuring; }
     bool IsShownOnce() const { return m_shown; }

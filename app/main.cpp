@@ -76,6 +76,8 @@ int main(int argc, char** argv)
                 application.setActivationWindow(nullptr, false);
                 if (FuncFailed(model.Finalize()))
                     code = 2;
+                // A keyring lost since start-up: the passwords end with this run.
+                window->ReportPrinterPasswords();
             }
         }
     } catch (const std::bad_alloc&) {

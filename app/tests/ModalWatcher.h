@@ -5,10 +5,12 @@
 // its first (or the wanted) button, and hands other modal dialogs to a
 // callback that closes them.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 

@@ -1,13 +1,11 @@
 // A start and a close of the model without a reachable keyring: the
 // settings are saved without a failure, and a printer password that could
 // not be kept is reported once, apart from any save.
-#include <QDir>
 #include <QFile>
 #include <QtTest>
 
 #include "CModel.h"
-#include "MessageTables.h"
-#include "Paths.h"
+#include "NoKeyringRig.h"
 
 class TestModelKeyring : public QObject
 {
@@ -25,16 +23,12 @@ private:
 
 void TestModelKeyring::initTestCase()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
-    QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
-    SetTranslateError();
-    // A session bus that does not exist: no Secret Service can be reached.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/mervik-test-bus");
+    StartWithoutKeyring();
 }
 
 void TestModelKeyring::cleanup()
 {
-    QDir(GetHomeDirectory()).removeRecursively();
+    RemoveStore();
 }
 
 void TestModelKeyring::startAndCloseWithoutKeyring_data()
@@ -58,21 +52,12 @@ void TestModelKeyring::startAndCloseWithoutKeyring()
     });
     QCOMPARE(model.Initialize(), FuncRetCode(0));
 
-    tAdjustDensitySaveSetting setting = model.GetAdjustDensitySaveSetting();
-    setting.FolderCount = folders;
-    for (int i = 0; i < folders; ++i)
-        setting.Folders[i] = QStringLiteral("/out/%1").arg(i);
-    if (printer) {
-        setting.PrinterCount = 1;
-        setting.Printers[0] = {QStringLiteral("Press"), QStringLiteral("secret"), QStringLiteral("10.0.0.9"),
-                               QStringLiteral("80")};
-    }
-    QCOMPARE(model.SetAdjustDensitySaveSetting(setting), FuncRetCode(0));
+    QCOMPARE(RegisterOutputs(model, folders, printer), FuncRetCode(0));
     // The password is held for this run.
     if (printer)
         QCOMPARE(model.GetAdjustDensitySaveSetting().Printers[0].Password, QStringLiteral("secret"));
 
-    const QString file = GetHomeDirectory() + QStringLiteral("/") + GetFileName(QStringLiteral("Setting"));
+    const QString file = SettingFilePath();
     QFile::remove(file);
     QCOMPARE(model.Finalize(), FuncRetCode(0));
     QVERIFY(QFile::exists(file));
