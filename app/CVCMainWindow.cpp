@@ -93,6 +93,7 @@ void CVCMainWindow::SetComponents()
     SetComponentsMeasureCondition();
     SetComponentsMeasureData();
     SetComponentsExport();
+    SetComponentsChartFiles();
 
     m_spectrumChart->setMargins(QMargins(0, 0, 0, 0));
     m_spectrumView->setRenderHint(QPainter::Antialiasing);
@@ -135,9 +136,9 @@ void CVCMainWindow::SetComponentsMenuBar()
 
     SetComponentsSettingsMenu();
 
-    // The windows behind these entries (chart designer and import, density
-    // balance) are not part of this program yet: their entries stay disabled.
-    for (QAction* action : { m_ui->actionFileNewChart, m_ui->actionFileOpen, m_ui->actionToolAdjustDensity })
+    // The windows behind these entries (chart designer, density balance) are
+    // not part of this program yet: their entries stay disabled.
+    for (QAction* action : { m_ui->actionFileNewChart, m_ui->actionToolAdjustDensity })
         action->setEnabled(false);
 }
 
@@ -170,7 +171,8 @@ void CVCMainWindow::SetComponentsDataList()
     // Chart menu.
     connect(m_menuDesignationChart->addAction(tr("Edit Name")), &QAction::triggered, this,
             &CVCMainWindow::actionRenameDesignationTriggered);
-    m_menuDesignationChart->addAction(tr("Save"))->setEnabled(false);
+    connect(m_menuDesignationChart->addAction(tr("Save")), &QAction::triggered, this,
+            &CVCMainWindow::actionSaveFileDesignationTriggered);
     m_menuDesignationChart->addAction(tr("Edit Chart"))->setEnabled(false);
     m_menuDesignationChart->addAction(tr("Save Tiff image data"))->setEnabled(false);
     connect(m_menuDesignationChart->addAction(tr("Delete")), &QAction::triggered, this,
