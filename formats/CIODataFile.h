@@ -255,9 +255,9 @@ public:
                                                    ColorSpaceIndex colorSpace, const QList<int>& valueFields,
                                                    const QList<QStringList>& data);
     // What every successful import must satisfy: counts add up, at most 50
-    // areas, every patch inside its area's grid, one colour space of 1 to 6
-    // with values in range, lengths positive.
-    bool IsConsistentChart(const tChartDefinitionDataSheets& chart) const;
+    // areas, every patch inside its area's grid; with checkValues also one
+    // colour space of 1 to 6 with values in range and a page of positive size.
+    bool IsConsistentChart(const tChartDefinitionDataSheets& chart, bool checkValues = true) const;
 
     // The reference tables the readers take page sizes, position limits and
     // colour ranges from (the same fixed tables the model answers from).

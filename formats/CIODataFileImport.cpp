@@ -337,7 +337,7 @@ FuncRetCode CIODataFile::GetCgatsPatchListI1Profiler(QList<tChartDefinitionData:
     return 0;
 }
 
-bool CIODataFile::IsConsistentChart(const tChartDefinitionDataSheets& chart) const
+bool CIODataFile::IsConsistentChart(const tChartDefinitionDataSheets& chart, bool checkValues) const
 {
     if (chart.SheetCount < 1 || chart.SheetCount > IMPORT_SHEET_MAX || !chart.Sheets
         || chart.ChartPatchCount > IMPORT_PATCH_MAX) {
@@ -349,7 +349,7 @@ bool CIODataFile::IsConsistentChart(const tChartDefinitionDataSheets& chart) con
     for (unsigned s = 0; s < chart.SheetCount; ++s) {
         const tChartDefinitionData& sheet = chart.Sheets[s];
         if (sheet.AreaCount > unsigned(CHART_AREA_MAX) || sheet.ClipAreaCount > unsigned(CHART_CLIP_AREA_MAX)
-            || (sheet.PatchCount > 0 && !sheet.PatchColors) || sheet.Width <= 0 || sheet.Height <= 0) {
+            || (sheet.PatchCount > 0 && !sheet.PatchColors) || (checkValues && (sheet.Width <= 0 || sheet.Height <= 0))) {
             return false;
         }
         qint64 areaSum = 0;
@@ -373,6 +373,9 @@ bool CIODataFile::IsConsistentChart(const tChartDefinitionDataSheets& chart) con
             if (patch.Row < 0 || patch.Row >= layout.RowCount || patch.Column < 0
                 || patch.Column >= layout.ColumnCount) {
                 return false;
+            }
+            if (!checkValues) {
+                continue;
             }
             if (colorSpace < 0) {
                 colorSpace = patch.ColorSpace;

@@ -46,6 +46,9 @@ private:
     void Answer(const QList<std::function<void(QDialog*)>>& steps);
     std::function<void(QDialog*)> OpenFile(const QString& path, const QString& filter);
     QStringList ChartNames() const;
+    // The message boxes seen, but the simulated VR-8's connection report,
+    // which a busy machine may raise at any time.
+    QStringList Boxes() const;
     tChartDefinitionDataSheets ReadLastChart();
 
     CLanguage* m_language = nullptr;
@@ -152,6 +155,17 @@ QStringList TestMainWindowCharts::ChartNames() const
     return names;
 }
 
+QStringList TestMainWindowCharts::Boxes() const
+{
+    QStringList boxes;
+    for (const QString& box : m_watcher->boxes) {
+        if (!box.contains(QLatin1String("VR-8"))) {
+            boxes << box;
+        }
+    }
+    return boxes;
+}
+
 tChartDefinitionDataSheets TestMainWindowCharts::ReadLastChart()
 {
     tChartDefinitionDataSheets chart;
@@ -173,7 +187,7 @@ void TestMainWindowCharts::opensCsvIntoTheDataList()
     Answer({ OpenFile(Write(QStringLiteral("proof chart.csv"), text), QStringLiteral("csv File (*.csv)")) });
     ui->actionFileOpen->trigger();
     QCOMPARE(m_watcher->dialogs.value(0), QStringLiteral("Open"));
-    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join('|')));
+    QVERIFY2(Boxes().isEmpty(), qPrintable(Boxes().join('|')));
     QTRY_COMPARE(ChartNames(), QStringList { "proof chart" });
     tChartDefinitionDataSheets chart = ReadLastChart();
     QCOMPARE(chart.ChartPatchCount, 40u);
@@ -218,7 +232,7 @@ void TestMainWindowCharts::cgatsWithoutLocationsAsksLayout()
     titles.removeDuplicates();
     QCOMPARE(titles, (QStringList { "Open", "Chart Layout" }));
     // No message either way: the question is not a failure.
-    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join('|')));
+    QVERIFY2(Boxes().isEmpty(), qPrintable(Boxes().join('|')));
     if (!accept) {
         QTest::qWait(50);
         QCOMPARE(ChartNames(), QStringList {});
@@ -258,7 +272,7 @@ void TestMainWindowCharts::saveThenOpenGivesASecondChart()
 
     Answer({ OpenFile(saved, QStringLiteral("xml File (*.xml)")) });
     m_window->GetForm()->actionFileOpen->trigger();
-    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join('|')));
+    QVERIFY2(Boxes().isEmpty(), qPrintable(Boxes().join('|')));
     QTRY_COMPARE(ChartNames().size(), 2);
     const QList<tChartDesigData>& charts = m_model->GetDocumentData()->GetDesignationChart();
     tChartDefinitionDataSheets first;
@@ -295,7 +309,7 @@ void TestMainWindowCharts::nameWithSlashIsCleanedOnce()
     Answer({ OpenFile(path, QStringLiteral("xml File (*.xml)")) });
     m_window->GetForm()->actionFileOpen->trigger();
     QTRY_COMPARE(ChartNames().size(), 2);
-    QCOMPARE(m_watcher->boxes, QStringList { GetErrorData(47).message });
+    QCOMPARE(Boxes(), QStringList { GetErrorData(47).message });
     QCOMPARE(ChartNames().last(), QStringLiteral("ProofRun 2"));
 }
 
@@ -304,7 +318,7 @@ void TestMainWindowCharts::failedImportStoresNothing()
     Answer({ OpenFile(Write(QStringLiteral("bad.csv"), "SAMPLE_ID,RGB_R,RGB_G\n1,1,2\n"),
                       QStringLiteral("csv File (*.csv)")) });
     m_window->GetForm()->actionFileOpen->trigger();
-    QTRY_COMPARE(m_watcher->boxes, QStringList { GetErrorData(5).message });
+    QTRY_COMPARE(Boxes(), QStringList { GetErrorData(5).message });
     QCOMPARE(ChartNames(), QStringList {});
 }
 

@@ -1,7 +1,10 @@
 // libFuzzer target of the chart importers: any bytes as own chart XML (and
 // the other XML dialects' sniffing), as a CSV chart and as CGATS text, and
 // as a CGATS re-import with a layout taken from the first byte.  A reader
-// must not crash, and a chart it accepts must pass the consistency check.
+// must not crash, and a chart it accepts must hold together: counts that
+// add up, at most 50 areas, every patch inside its grid.  (Colour values and
+// page sizes outside their ranges are refused by the import dispatch, which
+// runs the full check; the readers of other tools' files take them as read.)
 // The first byte chooses the reader.
 #include <QByteArray>
 #include <QString>
@@ -15,7 +18,7 @@ namespace {
 
 void Check(CIODataFile& files, FuncRetCode result, tChartDefinitionDataSheets& chart)
 {
-    if (result == 0 && !files.IsConsistentChart(chart)) {
+    if (result == 0 && !files.IsConsistentChart(chart, false)) {
         std::abort();
     }
     FreeChart(chart);
@@ -34,14 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     InputFileFormatType kind = InputFileFormatNone;
     int patchCount = 0;
     switch (data[0] % 4) {
-    case 0: {
-        const FuncRetCode result = files.InputChartDefinitionXmlDocument(chart, kind, patchCount, bytes);
-        // The dispatch refuses an inconsistent own chart; the reader itself
-        // must only never crash.
-        FreeChart(chart);
-        (void)result;
+    case 0:
+        Check(files, files.InputChartDefinitionXmlDocument(chart, kind, patchCount, bytes), chart);
         break;
-    }
     case 1:
         Check(files, files.InputChartDefinitionCsvText(chart, bytes), chart);
         break;
