@@ -11,7 +11,10 @@
 //
 // One class, its sources split by concern: CIODataFile.cpp (frame, XML
 // helpers, text maps), CIODataFileExport.cpp (measurement rows and the export
-// dispatch) and one source per measurement format.  Every file is written
+// dispatch) and one source per measurement format; CIODataFileImport.cpp
+// (import dispatch, sheet builders, sample-location layout) with one source
+// per chart format (own chart XML, CSV, CGATS; every CGATS text through the
+// one tokenizer CCgatsText, every XML file through InputXml).  Every file is written
 // atomically (CExportFile); every XML file through CXmlWriter.
 
 #include <QDomDocument>

@@ -21,6 +21,9 @@ namespace {
 // Slots of the field map.
 enum FieldSlot { SlotID = 0, SlotLocation = 1, SlotFirstValue = 2, SlotCount = 10 };
 
+// Pages longer than 100 m are no chart's; refusing them keeps lengths in int.
+constexpr qint64 SHEET_LENGTH_MAX = 10000000;
+
 // The largest file without layout whose rows and columns are asked
 // (what the 250 x 60 question holds).
 constexpr int LAYOUT_QUESTION_MAX = 15000;
@@ -392,12 +395,22 @@ FuncRetCode CIODataFile::InputChartDefinitionNormalCgatsText(tChartDefinitionDat
         if (sets < 1) {
             sets = patches.size();
         }
-        tChartDefinitionData::tAreaLayout layout;
-        layout.RowCount = iSis ? int(layoutRows) : int(layoutRows / pages);
-        layout.ColumnCount = layoutColumns != 0 ? int(layoutColumns) : int(unsigned(sets) / layoutRows);
-        layout.PatchCount = layout.RowCount * layout.ColumnCount;
+        const qint64 gridRows = iSis ? qint64(layoutRows) : qint64(layoutRows / pages);
+        const qint64 gridColumns = layoutColumns != 0 ? qint64(layoutColumns) : qint64(unsigned(sets) / layoutRows);
         const int width = iSis && patchSize.width() >= 1 ? patchSize.width() : 600;
         const int height = iSis && patchSize.height() >= 1 ? patchSize.height() : 600;
+        // A grid no file of this size can fill, or a page too large to
+        // describe, is no layout.
+        if (gridRows * gridColumns > qint64(IMPORT_PATCH_MAX) || gridColumns * width > SHEET_LENGTH_MAX
+            || gridRows * height > SHEET_LENGTH_MAX) {
+            FreeChart(sheets);
+            ResetChartHeader(sheets);
+            return LayoutFromLocations(sheets, patches, data, location);
+        }
+        tChartDefinitionData::tAreaLayout layout;
+        layout.RowCount = int(gridRows);
+        layout.ColumnCount = int(gridColumns);
+        layout.PatchCount = layout.RowCount * layout.ColumnCount;
         const tChartDefinitionData::tAreaCoordinate origin = DefaultOrigin(width, height);
         const tChartDefinitionData sheetTemplate = SheetTemplate(width, height, layout.ColumnCount, layout.RowCount);
         QList<tChartDefinitionData::PatchColor> indexed = patches;
@@ -465,7 +478,9 @@ FuncRetCode CIODataFile::InputChartDefinitionCgatsFormatUnknownText(tChartDefini
         return read;
     }
     // Full columns top to bottom in file order, only the last one short.
-    if (rows < 1 || columns < 1 || columns != (patches.size() + rows - 1) / rows) {
+    if (rows < 1 || columns < 1 || qint64(columns) != (qint64(patches.size()) + rows - 1) / rows
+        || qint64(rows) * columns > qint64(IMPORT_PATCH_MAX) || qint64(rows) * 600 > SHEET_LENGTH_MAX
+        || qint64(columns) * 600 > SHEET_LENGTH_MAX) {
         return ErrorNormalCgats;
     }
     const tChartDefinitionData::tAreaLayout layout { rows, columns, rows * columns };

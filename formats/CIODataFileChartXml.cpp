@@ -393,15 +393,16 @@ FuncRetCode CIODataFile::InputChartDefinitionXml(tChartDefinitionDataSheets& she
                 ++perArea[number - 1];
                 patch.ID = read.Int(patchElement, QStringLiteral("ID"));
                 patch.Area = number - 1;
-                patch.Column = read.Int(patchElement, QStringLiteral("Column")) - 1;
-                patch.Row = read.Int(patchElement, QStringLiteral("Row")) - 1;
+                const qint64 column = qint64(read.Int(patchElement, QStringLiteral("Column"))) - 1;
+                const qint64 row = qint64(read.Int(patchElement, QStringLiteral("Row"))) - 1;
                 if (read.Failed()) {
                     return result;
                 }
-                if (patch.Column < 0 || patch.Column >= layout.ColumnCount || patch.Row < 0
-                    || patch.Row >= layout.RowCount) {
+                if (column < 0 || column >= layout.ColumnCount || row < 0 || row >= layout.RowCount) {
                     return ErrorOwnChartXml;
                 }
+                patch.Column = int(column);
+                patch.Row = int(row);
                 const int colorSpace =
                     ColorSpace(patchElement.attribute(QStringLiteral("ColorFormat")), false);
                 if (colorSpace < ColorSpaceRGB || colorSpace > ColorSpace8Colors

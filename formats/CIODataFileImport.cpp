@@ -124,7 +124,9 @@ FuncRetCode CIODataFile::GetChartDefinitionI1ProOrI1iO(tChartDefinitionDataSheet
     const qint64 columnCount = grid.ColumnCount;
     // No patches, an empty grid, or more pages than patches cannot be laid out;
     // nothing is allocated for them.
-    if (n == 0 || rowCount < 1 || columnCount < 1 || pages < 1 || pages > IMPORT_SHEET_MAX || qint64(pages) > n) {
+    // (Every column holds a patch, so there are never more columns than patches.)
+    if (n == 0 || rowCount < 1 || columnCount < 1 || columnCount > n || pages < 1 || pages > IMPORT_SHEET_MAX
+        || qint64(pages) > n) {
         return ErrorStripSheets;
     }
     const qint64 stripLength = stripsFillColumns ? qint64(std::ceil(float(n) / float(columnCount)))

@@ -247,6 +247,8 @@ void TestChartImport::xmlMalformed_data()
                                       << 70005;
     QTest::newRow("patch total") << QByteArray("ChartPatchCount=\"") << QByteArray("ChartPatchCount=\"1") << 70005;
     QTest::newRow("row zero") << QByteArray("Row=\"1\"") << QByteArray("Row=\"0\"") << 70005;
+    QTest::newRow("row at the integer minimum") << QByteArray("Row=\"1\"") << QByteArray("Row=\"-2147483648\"")
+                                                << 70005;
     QTest::newRow("row beyond grid") << QByteArray("Row=\"1\"") << QByteArray("Row=\"99\"") << 70005;
     QTest::newRow("value out of range") << QByteArray("ColorValue1=\"") << QByteArray("ColorValue1=\"9") << 70005;
     QTest::newRow("value no number") << QByteArray("ColorValue1=\"") << QByteArray("ColorValue1=\"x") << 70011;
@@ -591,6 +593,9 @@ void TestChartImport::cgatsOtherTools_data()
     QTest::newRow("letters skipped") << CgatsText(skipping) << skipping << 2 << 12;
     const QList<tCgatsPatch> pairs = GridPatches(2, 30, true);
     QTest::newRow("letter pairs after Z") << CgatsText(pairs) << pairs << 2 << 30;
+    QTest::newRow("row length no grid can have")
+        << CgatsText(rowMajor).replace("NUMBER_OF_FIELDS", "LGOROWLENGTH 2147483647\nNUMBER_OF_FIELDS") << rowMajor
+        << 3 << 5;
     QList<tCgatsPatch> shuffled = GridPatches(5, 6, true);
     // IDs run row by row while the file lists patches by ID.
     for (tCgatsPatch& patch : shuffled) {
