@@ -97,6 +97,7 @@ void CVCMainWindow::SetComponents()
     SetComponentsMeasureCondition();
     SetComponentsMeasureData();
     SetComponentsExport();
+    SetComponentsChartFiles();
 
     m_spectrumChart->setMargins(QMargins(0, 0, 0, 0));
     m_spectrumView->setRenderHint(QPainter::Antialiasing);
@@ -138,11 +139,6 @@ void CVCMainWindow::SetComponentsMenuBar()
     connect(m_ui->actionHelpVersion, &QAction::triggered, this, &CVCMainWindow::actionHelpVersionTriggered);
 
     SetComponentsSettingsMenu();
-
-    // The window behind this entry (chart import) is not part of this program
-    // yet: its entry stays disabled.
-    for (QAction* action : { m_ui->actionFileOpen })
-        action->setEnabled(false);
 }
 
 void CVCMainWindow::SetComponentsDataList()
@@ -174,7 +170,8 @@ void CVCMainWindow::SetComponentsDataList()
     // Chart menu.
     connect(m_menuDesignationChart->addAction(tr("Edit Name")), &QAction::triggered, this,
             &CVCMainWindow::actionRenameDesignationTriggered);
-    m_menuDesignationChart->addAction(tr("Save"))->setEnabled(false);
+    connect(m_menuDesignationChart->addAction(tr("Save")), &QAction::triggered, this,
+            &CVCMainWindow::actionSaveFileDesignationTriggered);
     QAction* editChart = m_menuDesignationChart->addAction(tr("Edit Chart"));
     m_menuDesignationChart->addAction(tr("Save Tiff image data"))->setEnabled(false);
     connect(m_menuDesignationChart->addAction(tr("Delete")), &QAction::triggered, this,

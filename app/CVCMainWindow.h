@@ -130,6 +130,11 @@ public slots:
     void actionFileNewChartTriggered();
     void actionModifyDesignationTriggered();
 
+    // Chart files (CVCMainWindowChartFiles.cpp): import a chart file, save
+    // the selected chart as the program's own chart XML.
+    void actionFileOpenTriggered();
+    void actionSaveFileDesignationTriggered();
+
     // Messages and results of a measurement.
     void ErrorMessage(int errorCode);
     bool MatchingMessageBox(int messageID);
@@ -237,6 +242,10 @@ private:
     // overwritten or the user agreed.
     void SetComponentsExport();
     bool CheckDuplicateMeasureFileName(const QString& path);
+    // Chart files (CVCMainWindowChartFiles.cpp): the import behind "Open
+    // Chart File", without the store-maximum checks around it.
+    void SetComponentsChartFiles();
+    void ImportChartFile();
     // The first start's dock layout: a right-hand column wide enough for the
     // spectral graph, which takes the larger share of it.
     void SetDefaultDockSizes();

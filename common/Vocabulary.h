@@ -130,6 +130,18 @@ enum MeasureFileFormatIndex
 };
 constexpr int MEASFILE_FORMAT_COUNT = 10;
 
+// The kind of chart file an import found (0 to 3 are never reported).
+enum InputFileFormatType : int
+{
+    InputFileFormatNone = 0,
+    InputFileFormatCgatsIso12642 = 4,  // CGATS of an ISO 12642-2 target without sample locations
+    InputFileFormatCgatsUnknown = 5,   // other CGATS text without sample locations
+    InputFileFormatOwnXml = 6,         // the program's own chart XML
+    InputFileFormatISisXml = 7,        // iSis chart XML
+    InputFileFormatTargetXml = 8,      // target-description chart XML
+    InputFileFormatI1ProfilerCxf = 9   // i1Profiler CxF
+};
+
 // Colour space of chart patches: RGB 0..255, CMYK and the multi-ink tints
 // (colour space + 2 inks) 0..100.
 enum ColorSpaceIndex

@@ -57,24 +57,40 @@ FuncRetCode CIODataFile::InputXml(const QString& path, QDomDocument& document)
     }
     const QByteArray bytes = file.read(XML_INPUT_MAX_BYTES + 1);
     file.close();
+    return InputXmlBytes(bytes, document);
+}
+
+FuncRetCode CIODataFile::InputXmlBytes(const QByteArray& bytes, QDomDocument& document)
+{
     if (bytes.isEmpty() || bytes.size() > XML_INPUT_MAX_BYTES) {
         return ErrorFileContent;
     }
-    // A first pass refuses what the DOM must never see: malformed content and
-    // entity declarations (whose expansion can grow without bound).
+    // A first pass refuses what the DOM must never see: malformed content,
+    // entity declarations (whose expansion can grow without bound) and
+    // nesting deeper than any of the formats read here.
     QXmlStreamReader scan(bytes);
     scan.setNamespaceProcessing(false);
+    int depth = 0;
     while (!scan.atEnd()) {
-        if (scan.readNext() == QXmlStreamReader::DTD
+        const QXmlStreamReader::TokenType token = scan.readNext();
+        if (token == QXmlStreamReader::DTD
             && (!scan.entityDeclarations().isEmpty() || scan.text().contains(QLatin1String("<!ENTITY")))) {
             return ErrorFileContent;
+        }
+        if (token == QXmlStreamReader::StartElement && ++depth > XML_INPUT_MAX_DEPTH) {
+            return ErrorFileContent;
+        }
+        if (token == QXmlStreamReader::EndElement) {
+            --depth;
         }
     }
     if (scan.hasError()) {
         return ErrorFileContent;
     }
+    QXmlStreamReader reader(bytes);
+    reader.setNamespaceProcessing(false);
     QDomDocument parsed;
-    if (!parsed.setContent(bytes, false)) {
+    if (!parsed.setContent(&reader, false)) {
         return ErrorFileContent;
     }
     document = parsed;

@@ -11,8 +11,11 @@
 //
 // One class, its sources split by concern: CIODataFile.cpp (frame, XML
 // helpers, text maps), CIODataFileExport.cpp (measurement rows and the export
-// dispatch), one source per measurement format and CIODataFileDensity.cpp
-// (the density-balance file printers read).  Every file is written
+// dispatch), one source per measurement format, CIODataFileDensity.cpp (the
+// density-balance file printers read) and CIODataFileImport.cpp (import
+// dispatch, sheet builders, sample-location layout) with one source per chart
+// format (own chart XML, CSV, CGATS; every CGATS text through the one
+// tokenizer CCgatsText, every XML file through InputXml).  Every file is written
 // atomically (CExportFile); every XML file through CXmlWriter.
 
 #include <QDomDocument>
@@ -23,6 +26,9 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
+#include "CResourceData.h"
 #include "ChartRecords.h"
 #include "MeasureConditionSetting.h"
 #include "ResultCodes.h"
@@ -81,6 +87,8 @@ public:
 
     // XML files larger than this are refused by InputXml (70002).
     static constexpr qint64 XML_INPUT_MAX_BYTES = 64 * 1024 * 1024;
+    // ... and so is content nested deeper than this (70002).
+    static constexpr int XML_INPUT_MAX_DEPTH = 32;
 
     explicit CIODataFile(CModel* model);
     virtual ~CIODataFile();
@@ -96,6 +104,8 @@ public:
     // Reads a whole XML file without namespace processing: 0, 70001, or 70002
     // for content that is not well-formed, declares entities or is too large.
     FuncRetCode InputXml(const QString& path, QDomDocument& document);
+    // The same over bytes in memory.
+    static FuncRetCode InputXmlBytes(const QByteArray& bytes, QDomDocument& document);
 
     // --- Text maps (exact, case-sensitive) ---
     static QString ChartKind(int kind);
@@ -206,6 +216,81 @@ public:
     static bool IsRotatedDensityForm(int templateType, int measureDevice);
     // Every byte rotated right by one bit (the lowest bit becomes the highest).
     static QByteArray RotateDensityBytes(const QByteArray& bytes);
+    // --- Chart import and the own chart XML (CIODataFileChartXml.cpp,
+    // CIODataFileImport.cpp, CIODataFileCsv.cpp, CIODataFileCgatsImport.cpp) ---
+    // Ceilings of one import, far above real charts (a full ISO 12642-2 target
+    // has 1617 patches, the largest page of 8 x 11 inch grids some 1400): a
+    // file declaring or holding more is refused with its format's code.
+    static constexpr unsigned IMPORT_SHEET_MAX = 1000;
+    static constexpr unsigned IMPORT_PATCH_MAX = 100000;
+    // Text files (CSV, CGATS) larger than this are refused like XML files.
+    static constexpr qint64 TEXT_INPUT_MAX_BYTES = 64 * 1024 * 1024;
+    // Chart names are cut to what renaming allows.
+    static constexpr int CHART_NAME_MAX = 100;
+
+    // The own chart XML: writer (0, 70001, 70002) and reader of its root
+    // (0, 70005, 70011); the record read is in unit 0 and must be empty on entry.
+    FuncRetCode OutputChartDefinitionXml(const QString& path, const tChartDefinitionDataSheets& chart);
+    FuncRetCode InputChartDefinitionXml(tChartDefinitionDataSheets& sheets, const QDomElement& root);
+
+    // Import dispatch by the open dialog's filter index (0 xml, 1 csv, 2 cxf,
+    // 3 CGATS text; any other reads nothing and returns 0).  kind reports the
+    // file kind found, patchCount the patches of a file without layout.
+    // Prints "Recog Mode: %d\n" afterwards.  A failed import leaves what it
+    // read in sheets for the caller's FreeChart.
+    FuncRetCode InputChartDefinition(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind, int& patchCount,
+                                     const QString& path, int filterIndex);
+    FuncRetCode InputChartDefinitionXml(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
+                                        int& patchCount, const QString& path);
+    FuncRetCode InputChartDefinitionCgats(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
+                                          int& patchCount, const QString& path);
+    FuncRetCode InputChartDefinitionCsv(tChartDefinitionDataSheets& sheets, const QString& path);
+    // The same readers over bytes already in memory (the fuzz targets use them).
+    FuncRetCode InputChartDefinitionCsvText(tChartDefinitionDataSheets& sheets, const QByteArray& bytes);
+    FuncRetCode InputChartDefinitionNormalCgatsText(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
+                                                    int& patchCount, const QString& text);
+    FuncRetCode InputChartDefinitionXmlDocument(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
+                                                int& patchCount, const QByteArray& bytes);
+    // The XML dispatch by the document's root element.
+    FuncRetCode InputChartDefinitionXmlRoot(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
+                                            int& patchCount, const QDomElement& root);
+    // The unknown-layout re-import over decoded text.
+    FuncRetCode InputChartDefinitionCgatsFormatUnknownText(tChartDefinitionDataSheets& sheets, const QString& text,
+                                                           int rows, int columns);
+
+    // Re-imports of a file without layout, with what the user chose.
+    FuncRetCode InputChartDefinitionCgatsFormatUnknown(tChartDefinitionDataSheets& sheets, const QString& path,
+                                                       int rows, int columns);
+    FuncRetCode InputChartDefinitionCgatsFormatIso12642(tChartDefinitionDataSheets& sheets, const QString& path,
+                                                        PatchLocationType type);
+    FuncRetCode InputChartDefinitionXmlFormatVRCUnknown(tChartDefinitionDataSheets& sheets, const QString& path,
+                                                        int rows, int columns);
+
+    // Sheets in strip order: strips of ceil(N / columns) patches fill the
+    // columns when stripsFillColumns, else strips of rows x pages; 0 or 70017.
+    static FuncRetCode GetChartDefinitionI1ProOrI1iO(tChartDefinitionDataSheets& sheets,
+                                                     const QList<tChartDefinitionData::PatchColor>& patches,
+                                                     unsigned pages, const tChartDefinitionData::tAreaLayout& grid,
+                                                     const tChartDefinitionData::tAreaCoordinate& origin,
+                                                     const tChartDefinitionData& pageTemplate,
+                                                     bool stripsFillColumns);
+    // Grid and pages from sample-location codes (A1, B12, 2A1 ...): 0 or 70019.
+    static FuncRetCode GetCgatsLayout(unsigned& columns, unsigned& rows, unsigned& pages,
+                                      const QList<QStringList>& data, int locationField, bool letterGroups);
+    // Column number of the first letter run (A 1 .. z 52, AA 53); 0 for none.
+    static int CurrentColumn(const QString& code);
+    // One patch a data row: ID from field 0, values from the listed fields; 0 or 70020.
+    static FuncRetCode GetCgatsPatchListI1Profiler(QList<tChartDefinitionData::PatchColor>& patches,
+                                                   ColorSpaceIndex colorSpace, const QList<int>& valueFields,
+                                                   const QList<QStringList>& data);
+    // What every successful import must satisfy: counts add up, at most 50
+    // areas, every patch inside its area's grid; with checkValues also one
+    // colour space of 1 to 6 with values in range and a page of positive size.
+    bool IsConsistentChart(const tChartDefinitionDataSheets& chart, bool checkValues = true) const;
+
+    // The reference tables the readers take page sizes, position limits and
+    // colour ranges from (the same fixed tables the model answers from).
+    static const CResourceData& Resources();
 
 protected:
     FuncRetCode WriteDensityBytes(const QString& path, const QByteArray& bytes);

@@ -76,6 +76,11 @@ void CXmlWriter::CloseStartTag(bool withLineBreak)
 
 void CXmlWriter::Start(std::string_view name)
 {
+    // An element after its parent's text starts on a line of its own.
+    if (!m_open.empty() && m_open.back().text) {
+        m_out += '\n';
+        m_open.back().text = false;
+    }
     CloseStartTag(true);
     Indent(m_open.size());
     m_out += '<';

@@ -570,6 +570,19 @@ public:
     void SetMeasureCompletion(int completion);
     void SetExitMeasurement(int exit);
     FuncRetCode ExitMeasurement();
+    // Chart files (CModelCharts.cpp): the import of a chart file, the two
+    // re-imports of a CGATS file without layout and the one of a target
+    // description, each with the layout the user gave (results unreported),
+    // and the chart saved as the program's own XML (reported with message 2).
+    FuncRetCode InputChartDefinition(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind, int& patchCount,
+                                     const QString& path, int filterIndex);
+    FuncRetCode InputChartDefinitionXmlFormatVRCUnknown(tChartDefinitionDataSheets& sheets, const QString& path,
+                                                        int rows, int columns);
+    FuncRetCode InputChartDefinitionCgatsFormatUnknown(tChartDefinitionDataSheets& sheets, const QString& path,
+                                                       int rows, int columns);
+    FuncRetCode InputChartDefinitionCgatsFormatIso12642(tChartDefinitionDataSheets& sheets, const QString& path,
+                                                        PatchLocationType type);
+    FuncRetCode OutputFileChartData(const QString& path, const tChartDefinitionDataSheets& chart);
 
 signals:
     void CheckOffDensityBalanceFromFileID(int fileID);

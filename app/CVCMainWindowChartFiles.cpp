@@ -1,0 +1,131 @@
+// CVCMainWindow: chart files - "Open Chart File" (import with the layout
+// questions) and the chart menu's "Save" as the program's own chart XML.
+#include "CVCMainWindow.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QRegExp>
+#include <QTreeWidget>
+
+#include "CIODataFile.h"
+#include "CVCInputChartLayout.h"
+#include "CVCSelectCgatsFormat.h"
+#include "Paths.h"
+#include "RecordHelpers.h"
+#include "TextChecks.h"
+#include "ui_MainWindow.h"
+
+namespace {
+
+QString StartFolder(const CModel* model)
+{
+    const QString folder = model->GetSavePath();
+    return QDir(folder).exists() ? folder : GetDefaultSaveDirectory();
+}
+
+QString FolderOf(const QString& path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')));
+}
+
+} // namespace
+
+void CVCMainWindow::SetComponentsChartFiles()
+{
+    connect(m_ui->actionFileOpen, &QAction::triggered, this, &CVCMainWindow::actionFileOpenTriggered);
+}
+
+void CVCMainWindow::actionFileOpenTriggered()
+{
+    if (m_model->CheckDesignationCountMax()) {
+        return;
+    }
+    ImportChartFile();
+    m_model->CheckDesignationCountMax();
+}
+
+void CVCMainWindow::ImportChartFile()
+{
+    const QStringList filters { tr("xml File (*.xml)"), tr("csv File (*.csv)"), tr("cxf File (*.cxf)"),
+                                tr("cgats File (*.txt)") };
+    QString selected = filters.value(m_model->GetFormatInputChart(), filters.first());
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open"), StartFolder(m_model),
+                                                      filters.join(QStringLiteral(";;")), &selected);
+    if (path.isEmpty()) {
+        return;
+    }
+    m_model->SetSavePath(FolderOf(path));
+    const int filterIndex = filters.indexOf(selected);
+    m_model->SetFormatInputChart(filterIndex);
+
+    tChartDefinitionDataSheets chart;
+    InputFileFormatType kind = InputFileFormatNone;
+    int patchCount = 0;
+    FuncRetCode result = m_model->InputChartDefinition(chart, kind, patchCount, path, filterIndex);
+
+    // A file with patches but no layout: the user gives one and the file is
+    // read again; a cancelled question ends the import without a message.
+    if ((filterIndex == 0 || filterIndex == 3) && patchCount > 0 && FuncFailed(result)) {
+        if (kind == InputFileFormatTargetXml || kind == InputFileFormatCgatsUnknown) {
+            CVCInputChartLayout question(this, patchCount);
+            if (question.exec() != 1) {
+                FreeChart(chart);
+                return;
+            }
+            FreeChart(chart);
+            result = kind == InputFileFormatTargetXml
+                ? m_model->InputChartDefinitionXmlFormatVRCUnknown(chart, path, question.GetRowNumber(),
+                                                                   question.GetColumnNumber())
+                : m_model->InputChartDefinitionCgatsFormatUnknown(chart, path, question.GetRowNumber(),
+                                                                  question.GetColumnNumber());
+        } else if (kind == InputFileFormatCgatsIso12642) {
+            CVCSelectCgatsFormat question(this);
+            if (question.exec() != 1) {
+                FreeChart(chart);
+                return;
+            }
+            FreeChart(chart);
+            result = m_model->InputChartDefinitionCgatsFormatIso12642(chart, path, question.GetPatchLocationType());
+        }
+    }
+    // A filter that reads nothing leaves no chart to store.
+    if (result == 0 && (chart.SheetCount == 0 || !chart.Sheets)) {
+        result = CIODataFile::ErrorFileContent;
+    }
+    if (m_model->CheckError(result, 5) != 0 || FuncFailed(result)) {
+        FreeChart(chart);
+        return;
+    }
+
+    // The name: its printable beginning (or the file's), only the allowed
+    // characters, cut to what renaming allows; when nothing is left the
+    // store gives the chart a name of its own.
+    const QString name = GetChartNameFrom(chart.ChartName, path);
+    bool rejected = false;
+    const QString kept = GetStringHitPattern(rejected, name, QRegExp(QStringLiteral("[A-Za-z0-9 $%+_-]")));
+    if (rejected) {
+        m_model->CheckError(127, 47);
+    }
+    chart.ChartName = kept.left(CIODataFile::CHART_NAME_MAX);
+
+    m_model->CheckError(m_model->CreateDesignationChart(chart), 58);
+    FreeChart(chart);
+}
+
+void CVCMainWindow::actionSaveFileDesignationTriggered()
+{
+    tChartDefinitionDataSheets* chart = nullptr;
+    m_model->GetDesigChartData(&chart);
+    if (!chart || chart->SheetCount == 0) {
+        return;
+    }
+    const QString proposed =
+        StartFolder(m_model) + QLatin1Char('/') + CModel::SafeFileNamePart(chart->ChartName) + QStringLiteral(".xml");
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save"), proposed, tr("xml File (*.xml)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    m_model->SetSavePath(FolderOf(path));
+    m_model->OutputFileChartData(path, *chart);
+}

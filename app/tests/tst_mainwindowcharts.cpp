@@ -1,0 +1,326 @@
+// "Open Chart File" and the chart menu's "Save" in the main window,
+// offscreen: a CSV chart lands in the data list, a CGATS file without
+// sample locations asks for its layout (Cancel stores nothing), a saved
+// chart opens again as a second chart with the same pages, and a name with
+// a slash is cleaned with one message.
+#include <QAction>
+#include <QPushButton>
+#include <QFileDialog>
+#include <QPointer>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+
+#include "CDocumentData.h"
+#include "CLanguage.h"
+#include "CModel.h"
+#include "CVCMainWindow.h"
+#include "MessageTables.h"
+#include "ModalWatcher.h"
+#include "Paths.h"
+#include "VR8SDKSimulator.h"
+#include "ui_MainWindow.h"
+
+class TestMainWindowCharts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void opensCsvIntoTheDataList();
+    void cgatsWithoutLocationsAsksLayout_data();
+    void cgatsWithoutLocationsAsksLayout();
+    void saveThenOpenGivesASecondChart();
+    void nameWithSlashIsCleanedOnce();
+    void failedImportStoresNothing();
+
+private:
+    QString Write(const QString& name, const QByteArray& bytes);
+    // The dialogs the next command opens, answered in order.
+    void Answer(const QList<std::function<void(QDialog*)>>& steps);
+    std::function<void(QDialog*)> OpenFile(const QString& path, const QString& filter);
+    QStringList ChartNames() const;
+    // The message boxes seen, but the simulated VR-8's connection report,
+    // which a busy machine may raise at any time.
+    QStringList Boxes() const;
+    tChartDefinitionDataSheets ReadLastChart();
+
+    CLanguage* m_language = nullptr;
+    QStringList m_arguments;
+    CModel* m_model = nullptr;
+    CVCMainWindow* m_window = nullptr;
+    ModalWatcher* m_watcher = nullptr;
+    QTemporaryDir m_dir;
+    QList<std::function<void(QDialog*)>> m_steps;
+    QList<QPointer<QDialog>> m_seen;
+};
+
+void TestMainWindowCharts::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
+    QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
+    SetTranslate();
+    SetTranslateError();
+}
+
+void TestMainWindowCharts::init()
+{
+    VR8Sim_Reset();
+    m_watcher = new ModalWatcher();
+    m_language = new CLanguage();
+    m_model = new CModel(m_language, &m_arguments);
+    QCOMPARE(m_model->Initialize(), 0);
+    m_model->SetSavePath(m_dir.path());
+    m_window = new CVCMainWindow(m_model);
+    QCOMPARE(m_window->Initialize(), 0);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_steps.clear();
+    m_seen.clear();
+}
+
+void TestMainWindowCharts::cleanup()
+{
+    m_window->close();
+    delete m_window;
+    m_window = nullptr;
+    m_model->Finalize();
+    delete m_model;
+    m_model = nullptr;
+    delete m_language;
+    m_language = nullptr;
+    delete m_watcher;
+    m_watcher = nullptr;
+    QDir(m_dir.path()).removeRecursively();
+    QDir().mkpath(m_dir.path());
+    QDir(GetHomeDirectory()).removeRecursively();
+}
+
+QString TestMainWindowCharts::Write(const QString& name, const QByteArray& bytes)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(bytes);
+    }
+    return path;
+}
+
+void TestMainWindowCharts::Answer(const QList<std::function<void(QDialog*)>>& steps)
+{
+    m_steps = steps;
+    m_watcher->onDialog = [this](QDialog* dialog) {
+        // A dialog seen twice on a busy machine is answered once.
+        for (const QPointer<QDialog>& seen : m_seen) {
+            if (seen == dialog) {
+                return;
+            }
+        }
+        m_seen << dialog;
+        if (m_steps.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        m_steps.takeFirst()(dialog);
+    };
+}
+
+std::function<void(QDialog*)> TestMainWindowCharts::OpenFile(const QString& path, const QString& filter)
+{
+    return [path, filter](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        if (!files) {
+            dialog->reject();
+            return;
+        }
+        files->selectNameFilter(filter);
+        files->selectFile(path);
+        static_cast<QDialog*>(files)->accept();
+    };
+}
+
+QStringList TestMainWindowCharts::ChartNames() const
+{
+    QStringList names;
+    QTreeWidget* tree = m_window->GetForm()->treeDesignation;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        names << tree->topLevelItem(i)->text(0);
+    }
+    return names;
+}
+
+QStringList TestMainWindowCharts::Boxes() const
+{
+    QStringList boxes;
+    for (const QString& box : m_watcher->boxes) {
+        if (!box.contains(QLatin1String("VR-8"))) {
+            boxes << box;
+        }
+    }
+    return boxes;
+}
+
+tChartDefinitionDataSheets TestMainWindowCharts::ReadLastChart()
+{
+    tChartDefinitionDataSheets chart;
+    const QList<tChartDesigData>& charts = m_model->GetDocumentData()->GetDesignationChart();
+    if (!charts.isEmpty()) {
+        m_model->ReadDesignationChart(chart, charts.last().FileID);
+    }
+    return chart;
+}
+
+void TestMainWindowCharts::opensCsvIntoTheDataList()
+{
+    Ui_MainWindow* ui = m_window->GetForm();
+    QVERIFY(ui->actionFileOpen->isEnabled());
+    QByteArray text = "SAMPLE_ID,RGB_R,RGB_G,RGB_B\n";
+    for (int i = 1; i <= 40; ++i) {
+        text += QByteArray::number(i) + ",10,20,30\n";
+    }
+    Answer({ OpenFile(Write(QStringLiteral("proof chart.csv"), text), QStringLiteral("csv File (*.csv)")) });
+    ui->actionFileOpen->trigger();
+    QCOMPARE(m_watcher->dialogs.value(0), QStringLiteral("Open"));
+    QVERIFY2(Boxes().isEmpty(), qPrintable(Boxes().join('|')));
+    QTRY_COMPARE(ChartNames(), QStringList { "proof chart" });
+    tChartDefinitionDataSheets chart = ReadLastChart();
+    QCOMPARE(chart.ChartPatchCount, 40u);
+    QCOMPARE(chart.Sheets[0].AreaCount, 2u);
+    FreeChart(chart);
+    // The choice of filter and folder is remembered for the next dialog.
+    QCOMPARE(m_model->GetFormatInputChart(), 1);
+    QCOMPARE(m_model->GetSavePath(), m_dir.path());
+}
+
+void TestMainWindowCharts::cgatsWithoutLocationsAsksLayout_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("layout given") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestMainWindowCharts::cgatsWithoutLocationsAsksLayout()
+{
+    QFETCH(bool, accept);
+    QByteArray text = "CGATS.17\nNUMBER_OF_FIELDS 5\nBEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K\n"
+                      "END_DATA_FORMAT\nNUMBER_OF_SETS 12\nBEGIN_DATA\n";
+    for (int i = 1; i <= 12; ++i) {
+        text += QByteArray::number(i) + " 10 20 30 40\n";
+    }
+    text += "END_DATA\n";
+    const QString path = Write(QStringLiteral("target.txt"), text);
+    Answer({ OpenFile(path, QStringLiteral("cgats File (*.txt)")), [accept](QDialog* dialog) {
+                 auto* rows = dialog->findChild<QSpinBox*>(QStringLiteral("spinRow"));
+                 auto* columns = dialog->findChild<QSpinBox*>(QStringLiteral("spinColumn"));
+                 if (!accept || !rows || !columns) {
+                     dialog->reject();
+                     return;
+                 }
+                 rows->setValue(3);
+                 columns->setValue(4);
+                 dialog->accept();
+             } });
+    m_window->GetForm()->actionFileOpen->trigger();
+    // (A busy machine may show the watcher one dialog twice.)
+    QStringList titles = m_watcher->dialogs;
+    titles.removeDuplicates();
+    QCOMPARE(titles, (QStringList { "Open", "Chart Layout" }));
+    // No message either way: the question is not a failure.
+    QVERIFY2(Boxes().isEmpty(), qPrintable(Boxes().join('|')));
+    if (!accept) {
+        QTest::qWait(50);
+        QCOMPARE(ChartNames(), QStringList {});
+        return;
+    }
+    QTRY_COMPARE(ChartNames(), QStringList { "target" });
+    tChartDefinitionDataSheets chart = ReadLastChart();
+    QCOMPARE(chart.ChartPatchCount, 12u);
+    QCOMPARE(chart.Sheets[0].AreaLayout[0].RowCount, 3);
+    QCOMPARE(chart.Sheets[0].AreaLayout[0].ColumnCount, 4);
+    FreeChart(chart);
+}
+
+void TestMainWindowCharts::saveThenOpenGivesASecondChart()
+{
+    QByteArray text = "SAMPLE_ID,CMYK_C,CMYK_M,CMYK_Y,CMYK_K\n";
+    for (int i = 1; i <= 1500; ++i) {
+        text += QByteArray::number(i) + ",1,2,3," + QByteArray::number(i % 100) + "\n";
+    }
+    Answer({ OpenFile(Write(QStringLiteral("two pages.csv"), text), QStringLiteral("csv File (*.csv)")) });
+    m_window->GetForm()->actionFileOpen->trigger();
+    QTRY_COMPARE(ChartNames().size(), 1);
+    QTreeWidget* tree = m_window->GetForm()->treeDesignation;
+    tree->setCurrentItem(tree->topLevelItem(0));
+
+    const QString saved = m_dir.filePath(QStringLiteral("saved.xml"));
+    QString proposed;
+    Answer({ [&proposed, saved](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        proposed = files ? QFileInfo(files->selectedFiles().value(0)).fileName() : QString();
+        files->selectFile(saved);
+        static_cast<QDialog*>(files)->accept();
+    } });
+    QVERIFY(QMetaObject::invokeMethod(m_window, "actionSaveFileDesignationTriggered"));
+    QCOMPARE(proposed, QStringLiteral("two pages.xml"));
+    QVERIFY(QFile::exists(saved));
+
+    Answer({ OpenFile(saved, QStringLiteral("xml File (*.xml)")) });
+    m_window->GetForm()->actionFileOpen->trigger();
+    QVERIFY2(Boxes().isEmpty(), qPrintable(Boxes().join('|')));
+    QTRY_COMPARE(ChartNames().size(), 2);
+    const QList<tChartDesigData>& charts = m_model->GetDocumentData()->GetDesignationChart();
+    tChartDefinitionDataSheets first;
+    tChartDefinitionDataSheets second;
+    QCOMPARE(m_model->ReadDesignationChart(first, charts.first().FileID), 0);
+    QCOMPARE(m_model->ReadDesignationChart(second, charts.last().FileID), 0);
+    QCOMPARE(second.SheetCount, 2u);
+    QCOMPARE(second.SheetCount, first.SheetCount);
+    for (unsigned s = 0; s < first.SheetCount; ++s) {
+        QCOMPARE(second.Sheets[s].PatchCount, first.Sheets[s].PatchCount);
+        QCOMPARE(second.Sheets[s].AreaCount, first.Sheets[s].AreaCount);
+        QCOMPARE(second.Sheets[s].Width, first.Sheets[s].Width);
+        const unsigned last = first.Sheets[s].PatchCount - 1;
+        QCOMPARE(second.Sheets[s].PatchColors[last].ID, first.Sheets[s].PatchColors[last].ID);
+        QCOMPARE(second.Sheets[s].PatchColors[last].ColorValue[3], first.Sheets[s].PatchColors[last].ColorValue[3]);
+    }
+    FreeChart(first);
+    FreeChart(second);
+}
+
+void TestMainWindowCharts::nameWithSlashIsCleanedOnce()
+{
+    // An own chart file whose name holds a slash.
+    QByteArray text = "SAMPLE_ID,RGB_R,RGB_G,RGB_B\n1,1,2,3\n";
+    Answer({ OpenFile(Write(QStringLiteral("first.csv"), text), QStringLiteral("csv File (*.csv)")) });
+    m_window->GetForm()->actionFileOpen->trigger();
+    QTRY_COMPARE(ChartNames().size(), 1);
+    tChartDefinitionDataSheets chart = ReadLastChart();
+    chart.ChartName = QStringLiteral("Proof/Run 2");
+    const QString path = m_dir.filePath(QStringLiteral("slash.xml"));
+    QCOMPARE(m_model->OutputFileChartData(path, chart), 0);
+    FreeChart(chart);
+
+    Answer({ OpenFile(path, QStringLiteral("xml File (*.xml)")) });
+    m_window->GetForm()->actionFileOpen->trigger();
+    QTRY_COMPARE(ChartNames().size(), 2);
+    QCOMPARE(Boxes(), QStringList { GetErrorData(47).message });
+    QCOMPARE(ChartNames().last(), QStringLiteral("ProofRun 2"));
+}
+
+void TestMainWindowCharts::failedImportStoresNothing()
+{
+    Answer({ OpenFile(Write(QStringLiteral("bad.csv"), "SAMPLE_ID,RGB_R,RGB_G\n1,1,2\n"),
+                      QStringLiteral("csv File (*.csv)")) });
+    m_window->GetForm()->actionFileOpen->trigger();
+    QTRY_COMPARE(Boxes(), QStringList { GetErrorData(5).message });
+    QCOMPARE(ChartNames(), QStringList {});
+}
+
+QTEST_MAIN(TestMainWindowCharts)
+#include "tst_mainwindowcharts.moc"

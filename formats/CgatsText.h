@@ -1,0 +1,44 @@
+#pragma once
+
+// The one tokenizer of CGATS text, shared by every CGATS reader: keyword
+// lines, the field list between BEGIN_DATA_FORMAT and END_DATA_FORMAT and the
+// rows between BEGIN_DATA and END_DATA of the first table.  Values may be
+// quoted ("A1"), tokens are separated by blanks or tabs, lines starting with
+// "#" are comments, later tables are ignored.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class CCgatsText
+{
+public:
+    // Parses decoded text (any line ends).  At most rowLimit data rows are
+    // kept; tooManyRows tells that more followed.
+    static CCgatsText Parse(const QString& text, int rowLimit);
+
+    // The tokens of one line, quotes removed.
+    static QStringList Tokens(const QString& line);
+
+    // The second token of the first header line whose first token is key;
+    // empty when there is none.
+    QString Keyword(const QString& key) const;
+    // The same read as a decimal integer, 0 when missing or not a number.
+    int KeywordNumber(const QString& key) const;
+    // The text after the first occurrence of key in the first header line
+    // holding it; empty when none does.
+    QString KeywordRest(const QString& key) const;
+
+    QStringList header;        // simplified, non-empty lines before the data
+    QStringList fields;        // the field names, in order
+    QList<QStringList> rows;   // the data rows, split into fields
+    bool tooManyRows = false;
+};
+
+// Reads a text file whole: 0, 70001 (cannot be opened) or 70002 (larger than
+// maxBytes).  UTF-8, a byte-order mark skipped; invalid sequences are replaced.
+int ReadTextFile(const QString& path, qint64 maxBytes, QString& text);
+// The bytes of a file, with the same results.
+int ReadFileBytes(const QString& path, qint64 maxBytes, QByteArray& bytes);
+// Decodes bytes as ReadTextFile does.
+QString DecodeText(const QByteArray& bytes);

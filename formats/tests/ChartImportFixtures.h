@@ -1,0 +1,163 @@
+#pragma once
+// Charts and chart files of the import tests: seeded charts for the XML
+// round trip, and CGATS and CSV texts written the way other tools write them.
+
+#include <QByteArray>
+#include <QRandomGenerator>
+#include <QString>
+#include <QStringList>
+
+#include "ChartRecords.h"
+
+// A chart of the given colour space with `sheets` sheets; sheet s has s + 1
+// areas of varied grids, the last area's last row short; odd sheets carry an
+// image with clip areas.  Patches stand in area, row, column order.
+inline tChartDefinitionDataSheets MakeSeededChart(quint32 seed, int colorSpace, unsigned sheets)
+{
+    QRandomGenerator random(seed);
+    tChartDefinitionDataSheets chart;
+    chart.Kind = int(random.bounded(3));
+    chart.SheetCount = sheets;
+    chart.MeasurementDiameter = 1;
+    chart.UUID = QStringLiteral("{1b4e28ba-2fa1-11d2-883f-0016d3cca4%1}").arg(seed % 100, 2, 10, QLatin1Char('0'));
+    chart.ChartName = QStringLiteral("Seed %1 & <chart>").arg(seed);
+    chart.CreateTime = QStringLiteral("2026/12/17 08:%1:00").arg(seed % 60, 2, 10, QLatin1Char('0'));
+    chart.UNIT = 0;
+    chart.Barcode = int(random.bounded(2));
+    chart.Recog = int(random.bounded(5));
+    chart.Sheets = new tChartDefinitionData[sheets]();
+    const float maximum = colorSpace == 1 ? 255.0f : 100.0f;
+    int id = 1;
+    for (unsigned s = 0; s < sheets; ++s) {
+        tChartDefinitionData& sheet = chart.Sheets[s];
+        sheet.Width = 21000 + int(random.bounded(1000));
+        sheet.Height = 29700;
+        sheet.BarcodeCoordinate = { 1000, 2000, 1500, 1500 };
+        sheet.AreaCount = s % 3 + 1;
+        unsigned total = 0;
+        for (unsigned a = 0; a < sheet.AreaCount; ++a) {
+            const int rows = 1 + int(random.bounded(4));
+            const int columns = 1 + int(random.bounded(5));
+            const int patches = rows * columns - int(random.bounded(columns));
+            sheet.AreaLayout[a] = { rows, columns, patches };
+            sheet.AreaCoordinate[a] = { 500 + int(a) * 4000, 3000, 600, 700, 650, 720 };
+            total += unsigned(patches);
+        }
+        sheet.PatchCount = total;
+        sheet.PatchColors = new tChartDefinitionData::PatchColor[total]();
+        unsigned p = 0;
+        for (unsigned a = 0; a < sheet.AreaCount; ++a) {
+            for (int j = 0; j < sheet.AreaLayout[a].PatchCount; ++j) {
+                tChartDefinitionData::PatchColor& patch = sheet.PatchColors[p++];
+                patch.ID = id++;
+                patch.Area = int(a);
+                patch.Row = j / sheet.AreaLayout[a].ColumnCount;
+                patch.Column = j % sheet.AreaLayout[a].ColumnCount;
+                patch.ColorSpace = colorSpace;
+                for (int c = 0; c < colorSpace + 2; ++c) {
+                    // Two decimals survive the file exactly.
+                    patch.ColorValue[c] = float(int(random.bounded(int(maximum * 100) + 1)) / 100.0);
+                }
+            }
+        }
+        if (s % 2 == 1) {
+            sheet.Clip = 1;
+            sheet.ImageWidth = 5 + s;
+            sheet.ImageHeight = 3;
+            sheet.BitPerPixel = 24;
+            sheet.ImageDPI = 300;
+            const std::size_t bytes = ChartImageByteCount(sheet);
+            sheet.ImageData = new unsigned char[bytes];
+            for (std::size_t b = 0; b < bytes; ++b) {
+                sheet.ImageData[b] = static_cast<unsigned char>(random.bounded(256));
+            }
+            sheet.ClipAreaCount = 2;
+            sheet.ClipArea[0] = { 1, 2, 30, 2, 1, 40, 30, 40 };
+            sheet.ClipArea[1] = { 5, 6, 70, 6, 5, 80, 70, 80 };
+        }
+        chart.ChartPatchCount += total;
+    }
+    return chart;
+}
+
+// One patch of a CGATS fixture: where its SAMPLE_LOC puts it.
+struct tCgatsPatch
+{
+    int ID;
+    QString Location;
+    int Row;     // expected 0-based grid row
+    int Column;  // expected 0-based grid column
+};
+
+// A CGATS text of CMYK patches with the given rows; `lineEnd` and a `bom`
+// vary the encoding, `quoted` puts locations in quotes, `separator` is a
+// blank or a tab.
+inline QByteArray CgatsText(const QList<tCgatsPatch>& patches, const QString& separator = QStringLiteral(" "),
+                            bool quoted = false, const QString& lineEnd = QStringLiteral("\n"), bool bom = false,
+                            bool extraField = false)
+{
+    QStringList lines;
+    lines << QStringLiteral("CGATS.17") << QStringLiteral("ORIGINATOR \"Some profiler\"")
+          << QStringLiteral("# a comment line") << QStringLiteral("KEYWORD \"SAMPLE_LOC\"")
+          << QStringLiteral("NUMBER_OF_FIELDS %1").arg(extraField ? 7 : 6) << QStringLiteral("BEGIN_DATA_FORMAT")
+          << (QStringLiteral("SAMPLE_ID%1SAMPLE_LOC%1CMYK_C%1CMYK_M%1CMYK_Y%1CMYK_K").arg(separator)
+              + (extraField ? separator + QStringLiteral("XYZ_X") : QString()))
+          << QStringLiteral("END_DATA_FORMAT") << QStringLiteral("NUMBER_OF_SETS %1").arg(patches.size())
+          << QStringLiteral("BEGIN_DATA");
+    for (const tCgatsPatch& patch : patches) {
+        const QString location = quoted ? QLatin1Char('"') + patch.Location + QLatin1Char('"') : patch.Location;
+        lines << QStringList { QString::number(patch.ID), location, QString::number(patch.ID % 101),
+                               QStringLiteral("12.5"), QStringLiteral("0"), QStringLiteral("100") }
+                         .join(separator)
+                + (extraField ? separator + QStringLiteral("41.2") : QString());
+    }
+    lines << QStringLiteral("END_DATA");
+    // A later table of another kind is ignored.
+    lines << QStringLiteral("BEGIN_DATA_FORMAT") << QStringLiteral("SAMPLE_ID RGB_R RGB_G RGB_B")
+          << QStringLiteral("END_DATA_FORMAT") << QStringLiteral("BEGIN_DATA") << QStringLiteral("1 1 2 3")
+          << QStringLiteral("END_DATA");
+    QByteArray text = (lines.join(lineEnd) + lineEnd).toUtf8();
+    if (bom) {
+        text.prepend("\xEF\xBB\xBF");
+    }
+    return text;
+}
+
+// Column names the way a tool writes them: letters A.. with the given
+// letters left out, running on as letter pairs (AA, AB ...) after Z.
+inline QStringList ColumnNames(int count, const QString& skipped = QString())
+{
+    QStringList names;
+    for (int i = 0; names.size() < count; ++i) {
+        QString name;
+        if (i < 26) {
+            name = QString(QLatin1Char(char('A' + i)));
+        } else {
+            name = QString(QLatin1Char(char('A' + (i - 26) / 26))) + QLatin1Char(char('A' + (i - 26) % 26));
+        }
+        if (name.size() == 1 && skipped.contains(name)) {
+            continue;
+        }
+        names << name;
+    }
+    return names;
+}
+
+// A grid of rows x columns in column order (A1 A2 .. B1 ..) or row order,
+// rows written with the given zero padding; IDs count in file order.
+inline QList<tCgatsPatch> GridPatches(int rows, int columns, bool columnMajor, int rowDigits = 1,
+                                      const QString& skipped = QString())
+{
+    const QStringList names = ColumnNames(columns, skipped);
+    QList<tCgatsPatch> patches;
+    for (int outer = 0; outer < (columnMajor ? columns : rows); ++outer) {
+        for (int inner = 0; inner < (columnMajor ? rows : columns); ++inner) {
+            const int row = columnMajor ? inner : outer;
+            const int column = columnMajor ? outer : inner;
+            patches.append({ patches.size() + 1,
+                             names[column] + QStringLiteral("%1").arg(row + 1, rowDigits, 10, QLatin1Char('0')), row,
+                             column });
+        }
+    }
+    return patches;
+}

@@ -1,0 +1,783 @@
+// Chart import and the own chart XML: round trips, the format's checks and
+// codes, CSV layouts, CGATS files of other tools laid out by their sample
+// locations, the layout builders, and a seeded mutation run over all readers.
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <tuple>
+
+#include "CIODataFile.h"
+#include "ChartImportFixtures.h"
+
+Q_DECLARE_METATYPE(QList<tCgatsPatch>)
+
+namespace {
+
+using Patch = tChartDefinitionData::PatchColor;
+
+// The patches of a sheet in area, row, column order.
+QVector<Patch> SortedPatches(const tChartDefinitionData& sheet)
+{
+    QVector<Patch> patches(sheet.PatchColors, sheet.PatchColors + sheet.PatchCount);
+    std::sort(patches.begin(), patches.end(), [](const Patch& a, const Patch& b) {
+        return std::make_tuple(a.Area, a.Row, a.Column) < std::make_tuple(b.Area, b.Row, b.Column);
+    });
+    return patches;
+}
+
+// Every field of two charts, but the aperture index and the patch order.
+bool SameChart(const tChartDefinitionDataSheets& a, const tChartDefinitionDataSheets& b, QString& difference)
+{
+    auto differ = [&difference](const QString& what) {
+        difference = what;
+        return false;
+    };
+    if (a.Kind != b.Kind || a.SheetCount != b.SheetCount || a.ChartPatchCount != b.ChartPatchCount
+        || a.UUID != b.UUID || a.ChartName != b.ChartName || a.CreateTime != b.CreateTime || a.UNIT != b.UNIT
+        || a.Barcode != b.Barcode || a.Recog != b.Recog) {
+        return differ(QStringLiteral("chart header"));
+    }
+    for (unsigned s = 0; s < a.SheetCount; ++s) {
+        const tChartDefinitionData& x = a.Sheets[s];
+        const tChartDefinitionData& y = b.Sheets[s];
+        if (x.Width != y.Width || x.Height != y.Height || x.PatchCount != y.PatchCount || x.AreaCount != y.AreaCount
+            || x.Clip != y.Clip || x.ClipAreaCount != y.ClipAreaCount || x.ImageWidth != y.ImageWidth
+            || x.ImageHeight != y.ImageHeight || x.BitPerPixel != y.BitPerPixel || x.ImageDPI != y.ImageDPI
+            || std::memcmp(&x.BarcodeCoordinate, &y.BarcodeCoordinate, sizeof x.BarcodeCoordinate) != 0) {
+            return differ(QStringLiteral("sheet %1 header").arg(s));
+        }
+        for (unsigned i = 0; i < x.AreaCount; ++i) {
+            if (std::memcmp(&x.AreaLayout[i], &y.AreaLayout[i], sizeof x.AreaLayout[i]) != 0
+                || std::memcmp(&x.AreaCoordinate[i], &y.AreaCoordinate[i], sizeof x.AreaCoordinate[i]) != 0) {
+                return differ(QStringLiteral("sheet %1 area %2").arg(s).arg(i));
+            }
+        }
+        for (unsigned i = 0; i < x.ClipAreaCount; ++i) {
+            if (std::memcmp(&x.ClipArea[i], &y.ClipArea[i], sizeof x.ClipArea[i]) != 0) {
+                return differ(QStringLiteral("sheet %1 clip %2").arg(s).arg(i));
+            }
+        }
+        const std::size_t bytes = ChartImageByteCount(x);
+        if (bytes != ChartImageByteCount(y) || (bytes && std::memcmp(x.ImageData, y.ImageData, bytes) != 0)) {
+            return differ(QStringLiteral("sheet %1 image").arg(s));
+        }
+        const QVector<Patch> p = SortedPatches(x);
+        const QVector<Patch> q = SortedPatches(y);
+        for (int i = 0; i < p.size(); ++i) {
+            if (std::memcmp(&p[i], &q[i], sizeof(Patch)) != 0) {
+                return differ(QStringLiteral("sheet %1 patch %2").arg(s).arg(i));
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+class TestChartImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void xmlRoundTrip_data();
+    void xmlRoundTrip();
+    void xmlValuesWritten_data();
+    void xmlValuesWritten();
+    void xmlMalformed_data();
+    void xmlMalformed();
+    void xmlOldVersionIgnoresBarcode();
+    void xmlInchSnapping_data();
+    void xmlInchSnapping();
+    void csv_data();
+    void csv();
+    void csvLayout_data();
+    void csvLayout();
+    void cgatsLayout_data();
+    void cgatsLayout();
+    void currentColumn_data();
+    void currentColumn();
+    void stripSheets_data();
+    void stripSheets();
+    void cgatsOtherTools_data();
+    void cgatsOtherTools();
+    void cgatsWithoutLocations_data();
+    void cgatsWithoutLocations();
+    void cgatsReimport_data();
+    void cgatsReimport();
+    void unknownFilterReadsNothing();
+    void mutationsNeverCrash();
+
+private:
+    QString Write(const QString& name, const QByteArray& bytes);
+    QByteArray WrittenXml();
+
+    QTemporaryDir m_dir;
+    CIODataFile m_files { nullptr };
+};
+
+void TestChartImport::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
+    QVERIFY(m_dir.isValid());
+}
+
+QString TestChartImport::Write(const QString& name, const QByteArray& bytes)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return QString();
+    }
+    file.write(bytes);
+    return path;
+}
+
+// A small valid own chart XML: one sheet, one 2 x 2 CMYK area.
+QByteArray TestChartImport::WrittenXml()
+{
+    tChartDefinitionDataSheets chart = MakeSeededChart(7, 2, 1);
+    const QString path = m_dir.filePath(QStringLiteral("base.xml"));
+    m_files.OutputChartDefinitionXml(path, chart);
+    FreeChart(chart);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestChartImport::xmlRoundTrip_data()
+{
+    QTest::addColumn<int>("colorSpace");
+    QTest::addColumn<unsigned>("sheets");
+    QTest::addColumn<quint32>("seed");
+    for (int colorSpace = 1; colorSpace <= 6; ++colorSpace) {
+        QTest::addRow("colour space %d", colorSpace) << colorSpace << unsigned(colorSpace % 3 + 2) << quint32(colorSpace);
+    }
+    QTest::newRow("one sheet") << 2 << 1u << quint32(40);
+}
+
+void TestChartImport::xmlRoundTrip()
+{
+    QFETCH(int, colorSpace);
+    QFETCH(unsigned, sheets);
+    QFETCH(quint32, seed);
+    tChartDefinitionDataSheets chart = MakeSeededChart(seed, colorSpace, sheets);
+    // Stored out of order: the file is written by position.
+    std::reverse(chart.Sheets[0].PatchColors, chart.Sheets[0].PatchColors + chart.Sheets[0].PatchCount);
+    chart.MeasurementDiameter = 3;
+    const QString path = m_dir.filePath(QStringLiteral("round.xml"));
+    QCOMPARE(m_files.OutputChartDefinitionXml(path, chart), FuncRetCode(0));
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Data "));
+    QVERIFY(bytes.endsWith(">\n"));
+
+    tChartDefinitionDataSheets read;
+    InputFileFormatType kind = InputFileFormatNone;
+    int patchCount = 0;
+    QCOMPARE(m_files.InputChartDefinition(read, kind, patchCount, path, 0), FuncRetCode(0));
+    QCOMPARE(kind, InputFileFormatOwnXml);
+    QCOMPARE(read.MeasurementDiameter, 1);
+    chart.MeasurementDiameter = 1;
+    QString difference;
+    const bool same = SameChart(chart, read, difference);
+    FreeChart(chart);
+    FreeChart(read);
+    QVERIFY2(same, qPrintable(difference));
+
+    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    if (!xmllint.isEmpty()) {
+        QCOMPARE(QProcess::execute(xmllint, { QStringLiteral("--noout"), path }), 0);
+    }
+}
+
+void TestChartImport::xmlValuesWritten_data()
+{
+    QTest::addColumn<int>("colorSpace");
+    QTest::addColumn<float>("value");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("half a percent") << 2 << 50.5f << "5050";
+    QTest::newRow("below a hundredth") << 2 << 0.004f << "0";
+    QTest::newRow("rgb maximum") << 1 << 255.0f << "25500";
+    QTest::newRow("half rounds up") << 2 << 12.345f << "1235";
+}
+
+void TestChartImport::xmlValuesWritten()
+{
+    QFETCH(int, colorSpace);
+    QFETCH(float, value);
+    QFETCH(QString, written);
+    tChartDefinitionDataSheets chart = MakeSeededChart(3, colorSpace, 1);
+    chart.Sheets[0].PatchColors[0].ColorValue[1] = value;
+    const QString path = m_dir.filePath(QStringLiteral("values.xml"));
+    QCOMPARE(m_files.OutputChartDefinitionXml(path, chart), FuncRetCode(0));
+    FreeChart(chart);
+    QDomDocument document;
+    QCOMPARE(m_files.InputXml(path, document), FuncRetCode(0));
+    const QDomElement patch = document.documentElement()
+                                  .firstChildElement(QStringLiteral("Chart"))
+                                  .firstChildElement(QStringLiteral("Sheet"))
+                                  .firstChildElement(QStringLiteral("Area"))
+                                  .firstChildElement(QStringLiteral("Patch"));
+    QCOMPARE(patch.attribute(QStringLiteral("ColorValue2")), written);
+}
+
+void TestChartImport::xmlMalformed_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<int>("code");
+    QTest::newRow("version of one part") << QByteArray("Version=\"05.00\"") << QByteArray("Version=\"05\"") << 70005;
+    QTest::newRow("version no number") << QByteArray("Version=\"05.00\"") << QByteArray("Version=\"x.00\"") << 70011;
+    QTest::newRow("kind missing") << QByteArray("Kind=") << QByteArray("Sort=") << 70005;
+    QTest::newRow("width no number") << QByteArray(" Width=\"2") << QByteArray(" Width=\"abc") << 70005;
+    QTest::newRow("height no number") << QByteArray(" Height=\"2") << QByteArray(" Height=\"abc") << 70011;
+    QTest::newRow("no chart") << QByteArray("<Chart ") << QByteArray("<Graph ") << 70005;
+    QTest::newRow("sheet count 0") << QByteArray("SheetCount=\"1\"") << QByteArray("SheetCount=\"0\"") << 70005;
+    QTest::newRow("sheet count huge") << QByteArray("SheetCount=\"1\"") << QByteArray("SheetCount=\"900000000\"")
+                                      << 70005;
+    QTest::newRow("patch total") << QByteArray("ChartPatchCount=\"") << QByteArray("ChartPatchCount=\"1") << 70005;
+    QTest::newRow("row zero") << QByteArray("Row=\"1\"") << QByteArray("Row=\"0\"") << 70005;
+    QTest::newRow("row at the integer minimum") << QByteArray("Row=\"1\"") << QByteArray("Row=\"-2147483648\"")
+                                                << 70005;
+    QTest::newRow("row beyond grid") << QByteArray("Row=\"1\"") << QByteArray("Row=\"99\"") << 70005;
+    QTest::newRow("value out of range") << QByteArray("ColorValue1=\"") << QByteArray("ColorValue1=\"9") << 70005;
+    QTest::newRow("value no number") << QByteArray("ColorValue1=\"") << QByteArray("ColorValue1=\"x") << 70011;
+    QTest::newRow("colour space none") << QByteArray("ColorFormat=\"CMYK\"") << QByteArray("ColorFormat=\"\"")
+                                       << 70005;
+    QTest::newRow("area count 51") << QByteArray("AreaCount=\"1\"") << QByteArray("AreaCount=\"51\"") << 70005;
+    QTest::newRow("sheet patch count beyond file") << QByteArray("\" PatchCount=\"") << QByteArray("\" PatchCount=\"9")
+                                                   << 70005;
+    QTest::newRow("other application") << QByteArray("Application=\"Mervik\"")
+                                       << QByteArray("Application=\"Other\"") << 70004;
+    QTest::newRow("other identifier") << QByteArray("ChartDefinition") << QByteArray("MeasureData") << 70004;
+    QTest::newRow("unknown root") << QByteArray("<Data ") << QByteArray("<Info ") << 70004;
+    QTest::newRow("not well formed") << QByteArray("<Chart ") << QByteArray("<Chart <") << 70002;
+    QTest::newRow("entity declared") << QByteArray("<Data ")
+                                     << QByteArray("<!DOCTYPE Data [<!ENTITY a \"aaaa\">]><Data ") << 70002;
+    QTest::newRow("too deep") << QByteArray("</Data>")
+                              << QByteArray(QByteArray("<a>").repeated(40) + QByteArray("</a>").repeated(40) + "</Data>")
+                              << 70002;
+}
+
+void TestChartImport::xmlMalformed()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(int, code);
+    QByteArray bytes = WrittenXml();
+    QVERIFY(bytes.contains(from));
+    bytes.replace(from, to);
+    // A renamed element is renamed at its end tag too.
+    if (from.startsWith('<') && from.endsWith(' ') && to.startsWith('<') && to.endsWith(' ') && !to.contains("<!")) {
+        bytes.replace("</" + from.mid(1).trimmed() + ">", "</" + to.mid(1).trimmed() + ">");
+    }
+    tChartDefinitionDataSheets read;
+    InputFileFormatType kind = InputFileFormatNone;
+    int patchCount = 0;
+    const FuncRetCode result =
+        m_files.InputChartDefinition(read, kind, patchCount, Write(QStringLiteral("bad.xml"), bytes), 0);
+    FreeChart(read);
+    QCOMPARE(result, FuncRetCode(code));
+}
+
+void TestChartImport::xmlOldVersionIgnoresBarcode()
+{
+    QByteArray bytes = WrittenXml();
+    bytes.replace("Version=\"05.00\"", "Version=\"1.0\"");
+    bytes.replace("Barcode=\"0\"", "Barcode=\"1\"");
+    tChartDefinitionDataSheets read;
+    InputFileFormatType kind = InputFileFormatNone;
+    int patchCount = 0;
+    QCOMPARE(m_files.InputChartDefinition(read, kind, patchCount, Write(QStringLiteral("old.xml"), bytes), 2),
+             FuncRetCode(0));
+    QCOMPARE(read.Barcode, 0);
+    QCOMPARE(read.Sheets[0].BarcodeCoordinate.Width, 0);
+    FreeChart(read);
+}
+
+void TestChartImport::xmlInchSnapping_data()
+{
+    QTest::addColumn<int>("fileWidth");
+    QTest::addColumn<int>("filePatchWidth");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("patchWidth");
+    QTest::newRow("letter page, snapped patch") << 8500 << 236 << 21590 << 27940 << 600;
+    QTest::newRow("patch converted") << 8500 << 237 << 21590 << 27940 << 602;
+    QTest::newRow("custom page converted") << 8000 << 236 << 20320 << 27940 << 600;
+}
+
+void TestChartImport::xmlInchSnapping()
+{
+    QFETCH(int, fileWidth);
+    QFETCH(int, filePatchWidth);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, patchWidth);
+    QDomDocument document;
+    QVERIFY(document.setContent(WrittenXml()));
+    QDomElement chart = document.documentElement().firstChildElement(QStringLiteral("Chart"));
+    chart.setAttribute(QStringLiteral("UNIT"), 1);
+    QDomElement sheet = chart.firstChildElement(QStringLiteral("Sheet"));
+    sheet.setAttribute(QStringLiteral("Width"), fileWidth);
+    sheet.setAttribute(QStringLiteral("Height"), 11000);
+    QDomElement area = sheet.firstChildElement(QStringLiteral("Area"));
+    area.setAttribute(QStringLiteral("PatchWidth"), filePatchWidth);
+    area.setAttribute(QStringLiteral("PatchHeight"), 236);
+    tChartDefinitionDataSheets read;
+    InputFileFormatType kind = InputFileFormatNone;
+    int patchCount = 0;
+    QCOMPARE(m_files.InputChartDefinition(read, kind, patchCount,
+                                          Write(QStringLiteral("inch.xml"), document.toByteArray()), 0),
+             FuncRetCode(0));
+    QCOMPARE(read.UNIT, 0u);
+    QCOMPARE(read.Sheets[0].Width, width);
+    QCOMPARE(read.Sheets[0].Height, height);
+    QCOMPARE(read.Sheets[0].AreaCoordinate[0].PatchWidth, patchWidth);
+    QCOMPARE(read.Sheets[0].AreaCoordinate[0].PatchHeight, 600);
+    FreeChart(read);
+}
+
+void TestChartImport::csv_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("colorSpace");
+    QTest::addColumn<int>("firstValue"); // channel 0 of the first patch
+    QTest::addColumn<bool>("german");
+    QTest::newRow("rgb") << QByteArray("SAMPLE_ID,RGB_R,RGB_G,RGB_B\n1,10,20,30\n2,0,0,0\n") << 0 << 1 << 10 << false;
+    QTest::newRow("blue missing") << QByteArray("SAMPLE_ID,RGB_R,RGB_G\n1,10,20\n") << 70008 << 0 << 0 << false;
+    QTest::newRow("cmyk wins") << QByteArray("SAMPLE_ID,RGB_R,RGB_G,RGB_B,CMYK_C,CMYK_M,CMYK_Y,CMYK_K\n"
+                                             "1,1,2,3,40,50,60,70\n")
+                               << 0 << 2 << 40 << false;
+    QTest::newRow("positions count") << QByteArray("SAMPLE_ID,RGB_B,RGB_G,RGB_R\n1,1,2,3\n") << 0 << 1 << 3 << false;
+    QTest::newRow("block ends at name") << QByteArray("SAMPLE_ID,RGB_R,NAME,RGB_G,RGB_B\n1,1,x,2,3\n") << 70008 << 0
+                                        << 0 << false;
+    QTest::newRow("extra rgb column") << QByteArray("SAMPLE_ID,RGB_R,RGB_G,RGB_B,RGB_X\n1,5,6,7,8\n") << 0 << 1 << 5
+                                      << false;
+    QTest::newRow("first column") << QByteArray("ID,RGB_R,RGB_G,RGB_B\n1,1,2,3\n") << 70008 << 0 << 0 << false;
+    QTest::newRow("no data") << QByteArray("SAMPLE_ID,RGB_R,RGB_G,RGB_B\n") << 70008 << 0 << 0 << false;
+    QTest::newRow("id 0") << QByteArray("SAMPLE_ID,RGB_R,RGB_G,RGB_B\n0,1,2,3\n") << 70008 << 0 << 0 << false;
+    QTest::newRow("id 10000") << QByteArray("SAMPLE_ID,RGB_R,RGB_G,RGB_B\n10000,1,2,3\n") << 70008 << 0 << 0 << false;
+    QTest::newRow("value over range") << QByteArray("SAMPLE_ID,RGB_R,RGB_G,RGB_B\n1,255.5,2,3\n") << 70008 << 0 << 0
+                                      << false;
+    QTest::newRow("value no number") << QByteArray("SAMPLE_ID,RGB_R,RGB_G,RGB_B\n1,abc,2,3\n") << 70011 << 0 << 0
+                                     << false;
+    QTest::newRow("short line") << QByteArray("SAMPLE_ID,RGB_R,RGB_G,RGB_B\n1,1,2\n") << 70008 << 0 << 0 << false;
+    QTest::newRow("blank line among data") << QByteArray("SAMPLE_ID,RGB_R,RGB_G,RGB_B\n1,1,2,3\n\n2,1,2,3\n") << 70011
+                                           << 0 << 0 << false;
+    QTest::newRow("blank lines at end") << QByteArray("SAMPLE_ID,RGB_R,RGB_G,RGB_B\n1,1,2,3\n\n \n") << 0 << 1 << 1
+                                        << false;
+    QTest::newRow("quoted and blanks") << QByteArray("\"SAMPLE_ID\", \"RGB_R\" ,RGB_G,RGB_B\n \"7\" , \"8\",2,3\n")
+                                       << 0 << 1 << 8 << false;
+    QTest::newRow("bom and crlf") << QByteArray("\xEF\xBB\xBFSAMPLE_ID,RGB_R,RGB_G,RGB_B\r\n1,9,2,3\r\n") << 0 << 1 << 9
+                                  << false;
+    QTest::newRow("german locale") << QByteArray("SAMPLE_ID,CMYK_C,CMYK_M,CMYK_Y,CMYK_K\n1,12.5,2,3,4\n") << 0 << 2
+                                   << 12 << true;
+}
+
+void TestChartImport::csv()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, code);
+    QFETCH(int, colorSpace);
+    QFETCH(int, firstValue);
+    QFETCH(bool, german);
+    const QLocale before;
+    if (german) {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+    tChartDefinitionDataSheets read;
+    InputFileFormatType kind = InputFileFormatNone;
+    int patchCount = 0;
+    const FuncRetCode result =
+        m_files.InputChartDefinition(read, kind, patchCount, Write(QStringLiteral("chart.csv"), text), 1);
+    QLocale::setDefault(before);
+    QCOMPARE(result, FuncRetCode(code));
+    QCOMPARE(kind, InputFileFormatNone);
+    if (code == 0) {
+        QVERIFY(m_files.IsConsistentChart(read));
+        QCOMPARE(read.Sheets[0].PatchColors[0].ColorSpace, colorSpace);
+        QCOMPARE(int(read.Sheets[0].PatchColors[0].ColorValue[0]), firstValue);
+        QCOMPARE(read.Recog, 4);
+        QCOMPARE(read.Sheets[0].Width, 21590);
+    }
+    FreeChart(read);
+}
+
+void TestChartImport::csvLayout_data()
+{
+    QTest::addColumn<int>("patches");
+    QTest::addColumn<QList<int>>("layout"); // per sheet: areas, then rows, columns, top of each area
+    QTest::newRow("one full page") << 1394 << QList<int> { 1, 41, 34, 0 };
+    QTest::newRow("one more") << 1395 << QList<int> { 1, 41, 34, 0, 1, 1, 1, 0 };
+    QTest::newRow("short row below") << 100 << QList<int> { 2, 2, 34, 0, 1, 32, 1200 };
+    QTest::newRow("fewer than a row") << 5 << QList<int> { 1, 1, 5, 0 };
+}
+
+void TestChartImport::csvLayout()
+{
+    QFETCH(int, patches);
+    QFETCH(QList<int>, layout);
+    QByteArray text = "SAMPLE_ID,CMYK_C,CMYK_M,CMYK_Y,CMYK_K\n";
+    for (int i = 0; i < patches; ++i) {
+        text += QByteArray::number(i % 9999 + 1) + ",1,2,3,4\n";
+    }
+    tChartDefinitionDataSheets read;
+    QCOMPARE(m_files.InputChartDefinitionCsvText(read, text), FuncRetCode(0));
+    QVERIFY(m_files.IsConsistentChart(read));
+    QList<int> found;
+    for (unsigned s = 0; s < read.SheetCount; ++s) {
+        const tChartDefinitionData& sheet = read.Sheets[s];
+        found << int(sheet.AreaCount);
+        for (unsigned a = 0; a < sheet.AreaCount; ++a) {
+            found << sheet.AreaLayout[a].RowCount << sheet.AreaLayout[a].ColumnCount << sheet.AreaCoordinate[a].LeftTopY;
+        }
+    }
+    FreeChart(read);
+    QCOMPARE(found, layout);
+}
+
+void TestChartImport::cgatsLayout_data()
+{
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<bool>("letterGroups");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QList<unsigned>>("expected"); // columns, rows, pages
+    const QStringList nine { "A1", "A2", "A3", "B1", "B2", "B3", "C1", "C2", "C3" };
+    QTest::newRow("column order") << nine << false << 0 << QList<unsigned> { 3, 3, 1 };
+    QTest::newRow("row order") << QStringList { "A1", "B1", "C1", "A2", "B2", "C2" } << false << 0
+                               << QList<unsigned> { 3, 1, 1 };
+    QTest::newRow("two pages") << nine + nine << false << 0 << QList<unsigned> { 3, 3, 2 };
+    QTest::newRow("column C missing") << QStringList { "A1", "A2", "B1", "B2", "D1", "D2" } << false << 0
+                                      << QList<unsigned> { 2, 2, 1 };
+    QTest::newRow("no A1") << QStringList { "A2", "A3", "B2", "B3" } << false << 70019 << QList<unsigned> {};
+    QTest::newRow("no digit") << QStringList { "A" } << false << 70019 << QList<unsigned> {};
+    QTest::newRow("empty") << QStringList {} << false << 70019 << QList<unsigned> {};
+    QStringList letters;
+    QStringList numbered;
+    for (int c = 0; c < 30; ++c) {
+        letters << (c < 26 ? QString(QLatin1Char(char('A' + c))) : QString(QLatin1Char(char('a' + c - 26))))
+                       + QStringLiteral("1");
+        numbered << (c < 26 ? QString(QLatin1Char(char('A' + c))) : QStringLiteral("2") + QLatin1Char(char('A' + c - 26)))
+                        + QStringLiteral("1");
+    }
+    QTest::newRow("letter scheme") << letters << true << 0 << QList<unsigned> { 30, 1, 1 };
+    QTest::newRow("letters in numbered scheme") << letters << false << 0 << QList<unsigned> { 26, 1, 1 };
+    QTest::newRow("numbered scheme") << numbered << false << 0 << QList<unsigned> { 30, 1, 1 };
+}
+
+void TestChartImport::cgatsLayout()
+{
+    QFETCH(QStringList, codes);
+    QFETCH(bool, letterGroups);
+    QFETCH(int, code);
+    QFETCH(QList<unsigned>, expected);
+    QList<QStringList> data;
+    for (const QString& location : codes) {
+        data << QStringList { QStringLiteral("1"), location };
+    }
+    unsigned columns = 0;
+    unsigned rows = 0;
+    unsigned pages = 0;
+    QCOMPARE(CIODataFile::GetCgatsLayout(columns, rows, pages, data, 1, letterGroups), FuncRetCode(code));
+    if (code == 0) {
+        QCOMPARE((QList<unsigned> { columns, rows, pages }), expected);
+    }
+}
+
+void TestChartImport::currentColumn_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("column");
+    QTest::newRow("B12") << "B12" << 2;
+    QTest::newRow("AA3") << "AA3" << 53;
+    QTest::newRow("a") << "a" << 27;
+    QTest::newRow("z") << "z" << 52;
+    QTest::newRow("12") << "12" << 0;
+}
+
+void TestChartImport::currentColumn()
+{
+    QFETCH(QString, code);
+    QFETCH(int, column);
+    QCOMPARE(CIODataFile::CurrentColumn(code), column);
+}
+
+void TestChartImport::stripSheets_data()
+{
+    QTest::addColumn<int>("patches");
+    QTest::addColumn<unsigned>("pages");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<bool>("fillColumns");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QList<int>>("ids"); // patch indexes per page, in array order
+    QTest::newRow("short strip") << 10 << 1u << 4 << 3 << true << 0
+                                 << QList<int> { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+    QTest::newRow("does not fit") << 9 << 1u << 3 << 4 << true << 70017 << QList<int> {};
+    QTest::newRow("two pages") << 12 << 2u << 3 << 2 << false << 0
+                               << QList<int> { 0, 1, 2, 6, 7, 8, 3, 4, 5, 9, 10, 11 };
+    QTest::newRow("no rows") << 4 << 1u << 0 << 4 << true << 70017 << QList<int> {};
+    QTest::newRow("no columns") << 4 << 1u << 4 << 0 << false << 70017 << QList<int> {};
+    QTest::newRow("empty") << 0 << 1u << 4 << 4 << true << 70017 << QList<int> {};
+    QTest::newRow("more pages than patches") << 2 << 5u << 1 << 1 << false << 70017 << QList<int> {};
+}
+
+void TestChartImport::stripSheets()
+{
+    QFETCH(int, patches);
+    QFETCH(unsigned, pages);
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(bool, fillColumns);
+    QFETCH(int, code);
+    QFETCH(QList<int>, ids);
+    QList<Patch> list;
+    for (int i = 0; i < patches; ++i) {
+        Patch patch;
+        patch.ID = i;
+        patch.ColorSpace = 2;
+        list << patch;
+    }
+    tChartDefinitionDataSheets chart;
+    tChartDefinitionData pageTemplate;
+    pageTemplate.Width = 20000;
+    pageTemplate.Height = 20000;
+    const tChartDefinitionData::tAreaCoordinate origin { 500, 500, 600, 600, 600, 600 };
+    const FuncRetCode result = CIODataFile::GetChartDefinitionI1ProOrI1iO(
+        chart, list, pages, { rows, columns, rows * columns }, origin, pageTemplate, fillColumns);
+    QList<int> found;
+    for (unsigned s = 0; result == 0 && s < chart.SheetCount; ++s) {
+        for (unsigned p = 0; p < chart.Sheets[s].PatchCount; ++p) {
+            found << chart.Sheets[s].PatchColors[p].ID;
+        }
+    }
+    const bool consistent = result != 0 || CIODataFile(nullptr).IsConsistentChart(chart);
+    const int secondAreaX = result == 0 && chart.Sheets[0].AreaCount == 2 ? chart.Sheets[0].AreaCoordinate[1].LeftTopX : 0;
+    FreeChart(chart);
+    QCOMPARE(result, FuncRetCode(code));
+    QCOMPARE(found, ids);
+    QVERIFY(consistent);
+    if (QByteArray(QTest::currentDataTag()) == "short strip") {
+        QCOMPARE(secondAreaX, 500 + 2 * 600);
+    }
+}
+
+void TestChartImport::cgatsOtherTools_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QList<tCgatsPatch>>("patches");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    const QList<tCgatsPatch> columnMajor = GridPatches(4, 3, true);
+    QTest::newRow("column order") << CgatsText(columnMajor) << columnMajor << 4 << 3;
+    const QList<tCgatsPatch> rowMajor = GridPatches(3, 5, false);
+    QTest::newRow("row order") << CgatsText(rowMajor) << rowMajor << 3 << 5;
+    QTest::newRow("quoted, tabs, extra field") << CgatsText(rowMajor, QStringLiteral("\t"), true, "\n", false, true)
+                                               << rowMajor << 3 << 5;
+    QTest::newRow("bom and crlf") << CgatsText(columnMajor, " ", false, "\r\n", true) << columnMajor << 4 << 3;
+    const QList<tCgatsPatch> padded = GridPatches(12, 4, false, 2);
+    QTest::newRow("zero-padded rows") << CgatsText(padded) << padded << 12 << 4;
+    const QList<tCgatsPatch> skipping = GridPatches(2, 12, false, 1, QStringLiteral("IO"));
+    QTest::newRow("letters skipped") << CgatsText(skipping) << skipping << 2 << 12;
+    const QList<tCgatsPatch> pairs = GridPatches(2, 30, true);
+    QTest::newRow("letter pairs after Z") << CgatsText(pairs) << pairs << 2 << 30;
+    QTest::newRow("row length no grid can have")
+        << CgatsText(rowMajor).replace("NUMBER_OF_FIELDS", "LGOROWLENGTH 2147483647\nNUMBER_OF_FIELDS") << rowMajor
+        << 3 << 5;
+    QList<tCgatsPatch> shuffled = GridPatches(5, 6, true);
+    // IDs run row by row while the file lists patches by ID.
+    for (tCgatsPatch& patch : shuffled) {
+        patch.ID = patch.Row * 6 + patch.Column + 1;
+    }
+    std::sort(shuffled.begin(), shuffled.end(), [](const tCgatsPatch& a, const tCgatsPatch& b) { return a.ID < b.ID; });
+    QTest::newRow("rows in ID order") << CgatsText(shuffled) << shuffled << 5 << 6;
+}
+
+void TestChartImport::cgatsOtherTools()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QList<tCgatsPatch>, patches);
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    tChartDefinitionDataSheets read;
+    InputFileFormatType kind = InputFileFormatNone;
+    int patchCount = 0;
+    QCOMPARE(m_files.InputChartDefinition(read, kind, patchCount, Write(QStringLiteral("target.txt"), text), 3),
+             FuncRetCode(0));
+    QVERIFY(m_files.IsConsistentChart(read));
+    QCOMPARE(read.SheetCount, 1u);
+    const tChartDefinitionData& sheet = read.Sheets[0];
+    // Every patch at its sample location: the grid's rows and columns
+    // counted across the sheet's areas.
+    int areaColumn[CHART_AREA_MAX] = {};
+    for (unsigned a = 1; a < sheet.AreaCount; ++a) {
+        areaColumn[a] = areaColumn[a - 1] + sheet.AreaLayout[a - 1].ColumnCount;
+    }
+    int maxRow = 0;
+    int maxColumn = 0;
+    for (const tCgatsPatch& expected : patches) {
+        const Patch* found = std::find_if(sheet.PatchColors, sheet.PatchColors + sheet.PatchCount,
+                                          [&expected](const Patch& p) { return p.ID == expected.ID; });
+        QVERIFY2(found != sheet.PatchColors + sheet.PatchCount, qPrintable(expected.Location));
+        QCOMPARE(found->Row, expected.Row);
+        QCOMPARE(areaColumn[found->Area] + found->Column, expected.Column);
+        QCOMPARE(int(found->ColorValue[0]), expected.ID % 101);
+        maxRow = std::max(maxRow, found->Row);
+        maxColumn = std::max(maxColumn, areaColumn[found->Area] + found->Column);
+    }
+    QCOMPARE(maxRow + 1, rows);
+    QCOMPARE(maxColumn + 1, columns);
+    FreeChart(read);
+}
+
+void TestChartImport::cgatsWithoutLocations_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("patchCount");
+    const QByteArray body = "NUMBER_OF_FIELDS 5\nBEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K\n"
+                            "END_DATA_FORMAT\nNUMBER_OF_SETS 35\nBEGIN_DATA\n1 1 2 3 4\nEND_DATA\n";
+    QTest::newRow("other target") << QByteArray("CGATS.17\n" + body) << 5 << 35;
+    QTest::newRow("ISO 12642-2 target") << QByteArray("IT8.7/4 ISO 12642-2\n" + body) << 4 << 35;
+    QByteArray huge = "CGATS.17\n" + body;
+    huge.replace("NUMBER_OF_SETS 35", "NUMBER_OF_SETS 20000");
+    QTest::newRow("too many for the question") << huge << 5 << 0;
+    QByteArray none = "CGATS.17\n" + body;
+    none.replace("NUMBER_OF_SETS 35", "");
+    QTest::newRow("no set count") << none << 5 << 0;
+}
+
+void TestChartImport::cgatsWithoutLocations()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, kind);
+    QFETCH(int, patchCount);
+    tChartDefinitionDataSheets read;
+    InputFileFormatType found = InputFileFormatNone;
+    int count = 0;
+    QCOMPARE(m_files.InputChartDefinition(read, found, count, Write(QStringLiteral("noloc.txt"), text), 3),
+             FuncRetCode(70021));
+    QCOMPARE(int(found), kind);
+    QCOMPARE(count, patchCount);
+    QCOMPARE(read.Sheets, static_cast<tChartDefinitionData*>(nullptr));
+}
+
+void TestChartImport::cgatsReimport_data()
+{
+    QTest::addColumn<int>("patches");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("code");
+    QTest::newRow("35 in 10 rows, 4 columns") << 35 << 10 << 4 << 0;
+    QTest::newRow("35 in 10 rows, 5 columns") << 35 << 10 << 5 << 70021;
+    QTest::newRow("full grid") << 12 << 3 << 4 << 0;
+    QTest::newRow("no rows") << 12 << 0 << 4 << 70021;
+}
+
+void TestChartImport::cgatsReimport()
+{
+    QFETCH(int, patches);
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(int, code);
+    QByteArray text = "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID RGB_R RGB_G RGB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+    for (int i = 1; i <= patches; ++i) {
+        text += QByteArray::number(i) + " 1 2 3\n";
+    }
+    text += "END_DATA\n";
+    tChartDefinitionDataSheets read;
+    QCOMPARE(m_files.InputChartDefinitionCgatsFormatUnknown(read, Write(QStringLiteral("re.txt"), text), rows, columns),
+             FuncRetCode(code));
+    if (code == 0) {
+        QVERIFY(m_files.IsConsistentChart(read));
+        // Columns are filled top to bottom in file order.
+        const Patch& second = read.Sheets[0].PatchColors[1];
+        QCOMPARE(second.ID, 2);
+        QCOMPARE(second.Row, 1);
+        QCOMPARE(second.Column, 0);
+    }
+    FreeChart(read);
+}
+
+void TestChartImport::unknownFilterReadsNothing()
+{
+    const QString path = Write(QStringLiteral("any.csv"), "SAMPLE_ID,RGB_R,RGB_G,RGB_B\n1,1,2,3\n");
+    for (int filter : { 4, -1 }) {
+        tChartDefinitionDataSheets read;
+        read.Recog = 2;
+        InputFileFormatType kind = InputFileFormatNone;
+        int patchCount = 0;
+        QCOMPARE(m_files.InputChartDefinition(read, kind, patchCount, path, filter), FuncRetCode(0));
+        QCOMPARE(read.SheetCount, 0u);
+        QCOMPARE(read.Recog, 2);
+        QCOMPARE(kind, InputFileFormatNone);
+    }
+}
+
+// Truncations, flipped bytes and huge numbers over a file of each format:
+// no reader crashes, and a reader that succeeds gives a consistent chart.
+void TestChartImport::mutationsNeverCrash()
+{
+    QList<QPair<int, QByteArray>> seeds;
+    seeds << qMakePair(0, WrittenXml());
+    seeds << qMakePair(1, QByteArray("SAMPLE_ID,CMYK_C,CMYK_M,CMYK_Y,CMYK_K\n1,1,2,3,4\n2,5,6,7,8\n3,0,0,0,0\n"));
+    seeds << qMakePair(3, CgatsText(GridPatches(3, 4, false)));
+    seeds << qMakePair(3, CgatsText(GridPatches(4, 3, true)));
+    QRandomGenerator random(20261217);
+    static const QByteArray huge[] = { "99999999999", "2147483647", "-2147483648", "4294967296", "1e308", "0" };
+    int accepted = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const QPair<int, QByteArray>& seed = seeds[round % seeds.size()];
+        QByteArray bytes = seed.second;
+        switch (random.bounded(3)) {
+        case 0:
+            bytes.truncate(int(random.bounded(bytes.size() + 1)));
+            break;
+        case 1:
+            for (int flips = 1 + int(random.bounded(4)); flips > 0; --flips) {
+                bytes[int(random.bounded(bytes.size()))] = char(random.bounded(256));
+            }
+            break;
+        default: {
+            // A number of the file replaced by a huge one.
+            int at = int(random.bounded(bytes.size()));
+            while (at < bytes.size() && !std::isdigit(static_cast<unsigned char>(bytes[at]))) {
+                ++at;
+            }
+            int end = at;
+            while (end < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[end]))) {
+                ++end;
+            }
+            bytes.replace(at, end - at, huge[random.bounded(6)]);
+            break;
+        }
+        }
+        tChartDefinitionDataSheets read;
+        InputFileFormatType kind = InputFileFormatNone;
+        int patchCount = 0;
+        const QString path = Write(QStringLiteral("mutated"), bytes);
+        const FuncRetCode result = m_files.InputChartDefinition(read, kind, patchCount, path, seed.first);
+        if (result == 0) {
+            ++accepted;
+            QVERIFY2(m_files.IsConsistentChart(read), qPrintable(QString::fromUtf8(bytes.left(400))));
+        }
+        FreeChart(read);
+    }
+    // The mutations leave some files readable: the check above has work.
+    QVERIFY(accepted > 0);
+}
+
+QTEST_GUILESS_MAIN(TestChartImport)
+#include "tst_chartimport.moc"
