@@ -172,7 +172,8 @@ void CVCMainWindow::SetComponentsDataList()
             &CVCMainWindow::actionRenameDesignationTriggered);
     m_menuDesignationChart->addAction(tr("Save"))->setEnabled(false);
     m_menuDesignationChart->addAction(tr("Edit Chart"))->setEnabled(false);
-    m_menuDesignationChart->addAction(tr("Save Tiff image data"))->setEnabled(false);
+    connect(m_menuDesignationChart->addAction(tr("Save Tiff image data")), &QAction::triggered, this,
+            &CVCMainWindow::actionSaveImageDesignationTriggered);
     connect(m_menuDesignationChart->addAction(tr("Delete")), &QAction::triggered, this,
             &CVCMainWindow::actionDeleteDesignationTriggered);
     QMenu* diameter = m_menuDesignationChart->addMenu(tr("Measurement Area"));

@@ -121,6 +121,9 @@ public slots:
     // Measurement export (CVCMainWindowExport.cpp).
     void actionFileSaveMeasureDataTriggered();
 
+    // Chart pages as TIFF images (CVCMainWindowTiff.cpp).
+    void actionSaveImageDesignationTriggered();
+
     // Messages and results of a measurement.
     void ErrorMessage(int errorCode);
     bool MatchingMessageBox(int messageID);

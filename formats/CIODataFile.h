@@ -180,6 +180,16 @@ public:
     // The colour space of the chart's first patch (0 without patches).
     static unsigned ChartColorSpace(const tChartDefinitionDataSheets& chart);
 
+    // --- Chart pages and scanned sheets as TIFF (CIODataFileTiff.cpp) ---
+    // One TIFF page per sheet at the settings' bit depth (COutputImage).
+    FuncRetCode OutputChartDefinitionTiff(const QString& path, const tChartDefinitionDataSheets& chart);
+    // The scanned sheet images of a measurement, one TIFF file per sheet
+    // named like the chart pages; sheets without an image are skipped.
+    void OutputMeasurementTiffCIS(const QString& path, const tMeasurementDataSheets& measurement);
+    // The index of the first patch at (row, column); -1 when there is none
+    // or when that patch belongs to no area (Area -1).
+    static int IsBlankPatch(const QVector<tChartDefinitionData::PatchColor>& patches, int row, int column);
+
 protected:
     // What every measurement writer begins with: the file opened, the
     // working setting (ExportSetting) and the rows in order, numbered by
