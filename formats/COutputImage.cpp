@@ -20,6 +20,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -236,6 +237,13 @@ using RasterPtr = std::unique_ptr<unsigned char, void (*)(void*)>;
 // row per strip, 300 ppi.
 void WriteMagick(const QString& pagePath, const PageRaster& raster, const char* map)
 {
+    // The image library's own limits (its policy caps a side at 16384 pixels
+    // on Debian) are checked first: it asserts instead of failing beyond them.
+    const MagickCore::MagickSizeType width = MagickCore::MagickSizeType(raster.Width);
+    const MagickCore::MagickSizeType height = MagickCore::MagickSizeType(raster.Height);
+    if (width > Magick::ResourceLimits::width() || height > Magick::ResourceLimits::height()
+        || width * height > Magick::ResourceLimits::area())
+        throw std::runtime_error("page larger than the image library's limits");
     Magick::Image image(std::size_t(raster.Width), std::size_t(raster.Height), map,
                         raster.Bits == 16 ? Magick::ShortPixel : Magick::CharPixel, raster.Data);
     image.quiet(true);
