@@ -53,8 +53,7 @@ std::uint16_t Sample(float value, unsigned bits, bool rgb)
     return std::uint16_t(std::clamp(v, 0.0, full));
 }
 
-// A page raster of `channels` samples per pixel.  Ink pages start with no
-// ink (0), RGB pages with white paper.
+// The raster of an ink page, `channels` samples per pixel, 0 being no ink.
 struct PageRaster
 {
     int Width = 0;
@@ -101,10 +100,9 @@ struct PageRaster
     }
 };
 
-// Allocates the raster of a page: false when the page has no size or the
+// Allocates the raster of an ink page, no ink anywhere: false when the page has no size or the
 // raster would be too large or cannot be had.
-bool AllocateRaster(PageRaster& raster, const tChartDefinitionData& sheet, unsigned channels, unsigned bits,
-                    bool white)
+bool AllocateRaster(PageRaster& raster, const tChartDefinitionData& sheet, unsigned channels, unsigned bits)
 {
     raster.Width = Pixels(sheet.Width);
     raster.Height = Pixels(sheet.Height);
@@ -115,13 +113,8 @@ bool AllocateRaster(PageRaster& raster, const tChartDefinitionData& sheet, unsig
     const std::uint64_t bytes = std::uint64_t(raster.Width) * std::uint64_t(raster.Height) * raster.PixelBytes();
     if (bytes > RASTER_MAX_BYTES || bytes > std::numeric_limits<std::size_t>::max())
         return false;
-    raster.Data = static_cast<unsigned char*>(white ? std::malloc(std::size_t(bytes))
-                                                    : std::calloc(std::size_t(bytes), 1));
-    if (!raster.Data)
-        return false;
-    if (white)
-        std::memset(raster.Data, 0xFF, std::size_t(bytes));
-    return true;
+    raster.Data = static_cast<unsigned char*>(std::calloc(std::size_t(bytes), 1));
+    return raster.Data != nullptr;
 }
 
 // The patch of every grid position of every area, found by one pass over the
@@ -161,9 +154,8 @@ bool IndexPatches(const tChartDefinitionData& sheet, std::vector<std::vector<int
     return true;
 }
 
-// Paints every patch into the raster: the first `channels` values of each,
-// as RGB values or as tints.
-bool PaintPatches(const PageRaster& raster, const tChartDefinitionData& sheet, bool rgb)
+// Paints every patch into an ink raster: the first `channels` tints of each.
+bool PaintPatches(const PageRaster& raster, const tChartDefinitionData& sheet)
 {
     std::vector<std::vector<int>> index;
     if (!IndexPatches(sheet, index))
@@ -177,7 +169,7 @@ bool PaintPatches(const PageRaster& raster, const tChartDefinitionData& sheet, b
             const int column = int(i % unsigned(columns));
             const auto& patch = sheet.PatchColors[index[a][i]];
             for (unsigned k = 0; k < raster.Channels && k < PATCH_COLOR_VALUE_MAX; ++k)
-                samples[k] = Sample(patch.ColorValue[k], raster.Bits, rgb);
+                samples[k] = Sample(patch.ColorValue[k], raster.Bits, false);
             const int left = COutputImage::GetPatchLeft(place, column);
             const int top = COutputImage::GetPatchTop(place, row);
             raster.Fill(left, top, left + COutputImage::GetPatchWidth(place), top + COutputImage::GetPatchHeight(place),
@@ -187,11 +179,10 @@ bool PaintPatches(const PageRaster& raster, const tChartDefinitionData& sheet, b
     return true;
 }
 
-// Paints the QR block into the raster with its top-left corner at (x, y),
-// cut at the page edge.  RGB pages take the block's colours; ink pages take
-// each pixel as black or white (full scale or not) turned into CMYK, with no
-// extra ink.
-void PaintBarcode(const PageRaster& raster, const Magick::Image& block, int x, int y, bool rgb)
+// Paints the QR block into an ink raster with its top-left corner at (x, y),
+// cut at the page edge: each pixel black or white (full scale or not) turned
+// into CMYK, with no extra ink.
+void PaintBarcode(const PageRaster& raster, const Magick::Image& block, int x, int y)
 {
     const int w = int(block.columns());
     const int h = int(block.rows());
@@ -210,18 +201,13 @@ void PaintBarcode(const PageRaster& raster, const Magick::Image& block, int x, i
             if (px < 0 || px >= raster.Width)
                 continue;
             const std::uint16_t* source = &pixels[(std::size_t(row) * unsigned(w) + unsigned(column)) * 3];
-            if (rgb) {
-                for (unsigned k = 0; k < 3; ++k)
-                    samples[k] = raster.Bits == 16 ? source[k] : std::uint16_t((source[k] + 128u) / 257u);
-            } else {
-                float colour[3];
-                for (unsigned k = 0; k < 3; ++k)
-                    colour[k] = source[k] == 65535 ? 255.0f : 0.0f;
-                float cmyk[4];
-                CalculateSRGBtoCMYK(cmyk, colour);
-                for (unsigned k = 0; k < raster.Channels; ++k)
-                    samples[k] = k < 4 ? Sample(cmyk[k], raster.Bits, false) : 0;
-            }
+            float colour[3];
+            for (unsigned k = 0; k < 3; ++k)
+                colour[k] = source[k] == 65535 ? 255.0f : 0.0f;
+            float cmyk[4];
+            CalculateSRGBtoCMYK(cmyk, colour);
+            for (unsigned k = 0; k < raster.Channels; ++k)
+                samples[k] = k < 4 ? Sample(cmyk[k], raster.Bits, false) : 0;
             raster.StorePixel(raster.Data + std::size_t(py) * raster.RowBytes() + std::size_t(px) * raster.PixelBytes(),
                               samples);
         }
@@ -233,27 +219,95 @@ int BarcodeTop(const tChartDefinitionData& sheet) { return Pixels(sheet.BarcodeC
 
 using RasterPtr = std::unique_ptr<unsigned char, void (*)(void*)>;
 
-// Writes an RGB or CMYK raster through the image library, uncompressed, one
-// row per strip, 300 ppi.
-void WriteMagick(const QString& pagePath, const PageRaster& raster, const char* map)
+// Checks a page against the image library's own limits (its policy caps a
+// side at 16384 pixels on Debian): it asserts instead of failing beyond them.
+void CheckMagickLimits(int width, int height)
 {
-    // The image library's own limits (its policy caps a side at 16384 pixels
-    // on Debian) are checked first: it asserts instead of failing beyond them.
-    const MagickCore::MagickSizeType width = MagickCore::MagickSizeType(raster.Width);
-    const MagickCore::MagickSizeType height = MagickCore::MagickSizeType(raster.Height);
-    if (width > Magick::ResourceLimits::width() || height > Magick::ResourceLimits::height()
-        || width * height > Magick::ResourceLimits::area())
-        throw std::runtime_error("page larger than the image library's limits");
-    Magick::Image image(std::size_t(raster.Width), std::size_t(raster.Height), map,
-                        raster.Bits == 16 ? Magick::ShortPixel : Magick::CharPixel, raster.Data);
+    const auto w = MagickCore::MagickSizeType(width);
+    const auto h = MagickCore::MagickSizeType(height);
+    if (width <= 0 || height <= 0 || w > Magick::ResourceLimits::width() || h > Magick::ResourceLimits::height()
+        || w * h > Magick::ResourceLimits::area())
+        throw std::runtime_error("page outside the image library's limits");
+}
+
+// A page of the image library: white paper (RGB) or no ink (CMYK), 300 ppi.
+Magick::Image MakeMagickPage(int width, int height, bool cmyk, unsigned bits)
+{
+    CheckMagickLimits(width, height);
+    Magick::Image image(Magick::Geometry(std::size_t(width), std::size_t(height)),
+                        cmyk ? Magick::Color(0, 0, 0, 0) : Magick::Color("white"));
     image.quiet(true);
+    if (cmyk)
+        image.colorspaceType(Magick::CMYKColorspace);
+    // Telling the writer the kind spares it a pass over every pixel to see whether the page is grey.
+    image.type(cmyk ? Magick::ColorSeparationType : Magick::TrueColorType);
     image.magick("TIFF");
-    image.depth(raster.Bits);
+    image.depth(bits);
     image.resolutionUnits(Magick::PixelsPerInchResolution);
     image.density(Magick::Geometry(PAGE_DPI, PAGE_DPI));
     image.compressType(Magick::NoCompression);
     image.defineValue("tiff", "rows-per-strip", "1");
-    image.write(pagePath.toUtf8().toStdString());
+    return image;
+}
+
+// The image library's value of a sample of the page's depth.
+Magick::Quantum ToQuantum(std::uint16_t sample, unsigned bits)
+{
+    return Magick::Quantum(bits == 16 ? sample : sample * 257u);
+}
+
+// Paints every patch straight into the image's pixels: RGB values or CMYK tints.
+bool PaintPatches(Magick::Image& image, const tChartDefinitionData& sheet, bool cmyk, unsigned bits)
+{
+    std::vector<std::vector<int>> index;
+    if (!IndexPatches(sheet, index))
+        return false;
+    const int width = int(image.columns());
+    const int height = int(image.rows());
+    image.modifyImage();
+    Magick::Pixels view(image);
+    for (unsigned a = 0; a < index.size(); ++a) {
+        const auto& place = sheet.AreaCoordinate[a];
+        const int columns = sheet.AreaLayout[a].ColumnCount;
+        for (std::size_t i = 0; i < index[a].size(); ++i) {
+            const int row = int(i / unsigned(columns));
+            const int column = int(i % unsigned(columns));
+            const auto& patch = sheet.PatchColors[index[a][i]];
+            const int left = std::max(COutputImage::GetPatchLeft(place, column), 0);
+            const int top = std::max(COutputImage::GetPatchTop(place, row), 0);
+            const int right = std::min(COutputImage::GetPatchRight(place, column), width);
+            const int bottom = std::min(COutputImage::GetPatchBottom(place, row), height);
+            if (left >= right || top >= bottom)
+                continue;
+            MagickCore::PixelPacket colour {};
+            colour.red = ToQuantum(Sample(patch.ColorValue[0], bits, !cmyk), bits);
+            colour.green = ToQuantum(Sample(patch.ColorValue[1], bits, !cmyk), bits);
+            colour.blue = ToQuantum(Sample(patch.ColorValue[2], bits, !cmyk), bits);
+            colour.opacity = 0;
+            const Magick::Quantum black = cmyk ? ToQuantum(Sample(patch.ColorValue[3], bits, false), bits) : 0;
+            const std::size_t w = std::size_t(right - left);
+            const std::size_t h = std::size_t(bottom - top);
+            MagickCore::PixelPacket* pixels = view.get(left, top, w, h);
+            if (!pixels)
+                throw std::runtime_error("pixels of the page not available");
+            std::fill(pixels, pixels + w * h, colour);
+            if (cmyk) {
+                MagickCore::IndexPacket* inks = view.indexes();
+                if (!inks)
+                    throw std::runtime_error("black channel of the page not available");
+                std::fill(inks, inks + w * h, MagickCore::IndexPacket(black));
+            }
+            view.sync();
+        }
+    }
+    return true;
+}
+
+// Composites the QR block over the page at its corner, cut at the page edge.
+void CompositeBarcode(Magick::Image& image, const Magick::Image& block, const tChartDefinitionData& sheet)
+{
+    if (block.isValid())
+        image.composite(block, BarcodeLeft(sheet), BarcodeTop(sheet), Magick::OverCompositeOp);
 }
 
 } // namespace
@@ -314,7 +368,6 @@ FuncRetCode COutputImage::OutputChartDefinitionTiff(const QString& path, const t
 FuncRetCode COutputImage::CreateBarcodeImage(Magick::Image& out, const tChartDefinitionDataSheets& chart, int sheet,
                                              unsigned bits)
 {
-    Q_UNUSED(bits);
     out = Magick::Image();
     if (chart.Barcode != 1)
         return 0;
@@ -332,6 +385,17 @@ FuncRetCode COutputImage::CreateBarcodeImage(Magick::Image& out, const tChartDef
     qr.read(QFile::encodeName(file).toStdString());
     Magick::Image block(Magick::Geometry(std::size_t(std::max(side, 1)), std::size_t(std::max(side, 1))),
                         Magick::Color("white"));
+    block.quiet(true);
+    const unsigned colorSpace = sheet >= 0 && unsigned(sheet) < chart.SheetCount && chart.Sheets
+        ? FirstColorSpace(chart.Sheets[sheet]) : 0u;
+    if (colorSpace == 1 || colorSpace == 2) {
+        // RGB pages keep the library's sRGB: its "RGB" is linear light and would shift every grey.
+        for (Magick::Image* image : { &qr, &block }) {
+            image->depth(bits);
+            if (colorSpace == 2)
+                image->colorSpace(Magick::CMYKColorspace);
+        }
+    }
     block.composite(qr, (side - int(qr.columns())) / 2, (side - int(qr.rows())) / 2, Magick::OverCompositeOp);
     out = block;
     return 0;
@@ -367,33 +431,26 @@ FuncRetCode COutputImage::OutputPage(const QString& pagePath, const tChartDefini
 bool COutputImage::OutputRGB(const QString& pagePath, const tChartDefinitionData& sheet, const Magick::Image& qrBlock,
                              unsigned bits)
 {
-    PageRaster raster;
-    if (!AllocateRaster(raster, sheet, 3, bits, true))
+    if (Pixels(sheet.Width) <= 0 || Pixels(sheet.Height) <= 0)
         return false;
-    RasterPtr owner(raster.Data, &DelteRasterImage);
-    if (!PaintPatches(raster, sheet, true))
+    Magick::Image image = MakeMagickPage(Pixels(sheet.Width), Pixels(sheet.Height), false, bits);
+    if (!PaintPatches(image, sheet, false, bits))
         return false;
-    if (qrBlock.isValid())
-        PaintBarcode(raster, qrBlock, BarcodeLeft(sheet), BarcodeTop(sheet), true);
-    WriteMagick(pagePath, raster, "RGB");
+    CompositeBarcode(image, qrBlock, sheet);
+    image.write(pagePath.toUtf8().toStdString());
     return true;
 }
 
 bool COutputImage::OutputCMYK(const QString& pagePath, const tChartDefinitionData& sheet, const Magick::Image& qrBlock,
                               unsigned bits)
 {
-    PageRaster raster;
-    raster.Data = CreateRasterImage(sheet, bits);
-    if (!raster.Data)
+    if (Pixels(sheet.Width) <= 0 || Pixels(sheet.Height) <= 0)
         return false;
-    RasterPtr owner(raster.Data, &DelteRasterImage);
-    raster.Width = Pixels(sheet.Width);
-    raster.Height = Pixels(sheet.Height);
-    raster.Channels = 4;
-    raster.Bits = bits;
-    if (qrBlock.isValid())
-        PaintBarcode(raster, qrBlock, BarcodeLeft(sheet), BarcodeTop(sheet), false);
-    WriteMagick(pagePath, raster, "CMYK");
+    Magick::Image image = MakeMagickPage(Pixels(sheet.Width), Pixels(sheet.Height), true, bits);
+    if (!PaintPatches(image, sheet, true, bits))
+        return false;
+    CompositeBarcode(image, qrBlock, sheet);
+    image.write(pagePath.toUtf8().toStdString());
     return true;
 }
 
@@ -414,7 +471,7 @@ bool COutputImage::OutputMultiColor(const QString& pagePath, const tChartDefinit
     raster.Channels = channels;
     raster.Bits = bits;
     if (qrBlock.isValid())
-        PaintBarcode(raster, qrBlock, BarcodeLeft(sheet), BarcodeTop(sheet), false);
+        PaintBarcode(raster, qrBlock, BarcodeLeft(sheet), BarcodeTop(sheet));
 
     TIFF* tiff = TIFFOpen(QFile::encodeName(pagePath).constData(), "w");
     if (!tiff)
@@ -451,9 +508,9 @@ unsigned char* COutputImage::CreateRasterImage(const tChartDefinitionData& sheet
     if (colorSpace < 2 || colorSpace > 6 || (bits != 8 && bits != 16))
         return nullptr;
     PageRaster raster;
-    if (!AllocateRaster(raster, sheet, colorSpace + 2, bits, false))
+    if (!AllocateRaster(raster, sheet, colorSpace + 2, bits))
         return nullptr;
-    if (!PaintPatches(raster, sheet, false)) {
+    if (!PaintPatches(raster, sheet)) {
         DelteRasterImage(raster.Data);
         return nullptr;
     }
