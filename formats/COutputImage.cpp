@@ -310,6 +310,23 @@ void CompositeBarcode(Magick::Image& image, const Magick::Image& block, const tC
         image.composite(block, BarcodeLeft(sheet), BarcodeTop(sheet), Magick::OverCompositeOp);
 }
 
+// An RGB or CMYK page through the image library: false when it has no size or
+// a grid position has no patch.
+bool WriteMagickPage(const QString& pagePath, const tChartDefinitionData& sheet, const Magick::Image& qrBlock,
+                     unsigned bits, bool cmyk)
+{
+    const int width = Pixels(sheet.Width);
+    const int height = Pixels(sheet.Height);
+    if (width <= 0 || height <= 0)
+        return false;
+    Magick::Image image = MakeMagickPage(width, height, cmyk, bits);
+    if (!PaintPatches(image, sheet, cmyk, bits))
+        return false;
+    CompositeBarcode(image, qrBlock, sheet);
+    image.write(pagePath.toUtf8().toStdString());
+    return true;
+}
+
 } // namespace
 
 constexpr unsigned COutputImage::BitsDepth[2];
@@ -431,27 +448,13 @@ FuncRetCode COutputImage::OutputPage(const QString& pagePath, const tChartDefini
 bool COutputImage::OutputRGB(const QString& pagePath, const tChartDefinitionData& sheet, const Magick::Image& qrBlock,
                              unsigned bits)
 {
-    if (Pixels(sheet.Width) <= 0 || Pixels(sheet.Height) <= 0)
-        return false;
-    Magick::Image image = MakeMagickPage(Pixels(sheet.Width), Pixels(sheet.Height), false, bits);
-    if (!PaintPatches(image, sheet, false, bits))
-        return false;
-    CompositeBarcode(image, qrBlock, sheet);
-    image.write(pagePath.toUtf8().toStdString());
-    return true;
+    return WriteMagickPage(pagePath, sheet, qrBlock, bits, false);
 }
 
 bool COutputImage::OutputCMYK(const QString& pagePath, const tChartDefinitionData& sheet, const Magick::Image& qrBlock,
                               unsigned bits)
 {
-    if (Pixels(sheet.Width) <= 0 || Pixels(sheet.Height) <= 0)
-        return false;
-    Magick::Image image = MakeMagickPage(Pixels(sheet.Width), Pixels(sheet.Height), true, bits);
-    if (!PaintPatches(image, sheet, true, bits))
-        return false;
-    CompositeBarcode(image, qrBlock, sheet);
-    image.write(pagePath.toUtf8().toStdString());
-    return true;
+    return WriteMagickPage(pagePath, sheet, qrBlock, bits, true);
 }
 
 bool COutputImage::OutputMultiColor(const QString& pagePath, const tChartDefinitionData& sheet,
