@@ -173,7 +173,8 @@ void CVCMainWindow::SetComponentsDataList()
     connect(m_menuDesignationChart->addAction(tr("Save")), &QAction::triggered, this,
             &CVCMainWindow::actionSaveFileDesignationTriggered);
     QAction* editChart = m_menuDesignationChart->addAction(tr("Edit Chart"));
-    m_menuDesignationChart->addAction(tr("Save Tiff image data"))->setEnabled(false);
+    connect(m_menuDesignationChart->addAction(tr("Save Tiff image data")), &QAction::triggered, this,
+            &CVCMainWindow::actionSaveImageDesignationTriggered);
     connect(m_menuDesignationChart->addAction(tr("Delete")), &QAction::triggered, this,
             &CVCMainWindow::actionDeleteDesignationTriggered);
     QMenu* diameter = m_menuDesignationChart->addMenu(tr("Measurement Area"));

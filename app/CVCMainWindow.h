@@ -135,6 +135,9 @@ public slots:
     void actionFileOpenTriggered();
     void actionSaveFileDesignationTriggered();
 
+    // Chart pages as TIFF images (CVCMainWindowTiff.cpp).
+    void actionSaveImageDesignationTriggered();
+
     // Messages and results of a measurement.
     void ErrorMessage(int errorCode);
     bool MatchingMessageBox(int messageID);

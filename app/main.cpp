@@ -2,14 +2,13 @@
 
 #include "CLanguage.h"
 #include "CModel.h"
+#include "COutputImage.h"
 #include "CSingleApplication.h"
 #include "CVCMainWindow.h"
 #include "CVCStartupScreen.h"
 #include "MessageTables.h"
 #include "Vocabulary.h"
 #include "WindowHelpers.h"
-
-#include <Magick++.h>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -36,7 +35,7 @@ void ShowFailure(int code)
 
 int main(int argc, char** argv)
 {
-    Magick::InitializeMagick(argv[0]);
+    COutputImage::InitializeImageMagick(argv[0]);
 
     CSingleApplication application(argc, argv, true);
     if (application.isRunning())

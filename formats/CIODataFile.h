@@ -291,6 +291,15 @@ public:
     // The reference tables the readers take page sizes, position limits and
     // colour ranges from (the same fixed tables the model answers from).
     static const CResourceData& Resources();
+    // --- Chart pages and scanned sheets as TIFF (CIODataFileTiff.cpp) ---
+    // One TIFF page per sheet at the settings' bit depth (COutputImage).
+    FuncRetCode OutputChartDefinitionTiff(const QString& path, const tChartDefinitionDataSheets& chart);
+    // The scanned sheet images of a measurement, one TIFF file per sheet
+    // named like the chart pages; sheets without an image are skipped.
+    void OutputMeasurementTiffCIS(const QString& path, const tMeasurementDataSheets& measurement);
+    // The index of the first patch at (row, column); -1 when there is none
+    // or when that patch belongs to no area (Area -1).
+    static int IsBlankPatch(const QVector<tChartDefinitionData::PatchColor>& patches, int row, int column);
 
 protected:
     FuncRetCode WriteDensityBytes(const QString& path, const QByteArray& bytes);

@@ -583,6 +583,11 @@ public:
     FuncRetCode InputChartDefinitionCgatsFormatIso12642(tChartDefinitionDataSheets& sheets, const QString& path,
                                                         PatchLocationType type);
     FuncRetCode OutputFileChartData(const QString& path, const tChartDefinitionDataSheets& chart);
+    // Chart pages as TIFF images for printing (CModelTiff.cpp).
+    // One TIFF file per sheet: 0 or the code of COutputImage.
+    FuncRetCode OutputFileChartDataTiff(const QString& path, const tChartDefinitionDataSheets& chart);
+    // The QR image of a payload written to `path` by the VR-8 layer: 0 or 20077.
+    FuncRetCode CreateBarcodeImage(const QString& path, tVR8_BarcodeData payload);
 
 signals:
     void CheckOffDensityBalanceFromFileID(int fileID);

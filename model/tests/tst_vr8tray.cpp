@@ -6,6 +6,7 @@
 
 #include "CDocumentData.h"
 #include "CModel.h"
+#include "COutputImage.h"
 #include "ColorConversion.h"
 #include "Paths.h"
 #include "VR8SDKSimulator.h"
@@ -109,11 +110,15 @@ private slots:
     void emptyTray();
     void landscapePageOfAStoredChart_data();
     void landscapePageOfAStoredChart();
+    void programPagesOfAStoredChart_data();
+    void programPagesOfAStoredChart();
 
 private:
     void WriteQr(const TestChart& chart);
+    // Selects the stored chart in the data list and, as the main window does, the chart a QR code names.
+    bool SelectLikeTheWindow(int chartID);
     // Until the sheet's patches are all shown or an error has been reported.
-    bool WaitForSheet(int patches);
+    bool WaitForSheet(int patches, int milliseconds = 20000);
     // Waits for the sheet and checks that it was recognised in `mode` and measured to its end as the
     // one sheet of the selected measurement, which `sheet` then points to.
     void CheckMeasured(int patches, int mode, const tMeasurementData*& sheet);
@@ -129,7 +134,7 @@ private:
 
 void TestVR8Tray::initTestCase()
 {
-    Magick::InitializeMagick(nullptr);
+    COutputImage::InitializeImageMagick(nullptr);
     QVERIFY(m_dir.isValid());
     m_tray = m_dir.filePath(QStringLiteral("tray"));
     m_qr = m_dir.filePath(QStringLiteral("qr.png"));
@@ -163,11 +168,24 @@ void TestVR8Tray::WriteQr(const TestChart& chart)
     QCOMPARE(VR8_CreateBarcodeImage(QFile::encodeName(m_qr).constData(), &payload, &level, &module), int(VR8_OK));
 }
 
-bool TestVR8Tray::WaitForSheet(int patches)
+bool TestVR8Tray::SelectLikeTheWindow(int chartID)
+{
+    // What the main window does when a QR code names a stored chart.
+    QObject::connect(m_model, &CModel::FindDesignationChartFound, m_model, [this](int id, int pageNo) {
+        m_model->SetSelectDataState(CModel::SELECT_DATASTATE_CHART);
+        m_model->SetSelectFileID(DataTypeDesignationChart, id, 0);
+        m_model->SetChartCurrentPageNo(pageNo);
+        m_model->StartRecognition(1);
+    });
+    m_model->SetSelectDataState(CModel::SELECT_DATASTATE_CHART);
+    return m_model->SetSelectFileID(DataTypeDesignationChart, chartID, 0) == 0;
+}
+
+bool TestVR8Tray::WaitForSheet(int patches, int milliseconds)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 20000) {
+    while (timer.elapsed() < milliseconds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         if (m_patchesShown >= patches || !m_errors.isEmpty()) {
             Drain();
@@ -314,16 +332,7 @@ void TestVR8Tray::landscapePageOfAStoredChart()
     QCOMPARE(m_model->GetDocumentData()->CreateDesignationChart(definition, false), 0);
     FreeChart(definition);
     const int chartID = m_model->GetDocumentData()->GetDesignationChart().last().FileID;
-    // What the main window does when a QR code names a stored chart.
-    QObject::connect(m_model, &CModel::FindDesignationChartFound, m_model, [this](int id, int pageNo) {
-        m_model->SetSelectDataState(CModel::SELECT_DATASTATE_CHART);
-        m_model->SetSelectFileID(DataTypeDesignationChart, id, 0);
-        m_model->SetChartCurrentPageNo(pageNo);
-        m_model->StartRecognition(1);
-    });
-    // The chart selected in the data list.
-    m_model->SetSelectDataState(CModel::SELECT_DATASTATE_CHART);
-    QCOMPARE(m_model->SetSelectFileID(DataTypeDesignationChart, chartID, 0), 0);
+    QVERIFY(SelectLikeTheWindow(chartID));
     QVERIFY(ConnectSimulator(m_model));
     WritePage(page, m_qr, QDir(m_tray).filePath(QStringLiteral("landscape_001.tiff")), false, false, sideways);
     const int patches = int(page.Colours.size());
@@ -356,6 +365,154 @@ void TestVR8Tray::landscapePageOfAStoredChart()
             QVERIFY2(DeltaE(measured, predicted) < 1.0, qPrintable(QStringLiteral("area %1 patch %2").arg(a).arg(p)));
         }
     }
+}
+
+// A chart of the program's own: one area of 5 x 6 patches of 12 mm, `sheets` sheets, QR code top left.
+tChartDefinitionDataSheets ProgramChart(int colorSpace, unsigned sheets)
+{
+    tChartDefinitionDataSheets chart;
+    chart.ChartName = QStringLiteral("PAGES");
+    chart.SheetCount = sheets;
+    chart.MeasurementDiameter = 2;
+    chart.Barcode = 1;
+    chart.Recog = VR8_RECOG_DEFINITION;
+    chart.Sheets = new tChartDefinitionData[sheets]();
+    const int rows = 5, columns = 6;
+    for (unsigned s = 0; s < sheets; ++s) {
+        tChartDefinitionData& sheet = chart.Sheets[s];
+        sheet.Width = 21000;
+        sheet.Height = 29700;
+        sheet.AreaCount = 1;
+        sheet.AreaLayout[0] = { rows, columns, rows * columns };
+        sheet.AreaCoordinate[0] = { 2000, 6000, 1200, 1200, 1500, 1500 };
+        sheet.BarcodeCoordinate = { 1000, 1000, 0, 0 };
+        sheet.ImageDPI = 300;
+        sheet.PatchCount = unsigned(rows * columns);
+        sheet.PatchColors = new tChartDefinitionData::PatchColor[sheet.PatchCount]();
+        for (int i = 0; i < rows * columns; ++i) {
+            auto& patch = sheet.PatchColors[i];
+            patch.ID = int(s) * rows * columns + i + 1;
+            patch.Row = i / columns;
+            patch.Column = i % columns;
+            patch.ColorSpace = colorSpace;
+            for (int k = 0; k < colorSpace + 2; ++k)
+                patch.ColorValue[k] = colorSpace == 1 ? float(40 + (i * 37 + k * 71 + int(s) * 13) % 180)
+                                                      : float((i * 17 + k * 29 + int(s) * 7) % 80);
+        }
+        chart.ChartPatchCount += sheet.PatchCount;
+    }
+    return chart;
+}
+
+void TestVR8Tray::programPagesOfAStoredChart_data()
+{
+    QTest::addColumn<int>("colorSpace");
+    QTest::addColumn<int>("bitsChoice");
+    QTest::addColumn<unsigned>("sheets");
+    QTest::addColumn<bool>("reverse");
+    QTest::newRow("RGB 8 bit") << 1 << 0 << 1u << false;
+    QTest::newRow("CMYK 16 bit") << 2 << 1 << 1u << false;
+    QTest::newRow("6 inks 16 bit") << 4 << 1 << 1u << false;
+    QTest::newRow("two CMYK pages in order") << 2 << 0 << 2u << false;
+    QTest::newRow("two CMYK pages in reverse order") << 2 << 0 << 2u << true;
+}
+
+void TestVR8Tray::programPagesOfAStoredChart()
+{
+    // The program's own TIFF pages of a stored QR chart, laid into the tray: each is matched to the chart
+    // by its QR code and measured into one measurement, every sheet on its own page, with the colours
+    // printed there.
+    QFETCH(int, colorSpace);
+    QFETCH(int, bitsChoice);
+    QFETCH(unsigned, sheets);
+    QFETCH(bool, reverse);
+    tChartDefinitionDataSheets definition = ProgramChart(colorSpace, sheets);
+    QCOMPARE(m_model->GetDocumentData()->CreateDesignationChart(definition, false), 0);
+    const int chartID = m_model->GetDocumentData()->GetDesignationChart().last().FileID;
+    m_model->GetSetting().TiffBitDepth = bitsChoice;
+    const QString pages = m_dir.filePath(QStringLiteral("pages"));
+    QVERIFY(QDir(pages).removeRecursively() && QDir().mkpath(pages));
+    QCOMPARE(m_model->OutputFileChartDataTiff(pages + QStringLiteral("/chart.tiff"), definition), 0);
+    QVERIFY(SelectLikeTheWindow(chartID));
+    QVERIFY(ConnectSimulator(m_model));
+    // The pages go in one by one, each once the one before it is measured.
+    const int patches = int(definition.Sheets[0].PatchCount);
+    for (unsigned i = 0; i < sheets; ++i) {
+        const unsigned s = reverse ? sheets - 1 - i : i;
+        const QString page = pages + QStringLiteral("/chart_%1.tiff").arg(s + 1, 3, 10, QLatin1Char('0'));
+        const QString name = QStringLiteral("sheet%1.tiff").arg(s + 1);
+        QVERIFY(QFile::copy(page, QDir(m_tray).filePath(QStringLiteral(".") + name)));
+        QVERIFY(QFile::rename(QDir(m_tray).filePath(QStringLiteral(".") + name), QDir(m_tray).filePath(name)));
+        const int expected = patches * int(i + 1);
+        const bool finished = WaitForSheet(expected, 30000);
+        QEXPECT_FAIL("two CMYK pages in reverse order",
+                     "a later sheet of a stored QR chart fed first stays in pre-scanning", Abort);
+        QVERIFY2(finished, qPrintable(QStringLiteral("sheet %1: patches shown %2, statuses %3")
+                                          .arg(s + 1)
+                                          .arg(m_patchesShown)
+                                          .arg([this] {
+                                              QStringList l;
+                                              for (int v : m_statuses)
+                                                  l << QString::number(v);
+                                              return l.join(' ');
+                                          }())));
+        QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
+    }
+    QCOMPARE(m_patchesShown, patches * int(sheets));
+    tMeasurementDataSheets* measure = nullptr;
+    m_model->GetSelectMeasurementData(&measure);
+    QVERIFY(measure);
+    QCOMPARE(measure->SheetCount, sheets);
+    // The extra inks as the settings name them, which the page's resources carry.
+    std::vector<float> inkLabs;
+    for (int k = 4; k < 8; ++k) {
+        const tSetting::Channel ink = m_model->GetSetting().Channels.value(k);
+        inkLabs.insert(inkLabs.end(), { ink.L / 100.0f, ink.A / 100.0f, ink.B / 100.0f });
+    }
+    double sum = 0.0;
+    double worst = 0.0;
+    int counted = 0;
+    QSet<int> pagesMeasured;
+    for (unsigned m = 0; m < measure->SheetCount; ++m) {
+        const tMeasurementData& sheet = measure->Sheets[m];
+        QVERIFY(sheet.Page >= 1 && unsigned(sheet.Page) <= sheets);
+        pagesMeasured.insert(sheet.Page);
+        const tChartDefinitionData& designed = definition.Sheets[sheet.Page - 1];
+        QCOMPARE(sheet.MeasuredCount, patches);
+        for (int p = 0; p < sheet.PatchCount; ++p) {
+            const auto& entry = sheet.MeasureData[p];
+            const tChartDefinitionData::PatchColor* patch = nullptr;
+            for (unsigned d = 0; d < designed.PatchCount; ++d)
+                if (designed.PatchColors[d].Row == entry.Row && designed.PatchColors[d].Column == entry.Column)
+                    patch = &designed.PatchColors[d];
+            QVERIFY(patch);
+            float measured[3];
+            float expected[3];
+            LabM1(entry.PreRadFactor.Value, measured);
+            if (colorSpace == 1) {
+                CalculateSRGBtoLAB(expected, patch->ColorValue);
+            } else {
+                std::vector<float> block(VR8_BLOCK_VALUES);
+                QCOMPARE(VR8Sim_PrintedBlock(patch->ColorValue, unsigned(colorSpace + 2), inkLabs.data(), block.data()),
+                         0);
+                LabM1(block.data(), expected);
+            }
+            const double e = DeltaE(measured, expected);
+            sum += e;
+            worst = std::max(worst, e);
+            ++counted;
+        }
+    }
+    QCOMPARE(unsigned(pagesMeasured.size()), sheets);
+    const double mean = sum / counted;
+    qInfo("program's pages: dE*ab (M1, D50, 2 degrees) mean %.2f, worst %.2f", mean, worst);
+    if (colorSpace == 1) {
+        QVERIFY(mean < 3.0);
+        QVERIFY(worst < 6.0);
+    } else {
+        QVERIFY(worst < 1.0);
+    }
+    FreeChart(definition);
 }
 
 QTEST_MAIN(TestVR8Tray)

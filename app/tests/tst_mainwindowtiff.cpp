@@ -1,0 +1,241 @@
+// "Save Tiff image data" in the data list's chart menu, offscreen: the refusals of QR charts with long
+// names or too many sheets, the save dialog and its overwrite question, the pages written, and the
+// message of a failed output.
+#include <QAction>
+#include <QFileDialog>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "CDocumentData.h"
+#include "CLanguage.h"
+#include "CModel.h"
+#include "COutputImage.h"
+#include "CVCMainWindow.h"
+#include "MessageTables.h"
+#include "ModalWatcher.h"
+#include "Paths.h"
+#include "TiffTestChart.h"
+#include "VR8SDKSimulator.h"
+#include "Vocabulary.h"
+#include "ui_MainWindow.h"
+
+namespace {
+
+const QString NAME_TOO_LONG = QStringLiteral(
+    "The chart name is too long. If you want save the TIFF image of the chart with QR code, please be less than 16 "
+    "characters.");
+const QString TOO_MANY_PAGES = QStringLiteral(
+    "The chart is too many pages. If you want save the TIFF image of the chart with QR code, please be less than 100 "
+    "pages.");
+const QString CANNOT_CREATE = QStringLiteral("Tiff image cannot be created.");
+
+} // namespace
+
+class TestMainWindowTiff : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void limits_data();
+    void limits();
+    void overwrite_data();
+    void overwrite();
+    void failedOutput();
+
+private:
+    // Stores the chart and makes its row the current one.
+    bool StoreAndSelect(tChartDefinitionDataSheets& chart);
+    // The save dialog: records the proposed name, chooses `fileName` the first two times, then cancels.
+    void AnswerSaveDialog(const QString& fileName);
+    QAction* SaveTiffAction() const;
+
+    QStringList m_arguments { QStringLiteral("Mervik") };
+    CLanguage* m_language = nullptr;
+    CModel* m_model = nullptr;
+    CVCMainWindow* m_window = nullptr;
+    ModalWatcher* m_watcher = nullptr;
+    QTemporaryDir m_dir;
+    QStringList m_proposed;
+    QList<QPointer<QDialog>> m_seenDialogs;
+};
+
+void TestMainWindowTiff::initTestCase()
+{
+    COutputImage::InitializeImageMagick("tst_mainwindowtiff");
+    QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
+    QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
+    SetTranslate();
+    SetTranslateError();
+}
+
+void TestMainWindowTiff::init()
+{
+    VR8Sim_Reset();
+    m_watcher = new ModalWatcher();
+    m_language = new CLanguage();
+    m_model = new CModel(m_language, &m_arguments);
+    QCOMPARE(m_model->Initialize(), 0);
+    m_model->SetSavePath(m_dir.path());
+    m_window = new CVCMainWindow(m_model);
+    QCOMPARE(m_window->Initialize(), 0);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_proposed.clear();
+    m_seenDialogs.clear();
+}
+
+void TestMainWindowTiff::cleanup()
+{
+    m_window->close();
+    delete m_window;
+    m_window = nullptr;
+    m_model->Finalize();
+    delete m_model;
+    m_model = nullptr;
+    delete m_language;
+    m_language = nullptr;
+    delete m_watcher;
+    m_watcher = nullptr;
+    QDir(m_dir.path()).removeRecursively();
+    QDir().mkpath(m_dir.path());
+    QDir(GetHomeDirectory()).removeRecursively();
+}
+
+bool TestMainWindowTiff::StoreAndSelect(tChartDefinitionDataSheets& chart)
+{
+    const bool stored = FuncSucceeded(m_model->GetDocumentData()->CreateDesignationChart(chart, true));
+    FreeChart(chart);
+    if (!stored)
+        return false;
+    QTreeWidget* tree = m_window->GetForm()->treeDesignation;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        if (tree->topLevelItem(i)->text(0) == m_model->GetDocumentData()->GetDesignationChart().last().Name) {
+            tree->setCurrentItem(tree->topLevelItem(i));
+            return m_model->GetSelectChartDefinition() != nullptr;
+        }
+    }
+    return false;
+}
+
+void TestMainWindowTiff::AnswerSaveDialog(const QString& fileName)
+{
+    m_watcher->onDialog = [this, fileName](QDialog* dialog) {
+        for (const QPointer<QDialog>& seen : m_seenDialogs)
+            if (seen == dialog)
+                return;
+        m_seenDialogs << dialog;
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        if (!files) {
+            dialog->reject();
+            return;
+        }
+        m_proposed << QFileInfo(files->selectedFiles().value(0)).fileName();
+        if (m_proposed.size() > 2) {
+            files->reject();
+            return;
+        }
+        files->selectFile(m_dir.filePath(fileName));
+        static_cast<QDialog*>(files)->accept();
+    };
+}
+
+QAction* TestMainWindowTiff::SaveTiffAction() const
+{
+    for (QAction* action : m_window->findChildren<QAction*>())
+        if (action->text() == QStringLiteral("Save Tiff image data"))
+            return action;
+    return nullptr;
+}
+
+void TestMainWindowTiff::limits_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<unsigned>("sheets");
+    QTest::addColumn<int>("barcode");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("QR chart, name of 16 characters") << "ABCDEFGHIJKLMNOP" << 1u << 1 << QString();
+    QTest::newRow("QR chart, name of 17 characters") << "ABCDEFGHIJKLMNOPQ" << 1u << 1 << NAME_TOO_LONG;
+    QTest::newRow("QR chart of 101 sheets") << "MANY" << 101u << 1 << TOO_MANY_PAGES;
+    QTest::newRow("no QR code, name of 17 characters") << "ABCDEFGHIJKLMNOPQ" << 1u << 0 << QString();
+}
+
+void TestMainWindowTiff::limits()
+{
+    QFETCH(QString, name);
+    QFETCH(unsigned, sheets);
+    QFETCH(int, barcode);
+    QFETCH(QString, refusal);
+    tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, 2, 2, 3, sheets, barcode, 0, name);
+    QVERIFY(StoreAndSelect(chart));
+    AnswerSaveDialog(QStringLiteral("page.tiff"));
+    QAction* action = SaveTiffAction();
+    QVERIFY(action);
+    QVERIFY(action->isEnabled());
+    action->trigger();
+    if (!refusal.isEmpty()) {
+        QCOMPARE(m_watcher->boxes, QStringList { refusal });
+        QVERIFY(m_proposed.isEmpty());
+        QVERIFY(QDir(m_dir.path()).entryList(QDir::Files).isEmpty());
+        return;
+    }
+    QCOMPARE(m_watcher->boxes, QStringList());
+    QCOMPARE(m_proposed, QStringList { name + QStringLiteral(".tiff") });
+    const TiffPage page = ReadTiffPage(m_dir.filePath(QStringLiteral("page_001.tiff")));
+    QVERIFY(page.Read);
+    QCOMPARE(int(page.Width), 2480);
+    QCOMPARE(int(page.Samples), 4);
+    QCOMPARE(m_model->GetSavePath(), QFileInfo(m_dir.path()).absoluteFilePath());
+}
+
+void TestMainWindowTiff::overwrite_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("overwrite") << true;
+    QTest::newRow("choose again, then cancel") << false;
+}
+
+void TestMainWindowTiff::overwrite()
+{
+    QFETCH(bool, yes);
+    QFile old(m_dir.filePath(QStringLiteral("page_001.tiff")));
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, 1, 2, 3, 1, 1);
+    QVERIFY(StoreAndSelect(chart));
+    AnswerSaveDialog(QStringLiteral("page.tiff"));
+    m_watcher->answer = yes ? QMessageBox::Yes : QMessageBox::No;
+    m_window->actionSaveImageDesignationTriggered();
+    const QString question = QStringLiteral("page.tiff already exists. Are you sure you want to overwrite?");
+    if (yes) {
+        QCOMPARE(m_watcher->boxes, QStringList { question });
+        QCOMPARE(m_proposed.size(), 1);
+        QVERIFY(ReadTiffPage(old.fileName()).Read);
+    } else {
+        // Each No shows the dialog again with the same proposal; the third time it is cancelled.
+        QCOMPARE(m_watcher->boxes, QStringList({ question, question }));
+        QCOMPARE(m_proposed, QStringList({ "TIFFTEST.tiff", "TIFFTEST.tiff", "TIFFTEST.tiff" }));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old"));
+    }
+}
+
+void TestMainWindowTiff::failedOutput()
+{
+    // The QR image of the chart's only sheet cannot be made.
+    tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, 2, 2, 3, 1, 1);
+    QVERIFY(StoreAndSelect(chart));
+    AnswerSaveDialog(QStringLiteral("page.tiff"));
+    QCOMPARE(VR8Sim_FailCall("VR8_CreateBarcodeImage", 2001, 1), 0);
+    m_window->actionSaveImageDesignationTriggered();
+    QCOMPARE(m_watcher->boxes, QStringList { CANNOT_CREATE });
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("page_001.tiff"))));
+}
+
+QTEST_MAIN(TestMainWindowTiff)
+#include "tst_mainwindowtiff.moc"

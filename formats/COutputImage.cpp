@@ -1,0 +1,627 @@
+// Chart pages as TIFF images: page rasters, the QR block, and the RGB, CMYK and multi-ink writers.
+#include "COutputImage.h"
+
+#include "CModel.h"
+#include "ColorConversion.h"
+#include "Paths.h"
+#include "RecordHelpers.h"
+#include "Units.h"
+
+#include <Magick++.h>
+#include <tiffio.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int PAGE_DPI = 300;
+constexpr unsigned UNIT_MM = 0;
+// The largest raster a page may take; larger pages fail instead of asking
+// the system for memory it will not have.
+constexpr std::uint64_t RASTER_MAX_BYTES = std::uint64_t(1) << 32;
+
+// A length in 0.01 mm as whole pixels at 300 ppi, truncated toward zero; the
+// arithmetic is wide so that a damaged chart cannot overflow it.
+int Pixels(std::int64_t scaled)
+{
+    const double px = std::trunc(double(PAGE_DPI) * double(scaled) / 25.4 / 100.0);
+    const double limit = double(std::numeric_limits<int>::max() / 2);
+    return int(std::clamp(px, -limit, limit));
+}
+
+unsigned FirstColorSpace(const tChartDefinitionData& sheet)
+{
+    return sheet.PatchCount > 0 && sheet.PatchColors ? unsigned(sheet.PatchColors[0].ColorSpace) : 0u;
+}
+
+// The sample of a tint 0..100, or of an RGB value 0..255 when `rgb`.
+std::uint16_t Sample(float value, unsigned bits, bool rgb)
+{
+    const double full = bits == 16 ? 65535.0 : 255.0;
+    const double v = rgb ? std::round(double(value) / 255.0 * full) : std::trunc(double(value) / 100.0 * full);
+    return std::uint16_t(std::clamp(v, 0.0, full));
+}
+
+// The raster of an ink page, `channels` samples per pixel, 0 being no ink.
+struct PageRaster
+{
+    int Width = 0;
+    int Height = 0;
+    unsigned Channels = 0;
+    unsigned Bits = 8;
+    unsigned char* Data = nullptr;
+
+    std::size_t PixelBytes() const { return std::size_t(Channels) * (Bits / 8); }
+    std::size_t RowBytes() const { return PixelBytes() * std::size_t(Width); }
+
+    // Writes one pixel's samples, given as 16-bit values of the raster's depth.
+    void StorePixel(unsigned char* at, const std::uint16_t* samples) const
+    {
+        if (Bits == 16) {
+            std::memcpy(at, samples, PixelBytes());
+        } else {
+            for (unsigned k = 0; k < Channels; ++k)
+                at[k] = static_cast<unsigned char>(samples[k]);
+        }
+    }
+
+    // Fills the rectangle [left, right) x [top, bottom), cut at the page edge.
+    void Fill(int left, int top, int right, int bottom, const std::uint16_t* samples) const
+    {
+        left = std::max(left, 0);
+        top = std::max(top, 0);
+        right = std::min(right, Width);
+        bottom = std::min(bottom, Height);
+        if (left >= right || top >= bottom)
+            return;
+        const std::size_t pixel = PixelBytes();
+        unsigned char* first = Data + std::size_t(top) * RowBytes() + std::size_t(left) * pixel;
+        StorePixel(first, samples);
+        const std::size_t span = std::size_t(right - left) * pixel;
+        // Double the filled part of the first row until the span is full, then copy that row down.
+        for (std::size_t done = pixel; done < span;) {
+            const std::size_t n = std::min(done, span - done);
+            std::memcpy(first + done, first, n);
+            done += n;
+        }
+        for (int y = top + 1; y < bottom; ++y)
+            std::memcpy(first + std::size_t(y - top) * RowBytes(), first, span);
+    }
+};
+
+// Allocates the raster of an ink page, no ink anywhere: false when the page has no size or the
+// raster would be too large or cannot be had.
+bool AllocateRaster(PageRaster& raster, const tChartDefinitionData& sheet, unsigned channels, unsigned bits)
+{
+    raster.Width = Pixels(sheet.Width);
+    raster.Height = Pixels(sheet.Height);
+    raster.Channels = channels;
+    raster.Bits = bits;
+    if (raster.Width <= 0 || raster.Height <= 0 || channels == 0)
+        return false;
+    const std::uint64_t bytes = std::uint64_t(raster.Width) * std::uint64_t(raster.Height) * raster.PixelBytes();
+    if (bytes > RASTER_MAX_BYTES || bytes > std::numeric_limits<std::size_t>::max())
+        return false;
+    raster.Data = static_cast<unsigned char*>(std::calloc(std::size_t(bytes), 1));
+    return raster.Data != nullptr;
+}
+
+// The patch of every grid position of every area, found by one pass over the
+// patch list: false when a position has none (an area whose grid holds more
+// positions than the sheet has patches fails before anything is allocated).
+bool IndexPatches(const tChartDefinitionData& sheet, std::vector<std::vector<int>>& index)
+{
+    const unsigned areas = std::min(sheet.AreaCount, unsigned(CHART_AREA_MAX));
+    index.assign(areas, {});
+    if (sheet.PatchCount > 0 && !sheet.PatchColors)
+        return false;
+    for (unsigned a = 0; a < areas; ++a) {
+        const auto& layout = sheet.AreaLayout[a];
+        if (layout.RowCount <= 0)
+            continue;
+        if (layout.ColumnCount <= 0)
+            return false;
+        const std::int64_t positions = std::int64_t(layout.RowCount) * layout.ColumnCount;
+        if (positions > std::int64_t(sheet.PatchCount))
+            return false;
+        index[a].assign(std::size_t(positions), -1);
+    }
+    for (unsigned p = 0; p < sheet.PatchCount; ++p) {
+        const auto& patch = sheet.PatchColors[p];
+        if (patch.Area < 0 || unsigned(patch.Area) >= areas || index[unsigned(patch.Area)].empty())
+            continue;
+        const auto& layout = sheet.AreaLayout[patch.Area];
+        if (patch.Row < 0 || patch.Row >= layout.RowCount || patch.Column < 0 || patch.Column >= layout.ColumnCount)
+            continue;
+        int& slot = index[unsigned(patch.Area)][std::size_t(patch.Row) * unsigned(layout.ColumnCount) + unsigned(patch.Column)];
+        if (slot < 0)
+            slot = int(p);
+    }
+    for (const auto& area : index)
+        if (std::find(area.begin(), area.end(), -1) != area.end())
+            return false;
+    return true;
+}
+
+// Paints every patch into an ink raster: the first `channels` tints of each.
+bool PaintPatches(const PageRaster& raster, const tChartDefinitionData& sheet)
+{
+    std::vector<std::vector<int>> index;
+    if (!IndexPatches(sheet, index))
+        return false;
+    std::uint16_t samples[PATCH_COLOR_VALUE_MAX] = {};
+    for (unsigned a = 0; a < index.size(); ++a) {
+        const auto& place = sheet.AreaCoordinate[a];
+        const int columns = sheet.AreaLayout[a].ColumnCount;
+        for (std::size_t i = 0; i < index[a].size(); ++i) {
+            const int row = int(i / unsigned(columns));
+            const int column = int(i % unsigned(columns));
+            const auto& patch = sheet.PatchColors[index[a][i]];
+            for (unsigned k = 0; k < raster.Channels && k < PATCH_COLOR_VALUE_MAX; ++k)
+                samples[k] = Sample(patch.ColorValue[k], raster.Bits, false);
+            const int left = COutputImage::GetPatchLeft(place, column);
+            const int top = COutputImage::GetPatchTop(place, row);
+            raster.Fill(left, top, left + COutputImage::GetPatchWidth(place), top + COutputImage::GetPatchHeight(place),
+                        samples);
+        }
+    }
+    return true;
+}
+
+// Paints the QR block into an ink raster with its top-left corner at (x, y),
+// cut at the page edge: each pixel black or white (full scale or not) turned
+// into CMYK, with no extra ink.
+void PaintBarcode(const PageRaster& raster, const Magick::Image& block, int x, int y)
+{
+    const int w = int(block.columns());
+    const int h = int(block.rows());
+    if (w <= 0 || h <= 0)
+        return;
+    std::vector<std::uint16_t> pixels(std::size_t(w) * std::size_t(h) * 3);
+    const_cast<Magick::Image&>(block).write(0, 0, std::size_t(w), std::size_t(h), "RGB", Magick::ShortPixel,
+                                            pixels.data());
+    std::uint16_t samples[PATCH_COLOR_VALUE_MAX] = {};
+    for (int row = 0; row < h; ++row) {
+        const int py = y + row;
+        if (py < 0 || py >= raster.Height)
+            continue;
+        for (int column = 0; column < w; ++column) {
+            const int px = x + column;
+            if (px < 0 || px >= raster.Width)
+                continue;
+            const std::uint16_t* source = &pixels[(std::size_t(row) * unsigned(w) + unsigned(column)) * 3];
+            float colour[3];
+            for (unsigned k = 0; k < 3; ++k)
+                colour[k] = source[k] == 65535 ? 255.0f : 0.0f;
+            float cmyk[4];
+            CalculateSRGBtoCMYK(cmyk, colour);
+            for (unsigned k = 0; k < raster.Channels; ++k)
+                samples[k] = k < 4 ? Sample(cmyk[k], raster.Bits, false) : 0;
+            raster.StorePixel(raster.Data + std::size_t(py) * raster.RowBytes() + std::size_t(px) * raster.PixelBytes(),
+                              samples);
+        }
+    }
+}
+
+int BarcodeLeft(const tChartDefinitionData& sheet) { return Pixels(sheet.BarcodeCoordinate.LeftTopX); }
+int BarcodeTop(const tChartDefinitionData& sheet) { return Pixels(sheet.BarcodeCoordinate.LeftTopY); }
+
+using RasterPtr = std::unique_ptr<unsigned char, void (*)(void*)>;
+
+// Checks a page against the image library's own limits (its policy caps a
+// side at 16384 pixels on Debian): it asserts instead of failing beyond them.
+void CheckMagickLimits(int width, int height)
+{
+    const auto w = MagickCore::MagickSizeType(width);
+    const auto h = MagickCore::MagickSizeType(height);
+    if (width <= 0 || height <= 0 || w > Magick::ResourceLimits::width() || h > Magick::ResourceLimits::height()
+        || w * h > Magick::ResourceLimits::area())
+        throw std::runtime_error("page outside the image library's limits");
+}
+
+// A page of the image library: white paper (RGB) or no ink (CMYK), 300 ppi.
+Magick::Image MakeMagickPage(int width, int height, bool cmyk, unsigned bits)
+{
+    CheckMagickLimits(width, height);
+    Magick::Image image(Magick::Geometry(std::size_t(width), std::size_t(height)),
+                        cmyk ? Magick::Color(0, 0, 0, 0) : Magick::Color("white"));
+    image.quiet(true);
+    if (cmyk)
+        image.colorspaceType(Magick::CMYKColorspace);
+    // Telling the writer the kind spares it a pass over every pixel to see whether the page is grey.
+    image.type(cmyk ? Magick::ColorSeparationType : Magick::TrueColorType);
+    image.magick("TIFF");
+    image.depth(bits);
+    image.resolutionUnits(Magick::PixelsPerInchResolution);
+    image.density(Magick::Geometry(PAGE_DPI, PAGE_DPI));
+    image.compressType(Magick::NoCompression);
+    image.defineValue("tiff", "rows-per-strip", "1");
+    return image;
+}
+
+// The image library's value of a sample of the page's depth.
+Magick::Quantum ToQuantum(std::uint16_t sample, unsigned bits)
+{
+    return Magick::Quantum(bits == 16 ? sample : sample * 257u);
+}
+
+// Paints every patch straight into the image's pixels: RGB values or CMYK tints.
+bool PaintPatches(Magick::Image& image, const tChartDefinitionData& sheet, bool cmyk, unsigned bits)
+{
+    std::vector<std::vector<int>> index;
+    if (!IndexPatches(sheet, index))
+        return false;
+    const int width = int(image.columns());
+    const int height = int(image.rows());
+    image.modifyImage();
+    Magick::Pixels view(image);
+    for (unsigned a = 0; a < index.size(); ++a) {
+        const auto& place = sheet.AreaCoordinate[a];
+        const int columns = sheet.AreaLayout[a].ColumnCount;
+        for (std::size_t i = 0; i < index[a].size(); ++i) {
+            const int row = int(i / unsigned(columns));
+            const int column = int(i % unsigned(columns));
+            const auto& patch = sheet.PatchColors[index[a][i]];
+            const int left = std::max(COutputImage::GetPatchLeft(place, column), 0);
+            const int top = std::max(COutputImage::GetPatchTop(place, row), 0);
+            const int right = std::min(COutputImage::GetPatchRight(place, column), width);
+            const int bottom = std::min(COutputImage::GetPatchBottom(place, row), height);
+            if (left >= right || top >= bottom)
+                continue;
+            MagickCore::PixelPacket colour {};
+            colour.red = ToQuantum(Sample(patch.ColorValue[0], bits, !cmyk), bits);
+            colour.green = ToQuantum(Sample(patch.ColorValue[1], bits, !cmyk), bits);
+            colour.blue = ToQuantum(Sample(patch.ColorValue[2], bits, !cmyk), bits);
+            colour.opacity = 0;
+            const Magick::Quantum black = cmyk ? ToQuantum(Sample(patch.ColorValue[3], bits, false), bits) : 0;
+            const std::size_t w = std::size_t(right - left);
+            const std::size_t h = std::size_t(bottom - top);
+            MagickCore::PixelPacket* pixels = view.get(left, top, w, h);
+            if (!pixels)
+                throw std::runtime_error("pixels of the page not available");
+            std::fill(pixels, pixels + w * h, colour);
+            if (cmyk) {
+                MagickCore::IndexPacket* inks = view.indexes();
+                if (!inks)
+                    throw std::runtime_error("black channel of the page not available");
+                std::fill(inks, inks + w * h, MagickCore::IndexPacket(black));
+            }
+            view.sync();
+        }
+    }
+    return true;
+}
+
+// Composites the QR block over the page at its corner, cut at the page edge.
+void CompositeBarcode(Magick::Image& image, const Magick::Image& block, const tChartDefinitionData& sheet)
+{
+    if (block.isValid())
+        image.composite(block, BarcodeLeft(sheet), BarcodeTop(sheet), Magick::OverCompositeOp);
+}
+
+// An RGB or CMYK page through the image library: false when it has no size or
+// a grid position has no patch.
+bool WriteMagickPage(const QString& pagePath, const tChartDefinitionData& sheet, const Magick::Image& qrBlock,
+                     unsigned bits, bool cmyk)
+{
+    const int width = Pixels(sheet.Width);
+    const int height = Pixels(sheet.Height);
+    if (width <= 0 || height <= 0)
+        return false;
+    Magick::Image image = MakeMagickPage(width, height, cmyk, bits);
+    if (!PaintPatches(image, sheet, cmyk, bits))
+        return false;
+    CompositeBarcode(image, qrBlock, sheet);
+    image.write(pagePath.toUtf8().toStdString());
+    return true;
+}
+
+} // namespace
+
+constexpr unsigned COutputImage::BitsDepth[2];
+
+COutputImage::COutputImage(CModel* model)
+    : m_model(model)
+{
+}
+
+COutputImage::~COutputImage() = default;
+
+void COutputImage::InitializeImageMagick(const char* path)
+{
+    Magick::InitializeMagick(path);
+}
+
+QString COutputImage::PagePath(const QString& path, unsigned index)
+{
+    const QString number = QStringLiteral("_%1").arg(index + 1, 3, 10, QLatin1Char('0'));
+    const QString name = QFileInfo(path).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (name.isEmpty() || dot < 0)
+        return path + number;
+    const int at = path.size() - name.size() + dot;
+    return path.left(at) + number + path.mid(at);
+}
+
+FuncRetCode COutputImage::OutputChartDefinitionTiff(const QString& path, const tChartDefinitionDataSheets& chart,
+                                                    ExportImageBits bitsChoice)
+{
+    const unsigned bits = BitsDepth[bitsChoice == 1 ? 1 : 0];
+    FuncRetCode barcodeFailure = 0;
+    QString pagePath;
+    try {
+        for (unsigned i = 0; i < chart.SheetCount && chart.Sheets; ++i) {
+            Magick::Image block;
+            const FuncRetCode made = CreateBarcodeImage(block, chart, int(i), bits);
+            if (made != 0) {
+                if (barcodeFailure == 0)
+                    barcodeFailure = made;
+                continue;
+            }
+            pagePath = PagePath(path, i);
+            if (OutputPage(pagePath, chart.Sheets[i], block, bits) != 0)
+                return ErrorPage;
+            pagePath.clear();
+        }
+    } catch (const std::exception&) {
+        if (!pagePath.isEmpty())
+            QFile::remove(pagePath);
+        return ErrorImageLibrary;
+    }
+    return barcodeFailure;
+}
+
+FuncRetCode COutputImage::CreateBarcodeImage(Magick::Image& out, const tChartDefinitionDataSheets& chart, int sheet,
+                                             unsigned bits)
+{
+    out = Magick::Image();
+    if (chart.Barcode != 1)
+        return 0;
+    const tVR8_BarcodeData payload = CreateBarcodeData(chart, sheet);
+    const QString file = GetBarcodeImageFilePath();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    const FuncRetCode made = m_model->CreateBarcodeImage(file, payload);
+    if (made != 0)
+        return made;
+    const int margin = ConvertUnitDataFromPixel(UNIT_MM, m_model->GetBarcodeImageMargin(), PAGE_DPI);
+    const int pad = Pixels(1000 - margin);
+    const int side = m_model->GetBarcodeSize(payload) + 2 * pad;
+    Magick::Image qr;
+    qr.quiet(true);
+    qr.read(QFile::encodeName(file).toStdString());
+    Magick::Image block(Magick::Geometry(std::size_t(std::max(side, 1)), std::size_t(std::max(side, 1))),
+                        Magick::Color("white"));
+    block.quiet(true);
+    const unsigned colorSpace = sheet >= 0 && unsigned(sheet) < chart.SheetCount && chart.Sheets
+        ? FirstColorSpace(chart.Sheets[sheet]) : 0u;
+    if (colorSpace == 1 || colorSpace == 2) {
+        // RGB pages keep the library's sRGB: its "RGB" is linear light and would shift every grey.
+        for (Magick::Image* image : { &qr, &block }) {
+            image->depth(bits);
+            if (colorSpace == 2)
+                image->colorSpace(Magick::CMYKColorspace);
+        }
+    }
+    block.composite(qr, (side - int(qr.columns())) / 2, (side - int(qr.rows())) / 2, Magick::OverCompositeOp);
+    out = block;
+    return 0;
+}
+
+FuncRetCode COutputImage::OutputPage(const QString& pagePath, const tChartDefinitionData& sheet,
+                                     Magick::Image& qrBlock, unsigned bits)
+{
+    const unsigned colorSpace = FirstColorSpace(sheet);
+    bool written = false;
+    FuncRetCode failure = 0;
+    try {
+        if (colorSpace == 2) {
+            written = OutputCMYK(pagePath, sheet, qrBlock, bits);
+            failure = ErrorCMYKPage;
+        } else if (colorSpace == 1) {
+            written = OutputRGB(pagePath, sheet, qrBlock, bits);
+            failure = ErrorRGBPage;
+        } else {
+            written = OutputMultiColor(pagePath, sheet, qrBlock, bits);
+            failure = ErrorMultiColorPage;
+        }
+    } catch (...) {
+        QFile::remove(pagePath);
+        throw;
+    }
+    if (written)
+        return 0;
+    QFile::remove(pagePath);
+    return failure;
+}
+
+bool COutputImage::OutputRGB(const QString& pagePath, const tChartDefinitionData& sheet, const Magick::Image& qrBlock,
+                             unsigned bits)
+{
+    return WriteMagickPage(pagePath, sheet, qrBlock, bits, false);
+}
+
+bool COutputImage::OutputCMYK(const QString& pagePath, const tChartDefinitionData& sheet, const Magick::Image& qrBlock,
+                              unsigned bits)
+{
+    return WriteMagickPage(pagePath, sheet, qrBlock, bits, true);
+}
+
+bool COutputImage::OutputMultiColor(const QString& pagePath, const tChartDefinitionData& sheet,
+                                    Magick::Image& qrBlock, unsigned bits)
+{
+    const unsigned colorSpace = FirstColorSpace(sheet);
+    if (colorSpace < 3 || colorSpace > 6)
+        return false;
+    const unsigned channels = colorSpace + 2;
+    PageRaster raster;
+    raster.Data = CreateRasterImage(sheet, bits);
+    if (!raster.Data)
+        return false;
+    RasterPtr owner(raster.Data, &DelteRasterImage);
+    raster.Width = Pixels(sheet.Width);
+    raster.Height = Pixels(sheet.Height);
+    raster.Channels = channels;
+    raster.Bits = bits;
+    if (qrBlock.isValid())
+        PaintBarcode(raster, qrBlock, BarcodeLeft(sheet), BarcodeTop(sheet));
+
+    TIFF* tiff = TIFFOpen(QFile::encodeName(pagePath).constData(), "w");
+    if (!tiff)
+        return false;
+    const QByteArray resources = CreatePhotoshopImageResource(sheet);
+    const std::vector<std::uint16_t> extra(channels - 4, EXTRASAMPLE_UNSPECIFIED);
+    const bool fields = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(raster.Width))
+        && TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(raster.Height))
+        && TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, std::uint16_t(bits))
+        && TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, std::uint16_t(channels))
+        && TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE)
+        && TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED)
+        && TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB)
+        && TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG)
+        && TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT)
+        && TIFFSetField(tiff, TIFFTAG_XRESOLUTION, double(PAGE_DPI))
+        && TIFFSetField(tiff, TIFFTAG_YRESOLUTION, double(PAGE_DPI))
+        && TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH)
+        && TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, std::uint16_t(extra.size()), extra.data())
+        && TIFFSetField(tiff, TIFFTAG_PHOTOSHOP, std::uint32_t(resources.size()), resources.constData())
+        && TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, std::uint32_t(1));
+    bool written = fields;
+    const tmsize_t rowBytes = tmsize_t(raster.RowBytes());
+    for (int y = 0; written && y < raster.Height; ++y)
+        written = TIFFWriteEncodedStrip(tiff, std::uint32_t(y), raster.Data + std::size_t(y) * raster.RowBytes(),
+                                        rowBytes) == rowBytes;
+    TIFFClose(tiff);
+    return written;
+}
+
+unsigned char* COutputImage::CreateRasterImage(const tChartDefinitionData& sheet, unsigned bits)
+{
+    const unsigned colorSpace = FirstColorSpace(sheet);
+    if (colorSpace < 2 || colorSpace > 6 || (bits != 8 && bits != 16))
+        return nullptr;
+    PageRaster raster;
+    if (!AllocateRaster(raster, sheet, colorSpace + 2, bits))
+        return nullptr;
+    if (!PaintPatches(raster, sheet)) {
+        DelteRasterImage(raster.Data);
+        return nullptr;
+    }
+    return raster.Data;
+}
+
+void COutputImage::DelteRasterImage(void* raster)
+{
+    std::free(raster);
+}
+
+QByteArray COutputImage::CreatePhotoshopImageResource(const tChartDefinitionData& sheet)
+{
+    const unsigned channels = FirstColorSpace(sheet) + 2;
+    const QList<tSetting::Channel>& inks = m_model->GetSetting().Channels;
+    QByteArray names;
+    QByteArray unicode;
+    QByteArray display;
+    for (int i = 4; i < int(channels) && i < inks.size(); ++i) {
+        const tSetting::Channel& ink = inks[i];
+        const QByteArray local = ink.Name.toLocal8Bit();
+        names.append(char((local.size() + 1) % 256));
+        names.append(local);
+        names.append('\0');
+        AppendToBigEndian(unicode, int(ink.Name.size() + 1));
+        for (const QChar c : ink.Name)
+            AppendToBigEndian(unicode, short(c.unicode()));
+        AppendToBigEndian(unicode, short(0));
+        AppendToBigEndian(display, short(7));
+        AppendToBigEndian(display, short(ink.L));
+        AppendToBigEndian(display, short(ink.A));
+        AppendToBigEndian(display, short(ink.B));
+        AppendToBigEndian(display, short(0));
+        AppendToBigEndian(display, short(0));
+        display.append('\2');
+        display.append('\0');
+    }
+    QByteArray out;
+    auto block = [&out](short id, const QByteArray& data, bool pad) {
+        out.append("8BIM", 4);
+        AppendToBigEndian(out, id);
+        out.append('\0');
+        out.append('\0');
+        AppendToBigEndian(out, int(data.size()));
+        out.append(data);
+        if (pad && (data.size() % 2) != 0)
+            out.append('\0');
+    };
+    block(1006, names, true);
+    block(1045, unicode, false);
+    block(1007, display, false);
+    return out;
+}
+
+int COutputImage::GetPatchLeft(const tChartDefinitionData::tAreaCoordinate& area, int column)
+{
+    return Pixels(std::int64_t(area.LeftTopX) + std::int64_t(column) * area.PatchWidthGap);
+}
+
+int COutputImage::GetPatchTop(const tChartDefinitionData::tAreaCoordinate& area, int row)
+{
+    return Pixels(std::int64_t(area.LeftTopY) + std::int64_t(row) * area.PatchHeightGap);
+}
+
+int COutputImage::GetPatchRight(const tChartDefinitionData::tAreaCoordinate& area, int column)
+{
+    return GetPatchLeft(area, column) + GetPatchWidth(area);
+}
+
+int COutputImage::GetPatchBottom(const tChartDefinitionData::tAreaCoordinate& area, int row)
+{
+    return GetPatchTop(area, row) + GetPatchHeight(area);
+}
+
+int COutputImage::GetPatchWidth(const tChartDefinitionData::tAreaCoordinate& area)
+{
+    return Pixels(area.PatchWidth);
+}
+
+int COutputImage::GetPatchHeight(const tChartDefinitionData::tAreaCoordinate& area)
+{
+    return Pixels(area.PatchHeight);
+}
+
+bool COutputImage::GetPatchColor(unsigned& colorSpace, float* values, int area, int row, int column,
+                                 const tChartDefinitionData::PatchColor* patches, unsigned count)
+{
+    for (unsigned i = 0; patches && i < count; ++i) {
+        const auto& patch = patches[i];
+        if (patch.Area == area && patch.Row == row && patch.Column == column) {
+            colorSpace = unsigned(patch.ColorSpace);
+            std::copy(patch.ColorValue, patch.ColorValue + PATCH_COLOR_VALUE_MAX, values);
+            return true;
+        }
+    }
+    return false;
+}
+
+void COutputImage::AppendToBigEndian(QByteArray& data, short value)
+{
+    const auto v = static_cast<std::uint16_t>(value);
+    data.append(char(v >> 8));
+    data.append(char(v & 0xFF));
+}
+
+void COutputImage::AppendToBigEndian(QByteArray& data, int value)
+{
+    const auto v = static_cast<std::uint32_t>(value);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        data.append(char((v >> shift) & 0xFF));
+}

@@ -1,0 +1,95 @@
+#ifndef COUTPUTIMAGE_H
+#define COUTPUTIMAGE_H
+
+// Chart pages as TIFF images for printing: one file per sheet at 300 pixels
+// per inch, 8 or 16 bits per sample, with the chart's QR code when it prints
+// one.  RGB and CMYK pages go through Magick++, pages of 5 to 8 inks through
+// libtiff (separated samples, extra samples and the Photoshop resources that
+// name the extra inks).  An instance lives for one output and keeps only the
+// model it asks for settings and QR images.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+#include "ChartRecords.h"
+#include "ResultCodes.h"
+
+namespace Magick {
+class Image;
+}
+
+class CModel;
+
+class COutputImage
+{
+public:
+    enum : FuncRetCode {
+        ErrorPage = 100001,       // a page could not be written
+        ErrorImageLibrary = 100002, // the image library failed (reading, converting, writing)
+        ErrorRGBPage = 100003,    // page code of a failed RGB page
+        ErrorCMYKPage = 100004,   // page code of a failed CMYK page
+        ErrorMultiColorPage = 100005 // page code of a failed multi-ink page
+    };
+
+    // The settings' choice of bit depth (0 8 bits, 1 16 bits).
+    using ExportImageBits = int;
+    static constexpr unsigned BitsDepth[2] = { 8, 16 };
+
+    explicit COutputImage(CModel* model);
+    virtual ~COutputImage();
+
+    // Starts the image library; called once, first thing in main.
+    static void InitializeImageMagick(const char* path);
+
+    // All pages of the chart: 0, 100001 (a page failed; earlier pages stay),
+    // 100002 (image library) or the first QR image failure's code (that
+    // sheet is skipped, the others are written).
+    FuncRetCode OutputChartDefinitionTiff(const QString& path, const tChartDefinitionDataSheets& chart,
+                                          ExportImageBits bitsChoice);
+    // The file of sheet `index`: "_001" ... before the file name's last ".",
+    // or appended when the file name has none.
+    static QString PagePath(const QString& path, unsigned index);
+
+    // The QR block of one sheet (white square, QR image in its middle); left
+    // empty when the chart prints no QR code.
+    FuncRetCode CreateBarcodeImage(Magick::Image& out, const tChartDefinitionDataSheets& chart, int sheet,
+                                   unsigned bits);
+    // One page by the colour kind of its first patch: 0, 100003 (RGB),
+    // 100004 (CMYK) or 100005 (multi-ink).  A failed page leaves no file.
+    FuncRetCode OutputPage(const QString& pagePath, const tChartDefinitionData& sheet, Magick::Image& qrBlock,
+                           unsigned bits);
+    bool OutputRGB(const QString& pagePath, const tChartDefinitionData& sheet, const Magick::Image& qrBlock,
+                   unsigned bits);
+    bool OutputCMYK(const QString& pagePath, const tChartDefinitionData& sheet, const Magick::Image& qrBlock,
+                    unsigned bits);
+    bool OutputMultiColor(const QString& pagePath, const tChartDefinitionData& sheet, Magick::Image& qrBlock,
+                          unsigned bits);
+
+    // The page raster of N = colour space + 2 channels, zero (no ink) where
+    // no patch lies; null when a grid position has no patch, the page has no
+    // size or the raster cannot be allocated.  Free with DelteRasterImage.
+    unsigned char* CreateRasterImage(const tChartDefinitionData& sheet, unsigned bits);
+    static void DelteRasterImage(void* raster);
+    // The three Photoshop image-resource blocks naming the extra inks.
+    QByteArray CreatePhotoshopImageResource(const tChartDefinitionData& sheet);
+
+    static int GetPatchLeft(const tChartDefinitionData::tAreaCoordinate& area, int column);
+    static int GetPatchTop(const tChartDefinitionData::tAreaCoordinate& area, int row);
+    static int GetPatchRight(const tChartDefinitionData::tAreaCoordinate& area, int column);
+    static int GetPatchBottom(const tChartDefinitionData::tAreaCoordinate& area, int row);
+    static int GetPatchWidth(const tChartDefinitionData::tAreaCoordinate& area);
+    static int GetPatchHeight(const tChartDefinitionData::tAreaCoordinate& area);
+    // The first patch at (area, row, column): its colour space and all values.
+    static bool GetPatchColor(unsigned& colorSpace, float* values, int area, int row, int column,
+                              const tChartDefinitionData::PatchColor* patches, unsigned count);
+
+    static void AppendToBigEndian(QByteArray& data, short value);
+    static void AppendToBigEndian(QByteArray& data, int value);
+
+private:
+    CModel* m_model;
+};
+
+#endif // COUTPUTIMAGE_H

@@ -1,0 +1,437 @@
+// Chart pages as TIFF images: page files and names, pixel geometry, samples, the multi-ink tags and
+// Photoshop resources, the QR block (decoded with a real QR reader), failures and what they leave;
+// scanned sheet images of a measurement.
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <ZXing/ReadBarcode.h>
+
+#include <cmath>
+#include <memory>
+
+#include "CIODataFile.h"
+#include "CModel.h"
+#include "COutputImage.h"
+#include "Paths.h"
+#include "RecordHelpers.h"
+#include "TiffTestChart.h"
+#include "VR8SDKSimulator.h"
+
+namespace {
+
+unsigned Expected(float value, int colorSpace, unsigned bits)
+{
+    const double full = bits == 16 ? 65535.0 : 255.0;
+    return colorSpace == 1 ? unsigned(std::lround(value / 255.0 * full)) : unsigned(std::trunc(value / 100.0 * full));
+}
+
+// The QR code in the top-left corner of a page, decoded: its text, or empty.
+QByteArray DecodeCorner(const TiffPage& page, int colorSpace)
+{
+    const int side = 700;
+    QImage grey(side, side, QImage::Format_Grayscale8);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const std::vector<unsigned> s = page.At(x, y);
+            const unsigned full = page.Bits == 16 ? 65535u : 255u;
+            const unsigned light = colorSpace == 1 ? s[0] : full - s[3];
+            grey.scanLine(y)[x] = uchar(light * 255u / full);
+        }
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
+                                int(grey.bytesPerLine()));
+    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    if (!result.isValid())
+        return QByteArray();
+    const ZXing::ByteArray& bytes = result.bytes();
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+}
+
+QByteArray BigEndian(quint32 value, int bytes)
+{
+    QByteArray out;
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+        out.append(char((value >> shift) & 0xFF));
+    return out;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::vector<unsigned>)
+
+class tst_ChartTiff : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void pagePath_data();
+    void pagePath();
+    void pages_data();
+    void pages();
+    void literalSamples_data();
+    void literalSamples();
+    void photoshopResources();
+    void patchesOffThePage();
+    void failures_data();
+    void failures();
+    void barcodeFailureKept();
+    void isBlankPatch_data();
+    void isBlankPatch();
+    void scannedSheets();
+
+private:
+    QString Path(const QString& name) const { return m_dir->filePath(name); }
+
+    QStringList m_arguments { QStringLiteral("Mervik") };
+    std::unique_ptr<CModel> m_model;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_ChartTiff::initTestCase()
+{
+    COutputImage::InitializeImageMagick("tst_charttiff");
+    VR8Sim_Reset();
+    m_model.reset(new CModel(nullptr, &m_arguments));
+    QVERIFY(FuncSucceeded(m_model->Initialize()));
+    QList<tSetting::Channel>& channels = m_model->GetSetting().Channels;
+    while (channels.size() < 8)
+        channels.append(tSetting::Channel());
+    channels[4] = { QStringLiteral("Orange"), 6500, 5500, 7000 };
+    channels[5] = { QStringLiteral("Green"), 5500, -6000, 3000 };
+}
+
+void tst_ChartTiff::init()
+{
+    VR8Sim_ClearFailures();
+    m_model->GetSetting().TiffBitDepth = 0;
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+}
+
+void tst_ChartTiff::cleanupTestCase()
+{
+    m_model.reset();
+}
+
+void tst_ChartTiff::pagePath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<unsigned>("index");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("first") << "/d/chart.tiff" << 0u << "/d/chart_001.tiff";
+    QTest::newRow("second") << "/d/chart.tiff" << 1u << "/d/chart_002.tiff";
+    QTest::newRow("page 1000") << "/d/chart.tiff" << 999u << "/d/chart_1000.tiff";
+    QTest::newRow("dot in the folder") << "/d/v1.2/chart.tiff" << 0u << "/d/v1.2/chart_001.tiff";
+    QTest::newRow("no suffix") << "/d/v1.2/chart" << 1u << "/d/v1.2/chart_002";
+    QTest::newRow("two dots") << "/d/x.y.tiff" << 0u << "/d/x.y_001.tiff";
+}
+
+void tst_ChartTiff::pagePath()
+{
+    QFETCH(QString, path);
+    QFETCH(unsigned, index);
+    QFETCH(QString, page);
+    QCOMPARE(COutputImage::PagePath(path, index), page);
+}
+
+void tst_ChartTiff::pages_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("pixelsWide");
+    QTest::addColumn<int>("pixelsHigh");
+    QTest::addColumn<int>("colorSpace");
+    QTest::addColumn<int>("bitsChoice");
+    QTest::addColumn<int>("barcode");
+    QTest::addColumn<int>("photometric");
+    QTest::newRow("Letter RGB 8") << 21590 << 27940 << 2550 << 3300 << 1 << 0 << 1 << int(PHOTOMETRIC_RGB);
+    QTest::newRow("A4 RGB 16") << 21000 << 29700 << 2480 << 3507 << 1 << 1 << 1 << int(PHOTOMETRIC_RGB);
+    QTest::newRow("A3 RGB 8 no QR") << 29700 << 42000 << 3507 << 4960 << 1 << 0 << 0 << int(PHOTOMETRIC_RGB);
+    QTest::newRow("A4 CMYK 8") << 21000 << 29700 << 2480 << 3507 << 2 << 0 << 1 << int(PHOTOMETRIC_SEPARATED);
+    QTest::newRow("Letter CMYK 16") << 21590 << 27940 << 2550 << 3300 << 2 << 1 << 1 << int(PHOTOMETRIC_SEPARATED);
+    QTest::newRow("A4 5 inks 8") << 21000 << 29700 << 2480 << 3507 << 3 << 0 << 1 << int(PHOTOMETRIC_SEPARATED);
+    QTest::newRow("A4 6 inks 16") << 21000 << 29700 << 2480 << 3507 << 4 << 1 << 1 << int(PHOTOMETRIC_SEPARATED);
+    QTest::newRow("Letter 8 inks 16 no QR")
+        << 21590 << 27940 << 2550 << 3300 << 6 << 1 << 0 << int(PHOTOMETRIC_SEPARATED);
+}
+
+void tst_ChartTiff::pages()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, pixelsWide);
+    QFETCH(int, pixelsHigh);
+    QFETCH(int, colorSpace);
+    QFETCH(int, bitsChoice);
+    QFETCH(int, barcode);
+    QFETCH(int, photometric);
+    m_model->GetSetting().TiffBitDepth = bitsChoice;
+    const unsigned bits = bitsChoice ? 16 : 8;
+    tChartDefinitionDataSheets chart = MakeTiffChart(width, height, colorSpace, 3, 4, 2, barcode);
+    QCOMPARE(m_model->OutputFileChartDataTiff(Path("x.tiff"), chart), FuncRetCode(0));
+    QVERIFY(!QFile::exists(Path("x.tiff")));
+    for (unsigned s = 0; s < 2; ++s) {
+        const TiffPage page = ReadTiffPage(Path(QStringLiteral("x_%1.tiff").arg(s + 1, 3, 10, QLatin1Char('0'))));
+        QVERIFY(page.Read);
+        QCOMPARE(int(page.Width), pixelsWide);
+        QCOMPARE(int(page.Height), pixelsHigh);
+        QCOMPARE(unsigned(page.Bits), bits);
+        QCOMPARE(int(page.Samples), colorSpace + 2);
+        QCOMPARE(int(page.Photometric), photometric);
+        QCOMPARE(int(page.Compression), int(COMPRESSION_NONE));
+        QCOMPARE(int(page.RowsPerStrip), 1);
+        QCOMPARE(page.XResolution, 300.0f);
+        QCOMPARE(page.YResolution, 300.0f);
+        QCOMPARE(int(page.ResolutionUnit), int(RESUNIT_INCH));
+        if (colorSpace > 2) {
+            QCOMPARE(page.ExtraSamples, std::vector<std::uint16_t>(std::size_t(colorSpace - 2), 0));
+            QVERIFY(page.Photoshop.startsWith("8BIM"));
+        }
+        // Each patch fills its rectangle exactly; the pixels just outside it are paper.
+        const tChartDefinitionData& sheet = chart.Sheets[s];
+        const auto& place = sheet.AreaCoordinate[0];
+        const unsigned full = bits == 16 ? 65535u : 255u;
+        const std::vector<unsigned> paper(std::size_t(colorSpace + 2), colorSpace == 1 ? full : 0u);
+        for (unsigned p = 0; p < sheet.PatchCount; ++p) {
+            const auto& patch = sheet.PatchColors[p];
+            std::vector<unsigned> samples;
+            for (int k = 0; k < colorSpace + 2; ++k)
+                samples.push_back(Expected(patch.ColorValue[k], colorSpace, bits));
+            const int left = COutputImage::GetPatchLeft(place, patch.Column);
+            const int top = COutputImage::GetPatchTop(place, patch.Row);
+            const int right = COutputImage::GetPatchRight(place, patch.Column);
+            const int bottom = COutputImage::GetPatchBottom(place, patch.Row);
+            QCOMPARE(page.At(left, top), samples);
+            QCOMPARE(page.At(right - 1, bottom - 1), samples);
+            QCOMPARE(page.At((left + right) / 2, (top + bottom) / 2), samples);
+            QCOMPARE(page.At(left - 1, top), paper);
+            QCOMPARE(page.At(right, bottom - 1), paper);
+            QCOMPARE(page.At(left, bottom), paper);
+        }
+        QCOMPARE(page.At(pixelsWide - 1, pixelsHigh - 1), paper);
+        // The QR code carries this sheet's payload, and there is none without the flag.
+        const QByteArray text = DecodeCorner(page, colorSpace);
+        if (!barcode) {
+            QVERIFY(text.isEmpty());
+            QCOMPARE(page.At(200, 200), paper);
+            continue;
+        }
+        tVR8_BarcodeData decoded {};
+        QCOMPARE(VR8Sim_ParseBarcodeText(text.constData(), &decoded), 0);
+        const tVR8_BarcodeData expected = CreateBarcodeData(chart, int(s));
+        QCOMPARE(QByteArray(decoded.ChartId, 8), QByteArray("TIFFTEST"));
+        QCOMPARE(decoded.SheetNumber, expected.SheetNumber);
+        QCOMPARE(decoded.SheetCount, 2);
+        QCOMPARE(decoded.PatchCount, expected.PatchCount);
+        QCOMPARE(decoded.AreaLayout[0].RowCount, 3);
+        QCOMPARE(decoded.AreaLayout[0].ColumnCount, 4);
+    }
+    FreeChart(chart);
+}
+
+void tst_ChartTiff::literalSamples_data()
+{
+    QTest::addColumn<int>("colorSpace");
+    QTest::addColumn<int>("bitsChoice");
+    QTest::addColumn<QVector<float>>("values");
+    QTest::addColumn<std::vector<unsigned>>("samples");
+    QTest::newRow("RGB mid-tone 8") << 1 << 0 << QVector<float> { 128, 64, 200 } << std::vector<unsigned> { 128, 64, 200 };
+    QTest::newRow("RGB mid-tone 16") << 1 << 1 << QVector<float> { 128, 64, 200 }
+                                     << std::vector<unsigned> { 32896, 16448, 51400 };
+    QTest::newRow("RGB red 16") << 1 << 1 << QVector<float> { 255, 0, 0 } << std::vector<unsigned> { 65535, 0, 0 };
+    QTest::newRow("CMYK 8") << 2 << 0 << QVector<float> { 100, 0, 50, 0 } << std::vector<unsigned> { 255, 0, 127, 0 };
+    QTest::newRow("CMYK 16") << 2 << 1 << QVector<float> { 100, 0, 50, 0 }
+                             << std::vector<unsigned> { 65535, 0, 32767, 0 };
+    QTest::newRow("7 inks 8") << 5 << 0 << QVector<float> { 0, 10, 20, 30, 40, 50, 100 }
+                              << std::vector<unsigned> { 0, 25, 51, 76, 102, 127, 255 };
+}
+
+void tst_ChartTiff::literalSamples()
+{
+    QFETCH(int, colorSpace);
+    QFETCH(int, bitsChoice);
+    QFETCH(QVector<float>, values);
+    QFETCH(std::vector<unsigned>, samples);
+    m_model->GetSetting().TiffBitDepth = bitsChoice;
+    tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, colorSpace, 1, 1, 1, 0);
+    std::copy(values.begin(), values.end(), chart.Sheets[0].PatchColors[0].ColorValue);
+    QCOMPARE(m_model->OutputFileChartDataTiff(Path("m.tiff"), chart), FuncRetCode(0));
+    const TiffPage page = ReadTiffPage(Path("m_001.tiff"));
+    QVERIFY(page.Read);
+    // 20 mm, 60 mm: pixel (236, 708).
+    QCOMPARE(page.At(240, 712), samples);
+    FreeChart(chart);
+}
+
+void tst_ChartTiff::photoshopResources()
+{
+    tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, 4, 2, 2, 1, 0);
+    QCOMPARE(m_model->OutputFileChartDataTiff(Path("ink.tiff"), chart), FuncRetCode(0));
+    const TiffPage page = ReadTiffPage(Path("ink_001.tiff"));
+    QVERIFY(page.Read);
+    QByteArray expected;
+    expected += "8BIM" + BigEndian(1006, 2) + BigEndian(0, 2) + BigEndian(15, 4);
+    expected += QByteArray("\x07Orange\0\x06Green\0\0", 16);
+    expected += "8BIM" + BigEndian(1045, 2) + BigEndian(0, 2) + BigEndian(34, 4);
+    for (const QString& name : { QStringLiteral("Orange"), QStringLiteral("Green") }) {
+        expected += BigEndian(quint32(name.size() + 1), 4);
+        for (const QChar c : name)
+            expected += BigEndian(c.unicode(), 2);
+        expected += BigEndian(0, 2);
+    }
+    expected += "8BIM" + BigEndian(1007, 2) + BigEndian(0, 2) + BigEndian(28, 4);
+    const int lab[2][3] = { { 6500, 5500, 7000 }, { 5500, -6000, 3000 } };
+    for (const auto& ink : lab) {
+        expected += BigEndian(7, 2);
+        for (int v : ink)
+            expected += BigEndian(quint32(v) & 0xFFFF, 2);
+        expected += BigEndian(0, 2) + BigEndian(0, 2) + QByteArray("\x02\0", 2);
+    }
+    QCOMPARE(page.Photoshop.toHex(' '), expected.toHex(' '));
+    FreeChart(chart);
+}
+
+void tst_ChartTiff::patchesOffThePage()
+{
+    // An area reaching out over the top-left corner and the right edge is cut there; the QR block too.
+    tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, 4, 2, 30, 1, 1);
+    chart.Sheets[0].AreaCoordinate[0].LeftTopX = -300;
+    chart.Sheets[0].AreaCoordinate[0].LeftTopY = -300;
+    chart.Sheets[0].BarcodeCoordinate = { 19500, 1000, 0, 0 };
+    QCOMPARE(m_model->OutputFileChartDataTiff(Path("off.tiff"), chart), FuncRetCode(0));
+    const TiffPage page = ReadTiffPage(Path("off_001.tiff"));
+    QVERIFY(page.Read);
+    std::vector<unsigned> first;
+    for (int k = 0; k < 6; ++k)
+        first.push_back(Expected(chart.Sheets[0].PatchColors[0].ColorValue[k], 4, 8));
+    QCOMPARE(page.At(0, 0), first);
+    // The QR block over the right edge: its white margin on the page, the modules it has room for in black.
+    QCOMPARE(page.At(2479, 118 + 5), std::vector<unsigned>(6, 0));
+    int black = 0;
+    for (int y = 118 + 118; y < 118 + 300; ++y)
+        for (int x = 2421; x < 2480; ++x)
+            black += page.At(x, y) == std::vector<unsigned> { 0, 0, 0, 255, 0, 0 } ? 1 : 0;
+    QVERIFY(black > 100);
+    FreeChart(chart);
+}
+
+void tst_ChartTiff::failures_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<FuncRetCode>("result");
+    QTest::addColumn<bool>("firstPageKept");
+    QTest::newRow("partly filled area") << "partly" << FuncRetCode(100001) << true;
+    QTest::newRow("colour space 0") << "space0" << FuncRetCode(100001) << true;
+    QTest::newRow("grid far beyond the patches") << "hugegrid" << FuncRetCode(100001) << true;
+    QTest::newRow("page without size") << "nosize" << FuncRetCode(100001) << true;
+    QTest::newRow("page taller than the image library takes") << "tall" << FuncRetCode(100002) << true;
+    QTest::newRow("folder missing") << "nofolder" << FuncRetCode(100002) << false;
+}
+
+void tst_ChartTiff::failures()
+{
+    QFETCH(QString, fault);
+    QFETCH(FuncRetCode, result);
+    QFETCH(bool, firstPageKept);
+    tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, 1, 3, 4, 3, 1);
+    tChartDefinitionData& second = chart.Sheets[1];
+    QString path = Path("f.tiff");
+    if (fault == "partly") {
+        second.AreaLayout[0].PatchCount = 10;
+        second.PatchCount = 10;
+    } else if (fault == "space0") {
+        for (unsigned p = 0; p < second.PatchCount; ++p)
+            second.PatchColors[p].ColorSpace = 0;
+    } else if (fault == "hugegrid") {
+        second.AreaLayout[0] = { 1000000, 1000000, 12 };
+    } else if (fault == "nosize") {
+        second.Width = 0;
+    } else if (fault == "tall") {
+        second.Height = 140000;
+    } else if (fault == "nofolder") {
+        path = Path("missing/f.tiff");
+    }
+    QCOMPARE(m_model->OutputFileChartDataTiff(path, chart), result);
+    if (firstPageKept)
+        QVERIFY(ReadTiffPage(Path("f_001.tiff")).Read);
+    QVERIFY(!QFile::exists(Path("f_002.tiff")));
+    QVERIFY(!QFile::exists(Path("f_003.tiff")));
+    FreeChart(chart);
+}
+
+void tst_ChartTiff::barcodeFailureKept()
+{
+    // The first sheet's QR image cannot be made: that sheet is skipped, the others are written, and the
+    // run reports the failure although later sheets succeed.
+    tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, 2, 2, 2, 3, 1);
+    QCOMPARE(VR8Sim_FailCall("VR8_CreateBarcodeImage", 2001, 1), 0);
+    QCOMPARE(m_model->OutputFileChartDataTiff(Path("q.tiff"), chart), FuncRetCode(20077));
+    QVERIFY(!QFile::exists(Path("q_001.tiff")));
+    QVERIFY(ReadTiffPage(Path("q_002.tiff")).Read);
+    QVERIFY(ReadTiffPage(Path("q_003.tiff")).Read);
+    FreeChart(chart);
+}
+
+void tst_ChartTiff::isBlankPatch_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("index");
+    QTest::newRow("first of two at the place") << 0 << 1 << 1;
+    QTest::newRow("no patch there") << 5 << 5 << -1;
+    QTest::newRow("patch of no area") << 1 << 0 << -1;
+}
+
+void tst_ChartTiff::isBlankPatch()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(int, index);
+    QVector<tChartDefinitionData::PatchColor> patches(4);
+    patches[0].Row = 0, patches[0].Column = 0;
+    patches[1].Row = 0, patches[1].Column = 1, patches[1].Area = 1;
+    patches[2].Row = 0, patches[2].Column = 1, patches[2].Area = 2;
+    patches[3].Row = 1, patches[3].Column = 0, patches[3].Area = -1;
+    QCOMPARE(CIODataFile::IsBlankPatch(patches, row, column), index);
+}
+
+void tst_ChartTiff::scannedSheets()
+{
+    tMeasurementDataSheets measurement;
+    measurement.SheetCount = 3;
+    measurement.Sheets = new tMeasurementData[3]();
+    const unsigned char grey[6] = { 0, 50, 100, 150, 200, 255 };
+    const unsigned char rgb[18] = { 255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30, 40, 50, 60, 70, 80, 90 };
+    const int depths[3] = { 8, 24, 8 };
+    for (int s = 0; s < 3; ++s) {
+        tMeasurementData& sheet = measurement.Sheets[s];
+        sheet.ImageWidth = 3;
+        sheet.ImageHeight = 2;
+        sheet.BitPerPixel = depths[s];
+        if (s < 2) {
+            sheet.ImageData = new unsigned char[s == 0 ? 6 : 18];
+            std::memcpy(sheet.ImageData, s == 0 ? grey : rgb, s == 0 ? 6 : 18);
+        }
+    }
+    CIODataFile files(m_model.get());
+    files.OutputMeasurementTiffCIS(Path("scan.tiff"), measurement);
+    const QImage first(Path("scan_001.tiff"));
+    const QImage second(Path("scan_002.tiff"));
+    QCOMPARE(first.size(), QSize(3, 2));
+    QCOMPARE(second.size(), QSize(3, 2));
+    for (int k = 0; k < 6; ++k) {
+        QCOMPARE(first.pixel(k % 3, k / 3), qRgb(grey[k], grey[k], grey[k]));
+        QCOMPARE(second.pixel(k % 3, k / 3), qRgb(rgb[3 * k], rgb[3 * k + 1], rgb[3 * k + 2]));
+    }
+    QVERIFY(!QFile::exists(Path("scan_003.tiff")));
+    FreeMeasure(measurement);
+}
+
+QTEST_MAIN(tst_ChartTiff)
+#include "tst_charttiff.moc"

@@ -1,0 +1,17 @@
+// CModel: chart pages as TIFF images for printing, and the QR images they carry.
+#include "CModel.h"
+
+#include "CIODataFile.h"
+#include "CVR8SDKController.h"
+
+FuncRetCode CModel::OutputFileChartDataTiff(const QString& path, const tChartDefinitionDataSheets& chart)
+{
+    return m_files->OutputChartDefinitionTiff(path, chart);
+}
+
+FuncRetCode CModel::CreateBarcodeImage(const QString& path, tVR8_BarcodeData payload)
+{
+    if (!m_vr8)
+        return CVR8SDKController::ErrorBarcodeImage;
+    return m_vr8->CreateBarcodeImage(path, payload);
+}
