@@ -9,6 +9,7 @@
 //   CVCCreateChartLayout.cpp  the layout tree and its editors
 //   CVCCreateChartPatch.cpp   the patch table, IDs, colours, copy and paste
 //   CVCCreateChartCanvas.cpp  drawing the page, zoom, selection and keys
+//   CVCCreateChartGesture.cpp areas and the QR code moved and resized on the canvas
 //
 // Lengths are integers in 0.01 mm; the display unit only changes how the
 // editors show them.  A page keeps 50 area slots; a slot is used when its
@@ -22,6 +23,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMetaType>
+#include <QSize>
 #include <QUndoStack>
 
 class CModel;
@@ -164,6 +166,11 @@ public:
     // --- canvas (CVCCreateChartCanvas.cpp) ---
     void SetIDFontSize();
 
+    // --- canvas gestures (CVCCreateChartGesture.cpp) ---
+    // One dimension of a resize: size and step grow by delta, the white space
+    // between them stays, the size stays within 600..3000 and the step at most 3200.
+    static void ResizeLength(int& size, int& step, int delta);
+
     // Reading the state, for the main window's tests and the sibling parts.
     Ui_CreateChartDialog* GetForm() const { return ui; }
     const QList<tChartData>& GetPages(PageList list) const { return m_pages[list]; }
@@ -226,6 +233,11 @@ public slots:
     void sliderZoomValueChanged(int value);
     void pushZoomInClicked();
 
+    // Canvas gestures, in 0.01 mm.
+    void AreaMoved(int areaNo, QSize size);
+    void AreaResized(int areaNo, QSize size);
+    void BarcodeMoved(QSize size);
+
 signals:
     void pushCopied(bool copied);
     void menuZoomTrigger(QAction* action);
@@ -242,6 +254,9 @@ private:
     void SetComponentsLayoutPatchArea();
     void SetComponentsChartView();
     void SetComponentsDialogButton();
+    void SetComponentsChartViewGesture();
+    // Shows a length on a layout-tree item and in its open editor.
+    void SetLayoutLengthFollowing(QTreeWidgetItem* item, int mm100);
 
     // Layout editors.
     void SetComponentsLayoutInput(QTreeWidgetItem* item);

@@ -61,9 +61,10 @@ void CVCCreateChart::SetComponentsChartView()
                 &CVCCreateChart::pushZoomInClicked);
     }
 
-    // The flips, the rotation and the row-column exchange, the gestures of
-    // the editing canvas and the scrambled copy are not part of the designer
-    // yet: their controls stay disabled.
+    SetComponentsChartViewGesture();
+
+    // The flips, the rotation and the row-column exchange and the scrambled
+    // copy are not part of the designer yet: their controls stay disabled.
     for (QPushButton* widget : { ui->pushOriginalRotate, ui->pushOriginalFlipHorizontal,
                              ui->pushOriginalFlipVertical, ui->pushOriginalExchangeRowColumn })
         widget->setEnabled(false);
