@@ -10,6 +10,7 @@
 //   CVCCreateChartPatch.cpp   the patch table, IDs, colours, copy and paste
 //   CVCCreateChartCanvas.cpp  drawing the page, zoom, selection and keys
 //   CVCCreateChartGesture.cpp areas and the QR code moved and resized on the canvas
+//   CVCCreateChartTransform.cpp flips, the turn and the row-column exchange
 //
 // Lengths are integers in 0.01 mm; the display unit only changes how the
 // editors show them.  A page keeps 50 area slots; a slot is used when its
@@ -171,6 +172,15 @@ public:
     // between them stays, the size stays within 600..3000 and the step at most 3200.
     static void ResizeLength(int& size, int& step, int delta);
 
+    // --- whole-page transforms (CVCCreateChartTransform.cpp) ---
+    // They act on the current page and end the undo history.
+    void FlipVerticalChart();
+    void FlipHorizontalChart();
+    void RotateChart(bool exchange);
+    void RotateImage();
+    void FlipVerticalImage();
+    int GetTablePatchRotatedRow(bool exchange) const;
+
     // Reading the state, for the main window's tests and the sibling parts.
     Ui_CreateChartDialog* GetForm() const { return ui; }
     const QList<tChartData>& GetPages(PageList list) const { return m_pages[list]; }
@@ -238,6 +248,12 @@ public slots:
     void AreaResized(int areaNo, QSize size);
     void BarcodeMoved(QSize size);
 
+    // Whole-page transforms.
+    void pushFlipVerticalClicked();
+    void pushFlipHorizontalClicked();
+    void pushRotateClicked();
+    void pushExchangeRowColumnClicked();
+
 signals:
     void pushCopied(bool copied);
     void menuZoomTrigger(QAction* action);
@@ -255,6 +271,10 @@ private:
     void SetComponentsChartView();
     void SetComponentsDialogButton();
     void SetComponentsChartViewGesture();
+    void SetComponentsChartViewTransform();
+    void SwapPatches(int slot, int a, int b);
+    void TurnPage(bool exchange);
+    void FinishTransform();
     // Shows a length on a layout-tree item and in its open editor.
     void SetLayoutLengthFollowing(QTreeWidgetItem* item, int mm100);
 

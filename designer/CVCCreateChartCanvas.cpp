@@ -62,12 +62,9 @@ void CVCCreateChart::SetComponentsChartView()
     }
 
     SetComponentsChartViewGesture();
+    SetComponentsChartViewTransform();
 
-    // The flips, the rotation and the row-column exchange and the scrambled
-    // copy are not part of the designer yet: their controls stay disabled.
-    for (QPushButton* widget : { ui->pushOriginalRotate, ui->pushOriginalFlipHorizontal,
-                             ui->pushOriginalFlipVertical, ui->pushOriginalExchangeRowColumn })
-        widget->setEnabled(false);
+    // The scrambled copy is not part of the designer yet: its tab stays disabled.
     ui->tabChartCanvas->setTabEnabled(1, false);
 }
 

@@ -24,6 +24,7 @@
 #include "CModel.h"
 #include "CVCCreateChart.h"
 #include "CVCEditChartGraphicsView.h"
+#include "CVCChartGraphicsPatch.h"
 #include "CVCEditChartGraphicsPatch.h"
 #include "CVCGraphicsPatch.h"
 #include "MessageTables.h"
@@ -144,6 +145,12 @@ private slots:
     void qrCodeTakenBeforeTheArea();
     void handleCursorComesAndGoes();
     void openEditorFollowsADrag();
+    void turns_data();
+    void turns();
+    void tabloidTurnsIntoCustom();
+    void flips_data();
+    void flips();
+    void flipMovesDuplicateMarks();
 
 private:
     std::unique_ptr<Designer> Open(Designer::SaveMode mode = Designer::SaveModeNew,
@@ -1406,6 +1413,173 @@ void TestCreateChart::openEditorFollowsADrag()
     QCOMPARE(dialog->GetForm()->treeLayout->itemWidget(Item(*dialog, 0, KeyX), 1), spin);
     QCOMPARE(spin->value(), Item(*dialog, 0, KeyX)->text(1).section(QLatin1Char(' '), 0, 0).toDouble());
     QCOMPARE(spin->value(), area.LeftTopX / 100.0);
+}
+
+// --- whole-page transforms ----------------------------------------------------
+
+void TestCreateChart::turns_data()
+{
+    // An A4 page with one 2 x 3 area at (20 mm, 30 mm), 6 mm patches at 7 mm
+    // steps, and a 3 x 2 pixel scan.
+    QTest::addColumn<bool>("exchange");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::newRow("clockwise turn") << false << 29700 - 3000 - 600 - 700 << 2000;
+    QTest::newRow("row-column exchange") << true << 3000 << 2000;
+}
+
+void TestCreateChart::turns()
+{
+    QFETCH(bool, exchange);
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Turn"), 1, 2, 3);
+    auto dialog = std::make_unique<Designer>(m_model, Designer::SaveModeModify, nullptr);
+    QVERIFY(dialog->SetChartDefinitionData(chart));
+    FreeChart(chart);
+    tMeasurementDataSheets measure;
+    ClearMeasure(measure);
+    measure.SheetCount = 1;
+    measure.Sheets = new tMeasurementData[1]();
+    measure.Sheets[0].Page = 1;  // counted from 1
+    measure.Sheets[0].ImageWidth = 3;
+    measure.Sheets[0].ImageHeight = 2;
+    measure.Sheets[0].BitPerPixel = 8;
+    measure.Sheets[0].ImageData = new unsigned char[6] { 1, 2, 3, 4, 5, 6 };
+    dialog->SetImageData(measure);
+    FreeMeasure(measure);
+    dialog->Prepare();
+    dialog->show();
+    const auto before = dialog->GetPages(Designer::ListOriginal)[0];
+    const int a4Landscape = m_model->SearchPageSize(29700, 21000);
+    QVERIFY(a4Landscape != 8);
+
+    dialog->GetForm()->treeLayout->setCurrentItem(dialog->AreaItem(0));
+    // An edit before the turn: its history ends with the turn.
+    TypeCells(*dialog, 0, 0, { QStringLiteral("77") });
+    QCOMPARE(dialog->GetUndoStack()->count(), 1);
+    dialog->GetForm()->tablePatch->selectRow(2);
+    QPushButton* button = exchange ? dialog->GetForm()->pushOriginalExchangeRowColumn : dialog->GetForm()->pushOriginalRotate;
+    QVERIFY(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    const auto& page = dialog->GetPages(Designer::ListOriginal)[0];
+    QCOMPARE(page.Width, 29700);
+    QCOMPARE(page.Height, 21000);
+    QCOMPARE(page.PageSize, a4Landscape);
+    const auto& area = page.PatchArea[0];
+    QCOMPARE(area.Rows, 3);
+    QCOMPARE(area.Columns, 2);
+    QTEST(area.LeftTopX, "x");
+    QTEST(area.LeftTopY, "y");
+    QCOMPARE(area.PatchCount, 6);
+    // Every patch lands where the turn or the exchange takes it, ID and colour together.
+    for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            const int nr = c;
+            const int nc = exchange ? r : 2 - 1 - r;
+            const auto& was = before.PatchArea[0].Patch[r * 3 + c];
+            const auto& now = area.Patch[nr * 2 + nc];
+            QCOMPARE(now.ID, r * 3 + c == 0 ? 77 : was.ID);
+            QCOMPARE(now.Color[0], was.Color[0]);
+        }
+    }
+    // The scan, pixel by pixel: (x, y) goes to (h - 1 - y, x) turned, (y, x) exchanged.
+    QCOMPARE(page.ImageWidth, 2);
+    QCOMPARE(page.ImageHeight, 3);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            const int nx = exchange ? y : 2 - 1 - y;
+            const int ny = x;
+            QCOMPARE(page.Image[ny * 2 + nx], before.Image[y * 3 + x]);
+        }
+    }
+    // The table follows the selected patch (row 0, column 2).
+    const int row = dialog->GetForm()->tablePatch->currentRow();
+    QCOMPARE(row, exchange ? 2 * 2 + 0 : 2 * 2 + 1);
+    QCOMPARE(dialog->GetForm()->tablePatch->item(row, 0)->text(), QString::number(before.PatchArea[0].Patch[2].ID));
+    QCOMPARE(dialog->GetForm()->tablePatch->rowCount(), 6);
+    // The history ended: nothing left that would write onto moved patches.
+    QCOMPARE(dialog->GetUndoStack()->count(), 0);
+    QVERIFY(!dialog->GetForm()->pushOriginalUndo->isEnabled());
+    // The tree shows the turned geometry.
+    QCOMPARE(Item(*dialog, 0, KeyX)->text(1), dialog->LengthText(area.LeftTopX));
+    QCOMPARE(Item(*dialog, 0, KeyRows)->text(1), QStringLiteral("3"));
+}
+
+void TestCreateChart::tabloidTurnsIntoCustom()
+{
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Tabloid"), 1, 1, 1);
+    chart.Sheets[0].Width = 27940;
+    chart.Sheets[0].Height = 43180;
+    auto dialog = Open(Designer::SaveModeModify, &chart);
+    FreeChart(chart);
+    QVERIFY(dialog->GetPages(Designer::ListOriginal)[0].PageSize != 8);
+    QTest::mouseClick(dialog->GetForm()->pushOriginalRotate, Qt::LeftButton);
+    const auto& page = dialog->GetPages(Designer::ListOriginal)[0];
+    QCOMPARE(page.Width, 43180);
+    QCOMPARE(page.Height, 27940);
+    QCOMPARE(page.PageSize, 8);
+    QVERIFY(page.Image.isEmpty());
+}
+
+void TestCreateChart::flips_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<bool>("leftRight");
+    QTest::newRow("left-right, 3 columns") << 2 << 3 << true;
+    QTest::newRow("left-right, 4 columns") << 2 << 4 << true;
+    QTest::newRow("left-right, 1 column unchanged") << 3 << 1 << true;
+    QTest::newRow("top-bottom, 3 rows") << 3 << 2 << false;
+    QTest::newRow("top-bottom, 1 row unchanged") << 1 << 4 << false;
+}
+
+void TestCreateChart::flips()
+{
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(bool, leftRight);
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Flip"), 1, rows, columns);
+    auto dialog = Open(Designer::SaveModeModify, &chart);
+    FreeChart(chart);
+    dialog->GetForm()->treeLayout->setCurrentItem(dialog->AreaItem(0));
+    const auto before = dialog->GetPages(Designer::ListOriginal)[0];
+    // The button with the crossed name mirrors left to right.
+    QTest::mouseClick(leftRight ? dialog->GetForm()->pushOriginalFlipVertical : dialog->GetForm()->pushOriginalFlipHorizontal,
+                      Qt::LeftButton);
+    const auto& area = dialog->GetPages(Designer::ListOriginal)[0].PatchArea[0];
+    QCOMPARE(area.LeftTopX, before.PatchArea[0].LeftTopX);
+    QCOMPARE(area.Rows, rows);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const int from = leftRight ? r * columns + (columns - 1 - c) : (rows - 1 - r) * columns + c;
+            QCOMPARE(area.Patch[r * columns + c].ID, before.PatchArea[0].Patch[from].ID);
+            QCOMPARE(area.Patch[r * columns + c].Color[0], before.PatchArea[0].Patch[from].Color[0]);
+        }
+    }
+    // The table shows the flipped IDs.
+    for (int t = 0; t < rows * columns; ++t)
+        QCOMPARE(dialog->GetForm()->tablePatch->item(t, 0)->text(), QString::number(area.Patch[t].ID));
+}
+
+void TestCreateChart::flipMovesDuplicateMarks()
+{
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Marks"), 1, 1, 3);
+    auto dialog = Open(Designer::SaveModeModify, &chart);
+    FreeChart(chart);
+    dialog->GetForm()->treeLayout->setCurrentItem(dialog->AreaItem(0));
+    TypeCells(*dialog, 1, 0, { QStringLiteral("1") });  // patch 1 takes patch 0's ID
+    const auto& area = dialog->GetPages(Designer::ListOriginal)[0].PatchArea[0];
+    QVERIFY(area.Patch[0].Duplicated && area.Patch[1].Duplicated && !area.Patch[2].Duplicated);
+    QTest::mouseClick(dialog->GetForm()->pushOriginalFlipVertical, Qt::LeftButton);
+    QVERIFY(!area.Patch[0].Duplicated && area.Patch[1].Duplicated && area.Patch[2].Duplicated);
+    auto* view = qobject_cast<CVCEditChartGraphicsView*>(dialog->GetForm()->graphicsViewOriginal);
+    for (QGraphicsItem* item : view->scene()->items()) {
+        if (auto* patch = dynamic_cast<CVCChartGraphicsPatch*>(item)) {
+            int a = -1, r = -1, c = -1;
+            patch->GetPosition(a, r, c);
+            QCOMPARE(patch->IsDuplicated(), c != 0);
+        }
+    }
 }
 
 QTEST_MAIN(TestCreateChart)
