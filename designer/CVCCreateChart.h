@@ -11,6 +11,7 @@
 //   CVCCreateChartCanvas.cpp  drawing the page, zoom, selection and keys
 //   CVCCreateChartGesture.cpp areas and the QR code moved and resized on the canvas
 //   CVCCreateChartTransform.cpp flips, the turn and the row-column exchange
+//   CVCCreateChartScramble.cpp the scrambled copy and the tab switch
 //
 // Lengths are integers in 0.01 mm; the display unit only changes how the
 // editors show them.  A page keeps 50 area slots; a slot is used when its
@@ -40,6 +41,10 @@ class QSpinBox;
 class UndoCommandPatch;
 class Ui_CreateChartDialog;
 struct tVR8_BarcodeData;
+class ColorEntry;
+struct IntSize;
+template <typename T> class Array;
+template <typename V, typename K> class MinBackHeap;
 
 class CVCCreateChart : public CVCDialog
 {
@@ -181,6 +186,20 @@ public:
     void FlipVerticalImage();
     int GetTablePatchRotatedRow(bool exchange) const;
 
+    // --- the scrambled copy (CVCCreateChartScramble.cpp) ---
+    // Permutes the patches of every area of the current page list so that
+    // vertical neighbours (and the paper above and below) differ by at least
+    // dE*ab 18; an area where three seeded attempts fail keeps its order.
+    void ShufflePatch();
+    // One attempt on one area: the smallest vertical difference reached
+    // (dE, not squared), or 100 when all are far apart.
+    static float ShuffleColorEntry(Array<ColorEntry*>& entries, IntSize size, int seed);
+    static bool CheckShuffleColorEntry(ColorEntry* entry, ColorEntry* at, bool vertical, bool horizontal,
+                                       float threshold);
+    static void ExchangeShuffleColorEntry(Array<ColorEntry*>& entries, ColorEntry* a, ColorEntry* b);
+    static void RevisitShuffleColorEntry(ColorEntry* entry, bool vertical, bool horizontal,
+                                         MinBackHeap<ColorEntry*, float>& heap);
+
     // Reading the state, for the main window's tests and the sibling parts.
     Ui_CreateChartDialog* GetForm() const { return ui; }
     const QList<tChartData>& GetPages(PageList list) const { return m_pages[list]; }
@@ -253,6 +272,7 @@ public slots:
     void pushFlipHorizontalClicked();
     void pushRotateClicked();
     void pushExchangeRowColumnClicked();
+    void tabChartCanvasCurrentChanged(int index);
 
 signals:
     void pushCopied(bool copied);
@@ -331,6 +351,12 @@ private:
     bool m_canvasClear = true;
     bool m_canvasSelection = true;
     bool m_fitPending = false;
+    // The tree and table state kept while the "Scramble" tab is open.
+    QTreeWidgetItem* m_savedTreeItem = nullptr;
+    int m_savedTreeScroll = 0;
+    int m_savedTableRow = -1;
+    int m_savedTableColumn = -1;
+    int m_savedTableScroll = 0;
 
     // Per tab: 0 "Original", 1 "Scramble".
     QList<CVCChartGraphicsView*> m_views;

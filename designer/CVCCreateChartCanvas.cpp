@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QSlider>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -63,9 +64,7 @@ void CVCCreateChart::SetComponentsChartView()
 
     SetComponentsChartViewGesture();
     SetComponentsChartViewTransform();
-
-    // The scrambled copy is not part of the designer yet: its tab stays disabled.
-    ui->tabChartCanvas->setTabEnabled(1, false);
+    connect(ui->tabChartCanvas, &QTabWidget::currentChanged, this, &CVCCreateChart::tabChartCanvasCurrentChanged);
 }
 
 void CVCCreateChart::DisplayDataChartView(bool fitZoom)

@@ -1,5 +1,6 @@
 // The designer's whole-page transforms: flips left-right and top-bottom, the clockwise turn and the row-column exchange, with the scanned image.
 #include "CVCCreateChart.h"
+#include "CVCCreateChartLimits.h"
 
 #include "CModel.h"
 #include "common/gui/WindowHelpers.h"
@@ -16,23 +17,6 @@
 
 namespace {
 constexpr int kColumnIDAndValues = -2;
-
-// The wait cursor for the life of the object.
-class WaitCursor
-{
-public:
-    explicit WaitCursor(QWidget* widget)
-        : m_widget(widget)
-    {
-        m_widget->setCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor() { m_widget->setCursor(Qt::ArrowCursor); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    QWidget* m_widget;
-};
 
 bool HasImage(const CVCCreateChart::tChartData& page)
 {
@@ -191,21 +175,21 @@ int CVCCreateChart::GetTablePatchRotatedRow(bool exchange) const
 
 void CVCCreateChart::pushFlipVerticalClicked()
 {
-    WaitCursor wait(this);
+    DesignerWaitCursor wait(this);
     FlipVerticalChart();
     FinishTransform();
 }
 
 void CVCCreateChart::pushFlipHorizontalClicked()
 {
-    WaitCursor wait(this);
+    DesignerWaitCursor wait(this);
     FlipHorizontalChart();
     FinishTransform();
 }
 
 void CVCCreateChart::TurnPage(bool exchange)
 {
-    WaitCursor wait(this);
+    DesignerWaitCursor wait(this);
     const int row = GetTablePatchRotatedRow(exchange);
     RotateChart(exchange);
     RotateImage();
