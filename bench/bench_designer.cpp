@@ -148,10 +148,9 @@ BENCHMARK(DuplicateCheck)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildRecord)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(IdEdit)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
-// Opening the "Scramble" tab: copy, scramble and draw the page.
-void OpenScramble(benchmark::State& state)
+// Times opening the "Scramble" tab (copy, scramble, draw); going back is not timed.
+void TimeScrambleTab(benchmark::State& state, tChartDefinitionDataSheets chart)
 {
-    tChartDefinitionDataSheets chart = MakeChart(static_cast<int>(state.range(0)), kRows, kColumns, true);
     auto dialog = OpenDesigner(chart);
     QTabWidget* tabs = dialog->GetForm()->tabChartCanvas;
     for (auto _ : state) {
@@ -163,20 +162,17 @@ void OpenScramble(benchmark::State& state)
     FreeChart(chart);
 }
 
+// Opening the "Scramble" tab on ten areas against one.
+void OpenScramble(benchmark::State& state)
+{
+    TimeScrambleTab(state, MakeChart(static_cast<int>(state.range(0)), kRows, kColumns, true));
+}
+
 // The scramble of one area: 25 x 20 (argument 0) against 100 x 50 (argument 1).
 void ScrambleArea(benchmark::State& state)
 {
     const bool large = state.range(0) == 1;
-    tChartDefinitionDataSheets chart = MakeChart(1, large ? 100 : kRows, large ? 50 : kColumns, true);
-    auto dialog = OpenDesigner(chart);
-    QTabWidget* tabs = dialog->GetForm()->tabChartCanvas;
-    for (auto _ : state) {
-        tabs->setCurrentIndex(1);
-        state.PauseTiming();
-        tabs->setCurrentIndex(0);
-        state.ResumeTiming();
-    }
-    FreeChart(chart);
+    TimeScrambleTab(state, MakeChart(1, large ? 100 : kRows, large ? 50 : kColumns, true));
 }
 
 void Flip(benchmark::State& state)

@@ -293,6 +293,8 @@ private:
     void SetComponentsChartViewGesture();
     void SetComponentsChartViewTransform();
     void SwapPatches(int slot, int a, int b);
+    // Mirrors every area of the current page left to right or top to bottom.
+    void MirrorAreas(bool leftRight);
     void TurnPage(bool exchange);
     void FinishTransform();
     // Shows a length on a layout-tree item and in its open editor.

@@ -51,7 +51,7 @@ void CVCCreateChart::FinishTransform()
     SetComponentsDialogButtonEnabled();
 }
 
-void CVCCreateChart::FlipVerticalChart()
+void CVCCreateChart::MirrorAreas(bool leftRight)
 {
     tChartData* page = CurrentPageData();
     if (!page)
@@ -60,33 +60,33 @@ void CVCCreateChart::FlipVerticalChart()
     m_selectChangedRow = false;
     for (int slot = 0; slot < AreaSlots; ++slot) {
         const tChartData::tPatchArea& area = page->PatchArea[slot];
-        if (area.PatchCount < 1 || area.Patch.size() < area.Rows * area.Columns)
+        const int rows = area.Rows;
+        const int columns = area.Columns;
+        if (area.PatchCount < 1 || area.Patch.size() < rows * columns)
             continue;
-        for (int r = 0; r < area.Rows; ++r) {
-            for (int k = 0; k < area.Columns / 2; ++k)
-                SwapPatches(slot, r * area.Columns + k, r * area.Columns + area.Columns - 1 - k);
+        if (leftRight) {
+            for (int r = 0; r < rows; ++r) {
+                for (int k = 0; k < columns / 2; ++k)
+                    SwapPatches(slot, r * columns + k, r * columns + columns - 1 - k);
+            }
+        } else {
+            for (int r = 0; r < rows / 2; ++r) {
+                for (int c = 0; c < columns; ++c)
+                    SwapPatches(slot, r * columns + c, (rows - 1 - r) * columns + c);
+            }
         }
     }
     m_selectChangedRow = keep;
 }
 
+void CVCCreateChart::FlipVerticalChart()
+{
+    MirrorAreas(true);
+}
+
 void CVCCreateChart::FlipHorizontalChart()
 {
-    tChartData* page = CurrentPageData();
-    if (!page)
-        return;
-    const bool keep = m_selectChangedRow;
-    m_selectChangedRow = false;
-    for (int slot = 0; slot < AreaSlots; ++slot) {
-        const tChartData::tPatchArea& area = page->PatchArea[slot];
-        if (area.PatchCount < 1 || area.Rows < 2 || area.Patch.size() < area.Rows * area.Columns)
-            continue;
-        for (int r = 0; r < area.Rows / 2; ++r) {
-            for (int c = 0; c < area.Columns; ++c)
-                SwapPatches(slot, r * area.Columns + c, (area.Rows - 1 - r) * area.Columns + c);
-        }
-    }
-    m_selectChangedRow = keep;
+    MirrorAreas(false);
 }
 
 void CVCCreateChart::RotateChart(bool exchange)

@@ -1296,6 +1296,10 @@ void TestCreateChart::dragPreviewsTheArea()
     const QRectF stretched = lastPatch();
     QCOMPARE(stretched.bottomRight(), grabbed.bottomRight() + QPointF(stretch.width(), stretch.height()));
     QCOMPARE(stretched.width(), grabbed.width() + stretch.width() / 2);  // half of it per column
+#ifdef MERVIK_ARTIFACT_DIR
+    QDir().mkpath(QStringLiteral(MERVIK_ARTIFACT_DIR));
+    dialog->grab().save(QStringLiteral(MERVIK_ARTIFACT_DIR "/designer-resize-preview.png"));
+#endif
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, grab);
 }
 
