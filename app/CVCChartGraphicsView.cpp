@@ -117,8 +117,8 @@ void CVCChartGraphicsView::SetPatch(const tChartDefinitionData& page, bool withI
                     continue;  // a gap in the grid
                 const QPointF position(PixelX(c * coordinate.PatchWidthGap + coordinate.LeftTopX),
                                        PixelY(r * coordinate.PatchHeightGap + coordinate.LeftTopY));
-                auto* item =
-                    new CVCChartGraphicsPatch(position, size, *found.value(), GetChannels(), fontPointSize, withImage);
+                CVCChartGraphicsPatch* item =
+                    NewPatchItem(position, size, layout, *found.value(), fontPointSize, withImage);
                 scene()->addItem(item);
                 ConnectPatchItem(item);
             }
@@ -127,6 +127,14 @@ void CVCChartGraphicsView::SetPatch(const tChartDefinitionData& page, bool withI
 
     if (parent() == nullptr)
         emit SetDisplay(CVCGraphicsPatch::DisplayPrint);
+}
+
+CVCChartGraphicsPatch* CVCChartGraphicsView::NewPatchItem(QPointF position, QSizeF size,
+                                                          const tChartDefinitionData::tAreaLayout&,
+                                                          const tChartDefinitionData::PatchColor& patch,
+                                                          int fontPointSize, bool withImage)
+{
+    return new CVCChartGraphicsPatch(position, size, patch, GetChannels(), fontPointSize, withImage);
 }
 
 void CVCChartGraphicsView::SetBarcodeImageMargin(int margin)

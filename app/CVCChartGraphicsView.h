@@ -5,6 +5,8 @@
 #include <QList>
 #include <QSizeF>
 
+class CVCChartGraphicsPatch;
+
 // One page of a chart definition as it will be printed: the paper, one
 // rectangle per patch in its design colour or with its ID, and the QR code.
 class CVCChartGraphicsView : public CVCSingleGraphicsView
@@ -41,6 +43,13 @@ public:
     // The first size from basic font - 4 upwards at which the patch's ID
     // reaches the patch (4 pixels kept free), else basic font + 4.
     int GetFontPointSize(const tChartDefinitionData::PatchColor& patch, const QList<QSizeF>& patchSizes) const;
+
+protected:
+    // Makes the item of one patch for SetPatch; editing canvases make their own kind.
+    virtual CVCChartGraphicsPatch* NewPatchItem(QPointF position, QSizeF size,
+                                                const tChartDefinitionData::tAreaLayout& layout,
+                                                const tChartDefinitionData::PatchColor& patch, int fontPointSize,
+                                                bool withImage);
 
 signals:
     void SetFontPointSize(int fontPointSize);

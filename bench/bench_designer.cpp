@@ -7,6 +7,9 @@
 //   (a linear operation stays near 1, the target is at most 1.3);
 //   one ID edit on 5000 patches against one on 500 (linear gives about 10,
 //   the target is at most 12; quadratic would give about 100).
+// Opening the "Scramble" tab, a flip and a turn are compared per patch in the
+// same way; one 100 x 50 area against one 25 x 20 area shows how the
+// scramble grows with the size of an area.
 
 #include "CLanguage.h"
 #include "CModel.h"
@@ -16,12 +19,15 @@
 #include "common/RecordHelpers.h"
 #include "ui_CreateChartDialog.h"
 
+#include <QTabWidget>
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <random>
 #include <memory>
 
 namespace {
@@ -32,9 +38,13 @@ constexpr int kAreaPatches = kRows * kColumns;
 
 CModel* g_model = nullptr;
 
-// A one-page chart of `areas` areas of 25 x 20 patches, IDs 1, 2, ...
-tChartDefinitionDataSheets MakeChart(int areas)
+// A one-page chart of `areas` areas of rows x columns patches, IDs 1, 2, ...;
+// with `seeded`, RGB colours from a seeded generator.
+tChartDefinitionDataSheets MakeChart(int areas, int rows = kRows, int columns = kColumns, bool seeded = false)
 {
+    const int areaPatches = rows * columns;
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> level(0, 255);
     tChartDefinitionDataSheets chart;
     ClearChart(chart);
     chart.ChartName = QStringLiteral("Bench");
@@ -44,20 +54,24 @@ tChartDefinitionDataSheets MakeChart(int areas)
     sheet.Width = 28000;
     sheet.Height = 90000;
     sheet.AreaCount = static_cast<unsigned>(areas);
-    sheet.PatchCount = static_cast<unsigned>(areas * kAreaPatches);
+    sheet.PatchCount = static_cast<unsigned>(areas * areaPatches);
     sheet.PatchColors = new tChartDefinitionData::PatchColor[sheet.PatchCount]();
     int next = 0;
     for (int a = 0; a < areas; ++a) {
-        sheet.AreaLayout[a] = { kRows, kColumns, kAreaPatches };
+        sheet.AreaLayout[a] = { rows, columns, areaPatches };
         sheet.AreaCoordinate[a] = { 400 + (a % 2) * 13000, (a / 2) * 15500, 600, 600, 600, 600 };
-        for (int i = 0; i < kAreaPatches; ++i) {
+        for (int i = 0; i < areaPatches; ++i) {
             auto& patch = sheet.PatchColors[next];
             patch.ID = ++next;
             patch.Area = a;
-            patch.Row = i / kColumns;
-            patch.Column = i % kColumns;
+            patch.Row = i / columns;
+            patch.Column = i % columns;
             patch.ColorSpace = 1;
             patch.ColorValue[0] = float(i % 256);
+            if (seeded) {
+                for (int c = 0; c < 3; ++c)
+                    patch.ColorValue[c] = float(level(random));
+            }
         }
     }
     chart.ChartPatchCount = sheet.PatchCount;
@@ -134,6 +148,56 @@ BENCHMARK(DuplicateCheck)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildRecord)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(IdEdit)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
+// Times opening the "Scramble" tab (copy, scramble, draw); going back is not timed.
+void TimeScrambleTab(benchmark::State& state, tChartDefinitionDataSheets chart)
+{
+    auto dialog = OpenDesigner(chart);
+    QTabWidget* tabs = dialog->GetForm()->tabChartCanvas;
+    for (auto _ : state) {
+        tabs->setCurrentIndex(1);
+        state.PauseTiming();
+        tabs->setCurrentIndex(0);
+        state.ResumeTiming();
+    }
+    FreeChart(chart);
+}
+
+// Opening the "Scramble" tab on ten areas against one.
+void OpenScramble(benchmark::State& state)
+{
+    TimeScrambleTab(state, MakeChart(static_cast<int>(state.range(0)), kRows, kColumns, true));
+}
+
+// The scramble of one area: 25 x 20 (argument 0) against 100 x 50 (argument 1).
+void ScrambleArea(benchmark::State& state)
+{
+    const bool large = state.range(0) == 1;
+    TimeScrambleTab(state, MakeChart(1, large ? 100 : kRows, large ? 50 : kColumns, true));
+}
+
+void Flip(benchmark::State& state)
+{
+    tChartDefinitionDataSheets chart = MakeChart(static_cast<int>(state.range(0)), kRows, kColumns, true);
+    auto dialog = OpenDesigner(chart);
+    for (auto _ : state)
+        dialog->pushFlipVerticalClicked();
+    FreeChart(chart);
+}
+
+void Rotate(benchmark::State& state)
+{
+    tChartDefinitionDataSheets chart = MakeChart(static_cast<int>(state.range(0)), kRows, kColumns, true);
+    auto dialog = OpenDesigner(chart);
+    for (auto _ : state)
+        dialog->pushRotateClicked();
+    FreeChart(chart);
+}
+
+BENCHMARK(OpenScramble)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(Flip)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(Rotate)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScrambleArea)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -162,7 +226,7 @@ int main(int argc, char** argv)
 
     const auto& times = reporter.Times();
     std::printf("\nPer patch, 5000 patches against 500 (target at most 1.3):\n");
-    for (const char* name : { "Load", "Draw", "DuplicateCheck", "BuildRecord" }) {
+    for (const char* name : { "Load", "Draw", "DuplicateCheck", "BuildRecord", "OpenScramble", "Flip", "Rotate" }) {
         const auto small = times.find(std::string(name) + "/1");
         const auto large = times.find(std::string(name) + "/10");
         if (small != times.end() && large != times.end() && small->second > 0)
@@ -173,6 +237,12 @@ int main(int argc, char** argv)
     if (small != times.end() && large != times.end() && small->second > 0)
         std::printf("One ID edit, 5000 patches against 500 (target at most 12): x %.2f\n",
                     large->second / small->second);
+    const auto area = times.find("ScrambleArea/0");
+    const auto bigArea = times.find("ScrambleArea/1");
+    if (area != times.end() && bigArea != times.end() && area->second > 0)
+        std::printf("Scramble per patch, one 100 x 50 area against one 25 x 20 (the partner search is linear per "
+                    "step): x %.2f\n",
+                    bigArea->second / 10.0 / area->second);
     model.Finalize();
     return 0;
 }

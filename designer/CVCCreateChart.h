@@ -9,6 +9,9 @@
 //   CVCCreateChartLayout.cpp  the layout tree and its editors
 //   CVCCreateChartPatch.cpp   the patch table, IDs, colours, copy and paste
 //   CVCCreateChartCanvas.cpp  drawing the page, zoom, selection and keys
+//   CVCCreateChartGesture.cpp areas and the QR code moved and resized on the canvas
+//   CVCCreateChartTransform.cpp flips, the turn and the row-column exchange
+//   CVCCreateChartScramble.cpp the scrambled copy and the tab switch
 //
 // Lengths are integers in 0.01 mm; the display unit only changes how the
 // editors show them.  A page keeps 50 area slots; a slot is used when its
@@ -22,6 +25,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMetaType>
+#include <QSize>
 #include <QUndoStack>
 
 class CModel;
@@ -37,6 +41,10 @@ class QSpinBox;
 class UndoCommandPatch;
 class Ui_CreateChartDialog;
 struct tVR8_BarcodeData;
+class ColorEntry;
+struct IntSize;
+template <typename T> class Array;
+template <typename V, typename K> class MinBackHeap;
 
 class CVCCreateChart : public CVCDialog
 {
@@ -164,6 +172,34 @@ public:
     // --- canvas (CVCCreateChartCanvas.cpp) ---
     void SetIDFontSize();
 
+    // --- canvas gestures (CVCCreateChartGesture.cpp) ---
+    // One dimension of a resize: size and step grow by delta, the white space
+    // between them stays, the size stays within 600..3000 and the step at most 3200.
+    static void ResizeLength(int& size, int& step, int delta);
+
+    // --- whole-page transforms (CVCCreateChartTransform.cpp) ---
+    // They act on the current page and end the undo history.
+    void FlipVerticalChart();
+    void FlipHorizontalChart();
+    void RotateChart(bool exchange);
+    void RotateImage();
+    void FlipVerticalImage();
+    int GetTablePatchRotatedRow(bool exchange) const;
+
+    // --- the scrambled copy (CVCCreateChartScramble.cpp) ---
+    // Permutes the patches of every area of the current page list so that
+    // vertical neighbours (and the paper above and below) differ by at least
+    // dE*ab 18; an area where three seeded attempts fail keeps its order.
+    void ShufflePatch();
+    // One attempt on one area: the smallest vertical difference reached
+    // (dE, not squared), or 100 when all are far apart.
+    static float ShuffleColorEntry(Array<ColorEntry*>& entries, IntSize size, int seed);
+    static bool CheckShuffleColorEntry(ColorEntry* entry, ColorEntry* at, bool vertical, bool horizontal,
+                                       float threshold);
+    static void ExchangeShuffleColorEntry(Array<ColorEntry*>& entries, ColorEntry* a, ColorEntry* b);
+    static void RevisitShuffleColorEntry(ColorEntry* entry, bool vertical, bool horizontal,
+                                         MinBackHeap<ColorEntry*, float>& heap);
+
     // Reading the state, for the main window's tests and the sibling parts.
     Ui_CreateChartDialog* GetForm() const { return ui; }
     const QList<tChartData>& GetPages(PageList list) const { return m_pages[list]; }
@@ -226,6 +262,18 @@ public slots:
     void sliderZoomValueChanged(int value);
     void pushZoomInClicked();
 
+    // Canvas gestures, in 0.01 mm.
+    void AreaMoved(int areaNo, QSize size);
+    void AreaResized(int areaNo, QSize size);
+    void BarcodeMoved(QSize size);
+
+    // Whole-page transforms.
+    void pushFlipVerticalClicked();
+    void pushFlipHorizontalClicked();
+    void pushRotateClicked();
+    void pushExchangeRowColumnClicked();
+    void tabChartCanvasCurrentChanged(int index);
+
 signals:
     void pushCopied(bool copied);
     void menuZoomTrigger(QAction* action);
@@ -242,6 +290,15 @@ private:
     void SetComponentsLayoutPatchArea();
     void SetComponentsChartView();
     void SetComponentsDialogButton();
+    void SetComponentsChartViewGesture();
+    void SetComponentsChartViewTransform();
+    void SwapPatches(int slot, int a, int b);
+    // Mirrors every area of the current page left to right or top to bottom.
+    void MirrorAreas(bool leftRight);
+    void TurnPage(bool exchange);
+    void FinishTransform();
+    // Shows a length on a layout-tree item and in its open editor.
+    void SetLayoutLengthFollowing(QTreeWidgetItem* item, int mm100);
 
     // Layout editors.
     void SetComponentsLayoutInput(QTreeWidgetItem* item);
@@ -296,6 +353,12 @@ private:
     bool m_canvasClear = true;
     bool m_canvasSelection = true;
     bool m_fitPending = false;
+    // The tree and table state kept while the "Scramble" tab is open.
+    QTreeWidgetItem* m_savedTreeItem = nullptr;
+    int m_savedTreeScroll = 0;
+    int m_savedTableRow = -1;
+    int m_savedTableColumn = -1;
+    int m_savedTableScroll = 0;
 
     // Per tab: 0 "Original", 1 "Scramble".
     QList<CVCChartGraphicsView*> m_views;

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QSlider>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -61,13 +62,9 @@ void CVCCreateChart::SetComponentsChartView()
                 &CVCCreateChart::pushZoomInClicked);
     }
 
-    // The flips, the rotation and the row-column exchange, the gestures of
-    // the editing canvas and the scrambled copy are not part of the designer
-    // yet: their controls stay disabled.
-    for (QPushButton* widget : { ui->pushOriginalRotate, ui->pushOriginalFlipHorizontal,
-                             ui->pushOriginalFlipVertical, ui->pushOriginalExchangeRowColumn })
-        widget->setEnabled(false);
-    ui->tabChartCanvas->setTabEnabled(1, false);
+    SetComponentsChartViewGesture();
+    SetComponentsChartViewTransform();
+    connect(ui->tabChartCanvas, &QTabWidget::currentChanged, this, &CVCCreateChart::tabChartCanvasCurrentChanged);
 }
 
 void CVCCreateChart::DisplayDataChartView(bool fitZoom)

@@ -1,5 +1,6 @@
 // The designer's layout tree: paper and area items, their editors with units and ranges, and the effect of each edit.
 #include "CVCCreateChart.h"
+#include "CVCCreateChartLimits.h"
 
 #include "CModel.h"
 #include "CVCChartGraphicsView.h"
@@ -34,15 +35,10 @@ enum LayoutKey {
     KeyGapHeight = 62
 };
 
-// Children of an area item, and theirs.
-enum AreaChild { ChildLeftTop = 0, ChildPatchCount = 1, ChildPatchSize = 2, ChildPatchGap = 3 };
+using namespace DesignerLimits;
 // Children of the paper item.
 enum PaperChild { ChildBarcode = 0, ChildPageSize = 1, ChildPageCount = 2 };
 
-constexpr int kPatchSizeMin = 600;
-constexpr int kPatchSizeMax = 3000;
-constexpr int kPatchGapMin = 600;
-constexpr int kPatchGapMax = 3200;
 constexpr int kCustomPageSize = 8;
 
 QTreeWidgetItem* NewItem(QTreeWidgetItem* parent, const QString& text, int key)
