@@ -261,6 +261,21 @@ LXAPI_API int32_t LXGetSystemSetting(void* handle, eLX_SYSTEMTYPE type, tLX_SYST
 LXAPI_API int32_t LXSetMeasSetting(void* handle, eLX_MEASSETTYPE type, tLX_MEASSETTING* value);
 LXAPI_API int32_t LXGetMeasSetting(void* handle, eLX_MEASSETTYPE type, tLX_MEASSETTING* value);
 
+/* Measurement and zero calibration of one instrument: start, then poll until status 2. */
+LXAPI_API int32_t LXDoMeasurement(void* handle, int* measureTime);
+LXAPI_API int32_t LXDoManualMeasurement(void* handle, int exposureTime, int cumulativeNum);
+LXAPI_API int32_t LXPollingMeasure(void* handle, eLX_MEASSTATUS* status);
+LXAPI_API int32_t LXStopMeasurement(void* handle);
+LXAPI_API int32_t LXDoCalibration(void* handle);
+LXAPI_API int32_t LXPollingCalibration(void* handle, eLX_CALIBMEASSTATUS* status);
+LXAPI_API int32_t LXGetCalibrateStatus(void* handle, eLX_CALIBSTATUS* status);
+
+/* Every registered instrument at once (at most 127). */
+LXAPI_API int32_t LXDoMeasurementAll(int* maxMeasureTime);
+LXAPI_API int32_t LXStopMeasurementAll(void);
+LXAPI_API int32_t LXDoManualMeasurementAll(int exposureTime, int cumulativeNum);
+LXAPI_API int32_t LXPollingMeasureAll(int* status);
+
 /* Results of the last measurement. */
 LXAPI_API int32_t LXGetMeasData(void* handle, eLX_COLORSPACE space, tLX_MEASDATA* data);
 LXAPI_API int32_t LXGetColorDifference(void* handle, eLX_COLORSPACE space, tLX_DIFFDATA* diff);
