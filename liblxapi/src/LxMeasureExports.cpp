@@ -1,7 +1,7 @@
 // The measuring exports: the measurement and zero calibration of one device, and the multi-device
 // functions with their process-wide state.
 #include "LxExportSupport.h"
-#include "LxOperations.h"
+#include "LxMeasuring.h"
 #include "lxAPI.h"
 
 #include <algorithm>

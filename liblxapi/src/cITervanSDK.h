@@ -9,7 +9,7 @@
 #include "LxRecords.h"
 #include "LxColour.h"
 #include "LxResultPool.h"
-#include "LxOperations.h"
+#include "LxMeasuring.h"
 #include "cMeasDataMng.h"
 #include "cRank.h"
 #include "lxAPI.h"

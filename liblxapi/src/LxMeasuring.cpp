@@ -1,6 +1,6 @@
 // The measuring operations: the manual range table, the measurement and zero-calibration operations
 // of the instrument and the transfer of one measurement record from the data pipe.
-#include "LxOperations.h"
+#include "LxMeasuring.h"
 #include "LxCommands.h"
 #include "LxRecords.h"
 #include "cITervanSDK.h"
