@@ -366,17 +366,25 @@ void TestLxApiMeasure::manualNeedsFirmware()
 
 void TestLxApiMeasure::manualRangeWarning_data()
 {
+    QTest::addColumn<int>("exposure");
+    QTest::addColumn<int>("cumulative");
+    QTest::addColumn<float>("probe");
     QTest::addColumn<float>("peak");
     QTest::addColumn<int>("result");
     QTest::addColumn<int>("warning");
 
-    QTest::newRow("peaking at 500: below 656") << 500.0f << 1 << 7;
-    QTest::newRow("peaking at 8000: inside") << 8000.0f << 0 << 0;
-    QTest::newRow("peaking at 17000: above 16384") << 17000.0f << 1 << 6;
+    QTest::newRow("40 x 100 peaking at 500: below 656") << 40 << 100 << 1.0f << 500.0f << 1 << 7;
+    QTest::newRow("40 x 100 peaking at 700: inside") << 40 << 100 << 1.0f << 700.0f << 0 << 0;
+    QTest::newRow("4000 x 1 peaking at 3000: inside") << 4000 << 1 << 0.01f << 3000.0f << 0 << 0;
+    QTest::newRow("50000 x 1 peaking at 3000: above 1850") << 50000 << 1 << 0.01f << 3000.0f << 1 << 6;
+    QTest::newRow("50000 x 1 peaking at 700: below 817") << 50000 << 1 << 0.01f << 700.0f << 1 << 7;
 }
 
 void TestLxApiMeasure::manualRangeWarning()
 {
+    QFETCH(int, exposure);
+    QFETCH(int, cumulative);
+    QFETCH(float, probe);
     QFETCH(float, peak);
     QFETCH(int, result);
     QFETCH(int, warning);
@@ -384,19 +392,23 @@ void TestLxApiMeasure::manualRangeWarning()
     QVERIFY(h);
     cITervanSDK* d = cTervanFactory::GetInstance().Find(h);
     QVERIFY(d);
-    // The corrected counts follow the lamp in proportion: one reading finds the scale of the peak.
-    const auto manualPeak = [&] {
+    // The highest corrected count of a manual reading under the lamp scaled by scale.
+    const auto manualPeak = [&](float scale) {
+        const std::vector<float> lamp = Lamp(scale);
         eLX_MEASSTATUS status = LX_MEAS_IDLE;
-        if (LXDoManualMeasurement(h, 40, 100) != 0 || PollToEnd(h, &status) != 0) return -1.0f;
+        if (LXSim_SetLamp(0, lamp.data()) != 0 || LXDoManualMeasurement(h, exposure, cumulative) != 0 ||
+            PollToEnd(h, &status) != 0)
+            return -1.0f;
         tAVGRAWDATA raw;
-        d->GetCorrectedCountValuesSDK(&raw, 40 * 100);
+        d->GetCorrectedCountValuesSDK(&raw, exposure * cumulative);
         return *std::max_element(raw.count, raw.count + 128);
     };
-    const float unit = manualPeak();
-    QVERIFY(unit > 0.0f);
-    const std::vector<float> lamp = Lamp(peak / unit);
-    QCOMPARE(LXSim_SetLamp(0, lamp.data()), 0);
-    QVERIFY(std::fabs(manualPeak() - peak) <= 0.01f * peak);
+    // The corrected peak is affine in the lamp: two readings give the scale for the wanted peak.
+    const float p1 = manualPeak(probe), p2 = manualPeak(2.0f * probe);
+    QVERIFY(p2 > p1);
+    const float scale = probe + (peak - p1) * probe / (p2 - p1);
+    const float got = manualPeak(scale);
+    QVERIFY2(std::fabs(got - peak) <= 0.01f * peak, qPrintable(QString("peak %1").arg(got)));
     tLX_MEASDATA data;
     QCOMPARE(LXGetMeasData(h, LX_CS_EVXY, &data), result);
     tWR_CODE w = 0;
