@@ -299,6 +299,24 @@ LXAPI_API int32_t LXGetDeviceStoredData(void* handle, tLX_LISTDATA* records, eLX
 LXAPI_API int32_t LXGetDeviceStoredDataNum(void* handle, int* count);
 LXAPI_API int32_t LXDeleteDeviceStoredData(void* handle, int number);
 
+/* Maintenance interface for service tools.  DevIOCtrl runs one service command chosen by code on the
+ * record data points to (its layout belongs to the code); codes without a command answer 15, codes
+ * outside the table 0.  Writes are checked before anything is sent. */
+LXAPI_API int32_t DevIOCtrl(void* handle, uint32_t code, void* data);
+LXAPI_API int32_t DevRead(void* handle, void* destination, int length);
+LXAPI_API int32_t DevWrite(void* handle, const void* source, int length);
+LXAPI_API int32_t LXGetRawDataSDK(void* handle, tAVGRAWDATA* destination, int* exposure, int capacity, int* count);
+LXAPI_API int32_t LXGetCalibDataSDK(void* handle, tCALIBDATA* destination);
+LXAPI_API int32_t LXGetFactoryDataSDK(void* handle, tFACTORYDATA* destination);
+LXAPI_API int32_t LXSetCalibDataSDK(void* handle, tCALIBDATA* source);
+LXAPI_API uint32_t LXCalWavelengthShift(const tAVGRAWDATA* records, const tFACTORYDATA* factory, tCALIBDATA* calib);
+LXAPI_API int32_t LXSetPeriodicCalDate(void* handle, const tLX_DEVDATETIME* date);
+LXAPI_API int32_t LXSetDeviceStoredData(void* handle, tLX_LISTDATA* records, int count);
+LXAPI_API int32_t LXManualMeasurement(void* handle, unsigned factor, unsigned exposure, unsigned cumulative);
+LXAPI_API int32_t LXGetListItem(void* handle, unsigned item, unsigned* state);
+LXAPI_API int32_t LXSetListItem(void* handle, unsigned item, unsigned state);
+LXAPI_API int32_t LXDoDarkCalib(void* handle, tCALIBDATA* calib, unsigned exposure1, unsigned exposure2);
+
 /* ---- Layout checks ------------------------------------------------------------------------------- */
 
 #if defined(__cplusplus)

@@ -178,6 +178,10 @@ public:
     uint32_t ManualExposure() const { return m_manualExposure; }
     uint32_t ManualCumulative() const { return m_manualCumulative; }
 
+    // ---- Maintenance measurement and raw records (cITervanSDKMaintenance.cpp) ----
+    int32_t ManualMeasurement(uint32_t factor, uint32_t exposure, uint32_t cumulative);
+    int32_t GetRawDataSDK(tAVGRAWDATA* destination, int* exposure, int capacity, int* count);
+
     // ---- Members used by the measuring operations ----
     cProperties& Properties() { return m_properties; }
     cResultDataPool& Results() { return m_results; }
@@ -186,6 +190,7 @@ public:
 
     // A bound on the reads of the exposure wait (the instrument is expected to answer state 1 soon).
     static constexpr int kExposeWaitReads = 1000;
+    static constexpr int kExposeWaitMs = 30000;
 
 private:
     friend class OperationIrrad;

@@ -565,7 +565,12 @@ void CSimulator::Handle(CInstrument& inst, int code, const uint8_t* p, size_t n,
         const uint32_t selector = GetU32(&p[0]);
         float values[132];
         uint32_t exposure = 0;
-        RawReading(inst, false, 0, values, &exposure);
+        // The exposure of the measuring factor when one was written, else the instrument's own.
+        uint32_t wanted = 0;
+        for (const auto& s : inst.settings)
+            if (s.first == (160u << 8)) wanted = GetU32(&s.second[16]);
+        RawReading(inst, false, wanted, values, &exposure);
+        if (oneCount20000 > 0) values[oneCount20000 - 1] = 20000.0f;
         if (selector == 0) {
             uint8_t words[4 * 133];
             PutU32(&words[0], 132);
