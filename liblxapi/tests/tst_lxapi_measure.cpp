@@ -107,6 +107,7 @@ private slots:
     void calibrationFaults();
     void multiDeviceMeasurement();
     void multiDeviceManual();
+    void multiDeviceReportsDeviceFailure();
     void multiDeviceRefusals_data();
     void multiDeviceRefusals();
     void moreThan127Instruments();
@@ -519,6 +520,30 @@ void TestLxApiMeasure::multiDeviceManual()
     for (int i = 0; i < kPollBound && status != LX_MEAS_FINISHED; ++i) QCOMPARE(LXPollingMeasureAll(&status), 0);
     QCOMPARE(status, int(LX_MEAS_FINISHED));
     QVERIFY(cTervanFactory::GetInstance().Find(b)->IsManual());
+}
+
+void TestLxApiMeasure::multiDeviceReportsDeviceFailure()
+{
+    QVERIFY(LXSim_Plug("61000002") >= 0);
+    void* a = OpenRemote();
+    void* b = OpenRemote();
+    QVERIFY(a && b);
+    LXSim_SetFault(LXSIM_FAULT_ONE_COUNT_20000, 0, 10);
+    int longest = 0;
+    QCOMPARE(LXDoMeasurementAll(&longest), 0);
+    int status = -1;
+    int32_t r = 0;
+    for (int i = 0; i < kPollBound; ++i) {
+        r = LXPollingMeasureAll(&status);
+        if (status == LX_MEAS_FINISHED) break;
+        QCOMPARE(r, 0);
+    }
+    QCOMPARE(status, int(LX_MEAS_FINISHED));
+    QCOMPARE(r, 10903);
+    tLX_MEASDATA data;
+    QCOMPARE(LXGetMeasData(a, LX_CS_EVXY, &data), 3703);
+    QCOMPARE(LXPollingMeasureAll(&status), 0);
+    QCOMPARE(status, int(LX_MEAS_IDLE));
 }
 
 void TestLxApiMeasure::multiDeviceRefusals_data()
