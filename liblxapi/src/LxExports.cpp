@@ -3,7 +3,6 @@
 #include "LxExportSupport.h"
 #include "lxAPI.h"
 
-
 extern "C" {
 
 LXAPI_API int32_t LXOpenDevice(void** handle)
