@@ -261,6 +261,21 @@ LXAPI_API int32_t LXGetSystemSetting(void* handle, eLX_SYSTEMTYPE type, tLX_SYST
 LXAPI_API int32_t LXSetMeasSetting(void* handle, eLX_MEASSETTYPE type, tLX_MEASSETTING* value);
 LXAPI_API int32_t LXGetMeasSetting(void* handle, eLX_MEASSETTYPE type, tLX_MEASSETTING* value);
 
+/* Measurement and zero calibration of one instrument: start, then poll until status 2. */
+LXAPI_API int32_t LXDoMeasurement(void* handle, int* measureTime);
+LXAPI_API int32_t LXDoManualMeasurement(void* handle, int exposureTime, int cumulativeNum);
+LXAPI_API int32_t LXPollingMeasure(void* handle, eLX_MEASSTATUS* status);
+LXAPI_API int32_t LXStopMeasurement(void* handle);
+LXAPI_API int32_t LXDoCalibration(void* handle);
+LXAPI_API int32_t LXPollingCalibration(void* handle, eLX_CALIBMEASSTATUS* status);
+LXAPI_API int32_t LXGetCalibrateStatus(void* handle, eLX_CALIBSTATUS* status);
+
+/* Every registered instrument at once (at most 127). */
+LXAPI_API int32_t LXDoMeasurementAll(int* maxMeasureTime);
+LXAPI_API int32_t LXStopMeasurementAll(void);
+LXAPI_API int32_t LXDoManualMeasurementAll(int exposureTime, int cumulativeNum);
+LXAPI_API int32_t LXPollingMeasureAll(int* status);
+
 /* Results of the last measurement. */
 LXAPI_API int32_t LXGetMeasData(void* handle, eLX_COLORSPACE space, tLX_MEASDATA* data);
 LXAPI_API int32_t LXGetColorDifference(void* handle, eLX_COLORSPACE space, tLX_DIFFDATA* diff);
@@ -283,6 +298,24 @@ LXAPI_API int32_t LXDeleteRankData(void* handle, int slot);
 LXAPI_API int32_t LXGetDeviceStoredData(void* handle, tLX_LISTDATA* records, eLX_COLORSPACE space, int capacity);
 LXAPI_API int32_t LXGetDeviceStoredDataNum(void* handle, int* count);
 LXAPI_API int32_t LXDeleteDeviceStoredData(void* handle, int number);
+
+/* Maintenance interface for service tools.  DevIOCtrl runs one service command chosen by code on the
+ * record data points to (its layout belongs to the code); codes without a command answer 15, codes
+ * outside the table 0.  Writes are checked before anything is sent. */
+LXAPI_API int32_t DevIOCtrl(void* handle, uint32_t code, void* data);
+LXAPI_API int32_t DevRead(void* handle, void* destination, int length);
+LXAPI_API int32_t DevWrite(void* handle, const void* source, int length);
+LXAPI_API int32_t LXGetRawDataSDK(void* handle, tAVGRAWDATA* destination, int* exposure, int capacity, int* count);
+LXAPI_API int32_t LXGetCalibDataSDK(void* handle, tCALIBDATA* destination);
+LXAPI_API int32_t LXGetFactoryDataSDK(void* handle, tFACTORYDATA* destination);
+LXAPI_API int32_t LXSetCalibDataSDK(void* handle, tCALIBDATA* source);
+LXAPI_API uint32_t LXCalWavelengthShift(const tAVGRAWDATA* records, const tFACTORYDATA* factory, tCALIBDATA* calib);
+LXAPI_API int32_t LXSetPeriodicCalDate(void* handle, const tLX_DEVDATETIME* date);
+LXAPI_API int32_t LXSetDeviceStoredData(void* handle, tLX_LISTDATA* records, int count);
+LXAPI_API int32_t LXManualMeasurement(void* handle, unsigned factor, unsigned exposure, unsigned cumulative);
+LXAPI_API int32_t LXGetListItem(void* handle, unsigned item, unsigned* state);
+LXAPI_API int32_t LXSetListItem(void* handle, unsigned item, unsigned state);
+LXAPI_API int32_t LXDoDarkCalib(void* handle, tCALIBDATA* calib, unsigned exposure1, unsigned exposure2);
 
 /* ---- Layout checks ------------------------------------------------------------------------------- */
 

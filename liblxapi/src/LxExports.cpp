@@ -1,39 +1,7 @@
 // The exported C interface: each export finds its device in the registry, clears its status where the
 // interface asks for it, and calls one operation of the device object.
-#include "LxRegistry.h"
+#include "LxExportSupport.h"
 #include "lxAPI.h"
-
-namespace {
-
-constexpr int32_t kNullHandle = 10;
-constexpr int32_t kNullValue = 14;
-// No exception leaves the interface: memory exhausted inside an operation answers this.
-constexpr int32_t kInternalFailure = 15;
-
-template <typename F>
-int32_t Guarded(F call)
-{
-    try {
-        return call();
-    } catch (...) {
-        return kInternalFailure;
-    }
-}
-
-// Runs op on the registered device of handle, after ClearStatus when clear; 10 for a null or
-// unknown handle, which is never dereferenced.
-template <typename Op>
-int32_t WithDevice(void* handle, bool clear, Op op)
-{
-    return Guarded([&] {
-        cITervanSDK* device = cTervanFactory::GetInstance().Find(handle);
-        if (!device) return kNullHandle;
-        if (clear) device->ClearStatus();
-        return static_cast<int32_t>(op(*device));
-    });
-}
-
-} // namespace
 
 extern "C" {
 

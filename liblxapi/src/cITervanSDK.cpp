@@ -101,6 +101,8 @@ int32_t cITervanSDK::CtrlRemoteMode(bool get, uint32_t* mode)
     // and an unchanged count would otherwise pass for unchanged contents.
     m_results.ClearAll();
     m_measData.AllCrear();
+    m_irrad.Initialize();
+    m_calibOp.Initialize();
     const auto switchOff = [&](int32_t failed) {
         p[1] = 0;
         if (const int32_t off = Exchange(lxcmd::RemoteMode, p, 2, answer)) {

@@ -9,6 +9,7 @@
 #include "LxRecords.h"
 #include "LxColour.h"
 #include "LxResultPool.h"
+#include "LxMeasuring.h"
 #include "cMeasDataMng.h"
 #include "cRank.h"
 #include "lxAPI.h"
@@ -159,6 +160,28 @@ public:
     int32_t SortOutRank(tLX_RANK* rank);
     int32_t GetCorrectedCountValuesSDK(tAVGRAWDATA* raw, int factor);
 
+    // ---- Measurement and zero calibration (cITervanSDKMeasure.cpp) ----
+    int32_t DoMeasurement(int* measureTime);
+    int32_t PollingMeasure(eLX_MEASSTATUS* status);
+    int32_t StopMeasurement();
+    int32_t SetManualMeasParameters(uint32_t exposureTime, uint32_t cumulativeNum);
+    int32_t DoManualMeasurement(uint32_t exposureTime, uint32_t cumulativeNum);
+    void SetExposureTime(uint32_t t) { m_manualExposure = t; }
+    void SetCumulativeNum(uint32_t n) { m_manualCumulative = n; }
+    int32_t StartMeasure();
+    int32_t StartManualMeasure();
+    int32_t GetMeasureTime(int* time);
+    int32_t StartCalibration();
+    int32_t PollingCalibration(eLX_CALIBMEASSTATUS* status);
+    int32_t GetCalibrateStatus(eLX_CALIBSTATUS* state);
+    bool IsManual() const { return m_manual; }
+    uint32_t ManualExposure() const { return m_manualExposure; }
+    uint32_t ManualCumulative() const { return m_manualCumulative; }
+
+    // ---- Maintenance measurement and raw records (cITervanSDKMaintenance.cpp) ----
+    int32_t ManualMeasurement(uint32_t factor, uint32_t exposure, uint32_t cumulative);
+    int32_t GetRawDataSDK(tAVGRAWDATA* destination, int* exposure, int capacity, int* count);
+
     // ---- Members used by the measuring operations ----
     cProperties& Properties() { return m_properties; }
     cResultDataPool& Results() { return m_results; }
@@ -167,8 +190,14 @@ public:
 
     // A bound on the reads of the exposure wait (the instrument is expected to answer state 1 soon).
     static constexpr int kExposeWaitReads = 1000;
+    static constexpr int kExposeWaitMs = 30000;
 
 private:
+    friend class OperationIrrad;
+    friend class OperationCalibrate;
+    // Calibration data complete: the wavelength-shift and dark-calibration flags both set.
+    bool CalibrationComplete() const { return (m_calib.flags & 3u) == 3u; }
+
     // One single-report exchange of the common pattern: code, the parameter bytes, the answer.
     int32_t Exchange(uint8_t code, const uint8_t* params, int length, ResPacket& answer);
     // Sends a single-report request and takes its one-report answer: the translated return code, or
@@ -225,4 +254,8 @@ private:
     cColorFunction m_colour;
     cColorDiffFunction m_colourDiff;
     uint32_t m_exposureSetting = 2;
+    OperationIrrad m_irrad;
+    OperationCalibrate m_calibOp;
+    uint32_t m_manualExposure = 0;
+    uint32_t m_manualCumulative = 0;
 };

@@ -55,7 +55,21 @@ int32_t cITervanSDK::GetMeasData(eLX_COLORSPACE space, tLX_MEASDATA* data)
     std::memcpy(spectrum.value, radiance.value, sizeof(spectrum.value));
     m_colour.SetParam(&spectrum);
     bool low = false;
-    if (!m_manual) {
+    if (m_manual) {
+        // A manual reading is judged by its highest corrected count against its pair's range.
+        const cMeasTimeRangeChecker checker;
+        tAVGRAWDATA raw;
+        if (m_results.GetRaw(&raw, 0) &&
+            checker.IsValidPair(m_manualExposure, m_manualCumulative)) {
+            GetCorrectedCountValuesSDK(&raw, static_cast<int>(m_manualExposure * m_manualCumulative));
+            float highest = raw.count[0];
+            for (float c : raw.count) highest = c > highest ? c : highest;
+            if (highest < static_cast<float>(checker.GetLowerLimit(m_manualExposure, m_manualCumulative)))
+                m_warning = 7;
+            else if (highest > static_cast<float>(checker.GetUpperLimit(m_manualExposure, m_manualCumulative)))
+                m_warning = 6;
+        }
+    } else {
         tLX_MEASDATA evxy;
         const int32_t e = m_colour.GetColor(&evxy, LX_CS_EVXY, m_properties.Obserber(), LX_UNIT_LUX);
         low = (e == CF_OK || e == CF_SOFT) && LowIlluminance(m_exposureSetting, evxy.value[0]);

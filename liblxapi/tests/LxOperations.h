@@ -17,8 +17,7 @@ struct Operation {
     std::set<int> codes;  // besides 0
 };
 
-// One measurement record from the data pipe as the measuring operations take it: reports up to the
-// last one, at most the nine a record needs.
+// One measurement record from the data pipe as the measuring operations take it (GetOneMeasData).
 inline int FetchRecord(cITervanSDK& device)
 {
     CmdPacket cmd(lxcmd::Measurement, lxpkt::Single, 0);
@@ -26,13 +25,33 @@ inline int FetchRecord(cITervanSDK& device)
     cmd.SetParam(&send, 1);
     ResPacket res;
     if (const int r = device.ExecCommand(cmd, res)) return r;
-    for (int i = 0; i < 9; ++i) {
-        uint8_t report[64];
-        uint32_t n = 0;
-        if (const int r = device.Read(report, 64, &n, kMeasurementDataTimeoutMs)) return r;
-        if (report[1] == lxpkt::Last) return 0;
+    tagMeasData record;
+    return GetOneMeasData(device, &record) ? 0 : -1;
+}
+
+// A measurement from its start to the poll that fetches its data (a few polls at most).
+inline int MeasureToEnd(cITervanSDK& device)
+{
+    int time = 0;
+    const int started = device.DoMeasurement(&time);
+    if (started != 0 && started != 1) return started;
+    for (int i = 0; i < 8; ++i) {
+        eLX_MEASSTATUS status = LX_MEAS_IDLE;
+        if (const int r = device.PollingMeasure(&status)) return r;
+        if (status == LX_MEAS_FINISHED) break;
     }
-    return -1;
+    return 0;
+}
+
+inline int CalibrateToEnd(cITervanSDK& device)
+{
+    if (const int r = device.StartCalibration()) return r;
+    for (int i = 0; i < 8; ++i) {
+        eLX_CALIBMEASSTATUS status = LX_CALIB_IDLE;
+        if (const int r = device.PollingCalibration(&status)) return r;
+        if (status == LX_CALIB_FINISHED) break;
+    }
+    return 0;
 }
 
 inline const std::vector<Operation>& Operations()
@@ -136,6 +155,12 @@ inline const std::vector<Operation>& Operations()
         {"rank copy rebuilt",
          [](cITervanSDK& d) { return d.readDeviceRankData(); },
          {8301, 8302, 8303, 8304}},
+        {"measurement to its data", [](cITervanSDK& d) { return MeasureToEnd(d); },
+         {1301, 1302, 1304, 1305, 1306, 1307, 1202, 1203, 1204, 1205, 1206}},
+        {"zero calibration to its readings", [](cITervanSDK& d) { return CalibrateToEnd(d); },
+         {11101, 11102, 11202, 11203, 11204}},
+        {"manual measurement with raw data", [](cITervanSDK& d) { return d.ManualMeasurement(0, 4000, 1); },
+         {11001, 11002, 11003, 11004, 11005, 11006, 11007, 11008}},
         {"remote on",
          [](cITervanSDK& d) {
              uint32_t on = 1;

@@ -80,7 +80,7 @@ private slots:
         QFETCH(int, operation);
         QFETCH(int, fault);
         auto dev = OpenSimulated();
-        const Operation& op = Operations()[size_t(operation)];
+        const lxtest::Operation& op = Operations()[size_t(operation)];
         const Fault& f = kFaults[fault];
         LXSim_SetFault(f.kind, f.k, f.value);
         const int result = op.run(*dev);
@@ -100,7 +100,7 @@ private slots:
     {
         QFETCH(int, operation);
         auto dev = OpenSimulated();
-        const Operation& op = Operations()[size_t(operation)];
+        const lxtest::Operation& op = Operations()[size_t(operation)];
         std::mt19937 random(610u + unsigned(operation));
         for (int round = 0; round < 200; ++round) {
             const int count = int(random() % 12);
@@ -137,7 +137,7 @@ private slots:
                 if (kind <= LXSIM_FAULT_READ_DATA_REPORT) value = 1 + int(random() % 9);
                 LXSim_SetFault(kind, 1 + int(random() % 4), value);
             }
-            const Operation& op = ops[random() % ops.size()];
+            const lxtest::Operation& op = ops[random() % ops.size()];
             const int result = op.run(*dev);
             QVERIFY2(result == 0 || op.codes.count(result),
                      qPrintable(QString("round %1, %2 answered %3").arg(round).arg(op.name).arg(result)));

@@ -112,7 +112,11 @@ typedef enum eLXSIM_FAULT {
     /* Every answer report after the first of exchange k carries return code value. */
     LXSIM_FAULT_LATER_RETURN_CODE = 13,
     /* Parameter byte (value >> 8) of the first answer report of exchange k becomes value & 0xff. */
-    LXSIM_FAULT_ANSWER_BYTE = 14
+    LXSIM_FAULT_ANSWER_BYTE = 14,
+    /* Standing: a measurement or zero calibration keeps reporting state 4 without a measuring time. */
+    LXSIM_FAULT_TIME_NEVER = 15,
+    /* Standing: measured raw count (value - 1) alone reads 20000.0; 0 clears. */
+    LXSIM_FAULT_ONE_COUNT_20000 = 16
 } eLXSIM_FAULT;
 
 /* The answer to the next complete request on that pipe (LXSIM_PIPE_CMD_IN or LXSIM_PIPE_DATA_IN) is

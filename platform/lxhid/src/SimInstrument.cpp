@@ -380,7 +380,9 @@ void CSimulator::Handle(CInstrument& inst, int code, const uint8_t* p, size_t n,
             inst.stepsLeft = measureSteps;
         } else if (sub == 1) {
             a[1] = 3;
-            if (inst.calibrating && inst.stepsLeft > 0) {
+            if (inst.calibrating && timeNever) {
+                a[1] = 4;
+            } else if (inst.calibrating && inst.stepsLeft > 0) {
                 a[1] = 4;
                 --inst.stepsLeft;
             } else {
@@ -403,14 +405,16 @@ void CSimulator::Handle(CInstrument& inst, int code, const uint8_t* p, size_t n,
             inst.stepsLeft = measureSteps;
         } else if (sub == 1) {
             a[1] = 3;
-            if (inst.measuring && inst.stepsLeft > 0) {
+            if (inst.measuring && timeNever) {
+                a[1] = 4;
+            } else if (inst.measuring && inst.stepsLeft > 0) {
                 a[1] = 4;
                 --inst.stepsLeft;
             } else if (inst.measuring) {
                 inst.measuring = false;
                 inst.measured = true;
             }
-            if (!noMeasureTime) PutU32(&a[4], kMeasureTime);
+            if (!noMeasureTime && !timeNever) PutU32(&a[4], kMeasureTime);
         } else if (sub == 2) {
             inst.measuring = false;
         } else if (sub == 3) {
@@ -424,6 +428,7 @@ void CSimulator::Handle(CInstrument& inst, int code, const uint8_t* p, size_t n,
             RawReading(inst, false, wanted, values, &exposure);
             if (count20000)
                 for (int i = 0; i < 128; ++i) values[i] = 20000.0f;
+            if (oneCount20000 > 0) values[oneCount20000 - 1] = 20000.0f;
             PushReading(inst.dataIn, exposure, values);
         }
         PushSingle(q, kOk, a);
@@ -560,7 +565,12 @@ void CSimulator::Handle(CInstrument& inst, int code, const uint8_t* p, size_t n,
         const uint32_t selector = GetU32(&p[0]);
         float values[132];
         uint32_t exposure = 0;
-        RawReading(inst, false, 0, values, &exposure);
+        // The exposure of the measuring factor when one was written, else the instrument's own.
+        uint32_t wanted = 0;
+        for (const auto& s : inst.settings)
+            if (s.first == (160u << 8)) wanted = GetU32(&s.second[16]);
+        RawReading(inst, false, wanted, values, &exposure);
+        if (oneCount20000 > 0) values[oneCount20000 - 1] = 20000.0f;
         if (selector == 0) {
             uint8_t words[4 * 133];
             PutU32(&words[0], 132);

@@ -137,6 +137,8 @@ public:
     int calibLeading = 0;
     bool exposeNever = false;
     bool noMeasureTime = false;
+    bool timeNever = false;
+    int oneCount20000 = 0;
     int storedCount = -1;
     // Scripted answers of the next request, per pipe (empty: none); set[pipe] tells whether one is set.
     std::vector<Report> scripted[2];

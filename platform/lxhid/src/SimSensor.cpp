@@ -167,25 +167,35 @@ void BuildFactoryData(CInstrument& inst)
     }
 }
 
+constexpr float kAutoCeiling = 16000.0f;
+
 void RawReading(const CInstrument& inst, bool dark, uint32_t exposure, float out[132], uint32_t* usedExposure)
 {
     // The inverse of the pipeline for this model: at the reference temperature and exposure the dark
     // and offset are added back, the level factor divided out; wavelengths and stray light are identity.
-    const uint32_t t = exposure ? exposure : ReadingExposure();
-    const float scale = static_cast<float>(t) / static_cast<float>(kReferenceExposure);
+    // The lamp at each pixel's wavelength (linear between the 1 nm values), per reference exposure.
+    float perReference[128];
+    float highest = 0.0f;
     for (int i = 0; i < 128; ++i) {
-        float signal = 0.0f;
+        perReference[i] = 0.0f;
         if (!dark) {
-            // The lamp at the pixel's wavelength (linear between the 1 nm values).
             const float x = PixelWavelength(i) - 360.0f;
             int k = static_cast<int>(x);
             if (k > 419) k = 419;
             const float f = x - static_cast<float>(k);
             const float s = inst.lamp[k] + (inst.lamp[k + 1] - inst.lamp[k]) * f;
-            signal = s / Level(i) * scale;
+            perReference[i] = s / Level(i);
         }
-        out[i] = kOffset + kDark * scale + signal;
+        if (perReference[i] > highest) highest = perReference[i];
     }
+    // A normal reading (no exposure asked for) halves its exposure while its highest count would
+    // pass kAutoCeiling, as the instrument keeps a bright lamp inside the sensor's range.
+    uint32_t t = exposure ? exposure : ReadingExposure();
+    if (!exposure)
+        while (t > 1 && kOffset + (kDark + highest) * static_cast<float>(t) / kReferenceExposure > kAutoCeiling)
+            t /= 2;
+    const float scale = static_cast<float>(t) / static_cast<float>(kReferenceExposure);
+    for (int i = 0; i < 128; ++i) out[i] = kOffset + kDark * scale + perReference[i] * scale;
     out[128] = kTemperature;
     out[129] = 1.0f;
     out[130] = 2.0f;

@@ -10,7 +10,9 @@ namespace lxhid {
 
 namespace {
 
-constexpr int kSlots = 127;
+// More interfaces than the 127 instruments one multi-device measurement of liblxAPI takes: its refusal
+// of a larger registry is a case it meets.
+constexpr int kSlots = 256;
 tagDICOM_INTERFACE g_slots[kSlots];
 std::unique_ptr<CBackend> g_backend;
 

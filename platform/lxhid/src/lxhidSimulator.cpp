@@ -42,6 +42,8 @@ void CSimulator::Reset()
     calibLeading = 0;
     exposeNever = false;
     noMeasureTime = false;
+    timeNever = false;
+    oneCount20000 = 0;
     storedCount = -1;
     for (int pipe = 0; pipe < 2; ++pipe) {
         scripted[pipe].clear();
@@ -354,6 +356,8 @@ static int SetFault(int kind, int k, int value)
     case LXSIM_FAULT_EXPOSE_NEVER_READY: s.exposeNever = value != 0; return 0;
     case LXSIM_FAULT_NO_MEASURE_TIME: s.noMeasureTime = value != 0; return 0;
     case LXSIM_FAULT_STORED_COUNT: s.storedCount = value; return 0;
+    case LXSIM_FAULT_TIME_NEVER: s.timeNever = value != 0; return 0;
+    case LXSIM_FAULT_ONE_COUNT_20000: s.oneCount20000 = value >= 0 && value <= 128 ? value : 0; return 0;
     default: return -1;
     }
 }
@@ -390,6 +394,8 @@ LXHID_API void LXSim_ClearFaults(void)
     s.calibLeading = 0;
     s.exposeNever = false;
     s.noMeasureTime = false;
+    s.timeNever = false;
+    s.oneCount20000 = 0;
     s.storedCount = -1;
 }
 
