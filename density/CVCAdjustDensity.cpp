@@ -46,8 +46,7 @@ void CVCAdjustDensity::SetComponents()
     SetComponentsDataListAdjustDensity();
     connect(ui->dockChartList, &QDockWidget::visibilityChanged, this,
             &CVCAdjustDensity::dockChartListVisibilityChanged);
-    // Importing chart files is not part of this program yet.
-    ui->pushAddChart->setEnabled(false);
+    connect(ui->pushAddChart, &QPushButton::clicked, this, &CVCAdjustDensity::pushAddChartClicked);
     SetComponentsChartCanvasChartLayout();
     SetComponentsChartCanvasHandyChartLayout();
     SetComponentsChartCanvasMeasurePoint();

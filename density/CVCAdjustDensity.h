@@ -119,6 +119,9 @@ private slots:
     void treeChartListCustomContextMenuRequested(const QPoint& point);
     void actionRenameAdjustDensityTriggered();
     void actionDeleteAdjustDensityTriggered();
+    // Imports a chart file (own chart XML or CSV) as a new density chart of
+    // the window's template and instrument.
+    void pushAddChartClicked();
 
     // Measuring.
     void actionVR8ConnectTriggered(bool findDevice = true);

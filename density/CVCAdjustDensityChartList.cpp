@@ -2,14 +2,20 @@
 
 #include "CVCAdjustDensity.h"
 
+#include "Paths.h"
+#include "TextChecks.h"
 #include "WindowHelpers.h"
 #include "ui_AdjustDensity.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSet>
 #include <QThread>
+
+#include <algorithm>
 
 namespace {
 
@@ -457,4 +463,43 @@ void CVCAdjustDensity::ClearMeasuredPatchCount()
 {
     emit setMeasuredPatchCount(QStringLiteral("0 / 0"));
     emit setProgressMeasurement(0);
+}
+
+void CVCAdjustDensity::pushAddChartClicked()
+{
+    if (m_model->CheckAdjustDensityCountMax()) {
+        return;
+    }
+    QString folder = m_model->GetSavePath();
+    if (!QDir(folder).exists()) {
+        folder = GetDefaultSaveDirectory();
+    }
+    const QStringList filters = { tr("xml File (*.xml)"), tr("csv File (*.csv)") };
+    QString chosenFilter;
+    const QString path =
+        QFileDialog::getOpenFileName(this, tr("Open"), folder, filters.join(QStringLiteral(";;")), &chosenFilter);
+    if (!path.isEmpty()) {
+        m_model->SetSavePath(path.left(path.lastIndexOf(QLatin1Char('/'))));
+        tChartDefinitionDataSheets record;
+        InputFileFormatType kind = InputFileFormatType(0);
+        int patchCount = 0;
+        const int filterIndex = std::max(0, int(filters.indexOf(chosenFilter)));
+        FuncRetCode result = m_model->InputChartDefinition(record, kind, patchCount, path, filterIndex);
+        if (FuncFailed(result)) {
+            // A file that cannot be read is said so, not passed over in silence.
+            m_model->CheckError(result, 3);
+        } else {
+            result = m_model->CreateDensityChart(unsigned(m_templateNo), unsigned(m_instrumentNo), record);
+            if (FuncFailed(result)) {
+                m_model->CheckError(result, 2);
+            } else {
+                const QString name = GetChartNameFrom(record.ChartName, path);
+                if (!name.isEmpty()) {
+                    m_model->UpdateDensityChart(name);
+                }
+            }
+        }
+        FreeChart(record);
+    }
+    m_model->CheckAdjustDensityCountMax();
 }

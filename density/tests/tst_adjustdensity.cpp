@@ -4,6 +4,10 @@
 // connection, and the settings dock for the VR-6.
 #include <QPushButton>
 #include <QtTest>
+#include <QFileInfo>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QFileDialog>
 
 #include <QAction>
 #include <QPushButton>
@@ -121,6 +125,8 @@ private slots:
     void tickedChartIsMeasuredOnTheVR8();
     void lostConnectionIsReported();
     void vr6LocksSpectralValues();
+    void addChartImportsAFile_data();
+    void addChartImportsAFile();
 
 private:
     // Opens the density window from the main window with a choice.
@@ -367,3 +373,53 @@ void TestAdjustDensity::vr6LocksSpectralValues()
 
 QTEST_MAIN(TestAdjustDensity)
 #include "tst_adjustdensity.moc"
+
+void TestAdjustDensity::addChartImportsAFile_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("csv patch list") << QByteArray("SAMPLE_ID,CMYK_C,CMYK_M,CMYK_Y,CMYK_K\n1,100,0,0,0\n2,0,100,0,0\n")
+                                    << true;
+    // A file that cannot be read is reported, and nothing is stored.
+    QTest::newRow("unreadable") << QByteArray("SAMPLE_ID,CMYK_C\n1,abc\n") << false;
+}
+
+void TestAdjustDensity::addChartImportsAFile()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, stored);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Press_Check.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+
+    QVERIFY(Open(0, 0));
+    const int before = m_model->GetDensityChart().size();
+    m_watcher->onDialog = [&](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        if (!files) {
+            dialog->reject();
+            return;
+        }
+        files->selectNameFilter(QStringLiteral("csv File (*.csv)"));
+        files->selectFile(path);
+        static_cast<QDialog*>(files)->accept();
+    };
+    QVERIFY(Form()->pushAddChart->isEnabled());
+    Form()->pushAddChart->click();
+    m_watcher->onDialog = nullptr;
+
+    if (stored) {
+        QCOMPARE(m_model->GetDensityChart().size(), before + 1);
+        QTRY_VERIFY(ChartItem(QStringLiteral("Press_Check")) != nullptr);
+        QCOMPARE(Form()->treeChartList->currentItem(), ChartItem(QStringLiteral("Press_Check")));
+        QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join('|')));
+    } else {
+        QCOMPARE(m_model->GetDensityChart().size(), before);
+        QTRY_COMPARE(m_watcher->boxes, QStringList({ GetErrorData(3).message }));
+    }
+    // The chosen file's folder is remembered for the next dialog.
+    QCOMPARE(m_model->GetSavePath(), QFileInfo(path).absolutePath());
+}
