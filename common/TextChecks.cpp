@@ -96,19 +96,3 @@ bool IsControlCharacter(QChar c)
 {
     return c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control;
 }
-
-bool IsSafeFileBaseName(const QString& text, int maxLength)
-{
-    if (text.isEmpty() || text.size() > maxLength) {
-        return false;
-    }
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
-        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-'
-            || u == '_';
-        if (!ok) {
-            return false;
-        }
-    }
-    return true;
-}
