@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QLabel>
 #include <QListWidget>
@@ -471,6 +472,44 @@ void TestAdjustDensity::printerChartRunIsSentOrSaved()
     } else {
         QCOMPARE(statusInDialog, QList<int>({ int(CModel::APP_STATUS_DENSITY_SAVE) }));
         QCOMPARE(printIDInDialog, QStringLiteral("T00000000A"));
+        // The measurement's "Save" opens the same dialog for the current
+        // measurement, and the Settings entry opens it for the settings.
+        QAction* measureSave = nullptr;
+        for (QMenu* menu : Window()->findChildren<QMenu*>()) {
+            QStringList texts;
+            for (QAction* action : menu->actions()) {
+                texts << action->text();
+            }
+            if (texts == QStringList({ "Edit Name", "Save", "Delete" })) {
+                measureSave = menu->actions().at(1);
+            }
+        }
+        QVERIFY(measureSave);
+        QVERIFY(measureSave->isEnabled());
+        QVERIFY(Form()->actionMeasureDataSave->isEnabled());
+        // The window keeps one save dialog, which the watcher answers only
+        // once: later openings are answered here.
+        const auto answerNextOpening = [&] {
+            QTimer::singleShot(50, this, [&] {
+                for (QDialog* dialog : Window()->findChildren<QDialog*>()) {
+                    if (dialog->isVisible() && !qobject_cast<QMessageBox*>(dialog)) {
+                        m_watcher->dialogs << dialog->windowTitle();
+                        m_watcher->onDialog(dialog);
+                        return;
+                    }
+                }
+            });
+        };
+        printIDInDialog.clear();
+        answerNextOpening();
+        measureSave->trigger();
+        QCOMPARE(printIDInDialog, QStringLiteral("T00000000A"));
+        answerNextOpening();
+        Form()->actionMeasureDataSave->trigger();
+        const QString title = QStringLiteral("Save Measurement data");
+        QCOMPARE(m_watcher->dialogs, QStringList({ title, title, title }));
+        const int saving = int(CModel::APP_STATUS_DENSITY_SAVE);
+        QCOMPARE(statusInDialog, QList<int>({ saving, saving, saving }));
     }
     QCOMPARE(m_model->GetAppStatus(), CModel::APP_STATUS_DENSITY_CHART);
     QCOMPARE(m_model->GetDensityMeasure().size(), measurementsBefore + 1);
