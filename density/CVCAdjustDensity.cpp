@@ -2,6 +2,7 @@
 
 #include "CVCAdjustDensity.h"
 
+#include "CDensityDataOut.h"
 #include "CVCProgressMessage.h"
 #include "CVCSelectAdjustDensity.h"
 #include "ui_AdjustDensity.h"
@@ -55,6 +56,7 @@ void CVCAdjustDensity::SetComponents()
     SetComponentsStatusBar();
     SetComponentsMeasureCondition();
     SetComponentsMeasureData();
+    SetComponentsDataOut();
     m_messageBox.setStandardButtons(QMessageBox::NoButton);
     m_messageBox.setModal(false);
     m_messageBox.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint
@@ -73,8 +75,8 @@ void CVCAdjustDensity::SetComponentsMenuBar()
             &QWidget::setVisible);
     connect(ui->actionViewMeasurementData, &QAction::toggled, ui->dockMeasurementData, &QWidget::setVisible);
     connect(ui->actionSettingConnect, &QAction::triggered, this, &CVCAdjustDensity::actionSettingConnectTriggered);
-    // Saving and sending density data is not part of this program yet.
-    ui->actionMeasureDataSave->setEnabled(false);
+    connect(ui->actionMeasureDataSave, &QAction::triggered, this,
+            &CVCAdjustDensity::actionMeasureDataSaveMenuTriggered);
 }
 
 void CVCAdjustDensity::SetComponentsMenuBarInstruments()
@@ -146,8 +148,12 @@ void CVCAdjustDensity::SetModel()
     connect(m_model, &CModel::FindDensityChartFound, this, &CVCAdjustDensity::FindDensityChartFound);
     connect(m_model, &CModel::CreateDensityMeasureFinished, this, &CVCAdjustDensity::CreateDensityMeasureFinished);
     connect(m_model, &CModel::UpdateDensityMeasureFinished, this, &CVCAdjustDensity::UpdateDensityMeasureFinished);
-    // MeasureDataPrinterSave and MeasureDataSave reach the window once saving
-    // and sending density data are part of the program.
+    // Both come from the measurement sequence: the window answers them after
+    // the run's own signals.
+    connect(m_model, &CModel::MeasureDataPrinterSave, this, &CVCAdjustDensity::MeasureDataPrinterSave,
+            Qt::QueuedConnection);
+    connect(m_model, &CModel::MeasureDataSave, this, [this] { DisplayMeasureDataSave(false); },
+            Qt::QueuedConnection);
     connect(m_model, &CModel::DisplayDensityMeasureContinue, this,
             &CVCAdjustDensity::DisplayDensityMeasureContinue);
     connect(this, &CVCAdjustDensity::SetHandyPatchPosition, m_model, &CModel::SetHandyPatchPosition);
@@ -181,6 +187,7 @@ bool CVCAdjustDensity::Initialize()
     m_instrumentNo = instrumentNo;
     m_adjustmentType = adjustmentType;
     m_templateType = templateType;
+    m_dataOut->SetTemplate(m_adjustmentType, m_templateType, m_instrumentNo);
 
     m_model->SetTemplateNo(m_templateNo);
     SetComponentsMenuBarInstruments();
@@ -280,9 +287,10 @@ void CVCAdjustDensity::itemColllapsedAndExpanded()
 
 void CVCAdjustDensity::UpdateVR8Status(int status)
 {
-    if (!m_uploadPath.isEmpty()) {
+    m_lastVR8Status = status;
+    if (IsUploading()) {
         // A file is being sent: the last status is applied when it ends.
-        m_deferredVR8Status = status;
+        m_heldVR8Status = true;
         return;
     }
     if (IsHandheld()) {
@@ -418,7 +426,7 @@ void CVCAdjustDensity::showEvent(QShowEvent* event)
 
 void CVCAdjustDensity::closeEvent(QCloseEvent* event)
 {
-    if (m_measuring) {
+    if (m_measuring || IsUploading()) {
         event->ignore();
         return;
     }

@@ -12,6 +12,8 @@
 //                                   run, the handheld cycle
 //   CVCAdjustDensityConditions.cpp  the measurement-settings and measurement-data docks
 //   CVCAdjustDensityCanvas.cpp      the canvases: pages, zoom, first-paint fit, progress rows
+//   CVCAdjustDensitySave.cpp        getting data out: the save dialog, the automatic upload and the
+//                                   VR-8 status held back while a file is sent
 
 #include <QByteArray>
 #include <QList>
@@ -20,6 +22,8 @@
 
 #include "CModel.h"
 
+class CDensityDataOut;
+class CVCMeasureDataSave;
 class CVCProgressMessage;
 class QAction;
 class QLabel;
@@ -47,6 +51,8 @@ public:
 
     // The form, for tests that drive the window as a user would.
     Ui_AdjustDensity* Form() const { return ui; }
+    // The save and upload flows, for tests.
+    CDensityDataOut* DataOut() const { return m_dataOut; }
     bool IsMeasuring() const { return m_measuring; }
 
 signals:
@@ -95,6 +101,10 @@ public slots:
     void MeasurementFinished(int dataType, int fileID);
     void ErrorMessage(int errorCode);
 
+    // Data out.
+    void DisplayMeasureDataSave(bool DefaultAddFileName = false);
+    void MeasureDataPrinterSave(QString ipAddress, QString filePath);
+
     // Canvases.
     void SetChartDisplay(ChartDefinitionDataSheets* chart, uint currentSheet, uint unit);
     void SetMeasurePointDisplay(MeasurementData* sheet, uint currentSheet, uint chartSheets);
@@ -122,6 +132,11 @@ private slots:
     // Imports a chart file (own chart XML or CSV) as a new density chart of
     // the window's template and instrument.
     void pushAddChartClicked();
+
+    // Data out.
+    void actionMeasureDataSaveMenuTriggered();
+    void actionMeasureDataSaveTriggered();
+    void SetUploadRunning(bool running);
 
     // Measuring.
     void actionVR8ConnectTriggered(bool findDevice = true);
@@ -213,6 +228,10 @@ private:
     void StoreConditionField(int tMeasureConditionSetting::*field, int value);
     void RefreshSelectedPatch();
 
+    // Data out.
+    void SetComponentsDataOut();
+    bool IsUploading() const;
+
     // Canvases.
     void SetComponentsChartCanvasChartLayout();
     void SetComponentsChartCanvasHandyChartLayout();
@@ -259,8 +278,11 @@ private:
     int m_instrumentNo = -1;
     int m_adjustmentType = -1;
     int m_templateType = -1;
-    QString m_uploadPath;
-    int m_deferredVR8Status = 0;
+    CVCMeasureDataSave* m_saveDialog = nullptr;
+    CDensityDataOut* m_dataOut = nullptr;
+    // The last VR-8 status received, shown late when it came during an upload.
+    int m_lastVR8Status = 0;
+    bool m_heldVR8Status = false;
     FuncRetCode m_handyResult = 0;
     unsigned m_handyKind = 0;
     unsigned m_handySerial = 0;

@@ -37,15 +37,15 @@ void CVCAdjustDensity::SetComponentsDataListAdjustDensity()
     connect(tree, &QTreeWidget::customContextMenuRequested, this,
             &CVCAdjustDensity::treeChartListCustomContextMenuRequested);
 
-    // "Save" stays disabled until saving density data is part of the program.
+    // A chart's "Save" writes chart XML, which the program cannot write yet.
     QAction* chartSave = m_chartMenu->addAction(tr("Save"));
     chartSave->setEnabled(false);
     connect(m_chartMenu->addAction(tr("Delete")), &QAction::triggered, this,
             &CVCAdjustDensity::actionDeleteAdjustDensityTriggered);
     connect(m_measureMenu->addAction(tr("Edit Name")), &QAction::triggered, this,
             &CVCAdjustDensity::actionRenameAdjustDensityTriggered);
-    QAction* measureSave = m_measureMenu->addAction(tr("Save"));
-    measureSave->setEnabled(false);
+    connect(m_measureMenu->addAction(tr("Save")), &QAction::triggered, this,
+            &CVCAdjustDensity::actionMeasureDataSaveTriggered);
     connect(m_measureMenu->addAction(tr("Delete")), &QAction::triggered, this,
             &CVCAdjustDensity::actionDeleteAdjustDensityTriggered);
     connect(m_multiMenu->addAction(tr("Delete")), &QAction::triggered, this,

@@ -247,7 +247,10 @@ void CVCAdjustDensity::ErrorMessage(int errorCode)
         message = pre.message;
         advice = pre.advice;
     }
-    QMessageBox box(QMessageBox::Icon(row.icon), QString(), message, QMessageBox::Ok, this);
+    // In front of whatever dialog is open (the save dialog's messages come
+    // while it runs), else of the window.
+    QWidget* modal = QApplication::activeModalWidget();
+    QMessageBox box(QMessageBox::Icon(row.icon), QString(), message, QMessageBox::Ok, modal ? modal : this);
     if (!advice.isEmpty()) {
         box.setInformativeText(advice);
     }

@@ -1,8 +1,9 @@
 // The density-balance window driven as a user would, offscreen: the template
 // and instrument choice, openings with a handheld instrument and the VR-8,
-// a VR-8 run of a pre-installed chart registered by its tick, the lost
+// a VR-8 run of a pre-installed chart registered by its tick, a run of a
+// chart found by its printer QR code that is sent to the printer (a real
+// HTTP peer on 127.0.0.1) or saved through the save dialog, the lost
 // connection, and the settings dock for the VR-6.
-#include <QPushButton>
 #include <QtTest>
 #include <QFileInfo>
 #include <QFile>
@@ -10,6 +11,10 @@
 #include <QFileDialog>
 
 #include <QAction>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QLabel>
 #include <QListWidget>
@@ -21,6 +26,7 @@
 #include <vector>
 
 #include "CLanguage.h"
+#include "CDensityDataOut.h"
 #include "CModel.h"
 #include "CVCAdjustDensity.h"
 #include "CVCMainWindow.h"
@@ -28,6 +34,8 @@
 #include "MeasurementSettingsTree.h"
 #include "MessageTables.h"
 #include "ModalWatcher.h"
+#include "Paths.h"
+#include "PrinterPeer.h"
 #include "SpectralBlock.h"
 #include "VR8SDKSimulator.h"
 #include "Vocabulary.h"
@@ -69,8 +77,30 @@ std::vector<float> Block(int p)
     return block;
 }
 
-// Feeds the one sheet of `chart` with the print job `job`.
-void FeedSheet(const tChartDefinitionData& sheet, unsigned job)
+// A printer's QR code: type "011", kind `kind`, the text "<print ID> <address>".
+tVR8_BarcodeData PrinterCode(char kind, const QByteArray& text)
+{
+    tVR8_BarcodeData payload;
+    std::memset(&payload, 0, sizeof payload);
+    std::memcpy(payload.Instrument, "VR-8", 4);
+    std::memcpy(payload.Type, "011", 3);
+    payload.Kind = kind;
+    std::strncpy(payload.Text, text.constData(), sizeof payload.Text - 1);
+    return payload;
+}
+
+QStringList StatusTexts(QStatusBar* bar)
+{
+    QStringList texts;
+    for (QLabel* label : bar->findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    return texts;
+}
+
+// Feeds the one sheet of `chart` with the print job `job`, or with a
+// printer's QR code.
+void FeedSheet(const tChartDefinitionData& sheet, unsigned job, const tVR8_BarcodeData* code = nullptr)
 {
     tVR8_ChartCoordinate c;
     std::memset(&c, 0, sizeof c);
@@ -94,6 +124,9 @@ void FeedSheet(const tChartDefinitionData& sheet, unsigned job)
     }
     VR8Sim_SheetSetBlocks(fed, blocks.data(), sheet.PatchCount);
     VR8Sim_SheetSetJob(fed, job);
+    if (code) {
+        VR8Sim_SheetSetBarcode(fed, VR8_BARCODE_READ, code);
+    }
     VR8Sim_FeedSheet(fed);
     VR8Sim_SheetFree(fed);
 }
@@ -123,6 +156,8 @@ private slots:
     void cancelledChoiceLeavesTheMainWindow();
     void handheldThenVR8Opening();
     void tickedChartIsMeasuredOnTheVR8();
+    void printerChartRunIsSentOrSaved_data();
+    void printerChartRunIsSentOrSaved();
     void lostConnectionIsReported();
     void vr6LocksSpectralValues();
     void addChartImportsAFile_data();
@@ -338,6 +373,152 @@ void TestAdjustDensity::tickedChartIsMeasuredOnTheVR8()
     QCOMPARE(chart->checkState(0), Qt::Unchecked);
     QCOMPARE(VR8Sim_JobCount(), 0u);
     FreeChart(stored);
+}
+
+void TestAdjustDensity::printerChartRunIsSentOrSaved_data()
+{
+    QTest::addColumn<bool>("autoSend");
+    QTest::addColumn<QStringList>("dialogs"); // dialogs seen after the run
+    QTest::addColumn<int>("uploads");         // requests the printer received
+    QTest::newRow("sending on: uploaded") << true << QStringList() << 1;
+    QTest::newRow("sending off: the save dialog") << false << QStringList({ "Save Measurement data" }) << 0;
+}
+
+void TestAdjustDensity::printerChartRunIsSentOrSaved()
+{
+    QFETCH(bool, autoSend);
+    QFETCH(QStringList, dialogs);
+    QFETCH(int, uploads);
+    PrinterPeer peer;
+    tAdjustDensitySaveSetting save = m_model->GetAdjustDensitySaveSetting();
+    save.AutoSave = autoSend;
+    save.SaveLocation = 1;
+    save.Printers[0] = { QStringLiteral("Press"), QStringLiteral("pw"), QStringLiteral("127.0.0.1"), peer.PortText() };
+    QCOMPARE(m_model->SetAdjustDensitySaveSetting(save), FuncRetCode(0));
+    QVERIFY(Open(0, 0));
+    m_watcher->dialogs.clear();
+    QTreeWidgetItem* chart = ChartItem(QStringLiteral("Type1_A4"));
+    QVERIFY(chart);
+
+    const int measurementsBefore = m_model->GetDensityMeasure().size();
+    QList<int> statuses;
+    connect(m_model, &CModel::UpdateVR8StatusDensity, this, [&](int s) { statuses << s; });
+    const QString sentPath = GetHomeDirectory() + QStringLiteral("/T00000000A_T1A4.txt");
+    const QString coverOpen = CModel::GetUpdateVR8StatusMessage(CModel::VR8_STATUS_COVER_OPEN);
+    QByteArray fileWhileSending;
+    bool controlsWhileSending = true;
+    bool boxWhileSending = false;
+    QStringList textsWhileSending;
+    peer.handler = [&](const PeerRequest&, int) {
+        QFile file(sentPath);
+        if (file.open(QIODevice::ReadOnly)) {
+            fileWhileSending = file.readAll();
+        }
+        controlsWhileSending = Form()->dockChartList->isEnabled() || Form()->menuSetting->isEnabled();
+        boxWhileSending = Window()->DataOut()->GetSendingBox()->isVisible();
+        // The run's own statuses first; then the instrument reports an open
+        // cover while the file is still being sent.
+        QDeadlineTimer deadline(10000);
+        while (!statuses.contains(CModel::VR8_STATUS_WAIT_SHEET) && !deadline.hasExpired()) {
+            QTest::qWait(10);
+        }
+        m_model->UpdateVR8Status(CModel::VR8_STATUS_COVER_OPEN);
+        textsWhileSending = StatusTexts(Form()->statusBar);
+        return PeerAnswer::Page(200, "SUCCESS. Data were written to the machine.");
+    };
+    QStringList textsAfterSending;
+    connect(Window()->DataOut(), &CDensityDataOut::UploadRunning, this, [&](bool running) {
+        if (!running) {
+            textsAfterSending = StatusTexts(Form()->statusBar);
+        }
+    });
+    QList<int> statusInDialog;
+    QString printIDInDialog;
+    m_watcher->onDialog = [&](QDialog* dialog) {
+        statusInDialog << int(m_model->GetAppStatus());
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("editPrintID"))) {
+            printIDInDialog = edit->text();
+        }
+        dialog->reject();
+    };
+
+    tChartDefinitionDataSheets stored;
+    QCOMPARE(m_model->ReadDensityChart(stored, chart->data(0, Qt::UserRole).toInt()), 0);
+    const tVR8_BarcodeData code = PrinterCode('1', "T00000000A 127.0.0.1");
+    FeedSheet(stored.Sheets[0], 0, &code);
+    FreeChart(stored);
+    QTRY_VERIFY_WITH_TIMEOUT(m_model->GetDensityMeasure().size() == measurementsBefore + 1
+                                 && !Window()->IsMeasuring() && statuses.contains(CModel::VR8_STATUS_WAIT_SHEET),
+                             20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_watcher->dialogs, dialogs, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(peer.requests.size(), uploads, 10000);
+    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join('|')));
+    // The sending state has ended: no path, no box, the controls back, the
+    // model's file gone.
+    QTRY_VERIFY_WITH_TIMEOUT(Window()->DataOut()->GetUploadPath().isEmpty(), 10000);
+    QVERIFY(!Window()->DataOut()->GetSendingBox()->isVisible());
+    QVERIFY(Form()->dockChartList->isEnabled());
+    QVERIFY(Form()->menuSetting->isEnabled());
+    QVERIFY(!QFile::exists(sentPath));
+    if (uploads > 0) {
+        const PeerRequest& request = peer.requests.first();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.target, QByteArray("/goform/ColorMeasuring_en.html"));
+        // The density-balance file the model wrote travels whole.
+        QVERIFY(fileWhileSending.startsWith("ORIGINATOR"));
+        QVERIFY(request.body.contains(fileWhileSending));
+        QVERIFY(request.body.contains("T00000000A_T1A4.txt"));
+        QVERIFY(boxWhileSending);
+        QVERIFY(!controlsWhileSending);
+        // The status that came during the send was held back and shown once
+        // the send was over.
+        QVERIFY2(!textsWhileSending.contains(coverOpen), qPrintable(textsWhileSending.join('|')));
+        QVERIFY2(textsAfterSending.contains(coverOpen), qPrintable(textsAfterSending.join('|')));
+        QVERIFY(statusInDialog.isEmpty());
+    } else {
+        QCOMPARE(statusInDialog, QList<int>({ int(CModel::APP_STATUS_DENSITY_SAVE) }));
+        QCOMPARE(printIDInDialog, QStringLiteral("T00000000A"));
+        // The measurement's "Save" opens the same dialog for the current
+        // measurement, and the Settings entry opens it for the settings.
+        QAction* measureSave = nullptr;
+        for (QMenu* menu : Window()->findChildren<QMenu*>()) {
+            QStringList texts;
+            for (QAction* action : menu->actions()) {
+                texts << action->text();
+            }
+            if (texts == QStringList({ "Edit Name", "Save", "Delete" })) {
+                measureSave = menu->actions().at(1);
+            }
+        }
+        QVERIFY(measureSave);
+        QVERIFY(measureSave->isEnabled());
+        QVERIFY(Form()->actionMeasureDataSave->isEnabled());
+        // The window keeps one save dialog, which the watcher answers only
+        // once: later openings are answered here.
+        const auto answerNextOpening = [&] {
+            QTimer::singleShot(50, this, [&] {
+                for (QDialog* dialog : Window()->findChildren<QDialog*>()) {
+                    if (dialog->isVisible() && !qobject_cast<QMessageBox*>(dialog)) {
+                        m_watcher->dialogs << dialog->windowTitle();
+                        m_watcher->onDialog(dialog);
+                        return;
+                    }
+                }
+            });
+        };
+        printIDInDialog.clear();
+        answerNextOpening();
+        measureSave->trigger();
+        QCOMPARE(printIDInDialog, QStringLiteral("T00000000A"));
+        answerNextOpening();
+        Form()->actionMeasureDataSave->trigger();
+        const QString title = QStringLiteral("Save Measurement data");
+        QCOMPARE(m_watcher->dialogs, QStringList({ title, title, title }));
+        const int saving = int(CModel::APP_STATUS_DENSITY_SAVE);
+        QCOMPARE(statusInDialog, QList<int>({ saving, saving, saving }));
+    }
+    QCOMPARE(m_model->GetAppStatus(), CModel::APP_STATUS_DENSITY_CHART);
+    QCOMPARE(m_model->GetDensityMeasure().size(), measurementsBefore + 1);
 }
 
 void TestAdjustDensity::lostConnectionIsReported()
