@@ -132,6 +132,8 @@ private slots:
     // Imports a chart file (own chart XML or CSV) as a new density chart of
     // the window's template and instrument.
     void pushAddChartClicked();
+    // Writes the selected density chart as the program's own chart XML.
+    void actionSaveFileAdjustDensityTriggered();
 
     // Data out.
     void actionMeasureDataSaveMenuTriggered();

@@ -37,9 +37,8 @@ void CVCAdjustDensity::SetComponentsDataListAdjustDensity()
     connect(tree, &QTreeWidget::customContextMenuRequested, this,
             &CVCAdjustDensity::treeChartListCustomContextMenuRequested);
 
-    // A chart's "Save" writes chart XML, which the program cannot write yet.
-    QAction* chartSave = m_chartMenu->addAction(tr("Save"));
-    chartSave->setEnabled(false);
+    connect(m_chartMenu->addAction(tr("Save")), &QAction::triggered, this,
+            &CVCAdjustDensity::actionSaveFileAdjustDensityTriggered);
     connect(m_chartMenu->addAction(tr("Delete")), &QAction::triggered, this,
             &CVCAdjustDensity::actionDeleteAdjustDensityTriggered);
     connect(m_measureMenu->addAction(tr("Edit Name")), &QAction::triggered, this,
@@ -502,4 +501,26 @@ void CVCAdjustDensity::pushAddChartClicked()
         FreeChart(record);
     }
     m_model->CheckAdjustDensityCountMax();
+}
+
+void CVCAdjustDensity::actionSaveFileAdjustDensityTriggered()
+{
+    tChartDefinitionDataSheets* chart = nullptr;
+    if (FuncFailed(m_model->GetAdjustDensityChartData(&chart)) || !chart) {
+        return;
+    }
+    chart->Kind = 1;
+    QString folder = m_model->GetSavePath();
+    if (!QDir(folder).exists()) {
+        folder = GetDefaultSaveDirectory();
+    }
+    const QString proposed =
+        folder + QLatin1Char('/') + CModel::SafeFileNamePart(chart->ChartName) + QStringLiteral(".xml");
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save"), proposed, tr("xml File (*.xml)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    m_model->SetSavePath(path.left(path.lastIndexOf(QLatin1Char('/'))));
+    // A write failure is reported by the model (message 2).
+    m_model->OutputFileChartData(path, *chart);
 }

@@ -162,6 +162,7 @@ private slots:
     void vr6LocksSpectralValues();
     void addChartImportsAFile_data();
     void addChartImportsAFile();
+    void chartSaveWritesChartXml();
 
 private:
     // Opens the density window from the main window with a choice.
@@ -602,5 +603,55 @@ void TestAdjustDensity::addChartImportsAFile()
         QTRY_COMPARE(m_watcher->boxes, QStringList({ GetErrorData(3).message }));
     }
     // The chosen file's folder is remembered for the next dialog.
+    QCOMPARE(m_model->GetSavePath(), QFileInfo(path).absolutePath());
+}
+
+void TestAdjustDensity::chartSaveWritesChartXml()
+{
+    QVERIFY(Open(0, 0));
+    QTreeWidgetItem* chart = ChartItem(QStringLiteral("Type1_A4"));
+    QVERIFY(chart);
+    Form()->treeChartList->setCurrentItem(chart);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("density.xml"));
+    QString proposed;
+    m_watcher->onDialog = [&](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        if (!files) {
+            dialog->reject();
+            return;
+        }
+        proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
+        files->selectFile(path);
+        static_cast<QDialog*>(files)->accept();
+    };
+    QMenu* menu = nullptr;
+    for (QMenu* candidate : Window()->findChildren<QMenu*>()) {
+        const QList<QAction*> actions = candidate->actions();
+        if (actions.size() >= 2 && actions.at(0)->text() == QStringLiteral("Save")
+            && actions.at(1)->text() == QStringLiteral("Delete")) {
+            menu = candidate;
+            break;
+        }
+    }
+    QVERIFY(menu);
+    QVERIFY(menu->actions().at(0)->isEnabled());
+    menu->actions().at(0)->trigger();
+    m_watcher->onDialog = nullptr;
+
+    QCOMPARE(proposed, QStringLiteral("Type1_A4.xml"));
+    QVERIFY(QFile::exists(path));
+    // What was written reads back as the same chart.
+    tChartDefinitionDataSheets stored;
+    QCOMPARE(m_model->ReadDensityChart(stored, chart->data(0, Qt::UserRole).toInt()), 0);
+    tChartDefinitionDataSheets read;
+    InputFileFormatType kind = InputFileFormatType(0);
+    int patchCount = 0;
+    QCOMPARE(m_model->InputChartDefinition(read, kind, patchCount, path, 0), 0);
+    QCOMPARE(read.SheetCount, stored.SheetCount);
+    QCOMPARE(read.ChartPatchCount, stored.ChartPatchCount);
+    QCOMPARE(read.ChartName, stored.ChartName);
+    FreeChart(read);
+    FreeChart(stored);
     QCOMPARE(m_model->GetSavePath(), QFileInfo(path).absolutePath());
 }
