@@ -82,6 +82,9 @@ void TestMainWindowTiff::init()
     m_model = new CModel(m_language, &m_arguments);
     QCOMPARE(m_model->Initialize(), 0);
     m_model->SetSavePath(m_dir.path());
+    // No connection attempt at start-up: on a busy machine its failure box
+    // would come in the middle of a save.
+    m_model->GetSetting().StartupConnect = false;
     m_window = new CVCMainWindow(m_model);
     QCOMPARE(m_window->Initialize(), 0);
     m_window->show();
