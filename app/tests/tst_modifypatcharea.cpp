@@ -11,6 +11,7 @@
 #include <QGraphicsScene>
 #include <QPushButton>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstring>
@@ -40,12 +41,14 @@ class TestModifyPatchArea : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void endingLeavesBuffer_data();
     void endingLeavesBuffer();
     void deletingEveryPointDisablesTheWaysOut();
     void deletingNothingPushesNoCommand();
+    void registerChartStoresTheEditedLayout();
 
 private:
     // The centre positions a sheet of the original grid holds, less `removed`.
@@ -55,11 +58,21 @@ private:
 
     std::unique_ptr<CModel> m_model;
     QStringList m_arguments;
+    QTemporaryDir m_dir;
 };
+
+void TestModifyPatchArea::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
+    QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
+    QVERIFY(m_dir.isValid());
+}
 
 void TestModifyPatchArea::init()
 {
     m_model.reset(new CModel(nullptr, &m_arguments));
+    QCOMPARE(m_model->Initialize(), 0);
+    m_model->SetSavePath(m_dir.path());
     tVR8_ChartCoordinate coordinate;
     std::memset(&coordinate, 0, sizeof coordinate);
     coordinate.Width = 21000;
@@ -243,6 +256,35 @@ void TestModifyPatchArea::deletingNothingPushesNoCommand()
     QTest::mouseClick(Button(dialog, "pushStartMeasurement"), Qt::LeftButton);
     QCOMPARE(dialog.result(), 2);
     QCOMPARE(ChartPositions(m_model->GetSelectChartDefinition()->Sheets[0]), GridLess({}));
+}
+
+void TestModifyPatchArea::registerChartStoresTheEditedLayout()
+{
+    const int before = m_model->GetDesignationChart().size();
+    CVCModifyPatchArea dialog(nullptr, m_model.get(), 0, false);
+    dialog.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    SelectPoints(dialog, { Key(0, 1, 1), Key(0, 1, 2) });
+    QTest::mouseClick(Button(dialog, "pushDelete"), Qt::LeftButton);
+    QTest::mouseClick(Button(dialog, "pushRegisterChart"), Qt::LeftButton);
+    QCOMPARE(dialog.result(), 1);
+
+    const QList<tChartDesigData>& charts = m_model->GetDesignationChart();
+    QCOMPARE(charts.size(), before + 1);
+    const tChartDesigData& stored = charts.last();
+    QCOMPARE(stored.MeasurementDiameter, 1);
+    tChartDefinitionDataSheets read;
+    QCOMPARE(m_model->ReadDesignationChart(read, stored.FileID), 0);
+    const int recognition = read.Recog;
+    const unsigned readPatches = read.SheetCount == 1 && read.Sheets ? read.Sheets[0].PatchCount : 0;
+    FreeChart(read);
+    QCOMPARE(recognition, 4);
+    QCOMPARE(int(readPatches), ROWS * COLUMNS - 2);
+    QCOMPARE(stored.SheetCount, 1);
+    QCOMPARE(stored.PatchCount, ROWS * COLUMNS - 2);
+    QVERIFY(!stored.Name.isEmpty());
+    // The buffer's chart page is the edited one.
+    QCOMPARE(int(m_model->GetSelectChartDefinition()->Sheets[0].PatchCount), ROWS * COLUMNS - 2);
 }
 
 QTEST_MAIN(TestModifyPatchArea)
