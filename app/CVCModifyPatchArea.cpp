@@ -4,6 +4,7 @@
 #include "ui_ModifyPatchAreaDialog.h"
 
 #include "CDataBuffer.h"
+#include "ColorConversion.h"
 #include "CModel.h"
 #include "CVCEditMeasuredPointGraphicsView.h"
 #include "CVCMeasuredPointGraphicsPatch.h"
@@ -15,6 +16,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QUndoStack>
+
+#include <algorithm>
 
 CVCModifyPatchArea::CVCModifyPatchArea(QWidget* parent, CModel* model, int measuredSheet, bool canMeasure)
     : CVCDialog(parent, Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)
@@ -56,6 +59,43 @@ void CVCModifyPatchArea::InitChartMeasureData()
         const tChartDefinitionData& sheet = m_chart.Sheets[s];
         for (unsigned p = 0; sheet.PatchColors && p < unsigned(sheet.PatchCount); ++p)
             m_colorSpace = sheet.PatchColors[p].ColorSpace;
+    }
+    unsigned chartPatches = 0;
+    for (unsigned s = 0; m_chart.Sheets && s < m_chart.SheetCount; ++s)
+        chartPatches += m_chart.Sheets[s].PatchCount;
+    if (chartPatches != m_measure.MeasuredCount && m_chart.Sheets && m_chart.SheetCount > 0)
+        TakeOverMeasuredColours();
+}
+
+void CVCModifyPatchArea::TakeOverMeasuredColours()
+{
+    for (unsigned s = 0; s < m_chart.SheetCount; ++s) {
+        tChartDefinitionData& page = m_chart.Sheets[s];
+        const tMeasurementData* measured = nullptr;
+        for (unsigned m = 0; m_measure.Sheets && m < m_measure.SheetCount; ++m) {
+            if (m_measure.Sheets[m].Page == int(s) + 1) {
+                measured = &m_measure.Sheets[m];
+                break;
+            }
+        }
+        // Only the points measured so far count, and never more than the sheet has.
+        const int points = measured && measured->MeasureData
+                               ? qMin(int(m_measure.MeasuredCount), measured->PatchCount) : 0;
+        for (unsigned p = 0; page.PatchColors && p < page.PatchCount; ++p) {
+            tChartDefinitionData::PatchColor& patch = page.PatchColors[p];
+            float rgb[3] = { 255.0f, 255.0f, 255.0f };
+            for (int i = 0; i < points; ++i) {
+                const tMeasurementData::tMeasureData& point = measured->MeasureData[i];
+                if (point.Area == patch.Area && point.Row == patch.Row && point.Column == patch.Column) {
+                    std::copy(point.ColorValue, point.ColorValue + 3, rgb);
+                    break;
+                }
+            }
+            float xyz[3] = {};
+            CalculateSRGBtoXYZ(xyz, rgb);
+            ConvertColorSpaceData(patch.ColorValue, unsigned(patch.ColorSpace), xyz,
+                                  m_model->GetColorSpaceInit(unsigned(patch.ColorSpace)));
+        }
     }
 }
 
@@ -191,17 +231,32 @@ FuncRetCode CVCModifyPatchArea::SaveMeasureData()
     return m_model->ConvertValidRegion(page, sheet, page, sheet, &deleted);
 }
 
-FuncRetCode CVCModifyPatchArea::SaveChartMeasureData()
+FuncRetCode CVCModifyPatchArea::ApplyDeletions()
 {
     QList<tChartDefinitionData::PatchColor> deleted;
     GetInvalidPatchList(&deleted);
-    FuncRetCode result = 0;
-    if (!deleted.isEmpty())
-        result = SaveMeasureData();
+    if (deleted.isEmpty())
+        return 0;
+    const FuncRetCode result = SaveMeasureData();
     if (!FuncSucceeded(result)) {
         m_model->CheckError(result, 18);
         return result;
     }
+    // The copies no longer hold the deleted points and the kept ones are
+    // regrouped: the commands must not be applied a second time.
+    m_undoStack->clear();
+    if (const tMeasurementData* sheet = CurrentMeasuredSheet())
+        ui->graphicsView->SetMeasuredPoint(*sheet);
+    Clear();
+    ControlButtonRegisterChartAndStartMeasurement();
+    return result;
+}
+
+FuncRetCode CVCModifyPatchArea::SaveChartMeasureData()
+{
+    FuncRetCode result = ApplyDeletions();
+    if (!FuncSucceeded(result))
+        return result;
     // The copies have the buffer's sheet counts, so every page has its place.
     for (unsigned i = 0; m_chart.Sheets && i < m_chart.SheetCount; ++i)
         m_model->SaveChartPage(m_chart.Sheets[i], i);
@@ -340,15 +395,8 @@ void CVCModifyPatchArea::pushRegisterChart()
 
 void CVCModifyPatchArea::pushStartMeasurement()
 {
-    QList<tChartDefinitionData::PatchColor> deleted;
-    GetInvalidPatchList(&deleted);
-    FuncRetCode result = 0;
-    if (!deleted.isEmpty())
-        result = SaveMeasureData();
-    if (!FuncSucceeded(result)) {
-        m_model->CheckError(result, 18);
+    if (!FuncSucceeded(ApplyDeletions()))
         return;
-    }
     const tChartDefinitionData* page = CurrentChartPage();
     const tMeasurementData* sheet = CurrentMeasuredSheet();
     if (!page || !sheet) {

@@ -60,12 +60,16 @@ protected:
 private:
     void InitChartMeasureData();
     void ClearChartMeasureData();
+    // Design colours from the measured display colours, white where nothing was measured.
+    void TakeOverMeasuredColours();
     void SetComponents();
     void SetComponentsAction();
     void SetComponentsDialogButton();
     void SetComponentsPage();
     void SetComponentsZoom();
     void GetInvalidPatchList(QList<tChartDefinitionData::PatchColor>* list) const;
+    // Applies the deletions in effect to the copies; failures are shown.
+    FuncRetCode ApplyDeletions();
     FuncRetCode SaveChartMeasureData();
     FuncRetCode SaveMeasureData();
     bool IsModifyPatchNumberZero() const;

@@ -49,6 +49,7 @@ private slots:
     void deletingEveryPointDisablesTheWaysOut();
     void deletingNothingPushesNoCommand();
     void registerChartStoresTheEditedLayout();
+    void partlyMeasuredChartTakesMeasuredColours();
 
 private:
     // The centre positions a sheet of the original grid holds, less `removed`.
@@ -285,6 +286,47 @@ void TestModifyPatchArea::registerChartStoresTheEditedLayout()
     QVERIFY(!stored.Name.isEmpty());
     // The buffer's chart page is the edited one.
     QCOMPARE(int(m_model->GetSelectChartDefinition()->Sheets[0].PatchCount), ROWS * COLUMNS - 2);
+}
+
+// While not every patch is measured, a registered chart takes the measured
+// display colours of the points measured so far and white elsewhere.
+void TestModifyPatchArea::partlyMeasuredChartTakesMeasuredColours()
+{
+    tMeasurementDataSheets* measure = nullptr;
+    QVERIFY(FuncSucceeded(m_model->GetSelectMeasurementData(&measure)));
+    const tChartDefinitionData& page = m_model->GetSelectChartDefinition()->Sheets[0];
+    QCOMPARE(page.PatchColors[0].ColorSpace, 1);  // RGB, so the colours read back as given
+    measure->MeasuredCount = 5;
+    measure->Sheets[0].Page = 1;  // the sheet measures chart page 1
+    for (int i = 0; i < measure->Sheets[0].PatchCount; ++i) {
+        tMeasurementData::tMeasureData& point = measure->Sheets[0].MeasureData[i];
+        point.ColorValue[0] = 40.0f;
+        point.ColorValue[1] = 120.0f + point.Column;
+        point.ColorValue[2] = 200.0f;
+    }
+    const int before = m_model->GetDesignationChart().size();
+    CVCModifyPatchArea dialog(nullptr, m_model.get(), 0, false);
+    QTest::mouseClick(Button(dialog, "pushRegisterChart"), Qt::LeftButton);
+    QCOMPARE(dialog.result(), 1);
+    QCOMPARE(m_model->GetDesignationChart().size(), before + 1);
+
+    tChartDefinitionDataSheets read;
+    QCOMPARE(m_model->ReadDesignationChart(read, m_model->GetDesignationChart().last().FileID), 0);
+    QVERIFY(read.Sheets && read.Sheets[0].PatchCount == unsigned(ROWS * COLUMNS));
+    QList<int> wrong;
+    for (unsigned i = 0; i < read.Sheets[0].PatchCount; ++i) {
+        const tChartDefinitionData::PatchColor& patch = read.Sheets[0].PatchColors[i];
+        // The first five points of the grid (row by row) were measured.
+        const bool measured = patch.Row * COLUMNS + patch.Column < 5;
+        const float want[3] = { measured ? 40.0f : 255.0f, measured ? 120.0f + patch.Column : 255.0f,
+                                measured ? 200.0f : 255.0f };
+        for (int c = 0; c < 3; ++c) {
+            if (qAbs(patch.ColorValue[c] - want[c]) > 0.6f)
+                wrong << Key(patch.Area, patch.Row, patch.Column);
+        }
+    }
+    FreeChart(read);
+    QCOMPARE(wrong, QList<int>());
 }
 
 QTEST_MAIN(TestModifyPatchArea)
