@@ -277,6 +277,8 @@ void CVCMainWindow::SetComponentsMeasurement()
             &QWidget::setEnabled);
     connect(m_ui->pushChartLayoutCancel, &QPushButton::clicked, this, &CVCMainWindow::actionVR8CancelTriggered);
     connect(m_ui->pushMeasuredPointCancel, &QPushButton::clicked, this, &CVCMainWindow::actionVR8CancelTriggered);
+    connect(m_ui->pushMeasuredPointModifyPatch, &QPushButton::clicked, this,
+            &CVCMainWindow::pushMeasuredPointModifyPatchClicked);
     connect(m_ui->pushChartLayoutRestart, &QPushButton::clicked, this, &CVCMainWindow::actionVR8RestartTriggered);
     connect(m_ui->pushMeasuredPointRestart, &QPushButton::clicked, this,
             &CVCMainWindow::actionVR8RestartTriggered);

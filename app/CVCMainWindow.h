@@ -73,6 +73,8 @@ public:
 
 public slots:
     void UpdateAppStatus(CModel::APP_STATUS status);
+    // Measuring-point editor (CVCMainWindowPointEditor.cpp).
+    void pushMeasuredPointModifyPatchClicked();
     void UpdateAppStatusMain();
     void dockDataListVisibilityChanged(bool visible);
 

@@ -178,8 +178,8 @@ void CVCMainWindow::UpdatePushModifyPatch(CModel::VR8_STATUS status)
 {
     switch (status) {
     case 0: case 1: case 2: case 3: case 4: case 6: case 8: case 12:
-        // "Edit measurement points" opens a dialog this program does not have
-        // yet; it is enabled only once that dialog exists.
+        if (m_ui->graphicsViewMeasuredPoint->IsMeasuredPoint())
+            m_ui->pushMeasuredPointModifyPatch->setEnabled(true);
         break;
     case 5: case 7: case 9:
         m_ui->pushMeasuredPointModifyPatch->setEnabled(false);
