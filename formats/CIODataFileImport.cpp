@@ -75,7 +75,6 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlDocument(tChartDefinitionDataShe
 FuncRetCode CIODataFile::InputChartDefinitionXmlRoot(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
                                                      int& patchCount, const QDomElement& root)
 {
-    Q_UNUSED(patchCount)
     const QString name = root.tagName();
     if (name == QLatin1String("Data")
         && root.attribute(QStringLiteral("Application")) == QCoreApplication::applicationName()
@@ -83,16 +82,15 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlRoot(tChartDefinitionDataSheets&
         kind = InputFileFormatOwnXml;
         return InputChartDefinitionXml(sheets, root);
     }
-    // The iSis, target-description and i1Profiler CxF dialects are
-    // recognised but not read by this program yet.
     if (name == QLatin1String("root")) {
         kind = InputFileFormatISisXml;
-        return ErrorISisOrTargetXml;
+        return InputChartDefinitionXmliSis(sheets, root);
     }
     if (name == QLatin1String("targetdescription")) {
         kind = InputFileFormatTargetXml;
-        return ErrorISisOrTargetXml;
+        return InputChartDefinitionXmlVR(sheets, patchCount, root);
     }
+    // i1Profiler CxF charts are recognised but not read by this program yet.
     if (name == QLatin1String("cc:CxF")) {
         kind = InputFileFormatI1ProfilerCxf;
         return ErrorI1Cxf;
