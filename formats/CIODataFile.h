@@ -276,7 +276,7 @@ public:
                                                      const tChartDefinitionData& pageTemplate,
                                                      bool stripsFillColumns);
     // --- Foreign chart XML readers (CIODataFileChartBuilder.cpp,
-    // CIODataFileISisXml.cpp, CIODataFileTargetXml.cpp) ---
+    // CIODataFileISisXml.cpp, CIODataFileTargetXml.cpp, CIODataFileI1ProfilerCxf.cpp) ---
     // An iSis chart (root "root"): 0, 70006 or 70011.
     FuncRetCode InputChartDefinitionXmliSis(tChartDefinitionDataSheets& sheets, const QDomElement& root);
     // A target-description chart (root "targetdescription"): 0, 70006, 70007
@@ -290,6 +290,24 @@ public:
     // The data lines after BEGIN_DATA split at white space; a quoted location
     // holding blanks is joined back so that later field indices fit.
     static QList<QStringList> GetVRCCgatsPatchData(QStringList& lines, QRegExp separator, int locationField);
+    // An i1Profiler CxF chart (root "cc:CxF"): 0 or 70013.
+    FuncRetCode InputChartDefinitionXmlI1ProfilerCxf(tChartDefinitionDataSheets& sheets, const QDomElement& root);
+    // The patches of a CxF document in object order: 0 or 70015.
+    static FuncRetCode GetChartDefinitionXmlI1ProfilerCxfPatchList(QList<tChartDefinitionData::PatchColor>& patches,
+                                                                   const QDomElement& root,
+                                                                   ColorSpaceIndex colorSpace,
+                                                                   const QStringList& inkNames);
+    // The device colour of one cc:Object into values (8 entries): 0 or 70014.
+    static FuncRetCode GetChartDefinitionXmlCxfDeviceColor(float* values, const QDomElement& object,
+                                                           ColorSpaceIndex colorSpace, const QStringList& inkNames);
+    // The instrument a chart is made for: i1Pro, then i1iSis, then i1iO; unknown else.
+    static I1PROFILER_MEASUREDEVICE_TYPE GetMeasureDeviceType(const QString& text);
+    // Sheets of the iSis layout: columns of rows filled sheet by sheet; 0 or 70016.
+    static FuncRetCode GetChartDefinitionI1iSis(tChartDefinitionDataSheets& chart,
+                                                const QList<tChartDefinitionData::PatchColor>& patches,
+                                                unsigned sheetCount, const tChartDefinitionData::tAreaLayout& layout,
+                                                const tChartDefinitionData::tAreaCoordinate& origin,
+                                                const tChartDefinitionData& sheetTemplate);
     // True when any of the four values is 0 (no usable page geometry).
     static bool IsIrregularValue(int a, int b, int c, int d);
     // count x size + (count - 1) x space + 1000.

@@ -28,7 +28,9 @@ FuncRetCode CIODataFile::InputChartDefinition(tChartDefinitionDataSheets& sheets
     case 0:
     case 2:
         result = InputChartDefinitionXml(sheets, kind, patchCount, path);
-        inconsistent = kind == InputFileFormatOwnXml ? ErrorOwnChartXml : ErrorISisOrTargetXml;
+        inconsistent = kind == InputFileFormatOwnXml          ? ErrorOwnChartXml
+                       : kind == InputFileFormatI1ProfilerCxf ? ErrorI1Cxf
+                                                              : ErrorISisOrTargetXml;
         break;
     case 1:
         result = InputChartDefinitionCsv(sheets, path);
@@ -90,10 +92,9 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlRoot(tChartDefinitionDataSheets&
         kind = InputFileFormatTargetXml;
         return InputChartDefinitionXmlVR(sheets, patchCount, root);
     }
-    // i1Profiler CxF charts are recognised but not read by this program yet.
     if (name == QLatin1String("cc:CxF")) {
         kind = InputFileFormatI1ProfilerCxf;
-        return ErrorI1Cxf;
+        return InputChartDefinitionXmlI1ProfilerCxf(sheets, root);
     }
     return ErrorXmlChartKind;
 }

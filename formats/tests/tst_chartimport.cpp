@@ -124,6 +124,10 @@ private slots:
     void targetDescriptionMalformed_data();
     void targetDescriptionMalformed();
     void targetDescriptionQuotedLocation();
+    void i1ProfilerCxf_data();
+    void i1ProfilerCxf();
+    void i1ProfilerCxfMalformed_data();
+    void i1ProfilerCxfMalformed();
 
 private:
     QString Write(const QString& name, const QByteArray& bytes);
@@ -831,6 +835,7 @@ QString DescribeChart(const tChartDefinitionDataSheets& chart)
     QString text = chart.ChartName + QLatin1Char('/') + QString::number(chart.Recog);
     for (unsigned s = 0; s < chart.SheetCount; ++s) {
         const tChartDefinitionData& sheet = chart.Sheets[s];
+        text = text.trimmed();
         text += QStringLiteral("|%1x%2|").arg(sheet.Width).arg(sheet.Height);
         for (unsigned a = 0; a < sheet.AreaCount; ++a) {
             const auto& layout = sheet.AreaLayout[a];
@@ -1065,6 +1070,138 @@ void TestChartImport::targetDescriptionQuotedLocation()
     // The channels stand again at fields 2 to 4.
     QCOMPARE(data.first(), QStringList({ QStringLiteral("1"), QStringLiteral("\"A"), QStringLiteral("10"),
                                          QStringLiteral("20"), QStringLiteral("30"), QStringLiteral("30") }));
+}
+
+namespace {
+
+// An i1Profiler CxF chart for the i1iO: pages of 2 x 2 patches of 8 x 6.5 mm,
+// objects "p1" .. with Cyan 10, 20 ...; spot adds one ink "Orange" at 5 %.
+QByteArray CxfXml(int objects, bool spot)
+{
+    QByteArray body;
+    for (int k = 1; k <= objects; ++k) {
+        const QByteArray cmyk = QStringLiteral("<cc:Cyan>%1</cc:Cyan><cc:Magenta>0</cc:Magenta>"
+                                               "<cc:Yellow>0</cc:Yellow><cc:Black>50</cc:Black>")
+                                    .arg(k * 10)
+                                    .toUtf8();
+        body += "   <cc:Object ObjectType=\"Target\" Name=\"Patch\" Id=\"p" + QByteArray::number(k)
+            + "\"><cc:DeviceColorValues>"
+            + (spot ? "<cc:ColorCMYKPlusN>" + cmyk
+                       + "<cc:SpotColor><cc:Name>Orange</cc:Name><cc:Percentage>5</cc:Percentage></cc:SpotColor>"
+                         "</cc:ColorCMYKPlusN>"
+                    : "<cc:ColorCMYK>" + cmyk + "</cc:ColorCMYK>")
+            + "</cc:DeviceColorValues></cc:Object>\n";
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<cc:CxF xmlns:cc=\"http://colorexchangeformat.com/CxF3-core\" xmlns:xrp=\"http://www.xrite.com/products\">\n"
+           " <cc:Resources>\n  <cc:ObjectCollection>\n"
+           + body
+           + "  </cc:ObjectCollection>\n </cc:Resources>\n"
+             " <cc:CustomResources><xrp:Prism><xrp:CustomAttributes ColorSpace=\""
+           + (spot ? "CMYKPlus1\" PLUS_1_COLOR=\"Orange|Pantone 021" : "CMYK")
+           + "\" NumberPatchColumns=\"2\" NumberPatchRows=\"2\" NumberPatchPages=\"2\" PageWidth=\"210\""
+             " PageHeight=\"297\" PatchSizeWidthValue=\"8\" PatchSizeHeightValue=\"6.5\" PrintMarginLeft=\"12\""
+             " PrintMarginTop=\"15\" MeasurementDevice=\"i1iO\"/></xrp:Prism></cc:CustomResources>\n</cc:CxF>\n";
+}
+
+} // namespace
+
+void TestChartImport::i1ProfilerCxf_data()
+{
+    QTest::addColumn<int>("objects");
+    QTest::addColumn<bool>("spot");
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QString>("expected");
+    // Strips of rows x pages run down the columns, page after page.
+    const QString strips = QStringLiteral("/4|21000x29700|2x2@1200,1500 |1:0/0/0=10 2:0/1/0=20 5:0/0/1=50 6:0/1/1=60"
+                                          "|21000x29700|2x2@1200,1500 |3:0/0/0=30 4:0/1/0=40 7:0/0/1=70 8:0/1/1=80");
+    QTest::newRow("i1iO") << 8 << false << QByteArray() << QByteArray() << strips;
+    QTest::newRow("i1Pro: strips of ceil(N / columns)")
+        << 8 << false << QByteArray("\"i1iO\"") << QByteArray("\"i1Pro 2\"") << strips;
+    QTest::newRow("i1iSis: sheets filled one after the other")
+        << 8 << false << QByteArray("\"i1iO\"") << QByteArray("\"i1iSis\"")
+        << QStringLiteral("/4|21000x29700|2x2@1200,1500 |1:0/0/0=10 2:0/1/0=20 3:0/0/1=30 4:0/1/1=40"
+                          "|21000x29700|2x2@1200,1500 |5:0/0/0=50 6:0/1/0=60 7:0/0/1=70 8:0/1/1=80");
+    QTest::newRow("no page width: fitted page at 5 mm despite margins")
+        << 8 << false << QByteArray(" PageWidth=\"210\"") << QByteArray()
+        << QStringLiteral("/4|2600x2300|2x2@500,500 |1:0/0/0=10 2:0/1/0=20 5:0/0/1=50 6:0/1/1=60"
+                          "|2600x2300|2x2@500,500 |3:0/0/0=30 4:0/1/0=40 7:0/0/1=70 8:0/1/1=80");
+    QTest::newRow("pages 0 is one page")
+        << 4 << false << QByteArray("NumberPatchPages=\"2\"") << QByteArray("NumberPatchPages=\"0\"")
+        << QStringLiteral("/4|21000x29700|2x2@1200,1500 |1:0/0/0=10 2:0/1/0=20 3:0/0/1=30 4:0/1/1=40");
+    QTest::newRow("spot colour of the first extra ink") << 8 << true << QByteArray() << QByteArray() << strips;
+}
+
+void TestChartImport::i1ProfilerCxf()
+{
+    QFETCH(int, objects);
+    QFETCH(bool, spot);
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, expected);
+    QByteArray bytes = CxfXml(objects, spot);
+    if (!from.isEmpty()) {
+        QVERIFY(bytes.contains(from));
+        bytes.replace(from, to);
+    }
+    tChartDefinitionDataSheets read;
+    InputFileFormatType kind = InputFileFormatNone;
+    int patchCount = 0;
+    const FuncRetCode result =
+        m_files.InputChartDefinition(read, kind, patchCount, Write(QStringLiteral("chart.cxf"), bytes), 2);
+    const QString summary = result == 0 ? DescribeChart(read) : QString();
+    const bool spotRead = result == 0 && read.Sheets[0].PatchColors[0].ColorValue[3] == 50.0f
+        && read.Sheets[0].PatchColors[0].ColorValue[4] == (spot ? 5.0f : 0.0f)
+        && read.Sheets[0].PatchColors[0].ColorSpace == (spot ? ColorSpace5Colors : ColorSpaceCMYK);
+    FreeChart(read);
+    QCOMPARE(result, FuncRetCode(0));
+    QCOMPARE(kind, InputFileFormatI1ProfilerCxf);
+    QCOMPARE(summary, expected);
+    QVERIFY(spotRead);
+}
+
+void TestChartImport::i1ProfilerCxfMalformed_data()
+{
+    QTest::addColumn<bool>("spot");
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::newRow("no layout block") << false << QByteArray("xrp:Prism>") << QByteArray("xrp:Other>");
+    QTest::newRow("other instrument") << false << QByteArray("\"i1iO\"") << QByteArray("\"SpectroScan\"");
+    QTest::newRow("rows 0") << false << QByteArray("NumberPatchRows=\"2\"") << QByteArray("NumberPatchRows=\"0\"");
+    QTest::newRow("columns no number") << false << QByteArray("NumberPatchColumns=\"2\"")
+                                       << QByteArray("NumberPatchColumns=\"two\"");
+    QTest::newRow("pages negative") << false << QByteArray("NumberPatchPages=\"2\"")
+                                    << QByteArray("NumberPatchPages=\"-2\"");
+    QTest::newRow("pages beyond any chart") << false << QByteArray("NumberPatchPages=\"2\"")
+                                            << QByteArray("NumberPatchPages=\"999999999\"");
+    QTest::newRow("patch width 0") << false << QByteArray("PatchSizeWidthValue=\"8\"")
+                                   << QByteArray("PatchSizeWidthValue=\"0\"");
+    QTest::newRow("patch height no number") << false << QByteArray("PatchSizeHeightValue=\"6.5\"")
+                                            << QByteArray("PatchSizeHeightValue=\"high\"");
+    QTest::newRow("colour space none") << false << QByteArray("ColorSpace=\"CMYK\"") << QByteArray("ColorSpace=\"9\"");
+    QTest::newRow("no objects") << false << QByteArray("cc:ObjectCollection>") << QByteArray("cc:Objects>");
+    QTest::newRow("channel missing") << false << QByteArray("<cc:Magenta>0</cc:Magenta>") << QByteArray();
+    QTest::newRow("channel no number") << false << QByteArray("<cc:Black>50<") << QByteArray("<cc:Black>x<");
+    QTest::newRow("value beyond range") << false << QByteArray("<cc:Black>50<") << QByteArray("<cc:Black>500<");
+    QTest::newRow("patches do not fill the pages") << false << QByteArray("NumberPatchColumns=\"2\"")
+                                                   << QByteArray("NumberPatchColumns=\"3\"");
+    QTest::newRow("spot colour of no listed ink") << true << QByteArray("Orange|") << QByteArray("Green|");
+    QTest::newRow("spot colour without percentage")
+        << true << QByteArray("<cc:Percentage>5</cc:Percentage>") << QByteArray();
+}
+
+void TestChartImport::i1ProfilerCxfMalformed()
+{
+    QFETCH(bool, spot);
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QByteArray bytes = CxfXml(8, spot);
+    QVERIFY(bytes.contains(from));
+    bytes.replace(from, to);
+    QString summary;
+    int patchCount = 0;
+    QCOMPARE(ImportXml(bytes, summary, patchCount), FuncRetCode(70013));
 }
 
 QTEST_GUILESS_MAIN(TestChartImport)
