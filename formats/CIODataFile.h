@@ -39,6 +39,7 @@ class CModel;
 class CExportFile;
 class CExportRow;
 class CXmlWriter;
+class CCgatsText;
 struct tExportRowSource;
 
 class CIODataFile
@@ -308,6 +309,10 @@ public:
                                                 unsigned sheetCount, const tChartDefinitionData::tAreaLayout& layout,
                                                 const tChartDefinitionData::tAreaCoordinate& origin,
                                                 const tChartDefinitionData& sheetTemplate);
+    // An i1Profiler CGATS chart for a known instrument (CIODataFileI1ProfilerCgats.cpp):
+    // 0, 70008 (no usable channel fields) or 70018.
+    FuncRetCode InputChartDefinitionI1ProfilerCgats(tChartDefinitionDataSheets& sheets, const CCgatsText& cgats,
+                                                    I1PROFILER_MEASUREDEVICE_TYPE type);
     // True when any of the four values is 0 (no usable page geometry).
     static bool IsIrregularValue(int a, int b, int c, int d);
     // count x size + (count - 1) x space + 1000.

@@ -106,8 +106,17 @@ FuncRetCode CIODataFile::InputChartDefinitionCgats(tChartDefinitionDataSheets& s
     if (ReadTextFile(path, TEXT_INPUT_MAX_BYTES, text) != 0) {
         return ErrorCgatsChart;
     }
-    // Files of i1Profiler are read by the normal reader too: their sample
-    // locations lay them out the same way.
+    // Charts of i1Profiler for an instrument it names are cut into sheets as
+    // that instrument measures them; every other file is read by the normal reader.
+    const CCgatsText cgats = CCgatsText::Parse(text, int(IMPORT_PATCH_MAX));
+    if (cgats.KeywordRest(QStringLiteral("ORIGINATOR")).contains(QLatin1String("i1Profiler"))) {
+        const I1PROFILER_MEASUREDEVICE_TYPE type =
+            GetMeasureDeviceType(cgats.KeywordRest(QStringLiteral("INSTRUMENTATION")));
+        if (type != I1PROFILER_MEASUREDEVICE_UNKNOWN) {
+            ClearChart(sheets);
+            return InputChartDefinitionI1ProfilerCgats(sheets, cgats, type);
+        }
+    }
     return InputChartDefinitionNormalCgatsText(sheets, kind, patchCount, text);
 }
 

@@ -128,6 +128,8 @@ private slots:
     void i1ProfilerCxf();
     void i1ProfilerCxfMalformed_data();
     void i1ProfilerCxfMalformed();
+    void i1ProfilerCgats_data();
+    void i1ProfilerCgats();
 
 private:
     QString Write(const QString& name, const QByteArray& bytes);
@@ -1202,6 +1204,74 @@ void TestChartImport::i1ProfilerCxfMalformed()
     QString summary;
     int patchCount = 0;
     QCOMPARE(ImportXml(bytes, summary, patchCount), FuncRetCode(70013));
+}
+
+namespace {
+
+// A tab-separated i1Profiler chart for the i1iO: two pages of 2 x 2 CMYK patches.
+QByteArray I1ProfilerCgats()
+{
+    QByteArray text = "CGATS.17\nORIGINATOR\t\"X-Rite i1Profiler\"\nINSTRUMENTATION\t\"i1iO\"\n"
+                      "NUMBER_OF_FIELDS\t6\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\n"
+                      "END_DATA_FORMAT\nNUMBER_OF_SETS\t8\nBEGIN_DATA\n";
+    const char* locations[] = { "A1", "A2", "B1", "B2" };
+    for (int k = 1; k <= 8; ++k) {
+        text += QByteArray::number(k) + '\t' + locations[(k - 1) % 4] + '\t' + QByteArray::number(k * 10)
+            + "\t0\t0\t5\n";
+    }
+    return text + "END_DATA\n";
+}
+
+} // namespace
+
+void TestChartImport::i1ProfilerCgats_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("expected");
+    const QString strips = QStringLiteral("|2200x2200|2x2@500,500 |1:0/0/0=10 2:0/1/0=20 5:0/0/1=50 6:0/1/1=60"
+                                          "|2200x2200|2x2@500,500 |3:0/0/0=30 4:0/1/0=40 7:0/0/1=70 8:0/1/1=80");
+    QTest::newRow("i1iO: strips of rows x pages") << QByteArray() << QByteArray() << 0 << strips;
+    QTest::newRow("i1Pro: strips of ceil(N / columns)") << QByteArray("\"i1iO\"") << QByteArray("\"i1Pro\"") << 0
+                                                        << strips;
+    QTest::newRow("i1iSis: sheets filled one after the other")
+        << QByteArray("\"i1iO\"") << QByteArray("\"i1iSis\"") << 0
+        << QStringLiteral("|2200x2200|2x2@500,500 |1:0/0/0=10 2:0/1/0=20 3:0/0/1=30 4:0/1/1=40"
+                          "|2200x2200|2x2@500,500 |5:0/0/0=50 6:0/1/0=60 7:0/0/1=70 8:0/1/1=80");
+    QTest::newRow("no fields count") << QByteArray("NUMBER_OF_FIELDS\t6") << QByteArray("NUMBER_OF_FIELDS\t0")
+                                     << 70018 << QString();
+    QTest::newRow("three fields") << QByteArray("NUMBER_OF_FIELDS\t6") << QByteArray("NUMBER_OF_FIELDS\t3") << 70008
+                                  << QString();
+    QTest::newRow("no sample name") << QByteArray("SAMPLE_NAME") << QByteArray("SAMPLE_LOC") << 70018 << QString();
+    QTest::newRow("channel field missing") << QByteArray("CMYK_K") << QByteArray("CMYK_X") << 70008 << QString();
+    QTest::newRow("no sets") << QByteArray("NUMBER_OF_SETS\t8") << QByteArray("NUMBER_OF_SETS\t0") << 70018
+                             << QString();
+    QTest::newRow("ID no number") << QByteArray("\n3\tB1") << QByteArray("\nx\tB1") << 70018 << QString();
+    QTest::newRow("one page of four for eight patches") << QByteArray("\n1\tA1\t") << QByteArray("\n1\tQ1\t")
+                                                        << 70018 << QString();
+}
+
+void TestChartImport::i1ProfilerCgats()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(int, code);
+    QFETCH(QString, expected);
+    QByteArray bytes = I1ProfilerCgats();
+    if (!from.isEmpty()) {
+        QVERIFY(bytes.contains(from));
+        bytes.replace(from, to);
+    }
+    tChartDefinitionDataSheets read;
+    InputFileFormatType kind = InputFileFormatNone;
+    int patchCount = 0;
+    const FuncRetCode result =
+        m_files.InputChartDefinition(read, kind, patchCount, Write(QStringLiteral("i1.txt"), bytes), 3);
+    const QString summary = result == 0 ? DescribeChart(read) : QString();
+    FreeChart(read);
+    QCOMPARE(result, FuncRetCode(code));
+    QCOMPARE(summary.section(QLatin1Char('|'), 1), expected.section(QLatin1Char('|'), 1));
 }
 
 QTEST_GUILESS_MAIN(TestChartImport)
