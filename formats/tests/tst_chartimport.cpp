@@ -745,6 +745,13 @@ void TestChartImport::unknownFilterReadsNothing()
 
 // Truncations, flipped bytes and huge numbers over a file of each format:
 // no reader crashes, and a reader that succeeds gives a consistent chart.
+namespace {
+QByteArray ISisXml();
+QByteArray TargetXml();
+QByteArray CxfXml(int objects, bool spot);
+QByteArray I1ProfilerCgats();
+} // namespace
+
 void TestChartImport::mutationsNeverCrash()
 {
     QList<QPair<int, QByteArray>> seeds;
@@ -752,10 +759,12 @@ void TestChartImport::mutationsNeverCrash()
     seeds << qMakePair(1, QByteArray("SAMPLE_ID,CMYK_C,CMYK_M,CMYK_Y,CMYK_K\n1,1,2,3,4\n2,5,6,7,8\n3,0,0,0,0\n"));
     seeds << qMakePair(3, CgatsText(GridPatches(3, 4, false)));
     seeds << qMakePair(3, CgatsText(GridPatches(4, 3, true)));
+    seeds << qMakePair(0, ISisXml()) << qMakePair(0, TargetXml()) << qMakePair(2, CxfXml(8, true))
+          << qMakePair(3, I1ProfilerCgats());
     QRandomGenerator random(20261217);
     static const QByteArray huge[] = { "99999999999", "2147483647", "-2147483648", "4294967296", "1e308", "0" };
     int accepted = 0;
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 6000; ++round) {
         const QPair<int, QByteArray>& seed = seeds[round % seeds.size()];
         QByteArray bytes = seed.second;
         switch (random.bounded(3)) {
