@@ -533,14 +533,3 @@ FuncRetCode CIODataFile::InputChartDefinitionCgatsFormatIso12642(tChartDefinitio
                                                             SheetTemplate(600, 600, columnCount, rowCount), true);
     return built == 0 ? 0 : ErrorNormalCgats;
 }
-
-FuncRetCode CIODataFile::InputChartDefinitionXmlFormatVRCUnknown(tChartDefinitionDataSheets& sheets,
-                                                                 const QString& path, int rows, int columns)
-{
-    // Target-description files are recognised but not read by this program yet.
-    Q_UNUSED(path)
-    Q_UNUSED(rows)
-    Q_UNUSED(columns)
-    ResetChartHeader(sheets);
-    return ErrorISisOrTargetXml;
-}

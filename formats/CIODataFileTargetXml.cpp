@@ -288,3 +288,74 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlVR(tChartDefinitionDataSheets& s
     }
     return 0;
 }
+
+FuncRetCode CIODataFile::InputChartDefinitionXmlFormatVRCUnknown(tChartDefinitionDataSheets& sheets,
+                                                                 const QString& path, int rows, int columns)
+{
+    QDomDocument document;
+    if (const FuncRetCode read = InputXml(path, document)) {
+        return read;
+    }
+    const QDomElement root = document.documentElement();
+    ClearChart(sheets);
+    sheets.MeasurementDiameter = 1;
+    sheets.Recog = 4;
+    sheets.ChartName = root.firstChildElement(QStringLiteral("name")).text().left(CHART_NAME_MAX);
+    if (rows < 1 || columns < 1 || qint64(rows) * columns > qint64(IMPORT_PATCH_MAX)) {
+        return ErrorISisOrTargetXml;
+    }
+    const int patchWidth = PatchLength(root, "patchWidth");
+    const int patchHeight = PatchLength(root, "patchHeight");
+    const int horizontalGap = GapLength(root, "horizontalGap");
+    const int verticalGap = GapLength(root, "verticalGap");
+    tChartDefinitionData::tAreaCoordinate origin;
+    origin.LeftTopX = 500;
+    origin.LeftTopY = 500;
+    origin.PatchWidth = patchWidth;
+    origin.PatchHeight = patchHeight;
+    origin.PatchWidthGap = patchWidth + horizontalGap;
+    origin.PatchHeightGap = patchHeight + verticalGap;
+    const qint64 pageWidth = qint64(columns) * patchWidth + qint64(columns - 1) * horizontalGap + 1000;
+    const qint64 pageHeight = qint64(rows) * patchHeight + qint64(rows - 1) * verticalGap + 1000;
+    if (origin.PatchWidthGap < 1 || origin.PatchHeightGap < 1 || pageWidth < 1 || pageHeight < 1
+        || pageWidth > PAGE_LENGTH_MAX || pageHeight > PAGE_LENGTH_MAX) {
+        return ErrorISisOrTargetXml;
+    }
+    QString text = root.firstChildElement(QStringLiteral("targetdefinition")).text();
+    QStringList lines = GetVRCCgatsLineData(text);
+    const int nameLine = SkipLine(lines, 0, QStringLiteral("BEGIN_DATA_FORMAT"));
+    if (nameLine >= lines.size()) {
+        return ErrorISisOrTargetXml;
+    }
+    const QStringList names = Fields(lines[nameLine]);
+    QList<int> channels;
+    ColorSpaceIndex colorSpace = ColorSpaceCMYK;
+    for (const char* name : { "CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K" }) {
+        channels << names.indexOf(QLatin1String(name));
+    }
+    if (channels.contains(-1)) {
+        colorSpace = ColorSpaceRGB;
+        channels.clear();
+        for (const char* name : { "RGB_R", "RGB_G", "RGB_B" }) {
+            channels << names.indexOf(QLatin1String(name));
+        }
+    }
+    if (channels.contains(-1)) {
+        return ErrorISisOrTargetXml;
+    }
+    const QList<QStringList> data = GetVRCCgatsPatchData(lines, QRegExp(QStringLiteral("\\s")),
+                                                         names.indexOf(QStringLiteral("SAMPLE_LOC")));
+    if (unsigned(data.size()) > IMPORT_PATCH_MAX) {
+        return ErrorISisOrTargetXml;
+    }
+    QList<Patch> patches;
+    tChartDefinitionData pageTemplate;
+    pageTemplate.Width = int(pageWidth);
+    pageTemplate.Height = int(pageHeight);
+    const tChartDefinitionData::tAreaLayout grid { rows, columns, rows * columns };
+    if (GetCgatsPatchListI1Profiler(patches, colorSpace, channels, data) != 0
+        || GetChartDefinitionI1ProOrI1iO(sheets, patches, 1, grid, origin, pageTemplate, false) != 0) {
+        return ErrorISisOrTargetXml;
+    }
+    return 0;
+}

@@ -130,6 +130,8 @@ private slots:
     void i1ProfilerCxfMalformed();
     void i1ProfilerCgats_data();
     void i1ProfilerCgats();
+    void targetDescriptionReimport_data();
+    void targetDescriptionReimport();
 
 private:
     QString Write(const QString& name, const QByteArray& bytes);
@@ -1281,6 +1283,41 @@ void TestChartImport::i1ProfilerCgats()
     FreeChart(read);
     QCOMPARE(result, FuncRetCode(code));
     QCOMPARE(summary.section(QLatin1Char('|'), 1), expected.section(QLatin1Char('|'), 1));
+}
+
+void TestChartImport::targetDescriptionReimport_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("2 x 3") << 2 << 3 << 0
+                           << QStringLiteral("TD chart/4|3000x2450|2x3@500,500 |1:0/0/0=10 2:0/1/0=20 3:0/0/1=30 "
+                                             "4:0/1/1=40 5:0/0/2=50 6:0/1/2=60");
+    QTest::newRow("4 x 2: the short last column is an area of its own")
+        << 4 << 2 << 0
+        << QStringLiteral("TD chart/4|2300x3950|4x1@500,500 2x1@1200,500 |1:0/0/0=10 2:0/1/0=20 3:0/2/0=30 "
+                          "4:0/3/0=40 5:1/0/0=50 6:1/1/0=60");
+    QTest::newRow("columns that do not hold the patches") << 2 << 2 << 70006 << QString();
+    QTest::newRow("rows 0") << 0 << 3 << 70006 << QString();
+    QTest::newRow("grid beyond any chart") << 100000 << 100000 << 70006 << QString();
+}
+
+void TestChartImport::targetDescriptionReimport()
+{
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(int, code);
+    QFETCH(QString, expected);
+    QByteArray bytes = TargetXml();
+    bytes.replace("SAMPLE_LOC", "SAMPLE_NAME");
+    tChartDefinitionDataSheets read;
+    const FuncRetCode result = m_files.InputChartDefinitionXmlFormatVRCUnknown(
+        read, Write(QStringLiteral("reimport.xml"), bytes), rows, columns);
+    const QString summary = result == 0 ? DescribeChart(read) : QString();
+    FreeChart(read);
+    QCOMPARE(result, FuncRetCode(code));
+    QCOMPARE(summary, expected);
 }
 
 QTEST_GUILESS_MAIN(TestChartImport)
