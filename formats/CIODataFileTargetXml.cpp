@@ -49,6 +49,33 @@ FuncRetCode GridCount(const QDomElement& root, const char* name, int& value)
     return value >= 1 && unsigned(value) <= CIODataFile::IMPORT_PATCH_MAX ? 0 : CIODataFile::ErrorISisOrTargetXml;
 }
 
+// The grid geometry of a target description: patches and gaps from the file,
+// the grid at (500, 500) on a page fitted around it; false when a negative gap
+// folds the patches onto each other or the page is none or beyond 100 m.
+bool TargetGeometry(const QDomElement& root, int rows, int columns, tChartDefinitionData::tAreaCoordinate& origin,
+                    tChartDefinitionData& pageTemplate)
+{
+    const int patchWidth = PatchLength(root, "patchWidth");
+    const int patchHeight = PatchLength(root, "patchHeight");
+    const int horizontalGap = GapLength(root, "horizontalGap");
+    const int verticalGap = GapLength(root, "verticalGap");
+    origin.LeftTopX = 500;
+    origin.LeftTopY = 500;
+    origin.PatchWidth = patchWidth;
+    origin.PatchHeight = patchHeight;
+    origin.PatchWidthGap = patchWidth + horizontalGap;
+    origin.PatchHeightGap = patchHeight + verticalGap;
+    const qint64 pageWidth = qint64(columns) * patchWidth + qint64(columns - 1) * horizontalGap + 1000;
+    const qint64 pageHeight = qint64(rows) * patchHeight + qint64(rows - 1) * verticalGap + 1000;
+    if (origin.PatchWidthGap < 1 || origin.PatchHeightGap < 1 || pageWidth < 1 || pageHeight < 1
+        || pageWidth > PAGE_LENGTH_MAX || pageHeight > PAGE_LENGTH_MAX) {
+        return false;
+    }
+    pageTemplate.Width = int(pageWidth);
+    pageTemplate.Height = int(pageHeight);
+    return true;
+}
+
 } // namespace
 
 QStringList CIODataFile::GetVRCCgatsLineData(QString& text)
@@ -146,26 +173,13 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlVR(tChartDefinitionDataSheets& s
     if (unsigned(pages) > IMPORT_SHEET_MAX || qint64(rows) * columns * pages > qint64(IMPORT_PATCH_MAX)) {
         return ErrorISisOrTargetXml;
     }
-    const int patchWidth = PatchLength(root, "patchWidth");
-    const int patchHeight = PatchLength(root, "patchHeight");
-    const int horizontalGap = GapLength(root, "horizontalGap");
-    const int verticalGap = GapLength(root, "verticalGap");
     const QDomElement recog = root.firstChildElement(QStringLiteral("recog"));
     if (!recog.isNull()) {
         sheets.Recog = ChartRecog(recog.text().trimmed());
     }
     tChartDefinitionData::tAreaCoordinate origin;
-    origin.LeftTopX = 500;
-    origin.LeftTopY = 500;
-    origin.PatchWidth = patchWidth;
-    origin.PatchHeight = patchHeight;
-    origin.PatchWidthGap = patchWidth + horizontalGap;
-    origin.PatchHeightGap = patchHeight + verticalGap;
-    const qint64 pageWidth = qint64(columns) * patchWidth + qint64(columns - 1) * horizontalGap + 1000;
-    const qint64 pageHeight = qint64(rows) * patchHeight + qint64(rows - 1) * verticalGap + 1000;
-    // A negative gap may not fold the patches onto each other or the page away.
-    if (origin.PatchWidthGap < 1 || origin.PatchHeightGap < 1 || pageWidth < 1 || pageHeight < 1
-        || pageWidth > PAGE_LENGTH_MAX || pageHeight > PAGE_LENGTH_MAX) {
+    tChartDefinitionData pageTemplate;
+    if (!TargetGeometry(root, rows, columns, origin, pageTemplate)) {
         return ErrorISisOrTargetXml;
     }
 
@@ -196,9 +210,6 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlVR(tChartDefinitionDataSheets& s
     const QStringList firstFields = Fields(lines[dataLine]);
     const int sheetCount = pages;
     const int perSheet = rows * columns;
-    tChartDefinitionData pageTemplate;
-    pageTemplate.Width = int(pageWidth);
-    pageTemplate.Height = int(pageHeight);
     const tChartDefinitionData::tAreaLayout grid { rows, columns, perSheet };
 
     if (locationField < 0 || firstFields.value(locationField) != QLatin1String("A1")) {
@@ -279,8 +290,8 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlVR(tChartDefinitionDataSheets& s
     sheets.Sheets = new tChartDefinitionData[sheetCount]();
     for (int s = 0; s < sheetCount; ++s) {
         tChartDefinitionData& sheet = sheets.Sheets[s];
-        sheet.Width = int(pageWidth);
-        sheet.Height = int(pageHeight);
+        sheet.Width = pageTemplate.Width;
+        sheet.Height = pageTemplate.Height;
         if (sheetPatches[s].size() != perSheet || !CreateChartDefinition(sheet, sheetPatches[s], grid, origin, -1)) {
             return ErrorISisOrTargetXml;
         }
@@ -304,21 +315,9 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlFormatVRCUnknown(tChartDefinitio
     if (rows < 1 || columns < 1 || qint64(rows) * columns > qint64(IMPORT_PATCH_MAX)) {
         return ErrorISisOrTargetXml;
     }
-    const int patchWidth = PatchLength(root, "patchWidth");
-    const int patchHeight = PatchLength(root, "patchHeight");
-    const int horizontalGap = GapLength(root, "horizontalGap");
-    const int verticalGap = GapLength(root, "verticalGap");
     tChartDefinitionData::tAreaCoordinate origin;
-    origin.LeftTopX = 500;
-    origin.LeftTopY = 500;
-    origin.PatchWidth = patchWidth;
-    origin.PatchHeight = patchHeight;
-    origin.PatchWidthGap = patchWidth + horizontalGap;
-    origin.PatchHeightGap = patchHeight + verticalGap;
-    const qint64 pageWidth = qint64(columns) * patchWidth + qint64(columns - 1) * horizontalGap + 1000;
-    const qint64 pageHeight = qint64(rows) * patchHeight + qint64(rows - 1) * verticalGap + 1000;
-    if (origin.PatchWidthGap < 1 || origin.PatchHeightGap < 1 || pageWidth < 1 || pageHeight < 1
-        || pageWidth > PAGE_LENGTH_MAX || pageHeight > PAGE_LENGTH_MAX) {
+    tChartDefinitionData pageTemplate;
+    if (!TargetGeometry(root, rows, columns, origin, pageTemplate)) {
         return ErrorISisOrTargetXml;
     }
     QString text = root.firstChildElement(QStringLiteral("targetdefinition")).text();
@@ -349,9 +348,6 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlFormatVRCUnknown(tChartDefinitio
         return ErrorISisOrTargetXml;
     }
     QList<Patch> patches;
-    tChartDefinitionData pageTemplate;
-    pageTemplate.Width = int(pageWidth);
-    pageTemplate.Height = int(pageHeight);
     const tChartDefinitionData::tAreaLayout grid { rows, columns, rows * columns };
     if (GetCgatsPatchListI1Profiler(patches, colorSpace, channels, data) != 0
         || GetChartDefinitionI1ProOrI1iO(sheets, patches, 1, grid, origin, pageTemplate, false) != 0) {

@@ -1098,18 +1098,25 @@ QByteArray CxfXml(int objects, bool spot)
                                     .arg(k * 10)
                                     .toUtf8();
         body += "   <cc:Object ObjectType=\"Target\" Name=\"Patch\" Id=\"p" + QByteArray::number(k)
-            + "\"><cc:DeviceColorValues>"
-            + (spot ? "<cc:ColorCMYKPlusN>" + cmyk
+            + "\"><cc:CreationDate>2026-12-17T08:00:00</cc:CreationDate><cc:DeviceColorValues>"
+            + (spot ? "<cc:ColorCMYKPlusN ColorSpecification=\"CSD\">" + cmyk
                        + "<cc:SpotColor><cc:Name>Orange</cc:Name><cc:Percentage>5</cc:Percentage></cc:SpotColor>"
                          "</cc:ColorCMYKPlusN>"
-                    : "<cc:ColorCMYK>" + cmyk + "</cc:ColorCMYK>")
+                    : "<cc:ColorCMYK ColorSpecification=\"CSD\">" + cmyk + "</cc:ColorCMYK>")
             + "</cc:DeviceColorValues></cc:Object>\n";
     }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<cc:CxF xmlns:cc=\"http://colorexchangeformat.com/CxF3-core\" xmlns:xrp=\"http://www.xrite.com/products\">\n"
            " <cc:Resources>\n  <cc:ObjectCollection>\n"
            + body
-           + "  </cc:ObjectCollection>\n </cc:Resources>\n"
+           + "  </cc:ObjectCollection>\n  <cc:ColorSpecificationCollection><cc:ColorSpecification Id=\"CSD\">"
+             "<cc:TristimulusSpec><cc:Illuminant>D50</cc:Illuminant><cc:Observer>2_Degree</cc:Observer>"
+             "<cc:Method>E308_Table5</cc:Method></cc:TristimulusSpec><cc:MeasurementSpec>"
+             "<cc:MeasurementType>Spectrum_Reflectance</cc:MeasurementType><cc:GeometryChoice><cc:SingleAngle>"
+             "<cc:SingleAngleConfiguration>Annular</cc:SingleAngleConfiguration><cc:IlluminationAngle>45"
+             "</cc:IlluminationAngle><cc:MeasurementAngle>0</cc:MeasurementAngle></cc:SingleAngle>"
+             "</cc:GeometryChoice></cc:MeasurementSpec></cc:ColorSpecification></cc:ColorSpecificationCollection>\n"
+             " </cc:Resources>\n"
              " <cc:CustomResources><xrp:Prism><xrp:CustomAttributes ColorSpace=\""
            + (spot ? "CMYKPlus1\" PLUS_1_COLOR=\"Orange|Pantone 021" : "CMYK")
            + "\" NumberPatchColumns=\"2\" NumberPatchRows=\"2\" NumberPatchPages=\"2\" PageWidth=\"210\""
@@ -1158,11 +1165,18 @@ void TestChartImport::i1ProfilerCxf()
         QVERIFY(bytes.contains(from));
         bytes.replace(from, to);
     }
+    const QString path = Write(QStringLiteral("chart.cxf"), bytes);
+    // The fixtures are CxF3 documents: the layout block lies in the custom resources.
+    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    const QString schema = QStringLiteral(MERVIK_CXF3_SCHEMA);
+    if (!xmllint.isEmpty() && QFile::exists(schema)) {
+        QCOMPARE(QProcess::execute(xmllint, { QStringLiteral("--noout"), QStringLiteral("--schema"), schema, path }),
+                 0);
+    }
     tChartDefinitionDataSheets read;
     InputFileFormatType kind = InputFileFormatNone;
     int patchCount = 0;
-    const FuncRetCode result =
-        m_files.InputChartDefinition(read, kind, patchCount, Write(QStringLiteral("chart.cxf"), bytes), 2);
+    const FuncRetCode result = m_files.InputChartDefinition(read, kind, patchCount, path, 2);
     const QString summary = result == 0 ? DescribeChart(read) : QString();
     const bool spotRead = result == 0 && read.Sheets[0].PatchColors[0].ColorValue[3] == 50.0f
         && read.Sheets[0].PatchColors[0].ColorValue[4] == (spot ? 5.0f : 0.0f)
