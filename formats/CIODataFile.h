@@ -22,6 +22,7 @@
 #include <QDomElement>
 #include <QList>
 #include <QPair>
+#include <QRegExp>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -38,6 +39,7 @@ class CModel;
 class CExportFile;
 class CExportRow;
 class CXmlWriter;
+class CCgatsText;
 struct tExportRowSource;
 
 class CIODataFile
@@ -274,6 +276,57 @@ public:
                                                      const tChartDefinitionData::tAreaCoordinate& origin,
                                                      const tChartDefinitionData& pageTemplate,
                                                      bool stripsFillColumns);
+    // --- Foreign chart XML readers (CIODataFileChartBuilder.cpp,
+    // CIODataFileISisXml.cpp, CIODataFileTargetXml.cpp, CIODataFileI1ProfilerCxf.cpp) ---
+    // An iSis chart (root "root"): 0, 70006 or 70011.
+    FuncRetCode InputChartDefinitionXmliSis(tChartDefinitionDataSheets& sheets, const QDomElement& root);
+    // A target-description chart (root "targetdescription"): 0, 70006, 70007
+    // or 70011; patchCount is set when its layout does not fit its data.
+    FuncRetCode InputChartDefinitionXmlVR(tChartDefinitionDataSheets& sheets, int& patchCount,
+                                          const QDomElement& root);
+    // The simplified non-empty lines of an embedded CGATS text.
+    static QStringList GetVRCCgatsLineData(QString& text);
+    // The index after the first line from first on that equals key; the line count when none does.
+    static int SkipLine(const QStringList& lines, int first, const QString& key);
+    // The data lines after BEGIN_DATA split at white space; a quoted location
+    // holding blanks is joined back so that later field indices fit.
+    static QList<QStringList> GetVRCCgatsPatchData(QStringList& lines, QRegExp separator, int locationField);
+    // An i1Profiler CxF chart (root "cc:CxF"): 0 or 70013.
+    FuncRetCode InputChartDefinitionXmlI1ProfilerCxf(tChartDefinitionDataSheets& sheets, const QDomElement& root);
+    // The patches of a CxF document in object order: 0 or 70015.
+    static FuncRetCode GetChartDefinitionXmlI1ProfilerCxfPatchList(QList<tChartDefinitionData::PatchColor>& patches,
+                                                                   const QDomElement& root,
+                                                                   ColorSpaceIndex colorSpace,
+                                                                   const QStringList& inkNames);
+    // The device colour of one cc:Object into values (8 entries): 0 or 70014.
+    static FuncRetCode GetChartDefinitionXmlCxfDeviceColor(float* values, const QDomElement& object,
+                                                           ColorSpaceIndex colorSpace, const QStringList& inkNames);
+    // The instrument a chart is made for: i1Pro, then i1iSis, then i1iO; unknown else.
+    static I1PROFILER_MEASUREDEVICE_TYPE GetMeasureDeviceType(const QString& text);
+    // Sheets of the iSis layout: columns of rows filled sheet by sheet; 0 or 70016.
+    static FuncRetCode GetChartDefinitionI1iSis(tChartDefinitionDataSheets& chart,
+                                                const QList<tChartDefinitionData::PatchColor>& patches,
+                                                unsigned sheetCount, const tChartDefinitionData::tAreaLayout& layout,
+                                                const tChartDefinitionData::tAreaCoordinate& origin,
+                                                const tChartDefinitionData& sheetTemplate);
+    // An i1Profiler CGATS chart for a known instrument (CIODataFileI1ProfilerCgats.cpp):
+    // 0, 70008 (no usable channel fields) or 70018.
+    FuncRetCode InputChartDefinitionI1ProfilerCgats(tChartDefinitionDataSheets& sheets, const CCgatsText& cgats,
+                                                    I1PROFILER_MEASUREDEVICE_TYPE type);
+    // True when any of the four values is 0 (no usable page geometry).
+    static bool IsIrregularValue(int a, int b, int c, int d);
+    // count x size + (count - 1) x space + 1000.
+    static int GetPageSizeWidthPatchFit(int count, int size, int space);
+    static int GetPageSizeHeightPatchFit(int count, int size, int space);
+    // A millimetre text as 0.01 mm, half up; false for no number or beyond 100 m.
+    static bool MillimetreText(const QString& text, int& hundredths);
+    // One sheet from patches at grid positions (Area -1 marks a hole): areas
+    // of complete rows, short rows and the rows from splitRow on; false, with
+    // nothing written, when more than 50 areas would be needed.
+    static bool CreateChartDefinition(tChartDefinitionData& sheet,
+                                      const QVector<tChartDefinitionData::PatchColor>& patches,
+                                      const tChartDefinitionData::tAreaLayout& grid,
+                                      const tChartDefinitionData::tAreaCoordinate& origin, int splitRow);
     // Grid and pages from sample-location codes (A1, B12, 2A1 ...): 0 or 70019.
     static FuncRetCode GetCgatsLayout(unsigned& columns, unsigned& rows, unsigned& pages,
                                       const QList<QStringList>& data, int locationField, bool letterGroups);

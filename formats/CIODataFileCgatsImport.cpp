@@ -138,9 +138,11 @@ void ResetChartHeader(tChartDefinitionDataSheets& chart)
     chart.Recog = 4;
 }
 
+} // namespace
+
 // Sheets of the iSis layout: columns of R rows filled sheet by sheet; 0 or 70016.
-FuncRetCode GetChartDefinitionI1iSis(tChartDefinitionDataSheets& chart,
-                                     const QList<tChartDefinitionData::PatchColor>& patches, unsigned sheetCount,
+FuncRetCode CIODataFile::GetChartDefinitionI1iSis(tChartDefinitionDataSheets& chart,
+                                                  const QList<tChartDefinitionData::PatchColor>& patches, unsigned sheetCount,
                                      const tChartDefinitionData::tAreaLayout& layout,
                                      const tChartDefinitionData::tAreaCoordinate& origin,
                                      const tChartDefinitionData& sheetTemplate)
@@ -205,6 +207,8 @@ FuncRetCode GetChartDefinitionI1iSis(tChartDefinitionDataSheets& chart,
     }
     return 0;
 }
+
+namespace {
 
 // A sample location read as (column key, row number): letters (A .. Z, a .. z,
 // AA ..) or a group number before one capital (2A) for the column, then the
@@ -528,15 +532,4 @@ FuncRetCode CIODataFile::InputChartDefinitionCgatsFormatIso12642(tChartDefinitio
     const FuncRetCode built = GetChartDefinitionI1ProOrI1iO(sheets, patches, 1, layout, DefaultOrigin(),
                                                             SheetTemplate(600, 600, columnCount, rowCount), true);
     return built == 0 ? 0 : ErrorNormalCgats;
-}
-
-FuncRetCode CIODataFile::InputChartDefinitionXmlFormatVRCUnknown(tChartDefinitionDataSheets& sheets,
-                                                                 const QString& path, int rows, int columns)
-{
-    // Target-description files are recognised but not read by this program yet.
-    Q_UNUSED(path)
-    Q_UNUSED(rows)
-    Q_UNUSED(columns)
-    ResetChartHeader(sheets);
-    return ErrorISisOrTargetXml;
 }

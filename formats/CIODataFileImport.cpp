@@ -28,7 +28,9 @@ FuncRetCode CIODataFile::InputChartDefinition(tChartDefinitionDataSheets& sheets
     case 0:
     case 2:
         result = InputChartDefinitionXml(sheets, kind, patchCount, path);
-        inconsistent = kind == InputFileFormatOwnXml ? ErrorOwnChartXml : ErrorISisOrTargetXml;
+        inconsistent = kind == InputFileFormatOwnXml          ? ErrorOwnChartXml
+                       : kind == InputFileFormatI1ProfilerCxf ? ErrorI1Cxf
+                                                              : ErrorISisOrTargetXml;
         break;
     case 1:
         result = InputChartDefinitionCsv(sheets, path);
@@ -75,7 +77,6 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlDocument(tChartDefinitionDataShe
 FuncRetCode CIODataFile::InputChartDefinitionXmlRoot(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
                                                      int& patchCount, const QDomElement& root)
 {
-    Q_UNUSED(patchCount)
     const QString name = root.tagName();
     if (name == QLatin1String("Data")
         && root.attribute(QStringLiteral("Application")) == QCoreApplication::applicationName()
@@ -83,19 +84,17 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlRoot(tChartDefinitionDataSheets&
         kind = InputFileFormatOwnXml;
         return InputChartDefinitionXml(sheets, root);
     }
-    // The iSis, target-description and i1Profiler CxF dialects are
-    // recognised but not read by this program yet.
     if (name == QLatin1String("root")) {
         kind = InputFileFormatISisXml;
-        return ErrorISisOrTargetXml;
+        return InputChartDefinitionXmliSis(sheets, root);
     }
     if (name == QLatin1String("targetdescription")) {
         kind = InputFileFormatTargetXml;
-        return ErrorISisOrTargetXml;
+        return InputChartDefinitionXmlVR(sheets, patchCount, root);
     }
     if (name == QLatin1String("cc:CxF")) {
         kind = InputFileFormatI1ProfilerCxf;
-        return ErrorI1Cxf;
+        return InputChartDefinitionXmlI1ProfilerCxf(sheets, root);
     }
     return ErrorXmlChartKind;
 }
@@ -107,8 +106,17 @@ FuncRetCode CIODataFile::InputChartDefinitionCgats(tChartDefinitionDataSheets& s
     if (ReadTextFile(path, TEXT_INPUT_MAX_BYTES, text) != 0) {
         return ErrorCgatsChart;
     }
-    // Files of i1Profiler are read by the normal reader too: their sample
-    // locations lay them out the same way.
+    // Charts of i1Profiler for an instrument it names are cut into sheets as
+    // that instrument measures them; every other file is read by the normal reader.
+    const CCgatsText cgats = CCgatsText::Parse(text, int(IMPORT_PATCH_MAX));
+    if (cgats.KeywordRest(QStringLiteral("ORIGINATOR")).contains(QLatin1String("i1Profiler"))) {
+        const I1PROFILER_MEASUREDEVICE_TYPE type =
+            GetMeasureDeviceType(cgats.KeywordRest(QStringLiteral("INSTRUMENTATION")));
+        if (type != I1PROFILER_MEASUREDEVICE_UNKNOWN) {
+            ClearChart(sheets);
+            return InputChartDefinitionI1ProfilerCgats(sheets, cgats, type);
+        }
+    }
     return InputChartDefinitionNormalCgatsText(sheets, kind, patchCount, text);
 }
 

@@ -115,10 +115,29 @@ private slots:
     void cgatsReimport();
     void unknownFilterReadsNothing();
     void mutationsNeverCrash();
+    void iSisChart_data();
+    void iSisChart();
+    void iSisMalformed_data();
+    void iSisMalformed();
+    void targetDescription_data();
+    void targetDescription();
+    void targetDescriptionMalformed_data();
+    void targetDescriptionMalformed();
+    void targetDescriptionQuotedLocation();
+    void i1ProfilerCxf_data();
+    void i1ProfilerCxf();
+    void i1ProfilerCxfMalformed_data();
+    void i1ProfilerCxfMalformed();
+    void i1ProfilerCgats_data();
+    void i1ProfilerCgats();
+    void targetDescriptionReimport_data();
+    void targetDescriptionReimport();
 
 private:
     QString Write(const QString& name, const QByteArray& bytes);
     QByteArray WrittenXml();
+    // Imports XML bytes through the dispatch and describes the chart read.
+    FuncRetCode ImportXml(const QByteArray& bytes, QString& summary, int& patchCount);
 
     QTemporaryDir m_dir;
     CIODataFile m_files { nullptr };
@@ -728,6 +747,13 @@ void TestChartImport::unknownFilterReadsNothing()
 
 // Truncations, flipped bytes and huge numbers over a file of each format:
 // no reader crashes, and a reader that succeeds gives a consistent chart.
+namespace {
+QByteArray ISisXml();
+QByteArray TargetXml();
+QByteArray CxfXml(int objects, bool spot);
+QByteArray I1ProfilerCgats();
+} // namespace
+
 void TestChartImport::mutationsNeverCrash()
 {
     QList<QPair<int, QByteArray>> seeds;
@@ -735,10 +761,12 @@ void TestChartImport::mutationsNeverCrash()
     seeds << qMakePair(1, QByteArray("SAMPLE_ID,CMYK_C,CMYK_M,CMYK_Y,CMYK_K\n1,1,2,3,4\n2,5,6,7,8\n3,0,0,0,0\n"));
     seeds << qMakePair(3, CgatsText(GridPatches(3, 4, false)));
     seeds << qMakePair(3, CgatsText(GridPatches(4, 3, true)));
+    seeds << qMakePair(0, ISisXml()) << qMakePair(0, TargetXml()) << qMakePair(2, CxfXml(8, true))
+          << qMakePair(3, I1ProfilerCgats());
     QRandomGenerator random(20261217);
     static const QByteArray huge[] = { "99999999999", "2147483647", "-2147483648", "4294967296", "1e308", "0" };
     int accepted = 0;
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 6000; ++round) {
         const QPair<int, QByteArray>& seed = seeds[round % seeds.size()];
         QByteArray bytes = seed.second;
         switch (random.bounded(3)) {
@@ -777,6 +805,533 @@ void TestChartImport::mutationsNeverCrash()
     }
     // The mutations leave some files readable: the check above has work.
     QVERIFY(accepted > 0);
+}
+
+namespace {
+
+// An iSis chart of one page: 3 rows x 4 columns, 10 patches in column order
+// (IDs 101 to 110, first channel 1 to 10), 6 x 7 mm patches 1 and 0.5 mm apart.
+QByteArray ISisXml()
+{
+    QByteArray patches;
+    for (int k = 1; k <= 10; ++k) {
+        patches += QStringLiteral("   <patchSpec Patch_ID=\"%1\" colorSpace=\"CMYK\" deviceValues=\"%2 20 30 40\"/>\n")
+                       .arg(100 + k)
+                       .arg(k)
+                       .toUtf8();
+    }
+    return "<?xml version=\"1.0\"?>\n<root colorSpace=\"CMYK\">\n"
+           " <basePageDescription Width=\"210\" Height=\"297\" leftMargin=\"10\" topMargin=\"12.5\"/>\n"
+           " <patchSpec patchWidth=\"6\" patchHeight=\"7\" gapWidth=\"1\" gapHeight=\"0.5\" headerLength=\"20\">\n"
+           "  <TargetConfiguration><DesignSettings><AlignmentBar IsTop=\"True\" Thickness=\"3\" Spacing=\"2\"/>"
+           "</DesignSettings></TargetConfiguration>\n"
+           " </patchSpec>\n <pages>\n"
+           "  <targetPage index=\"1\" Rows=\"3\" Columns=\"4\" totalPatches=\"10\" Priority=\"Row\">\n"
+           + patches + "  </targetPage>\n </pages>\n</root>\n";
+}
+
+// A target description of one RGB page, 2 rows x 3 columns placed by location.
+QByteArray TargetXml()
+{
+    return "<?xml version=\"1.0\"?>\n<targetdescription><name>TD chart</name><colorSpace>RGB</colorSpace>"
+           "<pages>1</pages><rows>2</rows><columns>3</columns><patchWidth>6mm</patchWidth>"
+           "<patchHeight>7 mm</patchHeight><horizontalGap>1mm</horizontalGap><verticalGap>0.5mm</verticalGap>"
+           "<recog>Matrix</recog><targetdefinition>\r\nBEGIN_DATA_FORMAT\r\n  SAMPLE_ID   SAMPLE_LOC RGB_R RGB_G RGB_B\n"
+           "END_DATA_FORMAT\n\nBEGIN_DATA\n1 A1 10 0 0\n2 A2 20 0 0\n3 B1 30 0 0\n4 B2 40 0 0\n5 C1 50 0 0\n"
+           "6 C2 60 0 0\nEND_DATA\n</targetdefinition></targetdescription>\n";
+}
+
+// Name/recognition mode, then per sheet its size, its areas and its patches
+// by ID as "ID:area/row/column=first channel".
+QString DescribeChart(const tChartDefinitionDataSheets& chart)
+{
+    QString text = chart.ChartName + QLatin1Char('/') + QString::number(chart.Recog);
+    for (unsigned s = 0; s < chart.SheetCount; ++s) {
+        const tChartDefinitionData& sheet = chart.Sheets[s];
+        text = text.trimmed();
+        text += QStringLiteral("|%1x%2|").arg(sheet.Width).arg(sheet.Height);
+        for (unsigned a = 0; a < sheet.AreaCount; ++a) {
+            const auto& layout = sheet.AreaLayout[a];
+            const auto& at = sheet.AreaCoordinate[a];
+            text += QStringLiteral("%1x%2@%3,%4 ").arg(layout.RowCount).arg(layout.ColumnCount).arg(at.LeftTopX)
+                        .arg(at.LeftTopY);
+        }
+        QVector<Patch> patches(sheet.PatchColors, sheet.PatchColors + sheet.PatchCount);
+        std::sort(patches.begin(), patches.end(), [](const Patch& a, const Patch& b) { return a.ID < b.ID; });
+        text += QLatin1Char('|');
+        for (const Patch& p : patches) {
+            text += QStringLiteral("%1:%2/%3/%4=%5 ").arg(p.ID).arg(p.Area).arg(p.Row).arg(p.Column)
+                        .arg(double(p.ColorValue[0]));
+        }
+    }
+    return text.trimmed();
+}
+
+} // namespace
+
+FuncRetCode TestChartImport::ImportXml(const QByteArray& bytes, QString& summary, int& patchCount)
+{
+    tChartDefinitionDataSheets read;
+    InputFileFormatType kind = InputFileFormatNone;
+    patchCount = 0;
+    const FuncRetCode result =
+        m_files.InputChartDefinition(read, kind, patchCount, Write(QStringLiteral("foreign.xml"), bytes), 0);
+    summary = result == 0 ? DescribeChart(read) : QString();
+    FreeChart(read);
+    return result;
+}
+
+void TestChartImport::iSisChart_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QString>("expected");
+    const QString rowOrder = QStringLiteral("101:0/0/0=1 102:0/1/0=2 103:1/0/0=3 104:0/0/1=4 105:0/1/1=5 "
+                                            "106:1/0/1=6 107:0/0/2=7 108:0/1/2=8 109:0/0/3=9 110:0/1/3=10");
+    // Corner: 10 mm + 11 mm; 12.5 mm + 20 mm header + 3 + 2 mm bar; the short
+    // last row two 7.5 mm steps lower.
+    QTest::newRow("priority row, holes at the end of the last row")
+        << QByteArray() << QByteArray() << QStringLiteral("/4|21000x29700|2x4@2100,3750 1x2@2100,5250 |") + rowOrder;
+    QTest::newRow("priority column, split row 1")
+        << QByteArray("Priority=\"Row\"") << QByteArray("Priority=\"Column\"")
+        << QStringLiteral("/4|21000x29700|1x4@2100,3750 2x3@2100,4500 |101:0/0/0=1 102:1/0/0=2 103:1/1/0=3 "
+                          "104:0/0/1=4 105:1/0/1=5 106:1/1/1=6 107:0/0/2=7 108:1/0/2=8 109:1/1/2=9 110:0/0/3=10");
+    QTest::newRow("page width 0 gives the fitted page at 5 mm")
+        << QByteArray("Width=\"210\"") << QByteArray("Width=\"0\"")
+        << QStringLiteral("/4|3700x3200|2x4@500,500 1x2@500,2000 |") + rowOrder;
+    QTest::newRow("alignment bar below")
+        << QByteArray("IsTop=\"True\"") << QByteArray("IsTop=\"False\"")
+        << QStringLiteral("/4|21000x29700|2x4@2100,3250 1x2@2100,4750 |") + rowOrder;
+    QTest::newRow("positions by index")
+        << QByteArray("Patch_ID=\"1") << QByteArray("index=\"")
+        << QStringLiteral("/4|21000x29700|2x4@2100,3750 1x2@2100,5250 |1:0/0/0=1 2:0/1/0=2 3:1/0/0=3 4:0/0/1=4 "
+                          "5:0/1/1=5 6:1/0/1=6 7:0/0/2=7 8:0/1/2=8 9:0/0/3=9 10:0/1/3=10");
+}
+
+void TestChartImport::iSisChart()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, expected);
+    QByteArray bytes = ISisXml();
+    if (!from.isEmpty()) {
+        QVERIFY(bytes.contains(from));
+        bytes.replace(from, to);
+    }
+    QString summary;
+    int patchCount = 0;
+    QCOMPARE(ImportXml(bytes, summary, patchCount), FuncRetCode(0));
+    QCOMPARE(summary, expected);
+}
+
+void TestChartImport::iSisMalformed_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<int>("code");
+    QTest::newRow("chart colour space") << QByteArray("<root colorSpace=\"CMYK\"")
+                                        << QByteArray("<root colorSpace=\"Lab\"") << 70006;
+    QTest::newRow("no page description") << QByteArray("<basePageDescription") << QByteArray("<basePage") << 70006;
+    QTest::newRow("patch width no number") << QByteArray("patchWidth=\"6\"") << QByteArray("patchWidth=\"x\"")
+                                           << 70011;
+    QTest::newRow("patch width beyond any page") << QByteArray("patchWidth=\"6\"")
+                                                 << QByteArray("patchWidth=\"1e300\"") << 70011;
+    QTest::newRow("no design settings") << QByteArray("DesignSettings>") << QByteArray("Design>") << 70006;
+    QTest::newRow("bar thickness no number") << QByteArray("Thickness=\"3\"") << QByteArray("Thickness=\"t\"")
+                                             << 70011;
+    QTest::newRow("no pages") << QByteArray("pages>") << QByteArray("sheets>") << 70006;
+    QTest::newRow("page index beyond pages") << QByteArray("index=\"1\" Rows") << QByteArray("index=\"2\" Rows")
+                                             << 70006;
+    QTest::newRow("page index no number") << QByteArray("index=\"1\" Rows") << QByteArray("index=\"one\" Rows")
+                                          << 70011;
+    QTest::newRow("priority other") << QByteArray("Priority=\"Row\"") << QByteArray("Priority=\"Diagonal\"")
+                                    << 70006;
+    QTest::newRow("rows 0") << QByteArray("Rows=\"3\"") << QByteArray("Rows=\"0\"") << 70006;
+    QTest::newRow("rows huge") << QByteArray("Rows=\"3\"") << QByteArray("Rows=\"2000000000\"") << 70006;
+    QTest::newRow("columns no number") << QByteArray("Columns=\"4\"") << QByteArray("Columns=\"four\"") << 70011;
+    QTest::newRow("more patches declared") << QByteArray("totalPatches=\"10\"") << QByteArray("totalPatches=\"11\"")
+                                           << 70006;
+    QTest::newRow("fewer patches declared") << QByteArray("totalPatches=\"10\"") << QByteArray("totalPatches=\"9\"")
+                                            << 70006;
+    QTest::newRow("nine device values") << QByteArray("deviceValues=\"1 20 30 40\"")
+                                        << QByteArray("deviceValues=\"1 20 30 40 0 0 0 0 0\"") << 70006;
+    QTest::newRow("value beyond range") << QByteArray("deviceValues=\"1 20 30 40\"")
+                                        << QByteArray("deviceValues=\"1 20 30 101\"") << 70006;
+    QTest::newRow("value no number") << QByteArray("deviceValues=\"1 20 30 40\"")
+                                     << QByteArray("deviceValues=\"1 20 x 40\"") << 70011;
+    QTest::newRow("two blanks in values") << QByteArray("deviceValues=\"1 20 30 40\"")
+                                          << QByteArray("deviceValues=\"1  20 30 40\"") << 70011;
+    QTest::newRow("patch of another colour space") << QByteArray("colorSpace=\"CMYK\" deviceValues=\"1 ")
+                                                   << QByteArray("colorSpace=\"RGB\" deviceValues=\"1 ") << 70006;
+    QTest::newRow("ID and index mixed") << QByteArray("Patch_ID=\"110\"") << QByteArray("index=\"10\"") << 70011;
+}
+
+void TestChartImport::iSisMalformed()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(int, code);
+    QByteArray bytes = ISisXml();
+    QVERIFY(bytes.contains(from));
+    bytes.replace(from, to);
+    QString summary;
+    int patchCount = 0;
+    QCOMPARE(ImportXml(bytes, summary, patchCount), FuncRetCode(code));
+}
+
+void TestChartImport::targetDescription_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QString>("expected");
+    // Location letters count the columns from the page's right-hand edge.
+    QTest::newRow("placed by location")
+        << QByteArray() << QByteArray()
+        << QStringLiteral("TD chart/3|3000x2450|2x3@500,500 |1:0/0/2=10 2:0/1/2=20 3:0/0/1=30 4:0/1/1=40 "
+                          "5:0/0/0=50 6:0/1/0=60");
+    QTest::newRow("without locations, strips down the columns")
+        << QByteArray("SAMPLE_LOC") << QByteArray("SAMPLE_NAME")
+        << QStringLiteral("TD chart/3|3000x2450|2x3@500,500 |1:0/0/0=10 2:0/1/0=20 3:0/0/1=30 4:0/1/1=40 "
+                          "5:0/0/2=50 6:0/1/2=60");
+    QTest::newRow("first location not A1: strips")
+        << QByteArray("\n1 A1 ") << QByteArray("\n1 Z1 ")
+        << QStringLiteral("TD chart/3|3000x2450|2x3@500,500 |1:0/0/0=10 2:0/1/0=20 3:0/0/1=30 4:0/1/1=40 "
+                          "5:0/0/2=50 6:0/1/2=60");
+    QTest::newRow("patch size not positive is 6 mm, no recognition mode")
+        << QByteArray("<patchHeight>7 mm</patchHeight><horizontalGap>1mm</horizontalGap><verticalGap>0.5mm"
+                      "</verticalGap><recog>Matrix</recog>")
+        << QByteArray("<patchHeight>-7</patchHeight>")
+        << QStringLiteral("TD chart/4|2800x2200|2x3@500,500 |1:0/0/2=10 2:0/1/2=20 3:0/0/1=30 4:0/1/1=40 "
+                          "5:0/0/0=50 6:0/1/0=60");
+}
+
+void TestChartImport::targetDescription()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, expected);
+    QByteArray bytes = TargetXml();
+    if (!from.isEmpty()) {
+        QVERIFY(bytes.contains(from));
+        bytes.replace(from, to);
+    }
+    QString summary;
+    int patchCount = 0;
+    QCOMPARE(ImportXml(bytes, summary, patchCount), FuncRetCode(0));
+    QCOMPARE(summary, expected);
+}
+
+void TestChartImport::targetDescriptionMalformed_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("patchCount");
+    QTest::newRow("no colour space") << QByteArray("<colorSpace>RGB</colorSpace>") << QByteArray() << 70007 << 0;
+    QTest::newRow("colour space not RGB or CMYK") << QByteArray(">RGB<") << QByteArray(">5COLOR<") << 70006 << 0;
+    QTest::newRow("no rows") << QByteArray("<rows>2</rows>") << QByteArray() << 70007 << 0;
+    QTest::newRow("columns no number") << QByteArray("<columns>3<") << QByteArray("<columns>x<") << 70011 << 0;
+    QTest::newRow("columns 0") << QByteArray("<columns>3<") << QByteArray("<columns>0<") << 70006 << 0;
+    QTest::newRow("pages negative") << QByteArray("<pages>1<") << QByteArray("<pages>-1<") << 70006 << 0;
+    QTest::newRow("gap folding the patches") << QByteArray("<horizontalGap>1mm")
+                                             << QByteArray("<horizontalGap>-6mm") << 70006 << 0;
+    QTest::newRow("page beyond 100 m") << QByteArray("<patchWidth>6mm") << QByteArray("<patchWidth>90000mm")
+                                       << 70006 << 0;
+    QTest::newRow("no field list") << QByteArray("BEGIN_DATA_FORMAT") << QByteArray("BEGIN_FORMAT") << 70006 << 0;
+    QTest::newRow("no sample ID") << QByteArray("SAMPLE_ID") << QByteArray("SAMPLE_NO") << 70006 << 0;
+    QTest::newRow("channel missing") << QByteArray("RGB_B") << QByteArray("RGB_X") << 70006 << 0;
+    QTest::newRow("no data") << QByteArray("\nBEGIN_DATA\n") << QByteArray("\nDATA\n") << 70006 << 0;
+    QTest::newRow("layout does not fit: the patch count is reported")
+        << QByteArray("<rows>2<") << QByteArray("<rows>3<") << 70006 << 6;
+    QTest::newRow("ID no number") << QByteArray("\n3 B1") << QByteArray("\nx B1") << 70011 << 0;
+    QTest::newRow("value beyond range") << QByteArray("\n3 B1 30") << QByteArray("\n3 B1 300") << 70006 << 0;
+    QTest::newRow("value no number") << QByteArray("\n3 B1 30") << QByteArray("\n3 B1 3x") << 70011 << 0;
+    QTest::newRow("short line") << QByteArray("\n2 A2 20 0 0") << QByteArray("\n2 A2 20 0") << 70006 << 0;
+    QTest::newRow("location row 0") << QByteArray("\n2 A2 ") << QByteArray("\n2 A0 ") << 70006 << 0;
+    QTest::newRow("strips with an ID no number")
+        << QByteArray("SAMPLE_LOC RGB_R RGB_G RGB_B\nEND_DATA_FORMAT\n\nBEGIN_DATA\n1 A1")
+        << QByteArray("SAMPLE_NAME RGB_R RGB_G RGB_B\nEND_DATA_FORMAT\n\nBEGIN_DATA\nx A1") << 70006 << 0;
+    QTest::newRow("two pages the locations do not hold") << QByteArray("<pages>1<") << QByteArray("<pages>2<")
+                                                         << 70006 << 6;
+}
+
+void TestChartImport::targetDescriptionMalformed()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(int, code);
+    QFETCH(int, patchCount);
+    QByteArray bytes = TargetXml();
+    QVERIFY(bytes.contains(from));
+    bytes.replace(from, to);
+    QString summary;
+    int reported = 0;
+    QCOMPARE(ImportXml(bytes, summary, reported), FuncRetCode(code));
+    QCOMPARE(reported, patchCount);
+}
+
+void TestChartImport::targetDescriptionQuotedLocation()
+{
+    QString text = QStringLiteral("BEGIN_DATA\r\n  1 \"A 1\"  10\t20 30\r\rEND_DATA\n4 B1 0 0 0\n");
+    QStringList lines = CIODataFile::GetVRCCgatsLineData(text);
+    QCOMPARE(lines, QStringList({ QStringLiteral("BEGIN_DATA"), QStringLiteral("1 \"A 1\" 10 20 30"),
+                                  QStringLiteral("END_DATA"), QStringLiteral("4 B1 0 0 0") }));
+    QCOMPARE(CIODataFile::SkipLine(lines, 0, QStringLiteral("END_DATA")), 3);
+    QCOMPARE(CIODataFile::SkipLine(lines, 3, QStringLiteral("END_DATA")), 4);
+    const QList<QStringList> data = CIODataFile::GetVRCCgatsPatchData(lines, QRegExp(), 1);
+    QCOMPARE(data.size(), 1);
+    // The channels stand again at fields 2 to 4.
+    QCOMPARE(data.first(), QStringList({ QStringLiteral("1"), QStringLiteral("\"A"), QStringLiteral("10"),
+                                         QStringLiteral("20"), QStringLiteral("30"), QStringLiteral("30") }));
+}
+
+namespace {
+
+// An i1Profiler CxF chart for the i1iO: pages of 2 x 2 patches of 8 x 6.5 mm,
+// objects "p1" .. with Cyan 10, 20 ...; spot adds one ink "Orange" at 5 %.
+QByteArray CxfXml(int objects, bool spot)
+{
+    QByteArray body;
+    for (int k = 1; k <= objects; ++k) {
+        const QByteArray cmyk = QStringLiteral("<cc:Cyan>%1</cc:Cyan><cc:Magenta>0</cc:Magenta>"
+                                               "<cc:Yellow>0</cc:Yellow><cc:Black>50</cc:Black>")
+                                    .arg(k * 10)
+                                    .toUtf8();
+        body += "   <cc:Object ObjectType=\"Target\" Name=\"Patch\" Id=\"p" + QByteArray::number(k)
+            + "\"><cc:CreationDate>2026-12-17T08:00:00</cc:CreationDate><cc:DeviceColorValues>"
+            + (spot ? "<cc:ColorCMYKPlusN ColorSpecification=\"CSD\">" + cmyk
+                       + "<cc:SpotColor><cc:Name>Orange</cc:Name><cc:Percentage>5</cc:Percentage></cc:SpotColor>"
+                         "</cc:ColorCMYKPlusN>"
+                    : "<cc:ColorCMYK ColorSpecification=\"CSD\">" + cmyk + "</cc:ColorCMYK>")
+            + "</cc:DeviceColorValues></cc:Object>\n";
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<cc:CxF xmlns:cc=\"http://colorexchangeformat.com/CxF3-core\" xmlns:xrp=\"http://www.xrite.com/products\">\n"
+           " <cc:Resources>\n  <cc:ObjectCollection>\n"
+           + body
+           + "  </cc:ObjectCollection>\n  <cc:ColorSpecificationCollection><cc:ColorSpecification Id=\"CSD\">"
+             "<cc:TristimulusSpec><cc:Illuminant>D50</cc:Illuminant><cc:Observer>2_Degree</cc:Observer>"
+             "<cc:Method>E308_Table5</cc:Method></cc:TristimulusSpec><cc:MeasurementSpec>"
+             "<cc:MeasurementType>Spectrum_Reflectance</cc:MeasurementType><cc:GeometryChoice><cc:SingleAngle>"
+             "<cc:SingleAngleConfiguration>Annular</cc:SingleAngleConfiguration><cc:IlluminationAngle>45"
+             "</cc:IlluminationAngle><cc:MeasurementAngle>0</cc:MeasurementAngle></cc:SingleAngle>"
+             "</cc:GeometryChoice></cc:MeasurementSpec></cc:ColorSpecification></cc:ColorSpecificationCollection>\n"
+             " </cc:Resources>\n"
+             " <cc:CustomResources><xrp:Prism><xrp:CustomAttributes ColorSpace=\""
+           + (spot ? "CMYKPlus1\" PLUS_1_COLOR=\"Orange|Pantone 021" : "CMYK")
+           + "\" NumberPatchColumns=\"2\" NumberPatchRows=\"2\" NumberPatchPages=\"2\" PageWidth=\"210\""
+             " PageHeight=\"297\" PatchSizeWidthValue=\"8\" PatchSizeHeightValue=\"6.5\" PrintMarginLeft=\"12\""
+             " PrintMarginTop=\"15\" MeasurementDevice=\"i1iO\"/></xrp:Prism></cc:CustomResources>\n</cc:CxF>\n";
+}
+
+} // namespace
+
+void TestChartImport::i1ProfilerCxf_data()
+{
+    QTest::addColumn<int>("objects");
+    QTest::addColumn<bool>("spot");
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QString>("expected");
+    // Strips of rows x pages run down the columns, page after page.
+    const QString strips = QStringLiteral("/4|21000x29700|2x2@1200,1500 |1:0/0/0=10 2:0/1/0=20 5:0/0/1=50 6:0/1/1=60"
+                                          "|21000x29700|2x2@1200,1500 |3:0/0/0=30 4:0/1/0=40 7:0/0/1=70 8:0/1/1=80");
+    QTest::newRow("i1iO") << 8 << false << QByteArray() << QByteArray() << strips;
+    QTest::newRow("i1Pro: strips of ceil(N / columns)")
+        << 8 << false << QByteArray("\"i1iO\"") << QByteArray("\"i1Pro 2\"") << strips;
+    QTest::newRow("i1iSis: sheets filled one after the other")
+        << 8 << false << QByteArray("\"i1iO\"") << QByteArray("\"i1iSis\"")
+        << QStringLiteral("/4|21000x29700|2x2@1200,1500 |1:0/0/0=10 2:0/1/0=20 3:0/0/1=30 4:0/1/1=40"
+                          "|21000x29700|2x2@1200,1500 |5:0/0/0=50 6:0/1/0=60 7:0/0/1=70 8:0/1/1=80");
+    QTest::newRow("no page width: fitted page at 5 mm despite margins")
+        << 8 << false << QByteArray(" PageWidth=\"210\"") << QByteArray()
+        << QStringLiteral("/4|2600x2300|2x2@500,500 |1:0/0/0=10 2:0/1/0=20 5:0/0/1=50 6:0/1/1=60"
+                          "|2600x2300|2x2@500,500 |3:0/0/0=30 4:0/1/0=40 7:0/0/1=70 8:0/1/1=80");
+    QTest::newRow("pages 0 is one page")
+        << 4 << false << QByteArray("NumberPatchPages=\"2\"") << QByteArray("NumberPatchPages=\"0\"")
+        << QStringLiteral("/4|21000x29700|2x2@1200,1500 |1:0/0/0=10 2:0/1/0=20 3:0/0/1=30 4:0/1/1=40");
+    QTest::newRow("spot colour of the first extra ink") << 8 << true << QByteArray() << QByteArray() << strips;
+}
+
+void TestChartImport::i1ProfilerCxf()
+{
+    QFETCH(int, objects);
+    QFETCH(bool, spot);
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, expected);
+    QByteArray bytes = CxfXml(objects, spot);
+    if (!from.isEmpty()) {
+        QVERIFY(bytes.contains(from));
+        bytes.replace(from, to);
+    }
+    const QString path = Write(QStringLiteral("chart.cxf"), bytes);
+    // The fixtures are CxF3 documents: the layout block lies in the custom resources.
+    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    const QString schema = QStringLiteral(MERVIK_CXF3_SCHEMA);
+    if (!xmllint.isEmpty() && QFile::exists(schema)) {
+        QCOMPARE(QProcess::execute(xmllint, { QStringLiteral("--noout"), QStringLiteral("--schema"), schema, path }),
+                 0);
+    }
+    tChartDefinitionDataSheets read;
+    InputFileFormatType kind = InputFileFormatNone;
+    int patchCount = 0;
+    const FuncRetCode result = m_files.InputChartDefinition(read, kind, patchCount, path, 2);
+    const QString summary = result == 0 ? DescribeChart(read) : QString();
+    const bool spotRead = result == 0 && read.Sheets[0].PatchColors[0].ColorValue[3] == 50.0f
+        && read.Sheets[0].PatchColors[0].ColorValue[4] == (spot ? 5.0f : 0.0f)
+        && read.Sheets[0].PatchColors[0].ColorSpace == (spot ? ColorSpace5Colors : ColorSpaceCMYK);
+    FreeChart(read);
+    QCOMPARE(result, FuncRetCode(0));
+    QCOMPARE(kind, InputFileFormatI1ProfilerCxf);
+    QCOMPARE(summary, expected);
+    QVERIFY(spotRead);
+}
+
+void TestChartImport::i1ProfilerCxfMalformed_data()
+{
+    QTest::addColumn<bool>("spot");
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::newRow("no layout block") << false << QByteArray("xrp:Prism>") << QByteArray("xrp:Other>");
+    QTest::newRow("other instrument") << false << QByteArray("\"i1iO\"") << QByteArray("\"SpectroScan\"");
+    QTest::newRow("rows 0") << false << QByteArray("NumberPatchRows=\"2\"") << QByteArray("NumberPatchRows=\"0\"");
+    QTest::newRow("columns no number") << false << QByteArray("NumberPatchColumns=\"2\"")
+                                       << QByteArray("NumberPatchColumns=\"two\"");
+    QTest::newRow("pages negative") << false << QByteArray("NumberPatchPages=\"2\"")
+                                    << QByteArray("NumberPatchPages=\"-2\"");
+    QTest::newRow("pages beyond any chart") << false << QByteArray("NumberPatchPages=\"2\"")
+                                            << QByteArray("NumberPatchPages=\"999999999\"");
+    QTest::newRow("patch width 0") << false << QByteArray("PatchSizeWidthValue=\"8\"")
+                                   << QByteArray("PatchSizeWidthValue=\"0\"");
+    QTest::newRow("patch height no number") << false << QByteArray("PatchSizeHeightValue=\"6.5\"")
+                                            << QByteArray("PatchSizeHeightValue=\"high\"");
+    QTest::newRow("colour space none") << false << QByteArray("ColorSpace=\"CMYK\"") << QByteArray("ColorSpace=\"9\"");
+    QTest::newRow("no objects") << false << QByteArray("cc:ObjectCollection>") << QByteArray("cc:Objects>");
+    QTest::newRow("channel missing") << false << QByteArray("<cc:Magenta>0</cc:Magenta>") << QByteArray();
+    QTest::newRow("channel no number") << false << QByteArray("<cc:Black>50<") << QByteArray("<cc:Black>x<");
+    QTest::newRow("value beyond range") << false << QByteArray("<cc:Black>50<") << QByteArray("<cc:Black>500<");
+    QTest::newRow("patches do not fill the pages") << false << QByteArray("NumberPatchColumns=\"2\"")
+                                                   << QByteArray("NumberPatchColumns=\"3\"");
+    QTest::newRow("spot colour of no listed ink") << true << QByteArray("Orange|") << QByteArray("Green|");
+    QTest::newRow("spot colour without percentage")
+        << true << QByteArray("<cc:Percentage>5</cc:Percentage>") << QByteArray();
+}
+
+void TestChartImport::i1ProfilerCxfMalformed()
+{
+    QFETCH(bool, spot);
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QByteArray bytes = CxfXml(8, spot);
+    QVERIFY(bytes.contains(from));
+    bytes.replace(from, to);
+    QString summary;
+    int patchCount = 0;
+    QCOMPARE(ImportXml(bytes, summary, patchCount), FuncRetCode(70013));
+}
+
+namespace {
+
+// A tab-separated i1Profiler chart for the i1iO: two pages of 2 x 2 CMYK patches.
+QByteArray I1ProfilerCgats()
+{
+    QByteArray text = "CGATS.17\nORIGINATOR\t\"X-Rite i1Profiler\"\nINSTRUMENTATION\t\"i1iO\"\n"
+                      "NUMBER_OF_FIELDS\t6\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\n"
+                      "END_DATA_FORMAT\nNUMBER_OF_SETS\t8\nBEGIN_DATA\n";
+    const char* locations[] = { "A1", "A2", "B1", "B2" };
+    for (int k = 1; k <= 8; ++k) {
+        text += QByteArray::number(k) + '\t' + locations[(k - 1) % 4] + '\t' + QByteArray::number(k * 10)
+            + "\t0\t0\t5\n";
+    }
+    return text + "END_DATA\n";
+}
+
+} // namespace
+
+void TestChartImport::i1ProfilerCgats_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("expected");
+    const QString strips = QStringLiteral("|2200x2200|2x2@500,500 |1:0/0/0=10 2:0/1/0=20 5:0/0/1=50 6:0/1/1=60"
+                                          "|2200x2200|2x2@500,500 |3:0/0/0=30 4:0/1/0=40 7:0/0/1=70 8:0/1/1=80");
+    QTest::newRow("i1iO: strips of rows x pages") << QByteArray() << QByteArray() << 0 << strips;
+    QTest::newRow("i1Pro: strips of ceil(N / columns)") << QByteArray("\"i1iO\"") << QByteArray("\"i1Pro\"") << 0
+                                                        << strips;
+    QTest::newRow("i1iSis: sheets filled one after the other")
+        << QByteArray("\"i1iO\"") << QByteArray("\"i1iSis\"") << 0
+        << QStringLiteral("|2200x2200|2x2@500,500 |1:0/0/0=10 2:0/1/0=20 3:0/0/1=30 4:0/1/1=40"
+                          "|2200x2200|2x2@500,500 |5:0/0/0=50 6:0/1/0=60 7:0/0/1=70 8:0/1/1=80");
+    QTest::newRow("no fields count") << QByteArray("NUMBER_OF_FIELDS\t6") << QByteArray("NUMBER_OF_FIELDS\t0")
+                                     << 70018 << QString();
+    QTest::newRow("three fields") << QByteArray("NUMBER_OF_FIELDS\t6") << QByteArray("NUMBER_OF_FIELDS\t3") << 70008
+                                  << QString();
+    QTest::newRow("no sample name") << QByteArray("SAMPLE_NAME") << QByteArray("SAMPLE_LOC") << 70018 << QString();
+    QTest::newRow("channel field missing") << QByteArray("CMYK_K") << QByteArray("CMYK_X") << 70008 << QString();
+    QTest::newRow("no sets") << QByteArray("NUMBER_OF_SETS\t8") << QByteArray("NUMBER_OF_SETS\t0") << 70018
+                             << QString();
+    QTest::newRow("ID no number") << QByteArray("\n3\tB1") << QByteArray("\nx\tB1") << 70018 << QString();
+    QTest::newRow("one page of four for eight patches") << QByteArray("\n1\tA1\t") << QByteArray("\n1\tQ1\t")
+                                                        << 70018 << QString();
+}
+
+void TestChartImport::i1ProfilerCgats()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(int, code);
+    QFETCH(QString, expected);
+    QByteArray bytes = I1ProfilerCgats();
+    if (!from.isEmpty()) {
+        QVERIFY(bytes.contains(from));
+        bytes.replace(from, to);
+    }
+    tChartDefinitionDataSheets read;
+    InputFileFormatType kind = InputFileFormatNone;
+    int patchCount = 0;
+    const FuncRetCode result =
+        m_files.InputChartDefinition(read, kind, patchCount, Write(QStringLiteral("i1.txt"), bytes), 3);
+    const QString summary = result == 0 ? DescribeChart(read) : QString();
+    FreeChart(read);
+    QCOMPARE(result, FuncRetCode(code));
+    QCOMPARE(summary.section(QLatin1Char('|'), 1), expected.section(QLatin1Char('|'), 1));
+}
+
+void TestChartImport::targetDescriptionReimport_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("2 x 3") << 2 << 3 << 0
+                           << QStringLiteral("TD chart/4|3000x2450|2x3@500,500 |1:0/0/0=10 2:0/1/0=20 3:0/0/1=30 "
+                                             "4:0/1/1=40 5:0/0/2=50 6:0/1/2=60");
+    QTest::newRow("4 x 2: the short last column is an area of its own")
+        << 4 << 2 << 0
+        << QStringLiteral("TD chart/4|2300x3950|4x1@500,500 2x1@1200,500 |1:0/0/0=10 2:0/1/0=20 3:0/2/0=30 "
+                          "4:0/3/0=40 5:1/0/0=50 6:1/1/0=60");
+    QTest::newRow("columns that do not hold the patches") << 2 << 2 << 70006 << QString();
+    QTest::newRow("rows 0") << 0 << 3 << 70006 << QString();
+    QTest::newRow("grid beyond any chart") << 100000 << 100000 << 70006 << QString();
+}
+
+void TestChartImport::targetDescriptionReimport()
+{
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(int, code);
+    QFETCH(QString, expected);
+    QByteArray bytes = TargetXml();
+    bytes.replace("SAMPLE_LOC", "SAMPLE_NAME");
+    tChartDefinitionDataSheets read;
+    const FuncRetCode result = m_files.InputChartDefinitionXmlFormatVRCUnknown(
+        read, Write(QStringLiteral("reimport.xml"), bytes), rows, columns);
+    const QString summary = result == 0 ? DescribeChart(read) : QString();
+    FreeChart(read);
+    QCOMPARE(result, FuncRetCode(code));
+    QCOMPARE(summary, expected);
 }
 
 QTEST_GUILESS_MAIN(TestChartImport)

@@ -1,6 +1,6 @@
 // libFuzzer target of the chart importers: any bytes as own chart XML (and
 // the other XML dialects' sniffing), as a CSV chart and as CGATS text, and
-// as a CGATS re-import with a layout taken from the first byte.  A reader
+// as an i1Profiler CGATS chart and as a CGATS re-import with a layout taken from the first byte.  A reader
 // must not crash, and a chart it accepts must hold together: counts that
 // add up, at most 50 areas, every patch inside its grid.  (Colour values and
 // page sizes outside their ranges are refused by the import dispatch, which
@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "CIODataFile.h"
+#include "CgatsText.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tChartDefinitionDataSheets chart;
     InputFileFormatType kind = InputFileFormatNone;
     int patchCount = 0;
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
     case 0:
         Check(files, files.InputChartDefinitionXmlDocument(chart, kind, patchCount, bytes), chart);
         break;
@@ -45,6 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     case 2:
         Check(files, files.InputChartDefinitionNormalCgatsText(chart, kind, patchCount, QString::fromUtf8(bytes)),
+              chart);
+        break;
+    case 3:
+        // An i1Profiler chart for the instrument the first byte names.
+        Check(files,
+              files.InputChartDefinitionI1ProfilerCgats(
+                  chart, CCgatsText::Parse(QString::fromUtf8(bytes), int(CIODataFile::IMPORT_PATCH_MAX)),
+                  CIODataFile::I1PROFILER_MEASUREDEVICE_TYPE(1 + data[0] / 5 % 3)),
               chart);
         break;
     default:
