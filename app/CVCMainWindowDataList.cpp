@@ -36,6 +36,17 @@ int FileIDOf(const QTreeWidgetItem* item)
 // The name a row showed before the user edited it.
 constexpr int kStoredNameRole = Qt::UserRole + 1;
 
+// Makes a change to the tree without its signals, then fits the columns.
+template <typename Change>
+void ChangeTreeQuietly(QTreeWidget* tree, Change change)
+{
+    {
+        const QSignalBlocker blocker(tree);
+        change();
+    }
+    ResizeColumnToContents(tree);
+}
+
 } // namespace
 
 // ---- data list -----------------------------------------------------------------------------------------
@@ -190,11 +201,7 @@ void CVCMainWindow::CreateDesignationChartFinished(ChartDesigData* data)
         return;
     QTreeWidget* tree = m_ui->treeDesignation;
     QTreeWidgetItem* item = CreateDesignationChartItem(*data);
-    {
-        const QSignalBlocker blocker(tree);
-        tree->addTopLevelItem(item);
-    }
-    ResizeColumnToContents(tree);
+    ChangeTreeQuietly(tree, [&] { tree->addTopLevelItem(item); });
     m_model->SetSelectFileID(DataTypeDesignationChart, data->FileID, 0);
     tree->setCurrentItem(item);
 }
@@ -208,11 +215,9 @@ void CVCMainWindow::UpdateDesignationChartFinished(ChartDesigData* data)
     const tChartDesigData record = *data;
     tree->setCurrentItem(nullptr);
     QTreeWidgetItem* chartRow = current->parent() ? current->parent() : current;
-    {
-        const QSignalBlocker blocker(tree);
+    ChangeTreeQuietly(tree, [&] {
         SetItemTexts(chartRow, record.Name, record.Date, record.PatchCount, record.MeasurementDiameter);
-    }
-    ResizeColumnToContents(tree);
+    });
     tree->setCurrentItem(chartRow);
 }
 
@@ -224,11 +229,7 @@ void CVCMainWindow::CreateDesignationMeasureFinished(ChartDesigMeasureData* data
         return;
     QTreeWidgetItem* parent = current->parent() ? current->parent() : current;
     QTreeWidgetItem* item = CreateDesignationMeasureItem(*data, false);
-    {
-        const QSignalBlocker blocker(tree);
-        parent->addChild(item);
-    }
-    ResizeColumnToContents(tree);
+    ChangeTreeQuietly(tree, [&] { parent->addChild(item); });
     parent->setExpanded(true);
     tree->clearSelection();
     item->setSelected(true);
@@ -246,11 +247,9 @@ void CVCMainWindow::UpdateDesignationMeasureFinished(ChartDesigMeasureData* data
         QTreeWidgetItem* child = parent->child(i);
         if (FileIDOf(child) != data->FileID)
             continue;
-        {
-            const QSignalBlocker blocker(tree);
+        ChangeTreeQuietly(tree, [&] {
             SetItemTexts(child, data->Name, data->Date, data->MeasuredCount, data->MeasurementDiameter);
-        }
-        ResizeColumnToContents(tree);
+        });
         child->setSelected(true);
         break;
     }
@@ -262,11 +261,7 @@ void CVCMainWindow::CreateRecognitionMeasureFinished(ChartRecogData* data)
         return;
     QTreeWidget* tree = m_ui->treeRecognition;
     QTreeWidgetItem* item = CreateRecognitionMeasureItem(*data, IsRowIncomplete(*data));
-    {
-        const QSignalBlocker blocker(tree);
-        tree->addTopLevelItem(item);
-    }
-    ResizeColumnToContents(tree);
+    ChangeTreeQuietly(tree, [&] { tree->addTopLevelItem(item); });
     tree->clearSelection();
     item->setSelected(true);
     tree->setCurrentItem(item);
@@ -279,11 +274,9 @@ void CVCMainWindow::UpdateRecognitionMeasureFinished(ChartRecogData* data)
     QTreeWidgetItem* current = tree->currentItem();
     if (!current || !data || FileIDOf(current) <= 0)
         return;
-    {
-        const QSignalBlocker blocker(tree);
+    ChangeTreeQuietly(tree, [&] {
         SetItemTexts(current, data->Name, data->Date, data->MeasuredCount, data->MeasurementDiameter);
-    }
-    ResizeColumnToContents(tree);
+    });
     tree->setCurrentItem(current);
 }
 

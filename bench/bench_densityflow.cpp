@@ -28,50 +28,18 @@
 #include "CDocumentData.h"
 #include "CDocumentFile.h"
 #include "CModel.h"
+#include "BenchRunChart.h"
 #include "Paths.h"
 
 namespace {
 
-constexpr int SHEETS = 20;
-constexpr int ROWS = 10;
-constexpr int COLUMNS = 10;
-constexpr int PATCHES = ROWS * COLUMNS;
-constexpr unsigned SCAN_WIDTH = 2480;  // 210 mm at 300 dpi
-constexpr unsigned SCAN_HEIGHT = 3508; // 297 mm at 300 dpi
+using namespace bench_run;
+
 constexpr std::size_t SCAN_BYTES = std::size_t(SCAN_WIDTH) * SCAN_HEIGHT;
 
 unsigned char ScanByte(int sheet, std::size_t i)
 {
     return static_cast<unsigned char>((i * 7 + std::size_t(sheet) * 31) >> 3);
-}
-
-tChartDefinitionDataSheets MakeChart()
-{
-    tChartDefinitionDataSheets chart;
-    chart.ChartName = QStringLiteral("Run");
-    chart.SheetCount = SHEETS;
-    chart.ChartPatchCount = SHEETS * PATCHES;
-    chart.MeasurementDiameter = 2;
-    chart.Sheets = new tChartDefinitionData[SHEETS]();
-    for (int s = 0; s < SHEETS; ++s) {
-        tChartDefinitionData& sheet = chart.Sheets[s];
-        sheet.Width = 21000;
-        sheet.Height = 29700;
-        sheet.AreaCount = 1;
-        sheet.PatchCount = PATCHES;
-        sheet.AreaLayout[0] = { ROWS, COLUMNS, PATCHES };
-        sheet.AreaCoordinate[0] = { 1000, 1000, 1000, 1000, 1200, 1200 };
-        sheet.PatchColors = new tChartDefinitionData::PatchColor[PATCHES]();
-        for (int p = 0; p < PATCHES; ++p) {
-            auto& patch = sheet.PatchColors[p];
-            patch.ID = s * PATCHES + p + 1;
-            patch.Row = p / COLUMNS;
-            patch.Column = p % COLUMNS;
-            patch.ColorSpace = 1;
-            patch.ColorValue[0] = float(p);
-        }
-    }
-    return chart;
 }
 
 // The model in the density window with a stored 20-sheet density chart

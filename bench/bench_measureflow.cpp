@@ -21,45 +21,12 @@
 #include "CDataBuffer.h"
 #include "CDocumentData.h"
 #include "CModel.h"
+#include "BenchRunChart.h"
 #include "Paths.h"
 
 namespace {
 
-constexpr int SHEETS = 20;
-constexpr int ROWS = 10;
-constexpr int COLUMNS = 10;
-constexpr int PATCHES = ROWS * COLUMNS;
-constexpr unsigned SCAN_WIDTH = 2480;  // 210 mm at 300 dpi
-constexpr unsigned SCAN_HEIGHT = 3508; // 297 mm at 300 dpi
-
-tChartDefinitionDataSheets MakeChart()
-{
-    tChartDefinitionDataSheets chart;
-    chart.ChartName = QStringLiteral("Run");
-    chart.SheetCount = SHEETS;
-    chart.ChartPatchCount = SHEETS * PATCHES;
-    chart.MeasurementDiameter = 2;
-    chart.Sheets = new tChartDefinitionData[SHEETS]();
-    for (int s = 0; s < SHEETS; ++s) {
-        tChartDefinitionData& sheet = chart.Sheets[s];
-        sheet.Width = 21000;
-        sheet.Height = 29700;
-        sheet.AreaCount = 1;
-        sheet.PatchCount = PATCHES;
-        sheet.AreaLayout[0] = { ROWS, COLUMNS, PATCHES };
-        sheet.AreaCoordinate[0] = { 1000, 1000, 1000, 1000, 1200, 1200 };
-        sheet.PatchColors = new tChartDefinitionData::PatchColor[PATCHES]();
-        for (int p = 0; p < PATCHES; ++p) {
-            auto& patch = sheet.PatchColors[p];
-            patch.ID = s * PATCHES + p + 1;
-            patch.Row = p / COLUMNS;
-            patch.Column = p % COLUMNS;
-            patch.ColorSpace = 1;
-            patch.ColorValue[0] = float(p);
-        }
-    }
-    return chart;
-}
+using namespace bench_run;
 
 // The model with a stored 20-sheet chart selected and a fully measured run of
 // 20 sheets in its buffer, each with its own scan.

@@ -676,6 +676,11 @@ private:
     // User illuminants: after a delete, the saved measuring conditions follow the illuminants that moved up a slot.
     void MoveUserIlluminantReferences(int deleted);
 
+    // Measurement renames: checks the name, renames the selected file's
+    // measurement in the store and reports a failure.
+    FuncRetCode RenameSelectedMeasure(const QString& name, FuncRetCode (CDocumentData::*rename)(int, const QString&),
+                                      FuncRetCode invalidName);
+
     CResourceData* m_resources = nullptr;
     CLanguage* m_language = nullptr;
     CApplicationData* m_settings = nullptr;

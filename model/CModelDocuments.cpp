@@ -69,31 +69,29 @@ FuncRetCode CModel::UpdateDensityChart(const QString& name)
     return 0;
 }
 
-FuncRetCode CModel::UpdateDesignationMeasure(const QString& name)
+FuncRetCode CModel::RenameSelectedMeasure(const QString& name,
+                                          FuncRetCode (CDocumentData::*rename)(int, const QString&),
+                                          FuncRetCode invalidName)
 {
-    const FuncRetCode result = IsNameLengthValid(name)
-        ? m_documents->UpdateDesignationMeasure(m_selectFileID, name)
-        : FuncRetCode(ErrorMeasureName);
+    const FuncRetCode result =
+        IsNameLengthValid(name) ? (m_documents->*rename)(m_selectFileID, name) : invalidName;
     CheckError(result, 6);
     return result;
+}
+
+FuncRetCode CModel::UpdateDesignationMeasure(const QString& name)
+{
+    return RenameSelectedMeasure(name, &CDocumentData::UpdateDesignationMeasure, ErrorMeasureName);
 }
 
 FuncRetCode CModel::UpdateDensityMeasure(const QString& name)
 {
-    const FuncRetCode result = IsNameLengthValid(name)
-        ? m_documents->UpdateDensityMeasure(m_selectFileID, name)
-        : FuncRetCode(ErrorMeasureName);
-    CheckError(result, 6);
-    return result;
+    return RenameSelectedMeasure(name, &CDocumentData::UpdateDensityMeasure, ErrorMeasureName);
 }
 
 FuncRetCode CModel::UpdateRecognitionMeasure(const QString& name)
 {
-    const FuncRetCode result = IsNameLengthValid(name)
-        ? m_documents->UpdateRecognitionMeasure(m_selectFileID, name)
-        : FuncRetCode(ErrorRecognitionMeasureName);
-    CheckError(result, 6);
-    return result;
+    return RenameSelectedMeasure(name, &CDocumentData::UpdateRecognitionMeasure, ErrorRecognitionMeasureName);
 }
 
 FuncRetCode CModel::UpdateDesignationChart(unsigned diameter)

@@ -198,6 +198,11 @@ public:
                                   const tMeasureConditionSetting* setting, MeasureConditionIndex condition);
     FuncRetCode CalculateColorFromPreRad(float* out, const float* in, const tMeasureConditionSetting* setting,
                                          MeasureConditionIndex condition, DATA_TYPE type);
+    // Sets the colour condition and output type, then computes three values
+    // from inCount inputs; an option or SDK failure returns failure.
+    FuncRetCode CalculateColorUnderCondition(float* out, const float* in, unsigned inCount,
+                                             const tMeasureConditionSetting* setting, MeasureConditionIndex condition,
+                                             DATA_TYPE type, FuncRetCode failure);
     FuncRetCode CalculateColorFromSpectrum(float* out, const float* in, const tMeasureConditionSetting* setting,
                                            MeasureConditionIndex condition, DATA_TYPE type);
     FuncRetCode CalculateColor(float* out, const float* in, const tMeasureConditionSetting* setting,

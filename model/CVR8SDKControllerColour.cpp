@@ -137,19 +137,7 @@ FuncRetCode CVR8SDKController::CalculateColorFromPreRad(float* out, const float*
     if (FuncFailed(registered)) {
         return registered;
     }
-    const FuncRetCode conditionResult = SetColorCondition(setting, condition);
-    if (FuncFailed(conditionResult)) {
-        return conditionResult;
-    }
-    if (FuncFailed(SetOption(VR8_OPTION_OUTPUT, unsigned(type)))) {
-        return ErrorColor;
-    }
-    unsigned outCount = 3;
-    unsigned inCount = VR8_BLOCK_VALUES;
-    if (SdkFailed(VR8_CalculateData(out, &outCount, in, &inCount), "VR8_CalculateData")) {
-        return ErrorColor;
-    }
-    return 0;
+    return CalculateColorUnderCondition(out, in, VR8_BLOCK_VALUES, setting, condition, type, ErrorColor);
 }
 
 FuncRetCode CVR8SDKController::CalculateColorFromSpectrum(float* out, const float* in,
@@ -175,17 +163,25 @@ FuncRetCode CVR8SDKController::CalculateColorFromSpectrum(float* out, const floa
     if (FuncFailed(registered)) {
         return registered;
     }
+    return CalculateColorUnderCondition(out, reflectance, MEASURE_SPECTRUM_COUNT, setting, condition, type,
+                                        ErrorColorSpectrum);
+}
+
+FuncRetCode CVR8SDKController::CalculateColorUnderCondition(float* out, const float* in, unsigned inCount,
+                                                            const tMeasureConditionSetting* setting,
+                                                            MeasureConditionIndex condition, DATA_TYPE type,
+                                                            FuncRetCode failure)
+{
     const FuncRetCode conditionResult = SetColorCondition(setting, condition);
     if (FuncFailed(conditionResult)) {
         return conditionResult;
     }
     if (FuncFailed(SetOption(VR8_OPTION_OUTPUT, unsigned(type)))) {
-        return ErrorColorSpectrum;
+        return failure;
     }
     unsigned outCount = 3;
-    unsigned inCount = MEASURE_SPECTRUM_COUNT;
-    if (SdkFailed(VR8_CalculateData(out, &outCount, reflectance, &inCount), "VR8_CalculateData")) {
-        return ErrorColorSpectrum;
+    if (SdkFailed(VR8_CalculateData(out, &outCount, in, &inCount), "VR8_CalculateData")) {
+        return failure;
     }
     return 0;
 }
