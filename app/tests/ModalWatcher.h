@@ -8,6 +8,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -73,3 +77,27 @@ private:
     QTimer m_timer;
     QPointer<QWidget> m_handled;
 };
+
+// Chooses path in a save or open dialog and accepts it.  The dialog lists its
+// folder in the background and, once listed, selects the proposal it opened
+// with again, which on a busy machine could replace a name chosen before:
+// the name is chosen once the listing is done and checked before accepting.
+inline void AcceptFileDialog(QFileDialog* files, const QString& path)
+{
+    const QString wanted = QFileInfo(path).absoluteFilePath();
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        files->selectFile(wanted);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const QStringList chosen = files->selectedFiles();
+        if (chosen.size() == 1 && QFileInfo(chosen.first()).absoluteFilePath() == wanted && clock.elapsed() > 100) {
+            break;
+        }
+    } while (clock.elapsed() < 3000);
+    if (auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        edit->setText(wanted);
+    }
+    static_cast<QDialog*>(files)->accept();
+}
+

@@ -157,8 +157,7 @@ void TestMainWindowExport::AnswerSaveDialog(const QString& fileName, const QStri
             return;
         }
         files->selectNameFilter(filter);
-        files->selectFile(m_dir.filePath(fileName));
-        static_cast<QDialog*>(files)->accept();
+        AcceptFileDialog(files, m_dir.filePath(fileName));
     };
 }
 

@@ -143,8 +143,7 @@ void TestMainWindowTiff::AnswerSaveDialog(const QString& fileName)
             files->reject();
             return;
         }
-        files->selectFile(m_dir.filePath(fileName));
-        static_cast<QDialog*>(files)->accept();
+        AcceptFileDialog(files, m_dir.filePath(fileName));
     };
 }
 
