@@ -15,23 +15,30 @@
 using namespace DesignerLimits;
 
 namespace {
-// Set on an editor once the user typed into it or stepped it.
+// Set on an editor once the user typed into it.
 const char* const kUserEdited = "layoutTreeUserEdited";
+// The value an editor showed when it was opened or last followed its item.
+const char* const kShownValue = "layoutTreeShownValue";
 
-// Watches the editor for the user's hand: typing into its text or a change
-// of its value after it was set up.
-template <typename Spin, typename Value>
-void WatchUserEdits(Spin* spin)
+// Watches the editor for the user's hand.  A spin box emits its value signal
+// on Return even without a change, so a step is told by the value differing
+// from the one shown, and typing by the text's own edit signal.
+void SetShownValue(QAbstractSpinBox* spin, double shown)
 {
-    QObject::connect(spin, qOverload<Value>(&Spin::valueChanged), spin,
-                     [spin](Value) { spin->setProperty(kUserEdited, true); });
-    if (auto* line = spin->template findChild<QLineEdit*>())
+    spin->setProperty(kShownValue, shown);
+    spin->setProperty(kUserEdited, false);
+}
+
+void WatchUserEdits(QAbstractSpinBox* spin, double shown)
+{
+    SetShownValue(spin, shown);
+    if (auto* line = spin->findChild<QLineEdit*>())
         QObject::connect(line, &QLineEdit::textEdited, spin, [spin]() { spin->setProperty(kUserEdited, true); });
 }
 
-bool UserEdited(const QObject* editor)
+bool UserEdited(const QAbstractSpinBox* spin, double value)
 {
-    return editor->property(kUserEdited).toBool();
+    return spin->property(kUserEdited).toBool() || spin->property(kShownValue).toDouble() != value;
 }
 }  // namespace
 
@@ -79,7 +86,7 @@ void LayoutTreeEditor::SetLengthFollowing(QTreeWidgetItem* item, int mm100) cons
     if (auto* spin = qobject_cast<QDoubleSpinBox*>(m_tree->itemWidget(item, 1))) {
         spin->setValue(ItemNumber(item).toDouble());
         // The editor follows the item: what it shows now is no edit of the user's.
-        spin->setProperty(kUserEdited, false);
+        SetShownValue(spin, spin->value());
     }
 }
 
@@ -100,7 +107,7 @@ QDoubleSpinBox* LayoutTreeEditor::OpenLengthEditor(QTreeWidgetItem* item, double
     spin->setValue(ItemNumber(item).toDouble());
     spin->setFixedWidth(width);
     spin->selectAll();
-    WatchUserEdits<QDoubleSpinBox, double>(spin);
+    WatchUserEdits(spin, spin->value());
     m_tree->setItemWidget(item, 1, spin);
     return spin;
 }
@@ -112,7 +119,7 @@ QSpinBox* LayoutTreeEditor::OpenCountEditor(QTreeWidgetItem* item, int minimum, 
     spin->setValue(item->text(1).toInt());
     spin->setFixedWidth(50);
     spin->selectAll();
-    WatchUserEdits<QSpinBox, int>(spin);
+    WatchUserEdits(spin, spin->value());
     m_tree->setItemWidget(item, 1, spin);
     return spin;
 }
@@ -121,7 +128,7 @@ int LayoutTreeEditor::FinishedLength(int minimum, int maximum) const
 {
     QTreeWidgetItem* item = m_tree->currentItem();
     auto* spin = item ? qobject_cast<QDoubleSpinBox*>(m_tree->itemWidget(item, 1)) : nullptr;
-    if (!spin || !UserEdited(spin) || NumberText(spin->value()) == ItemNumber(item))
+    if (!spin || !UserEdited(spin, spin->value()) || NumberText(spin->value()) == ItemNumber(item))
         return -1;
     const int value = ConvertUnitDataToMM(static_cast<unsigned>(m_unit), spin->value(), minimum, maximum);
     return std::clamp(value, minimum, maximum);
@@ -131,7 +138,7 @@ int LayoutTreeEditor::FinishedCount() const
 {
     QTreeWidgetItem* item = m_tree->currentItem();
     auto* spin = item ? qobject_cast<QSpinBox*>(m_tree->itemWidget(item, 1)) : nullptr;
-    if (!spin || !UserEdited(spin) || QString::number(spin->value()) == item->text(1))
+    if (!spin || !UserEdited(spin, spin->value()) || QString::number(spin->value()) == item->text(1))
         return -1;
     return spin->value();
 }
