@@ -141,7 +141,10 @@ CVR8SDKController::CVR8SDKController(CModel* model)
 
 CVR8SDKController::~CVR8SDKController()
 {
-    m_model = nullptr;
+    // A later controller owns the shared link now: leave it alone.
+    if (s_instance == this) {
+        m_model = nullptr;
+    }
     if (m_bConnect.load()) {
         if (SdkSucceeded(VR8_Disconnect())) {
             VR8_RegisterDeviceEventHandler(nullptr);

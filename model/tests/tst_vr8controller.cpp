@@ -168,6 +168,7 @@ private slots:
     void statusTexts_data();
     void statusTexts();
     void disconnectReportsStatus();
+    void laterModelOutlivesAnEarlierOne();
     void instrumentRecordsStartCleared_data();
     void instrumentRecordsStartCleared();
 
@@ -478,6 +479,24 @@ void TestVR8Controller::disconnectReportsStatus()
     QCOMPARE(m_statuses.last(), 0);
     QVERIFY(!m_model->GetVR8ConnectStatus());
     QCOMPARE(m_model->GetSerial(CModel::SDK_KIND_VR8), QString());
+}
+
+void TestVR8Controller::laterModelOutlivesAnEarlierOne()
+{
+    // A second model made while the first still lives takes over the instrument; destroying the first
+    // afterwards must not cut the second one off from its own instrument's reports.
+    CModel* earlier = new CModel(nullptr, nullptr);
+    CModel* later = new CModel(nullptr, nullptr);
+    later->GetSetting().Environment = QStringLiteral("Data");
+    QList<int> errors;
+    QList<int> statuses;
+    WatchErrorsAndStatuses(later, errors, statuses);
+    delete earlier;
+    QVERIFY(ConnectSimulator(later));
+    QCOMPARE(later->DisconnectVR8(), 0);
+    QVERIFY(!statuses.isEmpty());
+    QCOMPARE(statuses.last(), int(CModel::VR8_STATUS_DISCONNECTED));
+    delete later;
 }
 
 void TestVR8Controller::instrumentRecordsStartCleared_data()
