@@ -1045,7 +1045,9 @@ void tst_VR8SDKEvents::manualClipping()
     const tVR8_ChartCoordinate layout = MakeLayout(1, 2, 3);
     FeedLayoutSheet(layout);
     VR8TestDriver::Drain();
-    tVR8_ClipRects rect{0, 0, 1000, 0, 0, 1000, 1000, 1000};
+    tVR8_ClipRects rect{};
+    rect.Count = 1;
+    rect.Rects[0] = { 0, 0, 1000, 0, 0, 1000, 1000, 1000 };
     QCOMPARE(VR8_ClippingChart(&rect), int(VR8_ERR_STATE)); // nothing captured yet
     QCOMPARE(VR8_StartCapture(), 0);
     QCOMPARE(VR8_ClippingChart(&rect), 0);
