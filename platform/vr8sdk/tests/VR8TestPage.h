@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -192,6 +193,41 @@ TestChart RgbChart()
     for (const auto& c : colours)
         chart.Colours.push_back({c[0], c[1], c[2], 0});
     return chart;
+}
+
+// A grid of square patches given in mm: rows, columns, patch side, pitch, left, top.
+struct TestGrid {
+    int Rows, Columns;
+    double Side, Pitch, Left, Top;
+
+    static int Units(double mm) { return int(std::lround(mm * 100.0)); }
+    // The centre of a patch in 0.01 mm.
+    int CentreX(int column) const { return Units(Left + column * Pitch + Side / 2); }
+    int CentreY(int row) const { return Units(Top + row * Pitch + Side / 2); }
+};
+
+// An A4 page of these grids without a QR code, the patches of varied colours darker than the paper.
+inline TestChart GridsPage(const std::vector<TestGrid>& grids)
+{
+    TestChart chart;
+    chart.Barcode = false;
+    for (const TestGrid& g : grids) {
+        const int side = TestGrid::Units(g.Side), pitch = TestGrid::Units(g.Pitch);
+        chart.Areas.push_back(TestArea{g.Rows, g.Columns, {TestGrid::Units(g.Left), TestGrid::Units(g.Top), side, side, pitch, pitch}});
+        for (int i = 0; i < g.Rows * g.Columns; ++i) {
+            const int n = int(chart.Colours.size());
+            chart.Colours.push_back({float(30 + (n * 37) % 180), float(30 + (n * 59) % 180), float(30 + (n * 83) % 180), 0});
+        }
+    }
+    return chart;
+}
+
+// The clipping quadrilateral of a rectangle given in mm (left, top, right, bottom), as the program's
+// measurement-point editor sends it.
+inline tVR8_ClipArea ClipRect(double left, double top, double right, double bottom)
+{
+    const int l = TestGrid::Units(left), t = TestGrid::Units(top), r = TestGrid::Units(right), b = TestGrid::Units(bottom);
+    return tVR8_ClipArea{l, t, r, t, l, b, r, b};
 }
 
 } // namespace
