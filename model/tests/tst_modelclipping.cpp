@@ -119,35 +119,8 @@ void TestModelClipping::clippingAPrescannedPage()
     QCOMPARE(int(m_model->GetClippingChartResult(&record, layout, points)), result);
     QCOMPARE(m_errors, result == 0 ? QList<int>() : QList<int>({ 29 }));
 
-    QCOMPARE(layout.AreaCount, int(expected.size()));
-    const int pixel = 9; // 0.01 mm per pixel at 300 dpi, rounded up
-    int patches = 0;
-    for (int a = 0; a < expected.size(); ++a) {
-        const TestGrid& g = expected[a];
-        QCOMPARE(layout.AreaLayout[a].RowCount, g.Rows);
-        QCOMPARE(layout.AreaLayout[a].ColumnCount, g.Columns);
-        QCOMPARE(layout.AreaLayout[a].PatchCount, g.Rows * g.Columns);
-        QVERIFY(std::abs(layout.AreaCoordinate[a].LeftTopX - TestGrid::Units(g.Left)) <= 2 * pixel);
-        QVERIFY(std::abs(layout.AreaCoordinate[a].LeftTopY - TestGrid::Units(g.Top)) <= 2 * pixel);
-        patches += g.Rows * g.Columns;
-    }
-    QCOMPARE(layout.PatchCount, patches);
-    // One measuring point per patch, area by area, row by row, at the patch's centre.
-    QCOMPARE(points.size(), patches);
-    int next = 0;
-    for (int a = 0; a < expected.size(); ++a) {
-        const TestGrid& g = expected[a];
-        for (int r = 0; r < g.Rows; ++r) {
-            for (int c = 0; c < g.Columns; ++c, ++next) {
-                const tVR8_PatchMeasurePoint& p = points[next];
-                QCOMPARE(p.Area, a);
-                QCOMPARE(p.Row, r);
-                QCOMPARE(p.Column, c);
-                QVERIFY(std::abs(p.X - g.CentreX(c)) <= 2 * pixel);
-                QVERIFY(std::abs(p.Y - g.CentreY(r)) <= 2 * pixel);
-            }
-        }
-    }
+    const std::vector<tVR8_PatchMeasurePoint> found(points.begin(), points.end());
+    CheckClipped(layout, found.data(), int(found.size()), expected);
 }
 
 void TestModelClipping::answersWhoseCountsDisagreeAreRefused_data()

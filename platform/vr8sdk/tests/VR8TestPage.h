@@ -230,6 +230,45 @@ inline tVR8_ClipArea ClipRect(double left, double top, double right, double bott
     return tVR8_ClipArea{l, t, r, t, l, b, r, b};
 }
 
+// Checks what a clipping found against the grids it should have found, one area each in this order:
+// rows, columns and places within two pixels of the design, and one point per patch at the patch's
+// centre, area by area, row by row, column by column.
+inline void CheckClipped(const tVR8_ChartCoordinate& layout, const tVR8_PatchMeasurePoint* points, int count,
+                         const QList<TestGrid>& grids)
+{
+    const int pixel = 9; // 0.01 mm per pixel at 300 dpi, rounded up
+    QCOMPARE(layout.AreaCount, int(grids.size()));
+    int patches = 0;
+    for (int a = 0; a < grids.size(); ++a) {
+        const TestGrid& g = grids[a];
+        QCOMPARE(layout.AreaLayout[a].RowCount, g.Rows);
+        QCOMPARE(layout.AreaLayout[a].ColumnCount, g.Columns);
+        QCOMPARE(layout.AreaLayout[a].PatchCount, g.Rows * g.Columns);
+        const auto& place = layout.AreaCoordinate[a];
+        QVERIFY(std::abs(place.LeftTopX - TestGrid::Units(g.Left)) <= 2 * pixel);
+        QVERIFY(std::abs(place.LeftTopY - TestGrid::Units(g.Top)) <= 2 * pixel);
+        QVERIFY(std::abs(place.PatchWidth - TestGrid::Units(g.Side)) <= 2 * pixel);
+        QVERIFY(std::abs(place.PatchHeight - TestGrid::Units(g.Side)) <= 2 * pixel);
+        QVERIFY(std::abs(place.PatchWidthGap - TestGrid::Units(g.Pitch)) <= pixel);
+        QVERIFY(std::abs(place.PatchHeightGap - TestGrid::Units(g.Pitch)) <= pixel);
+        patches += g.Rows * g.Columns;
+    }
+    QCOMPARE(layout.PatchCount, patches);
+    QCOMPARE(count, patches);
+    int next = 0;
+    for (int a = 0; a < grids.size(); ++a) {
+        const TestGrid& g = grids[a];
+        for (int r = 0; r < g.Rows; ++r)
+            for (int c = 0; c < g.Columns; ++c, ++next) {
+                const tVR8_PatchMeasurePoint& p = points[next];
+                const QString where = QStringLiteral("area %1 row %2 column %3: %4, %5").arg(a).arg(r).arg(c).arg(p.X).arg(p.Y);
+                QVERIFY2(p.Area == a && p.Row == r && p.Column == c, qPrintable(where));
+                QVERIFY2(std::abs(p.X - g.CentreX(c)) <= 2 * pixel, qPrintable(where));
+                QVERIFY2(std::abs(p.Y - g.CentreY(r)) <= 2 * pixel, qPrintable(where));
+            }
+    }
+}
+
 } // namespace
 
 #endif

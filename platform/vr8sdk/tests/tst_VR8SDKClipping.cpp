@@ -19,11 +19,6 @@ const TestGrid kGridA{4, 6, 15, 18, 15, 75};  // x 15..120 mm, y 75..144 mm
 const TestGrid kGridB{3, 4, 12, 15, 30, 170}; // x 30..87 mm, y 170..212 mm
 const TestGrid kGridAFirstColumns{4, 3, 15, 18, 15, 75};
 
-int Units(double mm)
-{
-    return TestGrid::Units(mm);
-}
-
 using Rects = QList<tVR8_ClipArea>;
 using Grids = QList<TestGrid>;
 
@@ -141,46 +136,15 @@ void tst_VR8SDKClipping::gridInsideEachQuadrilateral()
     const int pixel = 9; // 0.01 mm per pixel at 300 dpi, rounded up
     QVERIFY(std::abs(layout.Width - 21000) <= pixel); // the page: 2480 x 3508 pixels
     QVERIFY(std::abs(layout.Height - 29700) <= pixel);
-    QCOMPARE(layout.AreaCount, int(expected.size()));
-    int patches = 0;
-    for (int a = 0; a < expected.size(); ++a) {
-        const TestGrid& g = expected[a];
-        QCOMPARE(layout.AreaLayout[a].RowCount, g.Rows);
-        QCOMPARE(layout.AreaLayout[a].ColumnCount, g.Columns);
-        QCOMPARE(layout.AreaLayout[a].PatchCount, g.Rows * g.Columns);
-        const auto& place = layout.AreaCoordinate[a];
-        QVERIFY(std::abs(place.LeftTopX - Units(g.Left)) <= 2 * pixel);
-        QVERIFY(std::abs(place.LeftTopY - Units(g.Top)) <= 2 * pixel);
-        QVERIFY(std::abs(place.PatchWidth - Units(g.Side)) <= 2 * pixel);
-        QVERIFY(std::abs(place.PatchWidthGap - Units(g.Pitch)) <= pixel);
-        QVERIFY(std::abs(place.PatchHeightGap - Units(g.Pitch)) <= pixel);
-        patches += g.Rows * g.Columns;
-    }
-    QCOMPARE(layout.PatchCount, patches);
-    if (patches == 0)
-        return;
 
     std::vector<unsigned char> pixels(size_t(VR8_IMAGE_MAX_WIDTH) * VR8_IMAGE_MAX_HEIGHT);
     tVR8_Image image{VR8_IMAGE_MAX_WIDTH, VR8_IMAGE_MAX_HEIGHT, 8, 0, pixels.data()};
-    std::vector<tVR8_PatchMeasurePoint> points(size_t(patches) + 3);
+    std::vector<tVR8_PatchMeasurePoint> points(size_t(std::max(0, layout.PatchCount)) + 3);
     unsigned count = unsigned(points.size());
     QCOMPARE(VR8_GetChartImage(&image, points.data(), &count), int(VR8_OK));
     QCOMPARE(image.Width, unsigned(Px(21000)));
     QCOMPARE(image.Height, unsigned(Px(29700)));
-    QCOMPARE(count, unsigned(patches));
-    // Area by area, row by row, column by column, each at the centre of its printed patch.
-    size_t next = 0;
-    for (int a = 0; a < expected.size(); ++a) {
-        const TestGrid& g = expected[a];
-        for (int r = 0; r < g.Rows; ++r)
-            for (int c = 0; c < g.Columns; ++c, ++next) {
-                const tVR8_PatchMeasurePoint& p = points[next];
-                const QString where = QStringLiteral("area %1 row %2 column %3: %4, %5").arg(a).arg(r).arg(c).arg(p.X).arg(p.Y);
-                QVERIFY2(p.Area == a && p.Row == r && p.Column == c, qPrintable(where));
-                QVERIFY2(std::abs(p.X - g.CentreX(c)) <= 2 * pixel, qPrintable(where));
-                QVERIFY2(std::abs(p.Y - g.CentreY(r)) <= 2 * pixel, qPrintable(where));
-            }
-    }
+    CheckClipped(layout, points.data(), int(count), expected);
 }
 
 void tst_VR8SDKClipping::recordsThatMarkNothingAreRefused_data()
