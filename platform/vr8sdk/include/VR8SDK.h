@@ -244,8 +244,12 @@ typedef struct tVR8_PatchColors {
     tVR8_PatchColor* pColors;   /* Count entries */
 } tVR8_PatchColors;
 
-/* One clipping quadrilateral, corners in 0.01 mm. */
-typedef tVR8_ClipArea tVR8_ClipRects;
+/* The quadrilaterals of VR8_ClippingChart, corners in 0.01 mm of the sheet: Count (1..VR8_MAX_AREAS) of
+   them in Rects; the rest of Rects is not read.  Callers zero the record before filling it. */
+typedef struct tVR8_ClipRects {
+    int32_t Count;
+    tVR8_ClipArea Rects[VR8_MAX_AREAS];
+} tVR8_ClipRects;
 
 typedef struct tVR8_NetworkSetting {
     char NetworkName[16];  /* no terminator when all 16 are used */
@@ -310,10 +314,16 @@ VR8SDK_API int VR8_ExitMeasurement(const unsigned int* zero, void* reserved);
 
 /* ---- Manual clipping of a fed sheet ------------------------------------------------------------------ */
 
+/* Finds the patch grid inside each quadrilateral of the captured sheet: one area per quadrilateral that
+   holds one, in the record's order.  VR8_ERR_ARGUMENT for a Count outside 1..VR8_MAX_AREAS or a
+   quadrilateral that lies off the sheet. */
 VR8SDK_API int VR8_ClippingChart(const tVR8_ClipRects* rects);
+/* The areas the clipping found (none: PatchCount 0), with the sheet's QR result. */
 VR8SDK_API int VR8_GetPatchRecogResult(unsigned int* codeFound, tVR8_BarcodeData* payload, void* reserved,
                                        tVR8_ChartCoordinate* coordinate);
-/* image->pData must hold Width x Height bytes (both 0: VR8_IMAGE_MAX_WIDTH x VR8_IMAGE_MAX_HEIGHT). */
+/* image->pData must hold Width x Height bytes (both 0: VR8_IMAGE_MAX_WIDTH x VR8_IMAGE_MAX_HEIGHT).
+   The clipped patch centres in area-row-column order; *count: capacity in, points written out
+   (VR8_ERR_BUFFER_TOO_SMALL when more were found). */
 VR8SDK_API int VR8_GetChartImage(tVR8_Image* image, tVR8_PatchMeasurePoint* points, unsigned int* count);
 
 /* ---- Colour calculation (no connection needed) ------------------------------------------------------- */
@@ -375,7 +385,9 @@ VR8SDK_STATIC_ASSERT(sizeof(tVR8_PatchPosition) == 12, "tVR8_PatchPosition");
 VR8SDK_STATIC_ASSERT(sizeof(tVR8_PatchColor) == 28, "tVR8_PatchColor");
 VR8SDK_STATIC_ASSERT(sizeof(tVR8_PatchColors) == 16, "tVR8_PatchColors");
 VR8SDK_STATIC_ASSERT(offsetof(tVR8_PatchColors, pColors) == 8, "tVR8_PatchColors.pColors");
-VR8SDK_STATIC_ASSERT(sizeof(tVR8_ClipRects) == 32, "tVR8_ClipRects");
+VR8SDK_STATIC_ASSERT(sizeof(tVR8_ClipArea) == 32, "tVR8_ClipArea");
+VR8SDK_STATIC_ASSERT(sizeof(tVR8_ClipRects) == 1604, "tVR8_ClipRects");
+VR8SDK_STATIC_ASSERT(offsetof(tVR8_ClipRects, Rects) == 4, "tVR8_ClipRects.Rects");
 VR8SDK_STATIC_ASSERT(sizeof(tVR8_NetworkSetting) == 32, "tVR8_NetworkSetting");
 VR8SDK_STATIC_ASSERT(offsetof(tVR8_NetworkSetting, AddressMode) == 16, "tVR8_NetworkSetting.AddressMode");
 VR8SDK_STATIC_ASSERT(offsetof(tVR8_NetworkSetting, IPAddress) == 20, "tVR8_NetworkSetting.IPAddress");
