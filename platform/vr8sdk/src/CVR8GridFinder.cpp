@@ -270,6 +270,16 @@ bool FitLattice(const std::vector<Box>& patches, const std::vector<int>& members
 
 } // namespace
 
+int VR8Camera::Units(double pixels)
+{
+    return int(std::lround(pixels * kUnitsPerPixel));
+}
+
+int VR8Camera::MinPatchPixels()
+{
+    return int(std::lround(kMinPatchUnits / kUnitsPerPixel));
+}
+
 int tVR8FoundGrid::CellLeft(int column) const
 {
     return int(std::lround(Left + column * PitchX));

@@ -23,6 +23,14 @@ struct tVR8FoundGrid {
     int CellTop(int row) const;
 };
 
+// The camera's scale: masks are at 300 dpi, lengths on the sheet in 0.01 mm.
+namespace VR8Camera {
+constexpr double kUnitsPerPixel = 2540.0 / 300.0; // 0.01 mm per pixel
+constexpr int kMinPatchUnits = 250;               // 2.5 mm: smaller printed rectangles are not patches
+int Units(double pixels);
+int MinPatchPixels();
+} // namespace VR8Camera
+
 // Finds the patch grids on an ink mask (one byte per pixel, 1 where the page is printed, 0 on paper): the
 // printed blobs that are filled rectangles of at least `minSide` pixels, grouped with their neighbours
 // of the same size along rows and columns, each group fitted to a lattice.  Groups of one patch are not

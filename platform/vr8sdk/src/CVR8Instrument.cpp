@@ -1,5 +1,6 @@
 #include "CVR8Instrument.h"
 
+#include "CVR8Clipping.h"
 #include "CVR8EventPump.h"
 #include "CVR8Page.h"
 #include "CVR8TileStrips.h"
@@ -357,6 +358,8 @@ void CVR8Instrument::FeedNextLocked()
     m_reliability = 0;
     m_premeasurementError = 0;
     m_clipped = false;
+    m_clipLayout = tVR8_ChartCoordinate{};
+    m_clipPoints.clear();
     m_measured = 0;
     m_points.clear();
     m_pointBlocks.clear();
@@ -960,13 +963,42 @@ int CVR8Instrument::ExitMeasurement()
 
 // ---- Manual clipping --------------------------------------------------------------------------------
 
-int CVR8Instrument::ClippingChart(const tVR8_ClipRects&)
+int CVR8Instrument::ClippingChart(const tVR8_ClipRects& rects)
 {
     QMutexLocker lock(&m_mutex);
     if (int r = CheckConnected())
         return r;
     if (m_image.isEmpty())
         return VR8_ERR_STATE;
+    m_clipped = false;
+    m_clipLayout = tVR8_ChartCoordinate{};
+    m_clipPoints.clear();
+    const int width = int(m_imageWidth), height = int(m_imageHeight);
+    std::vector<CVR8Clipping::Box> boxes;
+    if (int r = CVR8Clipping::Boxes(rects, width, height, boxes))
+        return r;
+    // Each quadrilateral as the camera sees it: the page's ink, the layout given through the hooks, or
+    // else the grey capture itself.
+    tVR8_ChartCoordinate found{};
+    found.Width = VR8Camera::Units(width);
+    found.Height = VR8Camera::Units(height);
+    if (m_sheet.HasLayout) {
+        CVR8Clipping::FindAreas(m_sheet.Layout, boxes, found);
+    } else if (m_sheet.Page && m_sheet.Page->Ink().size() == size_t(width) * size_t(height)) {
+        found.Width = m_sheet.Page->WidthUnits();
+        found.Height = m_sheet.Page->HeightUnits();
+        CVR8Clipping::FindGrids(m_sheet.Page->Ink().data(), width, height, boxes, found);
+    } else if (size_t(m_image.size()) >= size_t(width) * size_t(height)) {
+        const std::vector<uint8_t> ink = CVR8Clipping::InkOfGrey(
+            reinterpret_cast<const unsigned char*>(m_image.constData()), width, height);
+        CVR8Clipping::FindGrids(ink.data(), width, height, boxes, found);
+    }
+    if (found.PatchCount < 0 || unsigned(found.PatchCount) > kMaxPatches) {
+        m_premeasurementError = VR8_PREMEAS_TOO_MANY_PATCHES;
+        return VR8_RESULT_PREMEASUREMENT_ERROR;
+    }
+    m_clipLayout = found;
+    m_clipPoints = LayoutPoints(found);
     m_clipped = true;
     return VR8_OK;
 }
@@ -984,10 +1016,8 @@ int CVR8Instrument::GetPatchRecogResult(unsigned* codeFound, tVR8_BarcodeData* p
         *codeFound = read ? 1 : 0;
     if (payload)
         *payload = read ? m_sheet.Payload : tVR8_BarcodeData{};
-    if (coordinate) {
-        *coordinate = m_sheet.HasLayout ? m_sheet.Layout : tVR8_ChartCoordinate{};
-        coordinate->Image = tVR8_Image{};
-    }
+    if (coordinate)
+        *coordinate = m_clipLayout; // no clip data and no image: the image comes with VR8_GetChartImage
     return read ? VR8_OK : VR8_RESULT_NO_BARCODE;
 }
 
@@ -1012,15 +1042,11 @@ int CVR8Instrument::GetChartImage(tVR8_Image& image, tVR8_PatchMeasurePoint* poi
     image.BitPerPixel = 8;
     if (!points || !count || *count == 0)
         return VR8_RESULT_NO_POINTS;
-    std::vector<tVR8_PatchMeasurePoint> found;
-    if (m_sheet.HasLayout) {
-        found = m_sheet.Points.empty() ? LayoutPoints(m_sheet.Layout) : m_sheet.Points;
-        std::stable_sort(found.begin(), found.end(), PointLess);
-    }
-    const unsigned written = std::min<unsigned>(*count, unsigned(found.size()));
-    std::copy(found.begin(), found.begin() + written, points);
+    const unsigned n = unsigned(m_clipPoints.size());
+    const unsigned written = std::min(*count, n);
+    std::copy(m_clipPoints.begin(), m_clipPoints.begin() + written, points);
     *count = written;
-    return VR8_OK;
+    return written < n ? VR8_ERR_BUFFER_TOO_SMALL : VR8_OK;
 }
 
 // ---- Colour calculation -----------------------------------------------------------------------------
@@ -1119,6 +1145,8 @@ void CVR8Instrument::Reset()
     m_lastMode = -1;
     m_areaCode = 0;
     m_clipped = false;
+    m_clipLayout = tVR8_ChartCoordinate{};
+    m_clipPoints.clear();
     m_points.clear();
     m_pointBlocks.clear();
     m_measured = 0;

@@ -190,6 +190,8 @@ private:
     int m_lastMode = -1;
     unsigned m_areaCode = 0;
     bool m_clipped = false;
+    tVR8_ChartCoordinate m_clipLayout{};              // what the last manual clipping found
+    std::vector<tVR8_PatchMeasurePoint> m_clipPoints; // its patch centres, area-row-column order
     tVR8_ChartCoordinate m_recognised{};
     std::vector<tVR8_PatchMeasurePoint> m_points; // area-row-column order
     std::vector<tVR8Block> m_pointBlocks;         // beside m_points

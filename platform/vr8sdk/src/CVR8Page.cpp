@@ -430,13 +430,7 @@ bool CVR8Page::EvenColour(int left, int top, int right, int bottom) const
 
 namespace {
 
-const int kMinPatch = 250;  // 2.5 mm: smaller printed rectangles are not taken for patches
-const double kUnitsPerPixel = 2540.0 / 300.0; // 0.01 mm per pixel of the ink mask
-
-int Units(double pixels)
-{
-    return int(std::lround(pixels * kUnitsPerPixel));
-}
+using VR8Camera::Units;
 
 // Grows a grid to rows x columns (blank cells to the right and below) when it fits on the mask.
 bool Extend(tVR8FoundGrid& grid, int rows, int columns, int width, int height)
@@ -464,7 +458,7 @@ unsigned CVR8Page::FindGrids(const tVR8_ChartCoordinate* reference, int rows, in
 {
     const int width = int(m_greyWidth), height = int(m_greyHeight);
     std::vector<tVR8FoundGrid> grids =
-        CVR8GridFinder::Find(m_ink.data(), width, height, int(std::lround(kMinPatch / kUnitsPerPixel)));
+        CVR8GridFinder::Find(m_ink.data(), width, height, VR8Camera::MinPatchPixels());
     std::vector<tVR8FoundGrid> chosen;
     std::vector<int> patchesOf; // beside chosen: the area's patches when its last row is short, else -1
     if (rows > 0 || columns > 0) {

@@ -1040,14 +1040,15 @@ void tst_VR8SDKEvents::scriptedStates()
 
 void tst_VR8SDKEvents::manualClipping()
 {
+    // A sheet fed with a layout through the hooks: each quadrilateral takes the layout's area lying in it.
     D().Start();
     D().Drive = false;
-    const tVR8_ChartCoordinate layout = MakeLayout(1, 2, 3);
+    tVR8_ChartCoordinate layout = MakeLayout(2, 2, 3); // areas at y 10 mm and 39 mm, centres 12 mm apart
     FeedLayoutSheet(layout);
     VR8TestDriver::Drain();
     tVR8_ClipRects rect{};
     rect.Count = 1;
-    rect.Rects[0] = { 0, 0, 1000, 0, 0, 1000, 1000, 1000 };
+    rect.Rects[0] = { 500, 3400, 4500, 3400, 500, 6500, 4500, 6500 }; // around the second area
     QCOMPARE(VR8_ClippingChart(&rect), int(VR8_ERR_STATE)); // nothing captured yet
     QCOMPARE(VR8_StartCapture(), 0);
     QCOMPARE(VR8_ClippingChart(&rect), 0);
@@ -1056,7 +1057,11 @@ void tst_VR8SDKEvents::manualClipping()
     tVR8_ChartCoordinate coordinate{};
     QCOMPARE(VR8_GetPatchRecogResult(&found, &payload, nullptr, &coordinate), int(VR8_RESULT_NO_BARCODE));
     QCOMPARE(found, 0u);
+    QCOMPARE(coordinate.AreaCount, 1);
     QCOMPARE(coordinate.PatchCount, 6);
+    QCOMPARE(coordinate.AreaCoordinate[0].LeftTopY, layout.AreaCoordinate[1].LeftTopY);
+    QCOMPARE(coordinate.Clip, 0);
+    QVERIFY(!coordinate.Image.pData);
     std::vector<unsigned char> pixels(size_t(VR8_IMAGE_MAX_WIDTH) * VR8_IMAGE_MAX_HEIGHT);
     tVR8_Image image{};
     image.pData = pixels.data();
@@ -1066,10 +1071,24 @@ void tst_VR8SDKEvents::manualClipping()
     unsigned count = 6;
     QCOMPARE(VR8_GetChartImage(&image, points.data(), &count), 0);
     QCOMPARE(count, 6u);
+    QCOMPARE(points[5].Area, 0); // numbered among the clipped areas
     QCOMPARE(points[5].Row, 1);
     QCOMPARE(points[5].Column, 2);
+    QCOMPARE(points[5].X, 1000 + 2 * 1200 + 500);
+    QCOMPARE(points[5].Y, layout.AreaCoordinate[1].LeftTopY + 1200 + 500);
+    // Fewer places than points: what fits, and the answer says the buffer was too small.
+    count = 4;
+    QCOMPARE(VR8_GetChartImage(&image, points.data(), &count), int(VR8_ERR_BUFFER_TOO_SMALL));
+    QCOMPARE(count, 4u);
     tVR8_Image small{100, 100, 8, 0, pixels.data()};
     QCOMPARE(VR8_GetChartImage(&small, nullptr, nullptr), int(VR8_ERR_BUFFER_TOO_SMALL));
+
+    // A quadrilateral holding only part of an area takes nothing from it.
+    rect.Rects[0] = { 500, 500, 3000, 500, 500, 3000, 3000, 3000 };
+    QCOMPARE(VR8_ClippingChart(&rect), 0);
+    QCOMPARE(VR8_GetPatchRecogResult(&found, &payload, nullptr, &coordinate), int(VR8_RESULT_NO_BARCODE));
+    QCOMPARE(coordinate.AreaCount, 0);
+    QCOMPARE(coordinate.PatchCount, 0);
 }
 
 QTEST_GUILESS_MAIN(tst_VR8SDKEvents)
