@@ -6,10 +6,7 @@
 #include "CModel.h"
 #include "CVCAddMeasurePoint.h"
 #include "CVCEditMeasuredPointGraphicsView.h"
-#if __has_include("CVCModifyChart.h")
 #include "CVCModifyChart.h"
-#define HAVE_MODIFY_CHART 1
-#endif
 #include "Units.h"
 
 #include <QApplication>
@@ -127,7 +124,6 @@ void CVCModifyPatchArea::pushAddMeasurePoint()
     QScopedPointer<CVCAddMeasurePoint> counts(new CVCAddMeasurePoint(this, m_model, rect));
     if (counts->exec() != 1)
         return;
-#ifdef HAVE_MODIFY_CHART
     QScopedPointer<CVCModifyChart> design(new CVCModifyChart(m_model, rect, unsigned(m_measuredSheet),
                                                             unsigned(counts->GetRowValue()),
                                                             unsigned(counts->GetColumnValue()), this));
@@ -142,5 +138,4 @@ void CVCModifyPatchArea::pushAddMeasurePoint()
     }
     delete[] layout.PatchColors;
     ControlButtonRegisterChartAndStartMeasurement();
-#endif
 }

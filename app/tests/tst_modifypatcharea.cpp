@@ -6,7 +6,13 @@
 #include "CVCEditMeasuredPointGraphicsView.h"
 #include "CVCMeasuredPointGraphicsPatch.h"
 #include "CVCModifyPatchArea.h"
+#include "CVCAddMeasurePoint.h"
+#include "CVCModifyChart.h"
+#include "COutputImage.h"
 #include "CanvasFixtures.h"
+#include "ModalWatcher.h"
+#include "VR8TestPage.h"
+#include "VR8TestRig.h"
 
 #include "VR8SDK.h"
 
@@ -15,6 +21,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSet>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -146,6 +153,9 @@ private slots:
     void rectangleButtons();
     void endingAfterAppendingLeavesBuffer_data();
     void endingAfterAppendingLeavesBuffer();
+    void rectangleAddsAnAreaThroughBothDialogs_data();
+    void rectangleAddsAnAreaThroughBothDialogs();
+    void clippingFindsThePrintedGrid();
 
 private:
     // Replaces the buffer with a freshly pre-scanned sheet of `areas`, one
@@ -168,6 +178,8 @@ void TestModifyPatchArea::initTestCase()
     QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
     QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
     QVERIFY(m_dir.isValid());
+    COutputImage::InitializeImageMagick(nullptr);
+    qputenv("MERVIK_VR8_TRAY", QFile::encodeName(m_dir.filePath(QStringLiteral("tray"))));
 }
 
 void TestModifyPatchArea::init()
@@ -216,6 +228,8 @@ void TestModifyPatchArea::DrawRectangle(CVCModifyPatchArea& dialog, const QRect&
 void TestModifyPatchArea::cleanup()
 {
     m_model.reset();
+    Drain();
+    VR8Sim_Reset();
 }
 
 QSet<int> TestModifyPatchArea::GridLess(const QList<int>& removed)
@@ -802,6 +816,181 @@ void TestModifyPatchArea::endingAfterAppendingLeavesBuffer()
     QTRY_VERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), 0);
     QCOMPARE(Snapshot(*m_model), before);
+}
+
+// A rectangle drawn with the mouse, "Add Measure Point", the counts, then the
+// layout dialog: a new area of points at the designed patch centres, IDs on
+// after the highest.  Cancelling either dialog adds nothing.
+void TestModifyPatchArea::rectangleAddsAnAreaThroughBothDialogs_data()
+{
+    QTest::addColumn<bool>("acceptCounts");
+    QTest::addColumn<bool>("acceptLayout");
+    QTest::newRow("both accepted") << true << true;
+    QTest::newRow("counts cancelled") << false << true;
+    QTest::newRow("layout cancelled") << true << false;
+}
+
+void TestModifyPatchArea::rectangleAddsAnAreaThroughBothDialogs()
+{
+    QFETCH(bool, acceptCounts);
+    QFETCH(bool, acceptLayout);
+    {
+        CVCModifyPatchArea untouched(nullptr, m_model.get(), 0, true);
+        untouched.pushStartMeasurement();
+    }
+    const QByteArray before = Snapshot(*m_model);
+    CVCModifyPatchArea dialog(nullptr, m_model.get(), 0, true);
+    dialog.resize(900, 700);
+    dialog.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // One deletion in effect: it is applied before the area goes in.
+    SelectPoints(dialog, { Key(0, 0, 0) });
+    QTest::mouseClick(Button(dialog, "pushDelete"), Qt::LeftButton);
+
+    ModalWatcher watcher;
+    watcher.onDialog = [&](QDialog* shown) {
+        if (auto* counts = qobject_cast<CVCAddMeasurePoint*>(shown)) {
+            counts->findChild<QSpinBox*>(QStringLiteral("spinRow"))->setValue(2);
+            counts->findChild<QSpinBox*>(QStringLiteral("spinColumn"))->setValue(3);
+            acceptCounts ? counts->accept() : counts->reject();
+        } else if (auto* layout = qobject_cast<CVCModifyChart*>(shown)) {
+            acceptLayout ? layout->accept() : layout->reject();
+        }
+    };
+    // 30 x 12 mm: 2 rows of 6 mm, 3 columns of 10 mm
+    DrawRectangle(dialog, QRect(5000, 11000, 3000, 1200));
+    QPushButton* add = Button(dialog, "pushAddMeasurePoint");
+    QVERIFY(add->isEnabled());
+    QTest::mouseClick(add, Qt::LeftButton);
+    QStringList expectedDialogs { QStringLiteral("Add Measure Point") };
+    if (acceptCounts)
+        expectedDialogs << QStringLiteral("Modify Chart Dialog");
+    watcher.dialogs.removeAll(QStringLiteral("Edit Patch Area"));
+    QCOMPARE(watcher.dialogs, expectedDialogs);
+    auto* view = dialog.findChild<CVCEditMeasuredPointGraphicsView*>(QStringLiteral("graphicsView"));
+    if (!acceptCounts || !acceptLayout) {
+        // The rectangle stays for another try; the deletion is still undoable.
+        QCOMPARE(view->GetClipRects().size(), 1);
+        QVERIFY(add->isEnabled());
+        QVERIFY(Button(dialog, "pushUndo")->isEnabled());
+        QTest::mouseClick(Button(dialog, "pushUndo"), Qt::LeftButton);
+        dialog.pushStartMeasurement();
+        QCOMPARE(Snapshot(*m_model), before);
+        return;
+    }
+    QVERIFY(view->GetClipRects().isEmpty());
+    QVERIFY(!add->isEnabled());
+    QVERIFY(!Button(dialog, "pushUndo")->isEnabled());
+    int shown = 0;
+    for (QGraphicsItem* item : view->scene()->items())
+        shown += dynamic_cast<CVCMeasuredPointGraphicsPatch*>(item) ? 1 : 0;
+    QCOMPARE(shown, ROWS * COLUMNS - 1 + 6);
+
+    dialog.pushStartMeasurement();
+    QCOMPARE(dialog.result(), 2);
+    const tChartDefinitionData& page = m_model->GetSelectChartDefinition()->Sheets[0];
+    tMeasurementDataSheets* measure = nullptr;
+    QVERIFY(FuncSucceeded(m_model->GetSelectMeasurementData(&measure)));
+    const tMeasurementData& sheet = measure->Sheets[0];
+    QCOMPARE(int(page.PatchCount), ROWS * COLUMNS - 1 + 6);
+    QCOMPARE(sheet.PatchCount, ROWS * COLUMNS - 1 + 6);
+    const unsigned area = page.AreaCount - 1;
+    const tChartDefinitionData::tAreaCoordinate& place = page.AreaCoordinate[area];
+    QCOMPARE(page.AreaLayout[area].RowCount, 2);
+    QCOMPARE(page.AreaLayout[area].ColumnCount, 3);
+    // Where the rectangle was drawn, to the resolution of the screen.
+    const int pixel = int(std::ceil(2540.0 / QApplication::desktop()->physicalDpiX())) * 3;
+    QVERIFY2(qAbs(place.LeftTopX - 5000) <= pixel && qAbs(place.LeftTopY - 11000) <= pixel,
+             qPrintable(QStringLiteral("%1, %2").arg(place.LeftTopX).arg(place.LeftTopY)));
+    QVERIFY(qAbs(place.PatchWidth - 1000) <= pixel && qAbs(place.PatchHeight - 600) <= pixel);
+    for (int i = 0; i < 6; ++i) {
+        const int at = ROWS * COLUMNS - 1 + i;
+        const tChartDefinitionData::PatchColor& patch = page.PatchColors[at];
+        const tMeasurementData::tMeasureData& point = sheet.MeasureData[at];
+        // The deletion renumbered the page's patches 1..11.
+        QCOMPARE(patch.ID, ROWS * COLUMNS + i);
+        QCOMPARE(Key(patch.Area, patch.Row, patch.Column), Key(int(area), i / 3, i % 3));
+        QCOMPARE(Key(point.Area, point.Row, point.Column), Key(int(area), i / 3, i % 3));
+        QCOMPARE(point.PositionX, place.LeftTopX + place.PatchWidth / 2 + place.PatchWidthGap * (i % 3));
+        QCOMPARE(point.PositionY, place.LeftTopY + place.PatchHeight / 2 + place.PatchHeightGap * (i / 3));
+    }
+}
+
+// Through the simulated tray: a page of two printed grids is pre-scanned and
+// waits for confirmation (status 6).  The user deletes the points of the lower
+// grid and clips a rectangle round it: the VR-8 finds the grid again, with its
+// points at the printed patch centres.  A rectangle of bare paper finds
+// nothing and says so.
+void TestModifyPatchArea::clippingFindsThePrintedGrid()
+{
+    VR8Sim_Reset();
+    TestChart page;
+    page.Barcode = false;
+    page.Areas = { TestArea { 4, 6, { 1500, 7500, 1500, 1500, 1800, 1800 } },
+                   TestArea { 3, 4, { 3000, 17000, 1200, 1200, 1500, 1500 } } };
+    for (int i = 0; i < 4 * 6 + 3 * 4; ++i)
+        page.Colours.push_back({ float(30 + (i * 37) % 180), float(30 + (i * 59) % 180), float(30 + (i * 83) % 180), 0 });
+    tSetting setting = m_model->GetSetting();
+    setting.ConfirmChart = true;
+    m_model->SetSetting(setting);
+    QList<int> errors, statuses;
+    WatchErrorsAndStatuses(m_model.get(), errors, statuses);
+    QVERIFY(ConnectSimulator(m_model.get()));
+    WritePage(page, QString(), m_dir.filePath(QStringLiteral("tray/grids.tif")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_model->IsCompletePremesurement(), 30000);
+    Drain();
+    QVERIFY2(errors.isEmpty(), qPrintable(QString::number(errors.value(0))));
+    QCOMPARE(int(m_model->GetSelectChartDefinition()->Sheets[0].PatchCount), 4 * 6 + 3 * 4);
+
+    CVCModifyPatchArea dialog(nullptr, m_model.get(), 0, m_model->IsCompletePremesurement());
+    dialog.resize(900, 900);
+    dialog.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* view = dialog.findChild<CVCEditMeasuredPointGraphicsView*>(QStringLiteral("graphicsView"));
+    for (QGraphicsItem* item : view->scene()->items()) {
+        if (auto* point = dynamic_cast<CVCMeasuredPointGraphicsPatch*>(item))
+            point->setSelected(point->sceneBoundingRect().center().y() > SceneAt(0, 16000).y());
+    }
+    QCOMPARE(view->scene()->selectedItems().size(), 3 * 4);
+    QTest::mouseClick(Button(dialog, "pushDelete"), Qt::LeftButton);
+    QPushButton* clip = Button(dialog, "pushClipping");
+
+    DrawRectangle(dialog, QRect(13000, 16000, 7000, 12000)); // bare paper
+    QVERIFY(clip->isEnabled());
+    QTest::mouseClick(clip, Qt::LeftButton);
+    QCOMPARE(errors, QList<int> { 29 });
+    QVERIFY(view->GetClipRects().isEmpty());
+    QVERIFY(!clip->isEnabled() && !Button(dialog, "pushUndo")->isEnabled());
+
+    DrawRectangle(dialog, QRect(2500, 16500, 7000, 5500));
+    QVERIFY(clip->isEnabled());
+    QTest::mouseClick(clip, Qt::LeftButton);
+    QCOMPARE(errors, QList<int> { 29 });
+    QVERIFY(view->GetClipRects().isEmpty());
+    QVERIFY(Button(dialog, "pushStartMeasurement")->isEnabled());
+    dialog.pushStartMeasurement();
+    QCOMPARE(dialog.result(), 2);
+
+    const tChartDefinitionData& chartPage = m_model->GetSelectChartDefinition()->Sheets[0];
+    tMeasurementDataSheets* measure = nullptr;
+    QVERIFY(FuncSucceeded(m_model->GetSelectMeasurementData(&measure)));
+    const tMeasurementData& sheet = measure->Sheets[0];
+    QCOMPARE(chartPage.AreaCount, 2u);
+    QCOMPARE(chartPage.AreaLayout[1].RowCount, 3);
+    QCOMPARE(chartPage.AreaLayout[1].ColumnCount, 4);
+    QCOMPARE(int(chartPage.PatchCount), 4 * 6 + 3 * 4);
+    QCOMPARE(sheet.PatchCount, 4 * 6 + 3 * 4);
+    const int tolerance = 2 * 9; // two pixels of the 300 dpi scan
+    for (int i = 0; i < 3 * 4; ++i) {
+        const int at = 4 * 6 + i;
+        const tChartDefinitionData::PatchColor& patch = chartPage.PatchColors[at];
+        const tMeasurementData::tMeasureData& point = sheet.MeasureData[at];
+        QCOMPARE(patch.ID, 4 * 6 + 1 + i);
+        QCOMPARE(Key(point.Area, point.Row, point.Column), Key(1, i / 4, i % 4));
+        const QString where = QStringLiteral("row %1 column %2: %3, %4").arg(i / 4).arg(i % 4).arg(point.PositionX).arg(point.PositionY);
+        QVERIFY2(qAbs(point.PositionX - (3000 + 600 + 1500 * (i % 4))) <= tolerance, qPrintable(where));
+        QVERIFY2(qAbs(point.PositionY - (17000 + 600 + 1500 * (i / 4))) <= tolerance, qPrintable(where));
+    }
 }
 
 QTEST_MAIN(TestModifyPatchArea)
