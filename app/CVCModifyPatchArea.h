@@ -7,7 +7,6 @@
 #include "VR8SDK.h"
 
 #include <QList>
-#include <QRect>
 
 #include <functional>
 
@@ -118,15 +117,14 @@ private:
     // What both appends share: the new areas go after the page's own, every
     // cell gets a patch with the next free ID and the sheet the measuring point
     // `pointAt` gives, cells row by row.  The layouts are checked beforehand.
-    FuncRetCode AppendAreas(const tChartDefinitionData::tAreaLayout* layouts,
-                            const tChartDefinitionData::tAreaCoordinate* places, unsigned count,
-                            const std::function<tMeasurementData::tMeasureData(unsigned, unsigned, unsigned)>& pointAt);
+    void AppendAreas(const tChartDefinitionData::tAreaLayout* layouts,
+                     const tChartDefinitionData::tAreaCoordinate* places, unsigned count,
+                     const std::function<tMeasurementData::tMeasureData(unsigned, unsigned, unsigned)>& pointAt);
     // Scene units (physical screen pixels) to 0.01 mm.
     static int SceneToChartX(double x);
     static int SceneToChartY(double y);
     tChartDefinitionData* CurrentChartPage() const;
     tMeasurementData* CurrentMeasuredSheet() const;
-    void ShowError(FuncRetCode code);
 
     Ui_ModifyPatchAreaDialog* ui;
     CModel* m_model;

@@ -78,7 +78,7 @@ tMeasurementData::tMeasureData CVCModifyPatchArea::CreateMeasureData(
     return CreateMeasureData(same, id, area, row, column);
 }
 
-FuncRetCode CVCModifyPatchArea::AppendAreas(
+void CVCModifyPatchArea::AppendAreas(
     const tChartDefinitionData::tAreaLayout* layouts, const tChartDefinitionData::tAreaCoordinate* places,
     unsigned count, const std::function<tMeasurementData::tMeasureData(unsigned, unsigned, unsigned)>& pointAt)
 {
@@ -130,7 +130,6 @@ FuncRetCode CVCModifyPatchArea::AppendAreas(
     delete[] sheet->MeasureData;
     sheet->MeasureData = points;
     sheet->PatchCount = int(oldPoints + added);
-    return 0;
 }
 
 FuncRetCode CVCModifyPatchArea::AppendChartMeasureArea(const tVR8_ChartCoordinate& coordinate,
