@@ -71,6 +71,19 @@ tChartDefinitionData DesignedGrid()
     return layout;
 }
 
+// The buffer's first chart page and measured sheet, which the fixture always has.
+tChartDefinitionData& BufferPage(CModel& model)
+{
+    return model.GetSelectChartDefinition()->Sheets[0];
+}
+
+tMeasurementData& BufferSheet(CModel& model)
+{
+    tMeasurementDataSheets* measure = nullptr;
+    model.GetSelectMeasurementData(&measure);
+    return measure->Sheets[0];
+}
+
 // Everything of the buffer's first chart page and measured sheet, byte for byte.
 QByteArray Snapshot(CModel& model)
 {
@@ -161,6 +174,11 @@ private:
     // Replaces the buffer with a freshly pre-scanned sheet of `areas`, one
     // point at every patch centre, points 0.3 mm right of it.
     void Prescan(const QVector<Grid>& areas);
+    // The buffer after an untouched editor ended with Measurement, which also
+    // updates the buffer's counts: the reference for "nothing was appended".
+    QByteArray SnapshotAfterMeasurement();
+    // Opens the dialog (window modal, as exec would) and waits until it is shown.
+    static void Show(CVCModifyPatchArea& dialog);
     // Draws a rectangle (0.01 mm) with the mouse on the dialog's canvas.
     void DrawRectangle(CVCModifyPatchArea& dialog, const QRect& rect);
     // The centre positions a sheet of the original grid holds, less `removed`.
@@ -214,6 +232,20 @@ void TestModifyPatchArea::Prescan(const QVector<Grid>& areas)
     QCOMPARE(m_model->GetDataBuffer()->SavePreMeasurementResult(&coordinate, &image, points.data(),
                                                                 unsigned(points.size()), 7),
              0);
+}
+
+QByteArray TestModifyPatchArea::SnapshotAfterMeasurement()
+{
+    CVCModifyPatchArea untouched(nullptr, m_model.get(), 0, true);
+    untouched.pushStartMeasurement();
+    return Snapshot(*m_model);
+}
+
+void TestModifyPatchArea::Show(CVCModifyPatchArea& dialog)
+{
+    dialog.resize(900, 900);
+    dialog.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 }
 
 void TestModifyPatchArea::DrawRectangle(CVCModifyPatchArea& dialog, const QRect& rect)
@@ -300,8 +332,7 @@ void TestModifyPatchArea::endingLeavesBuffer()
     QFETCH(QList<int>, removed);
 
     CVCModifyPatchArea dialog(nullptr, m_model.get(), 0, true);
-    dialog.open();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    Show(dialog);
     QPushButton* undo = Button(dialog, "pushUndo");
     QPushButton* redo = Button(dialog, "pushRedo");
     QVERIFY(!undo->isEnabled() && !redo->isEnabled());
@@ -352,8 +383,7 @@ void TestModifyPatchArea::deletingEveryPointDisablesTheWaysOut()
     for (int key : GridLess({}))
         all << key;
     CVCModifyPatchArea dialog(nullptr, m_model.get(), 0, true);
-    dialog.open();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    Show(dialog);
     QPushButton* measure = Button(dialog, "pushStartMeasurement");
     QPushButton* registerChart = Button(dialog, "pushRegisterChart");
     QVERIFY(measure->isEnabled() && registerChart->isEnabled());
@@ -383,8 +413,7 @@ void TestModifyPatchArea::deletingEveryPointDisablesTheWaysOut()
 void TestModifyPatchArea::deletingNothingPushesNoCommand()
 {
     CVCModifyPatchArea dialog(nullptr, m_model.get(), 0, true);
-    dialog.open();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    Show(dialog);
     SelectPoints(dialog, {});
     QTest::mouseClick(Button(dialog, "pushDelete"), Qt::LeftButton);
     QVERIFY(!Button(dialog, "pushUndo")->isEnabled());
@@ -397,8 +426,7 @@ void TestModifyPatchArea::registerChartStoresTheEditedLayout()
 {
     const int before = m_model->GetDesignationChart().size();
     CVCModifyPatchArea dialog(nullptr, m_model.get(), 0, false);
-    dialog.open();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    Show(dialog);
     SelectPoints(dialog, { Key(0, 1, 1), Key(0, 1, 2) });
     QTest::mouseClick(Button(dialog, "pushDelete"), Qt::LeftButton);
     QTest::mouseClick(Button(dialog, "pushRegisterChart"), Qt::LeftButton);
@@ -512,20 +540,10 @@ void TestModifyPatchArea::appendFoundAreas()
 {
     QFETCH(ClipFault, fault);
     QFETCH(int, result);
-    // Measurement also updates the buffer's counts: what an untouched page
-    // leaves after it is the reference.
-    {
-        CVCModifyPatchArea untouched(nullptr, m_model.get(), 0, true);
-        untouched.pushStartMeasurement();
-    }
-    const QByteArray before = Snapshot(*m_model);
+    const QByteArray before = SnapshotAfterMeasurement();
     int highestPointID = 0;
-    {
-        tMeasurementDataSheets* measure = nullptr;
-        QVERIFY(FuncSucceeded(m_model->GetSelectMeasurementData(&measure)));
-        for (int i = 0; i < measure->Sheets[0].PatchCount; ++i)
-            highestPointID = qMax(highestPointID, measure->Sheets[0].MeasureData[i].ID);
-    }
+    for (int i = 0; i < BufferSheet(*m_model).PatchCount; ++i)
+        highestPointID = qMax(highestPointID, BufferSheet(*m_model).MeasureData[i].ID);
 
     tVR8_ChartCoordinate coordinate;
     std::memset(&coordinate, 0, sizeof coordinate);
@@ -576,10 +594,8 @@ void TestModifyPatchArea::appendFoundAreas()
         return;
     }
 
-    const tChartDefinitionData& page = m_model->GetSelectChartDefinition()->Sheets[0];
-    tMeasurementDataSheets* measure = nullptr;
-    QVERIFY(FuncSucceeded(m_model->GetSelectMeasurementData(&measure)));
-    const tMeasurementData& sheet = measure->Sheets[0];
+    const tChartDefinitionData& page = BufferPage(*m_model);
+    const tMeasurementData& sheet = BufferSheet(*m_model);
     QCOMPARE(page.AreaCount, 2u);
     QCOMPARE(page.AreaLayout[1].RowCount, 2);
     QCOMPARE(page.AreaLayout[1].ColumnCount, 3);
@@ -632,13 +648,12 @@ void TestModifyPatchArea::appendDesignedArea()
     QFETCH(float, initial);
     QFETCH(QList<int>, ids);
     {
-        tChartDefinitionData& page = m_model->GetSelectChartDefinition()->Sheets[0];
-        tMeasurementDataSheets* measure = nullptr;
-        QVERIFY(FuncSucceeded(m_model->GetSelectMeasurementData(&measure)));
+        tChartDefinitionData& page = BufferPage(*m_model);
+        tMeasurementData& sheet = BufferSheet(*m_model);
         // The colour space of the last patch is the one of new patches.
         page.PatchColors[page.PatchCount - 1].ColorSpace = colorSpace;
         page.PatchColors[page.PatchCount - 1].ID = highestID;
-        measure->Sheets[0].MeasureData[measure->Sheets[0].PatchCount - 1].ID = highestID;
+        sheet.MeasureData[sheet.PatchCount - 1].ID = highestID;
     }
 
     CVCModifyPatchArea dialog(nullptr, m_model.get(), 0, true);
@@ -646,10 +661,8 @@ void TestModifyPatchArea::appendDesignedArea()
     dialog.pushStartMeasurement();
     QCOMPARE(dialog.result(), 2);
 
-    const tChartDefinitionData& page = m_model->GetSelectChartDefinition()->Sheets[0];
-    tMeasurementDataSheets* measure = nullptr;
-    QVERIFY(FuncSucceeded(m_model->GetSelectMeasurementData(&measure)));
-    const tMeasurementData& sheet = measure->Sheets[0];
+    const tChartDefinitionData& page = BufferPage(*m_model);
+    const tMeasurementData& sheet = BufferSheet(*m_model);
     QCOMPARE(page.AreaCount, 2u);
     QCOMPARE(page.AreaCoordinate[1].PatchWidthGap, 1000);
     QCOMPARE(int(page.PatchCount), ROWS * COLUMNS + 6);
@@ -693,11 +706,7 @@ void TestModifyPatchArea::designedAreaRefused()
     QFETCH(int, layoutPatches);
     QFETCH(int, result);
     Prescan(SinglePatchAreas(pageAreas));
-    {
-        CVCModifyPatchArea untouched(nullptr, m_model.get(), 0, true);
-        untouched.pushStartMeasurement();
-    }
-    const QByteArray before = Snapshot(*m_model);
+    const QByteArray before = SnapshotAfterMeasurement();
     tChartDefinitionData layout = DesignedGrid();
     layout.PatchCount = unsigned(layoutPatches);
 
@@ -745,9 +754,7 @@ void TestModifyPatchArea::rectangleButtons()
     Prescan(areas);
 
     CVCModifyPatchArea dialog(nullptr, m_model.get(), 0, canMeasure);
-    dialog.resize(900, 700);
-    dialog.open();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    Show(dialog);
     QPushButton* addButton = Button(dialog, "pushAddMeasurePoint");
     QPushButton* clipButton = Button(dialog, "pushClipping");
     if (deleteMiddle) {
@@ -791,8 +798,7 @@ void TestModifyPatchArea::endingAfterAppendingLeavesBuffer()
     const QByteArray before = Snapshot(*m_model);
     QVERIFY(!before.isEmpty());
     CVCModifyPatchArea dialog(nullptr, m_model.get(), 0, true);
-    dialog.open();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    Show(dialog);
     SelectPoints(dialog, { Key(0, 1, 1) });
     QTest::mouseClick(Button(dialog, "pushDelete"), Qt::LeftButton);
     QCOMPARE(int(dialog.AppendChartMeasureArea(DesignedGrid())), 0);
@@ -834,15 +840,9 @@ void TestModifyPatchArea::rectangleAddsAnAreaThroughBothDialogs()
 {
     QFETCH(bool, acceptCounts);
     QFETCH(bool, acceptLayout);
-    {
-        CVCModifyPatchArea untouched(nullptr, m_model.get(), 0, true);
-        untouched.pushStartMeasurement();
-    }
-    const QByteArray before = Snapshot(*m_model);
+    const QByteArray before = SnapshotAfterMeasurement();
     CVCModifyPatchArea dialog(nullptr, m_model.get(), 0, true);
-    dialog.resize(900, 700);
-    dialog.open();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    Show(dialog);
     // One deletion in effect: it is applied before the area goes in.
     SelectPoints(dialog, { Key(0, 0, 0) });
     QTest::mouseClick(Button(dialog, "pushDelete"), Qt::LeftButton);
@@ -888,10 +888,8 @@ void TestModifyPatchArea::rectangleAddsAnAreaThroughBothDialogs()
 
     dialog.pushStartMeasurement();
     QCOMPARE(dialog.result(), 2);
-    const tChartDefinitionData& page = m_model->GetSelectChartDefinition()->Sheets[0];
-    tMeasurementDataSheets* measure = nullptr;
-    QVERIFY(FuncSucceeded(m_model->GetSelectMeasurementData(&measure)));
-    const tMeasurementData& sheet = measure->Sheets[0];
+    const tChartDefinitionData& page = BufferPage(*m_model);
+    const tMeasurementData& sheet = BufferSheet(*m_model);
     QCOMPARE(int(page.PatchCount), ROWS * COLUMNS - 1 + 6);
     QCOMPARE(sheet.PatchCount, ROWS * COLUMNS - 1 + 6);
     const unsigned area = page.AreaCount - 1;
@@ -943,9 +941,7 @@ void TestModifyPatchArea::clippingFindsThePrintedGrid()
     QCOMPARE(int(m_model->GetSelectChartDefinition()->Sheets[0].PatchCount), 4 * 6 + 3 * 4);
 
     CVCModifyPatchArea dialog(nullptr, m_model.get(), 0, m_model->IsCompletePremesurement());
-    dialog.resize(900, 900);
-    dialog.open();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    Show(dialog);
     auto* view = dialog.findChild<CVCEditMeasuredPointGraphicsView*>(QStringLiteral("graphicsView"));
     for (QGraphicsItem* item : view->scene()->items()) {
         if (auto* point = dynamic_cast<CVCMeasuredPointGraphicsPatch*>(item))
@@ -971,10 +967,8 @@ void TestModifyPatchArea::clippingFindsThePrintedGrid()
     dialog.pushStartMeasurement();
     QCOMPARE(dialog.result(), 2);
 
-    const tChartDefinitionData& chartPage = m_model->GetSelectChartDefinition()->Sheets[0];
-    tMeasurementDataSheets* measure = nullptr;
-    QVERIFY(FuncSucceeded(m_model->GetSelectMeasurementData(&measure)));
-    const tMeasurementData& sheet = measure->Sheets[0];
+    const tChartDefinitionData& chartPage = BufferPage(*m_model);
+    const tMeasurementData& sheet = BufferSheet(*m_model);
     QCOMPARE(chartPage.AreaCount, 2u);
     QCOMPARE(chartPage.AreaLayout[1].RowCount, 3);
     QCOMPARE(chartPage.AreaLayout[1].ColumnCount, 4);
