@@ -408,6 +408,9 @@ FuncRetCode CModel::GetClippingChartResult(const tVR8_ClipRects* rects, tVR8_Cha
         result = ErrorNoPatches;
     }
     if (FuncSucceeded(result)) {
+        // The controller has bounded the patch count by the coordinate's
+        // areas (at most 50 of at most 250 x 60 cells), so the point buffer
+        // stays small; the SDK writes no more points than it has room for.
         constexpr int IMAGE_WIDTH = 3638;
         constexpr int IMAGE_HEIGHT = 19000;
         std::vector<unsigned char> pixels(std::size_t(IMAGE_WIDTH) * IMAGE_HEIGHT, 0);
@@ -419,12 +422,16 @@ FuncRetCode CModel::GetClippingChartResult(const tVR8_ClipRects* rects, tVR8_Cha
         image.Height = IMAGE_HEIGHT;
         image.BitPerPixel = 8;
         image.pData = pixels.data();
-        result = m_vr8->GetChartImage(&image, found.data(), unsigned(found.size()));
+        unsigned written = unsigned(found.size());
+        result = m_vr8->GetChartImage(&image, found.data(), &written);
         if (FuncSucceeded(result)) {
-            for (const tVR8_PatchMeasurePoint& point : found) {
-                points.append(point);
+            for (unsigned i = 0; i < written && i < found.size(); ++i) {
+                points.append(found[i]);
             }
         }
+    }
+    if (FuncFailed(result)) {
+        std::memset(&layout, 0, sizeof layout); // nothing of a failed answer is used
     }
     CheckError(result, 29, true);
     return result;

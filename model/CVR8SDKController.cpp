@@ -8,6 +8,7 @@
 #include <QSysInfo>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -85,7 +86,8 @@ bool BeginsWithFail(const tVR8_BarcodeData& payload)
 // A recognised coordinate is used only when every count in it can be an
 // index: at most 50 areas, no negative grid, every area filled row by row
 // (rows x columns patches, or fewer in its last row only, as a chart's areas
-// are), and the patches of all areas add up to the patch count.
+// are) and no larger than a chart's area can be, and the patches of all
+// areas add up to the patch count.
 bool IsConsistent(const tVR8_ChartCoordinate& c)
 {
     if (c.AreaCount < 0 || c.AreaCount > VR8_MAX_AREAS || c.PatchCount < 0) {
@@ -98,6 +100,9 @@ bool IsConsistent(const tVR8_ChartCoordinate& c)
             return false;
         }
         const long long cells = (long long)l.RowCount * l.ColumnCount;
+        if (cells > CVR8SDKController::MAX_AREA_CELLS) {
+            return false;
+        }
         const bool lastRowShort = l.RowCount > 0 && l.PatchCount > cells - l.ColumnCount && l.PatchCount < cells;
         if (l.PatchCount != cells && !lastRowShort) {
             return false;
@@ -573,10 +578,24 @@ FuncRetCode CVR8SDKController::ClippingChart(const tVR8_ClipRects* rects)
     return SdkFailed(VR8_ClippingChart(rects), "VR8_ClippingChart") ? ErrorClipping : 0;
 }
 
+bool CVR8SDKController::IsClippingResultConsistent(const tVR8_ChartCoordinate& coordinate)
+{
+    if (coordinate.Clip == 1 && (coordinate.ClipAreaCount < 0 || coordinate.ClipAreaCount > VR8_MAX_AREAS)) {
+        return false;
+    }
+    return IsConsistent(coordinate);
+}
+
 FuncRetCode CVR8SDKController::GetPatchRecogResult(unsigned* codeFound, tVR8_BarcodeData* payload,
                                                    tVR8_ChartCoordinate* coordinate)
 {
     const int answer = VR8_GetPatchRecogResult(codeFound, payload, nullptr, coordinate);
+    const bool answered = answer == 0 || answer == VR8_RESULT_NO_BARCODE;
+    // The counts of the answer size the point buffer that follows: an answer
+    // whose counts do not fit it is the instrument's error.
+    if (answered && coordinate && !IsClippingResultConsistent(*coordinate)) {
+        return ErrorClippingResult;
+    }
     if (codeFound && *codeFound && payload) {
         if (HasSignature(*payload)) {
             return 0;
@@ -586,20 +605,33 @@ FuncRetCode CVR8SDKController::GetPatchRecogResult(unsigned* codeFound, tVR8_Bar
     if (m_model && m_model->GetAppStatus() == CModel::APP_STATUS_DENSITY) {
         return ErrorClippingResult;
     }
-    return answer == 0 || answer == VR8_RESULT_NO_BARCODE ? 0 : ErrorClippingResult;
+    return answered ? 0 : ErrorClippingResult;
 }
 
-FuncRetCode CVR8SDKController::GetChartImage(tVR8_Image* image, tVR8_PatchMeasurePoint* points, unsigned count)
+FuncRetCode CVR8SDKController::GetChartImage(tVR8_Image* image, tVR8_PatchMeasurePoint* points, unsigned* count)
 {
-    unsigned n = count;
+    if (!image) {
+        return ErrorChartImage;
+    }
+    const unsigned capacity = count ? *count : 0;
+    const std::uint64_t room = (image->Width && image->Height)
+                                   ? std::uint64_t(image->Width) * image->Height
+                                   : std::uint64_t(VR8_IMAGE_MAX_WIDTH) * VR8_IMAGE_MAX_HEIGHT;
+    unsigned n = capacity;
     const int answer = VR8_GetChartImage(image, points, &n);
-    if (answer == 0) {
-        return 0;
+    const bool delivered = answer == 0 || (answer == VR8_RESULT_NO_POINTS && (capacity == 0 || !points));
+    // The image and the points must lie inside the buffers given.
+    if (!delivered || image->BitPerPixel != 8 || std::uint64_t(image->Width) * image->Height > room
+        || (answer == 0 && n > capacity)) {
+        if (count) {
+            *count = 0;
+        }
+        return ErrorChartImage;
     }
-    if (answer == VR8_RESULT_NO_POINTS && (count == 0 || !points)) {
-        return 0;
+    if (count) {
+        *count = answer == 0 ? n : 0;
     }
-    return ErrorChartImage;
+    return 0;
 }
 
 // ---------------------------------------------------------------------------

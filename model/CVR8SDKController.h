@@ -166,11 +166,23 @@ public:
     static void UncompressChartImage(tVR8_Image& out, const tVR8_Image& in);
     FuncRetCode CreateBarcodeImage(const QString& path, tVR8_BarcodeData& payload);
 
-    // Manual clipping of a fed sheet.
+    // Manual clipping of a fed sheet.  An area of a chart holds at most 250
+    // rows of 60 columns; a recognised or clipped area larger than that is
+    // the instrument's error.
+    static constexpr long long MAX_AREA_CELLS = 250 * 60;
     FuncRetCode ClippingChart(const tVR8_ClipRects* rects);
+    // The clipping's coordinate; ErrorClippingResult also when its counts
+    // disagree (IsClippingResultConsistent).
     FuncRetCode GetPatchRecogResult(unsigned* codeFound, tVR8_BarcodeData* payload,
                                     tVR8_ChartCoordinate* coordinate);
-    FuncRetCode GetChartImage(tVR8_Image* image, tVR8_PatchMeasurePoint* points, unsigned count);
+    // At most 50 areas of at most MAX_AREA_CELLS cells, patches adding up to
+    // the patch count, at most 50 clip quadrilaterals.
+    static bool IsClippingResultConsistent(const tVR8_ChartCoordinate& coordinate);
+    // The sheet image into `image` (its Width x Height bytes, or 3638 x 19000
+    // when both are 0) and the points into `points`; *count: the room in, the
+    // points written out.  An image or a count larger than the room given is
+    // the instrument's error (ErrorChartImage).
+    FuncRetCode GetChartImage(tVR8_Image* image, tVR8_PatchMeasurePoint* points, unsigned* count);
 
     // Network settings of the instrument.
     FuncRetCode GetNetworkSetting(tNetworkSetting& setting);

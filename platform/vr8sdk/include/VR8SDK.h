@@ -314,10 +314,16 @@ VR8SDK_API int VR8_ExitMeasurement(const unsigned int* zero, void* reserved);
 
 /* ---- Manual clipping of a fed sheet ------------------------------------------------------------------ */
 
+/* Finds the patch grid inside each quadrilateral of the captured sheet: one area per quadrilateral that
+   holds one, in the record's order.  VR8_ERR_ARGUMENT for a Count outside 1..VR8_MAX_AREAS or a
+   quadrilateral that lies off the sheet. */
 VR8SDK_API int VR8_ClippingChart(const tVR8_ClipRects* rects);
+/* The areas the clipping found (none: PatchCount 0), with the sheet's QR result. */
 VR8SDK_API int VR8_GetPatchRecogResult(unsigned int* codeFound, tVR8_BarcodeData* payload, void* reserved,
                                        tVR8_ChartCoordinate* coordinate);
-/* image->pData must hold Width x Height bytes (both 0: VR8_IMAGE_MAX_WIDTH x VR8_IMAGE_MAX_HEIGHT). */
+/* image->pData must hold Width x Height bytes (both 0: VR8_IMAGE_MAX_WIDTH x VR8_IMAGE_MAX_HEIGHT).
+   The clipped patch centres in area-row-column order; *count: capacity in, points written out
+   (VR8_ERR_BUFFER_TOO_SMALL when more were found). */
 VR8SDK_API int VR8_GetChartImage(tVR8_Image* image, tVR8_PatchMeasurePoint* points, unsigned int* count);
 
 /* ---- Colour calculation (no connection needed) ------------------------------------------------------- */

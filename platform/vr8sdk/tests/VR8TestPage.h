@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -192,6 +193,80 @@ TestChart RgbChart()
     for (const auto& c : colours)
         chart.Colours.push_back({c[0], c[1], c[2], 0});
     return chart;
+}
+
+// A grid of square patches given in mm: rows, columns, patch side, pitch, left, top.
+struct TestGrid {
+    int Rows, Columns;
+    double Side, Pitch, Left, Top;
+
+    static int Units(double mm) { return int(std::lround(mm * 100.0)); }
+    // The centre of a patch in 0.01 mm.
+    int CentreX(int column) const { return Units(Left + column * Pitch + Side / 2); }
+    int CentreY(int row) const { return Units(Top + row * Pitch + Side / 2); }
+};
+
+// An A4 page of these grids without a QR code, the patches of varied colours darker than the paper.
+inline TestChart GridsPage(const std::vector<TestGrid>& grids)
+{
+    TestChart chart;
+    chart.Barcode = false;
+    for (const TestGrid& g : grids) {
+        const int side = TestGrid::Units(g.Side), pitch = TestGrid::Units(g.Pitch);
+        chart.Areas.push_back(TestArea{g.Rows, g.Columns, {TestGrid::Units(g.Left), TestGrid::Units(g.Top), side, side, pitch, pitch}});
+        for (int i = 0; i < g.Rows * g.Columns; ++i) {
+            const int n = int(chart.Colours.size());
+            chart.Colours.push_back({float(30 + (n * 37) % 180), float(30 + (n * 59) % 180), float(30 + (n * 83) % 180), 0});
+        }
+    }
+    return chart;
+}
+
+// The clipping quadrilateral of a rectangle given in mm (left, top, right, bottom), as the program's
+// measurement-point editor sends it.
+inline tVR8_ClipArea ClipRect(double left, double top, double right, double bottom)
+{
+    const int l = TestGrid::Units(left), t = TestGrid::Units(top), r = TestGrid::Units(right), b = TestGrid::Units(bottom);
+    return tVR8_ClipArea{l, t, r, t, l, b, r, b};
+}
+
+// Checks what a clipping found against the grids it should have found, one area each in this order:
+// rows, columns and places within two pixels of the design, and one point per patch at the patch's
+// centre, area by area, row by row, column by column.
+inline void CheckClipped(const tVR8_ChartCoordinate& layout, const tVR8_PatchMeasurePoint* points, int count,
+                         const QList<TestGrid>& grids)
+{
+    const int pixel = 9; // 0.01 mm per pixel at 300 dpi, rounded up
+    QCOMPARE(layout.AreaCount, int(grids.size()));
+    int patches = 0;
+    for (int a = 0; a < grids.size(); ++a) {
+        const TestGrid& g = grids[a];
+        QCOMPARE(layout.AreaLayout[a].RowCount, g.Rows);
+        QCOMPARE(layout.AreaLayout[a].ColumnCount, g.Columns);
+        QCOMPARE(layout.AreaLayout[a].PatchCount, g.Rows * g.Columns);
+        const auto& place = layout.AreaCoordinate[a];
+        QVERIFY(std::abs(place.LeftTopX - TestGrid::Units(g.Left)) <= 2 * pixel);
+        QVERIFY(std::abs(place.LeftTopY - TestGrid::Units(g.Top)) <= 2 * pixel);
+        QVERIFY(std::abs(place.PatchWidth - TestGrid::Units(g.Side)) <= 2 * pixel);
+        QVERIFY(std::abs(place.PatchHeight - TestGrid::Units(g.Side)) <= 2 * pixel);
+        QVERIFY(std::abs(place.PatchWidthGap - TestGrid::Units(g.Pitch)) <= pixel);
+        QVERIFY(std::abs(place.PatchHeightGap - TestGrid::Units(g.Pitch)) <= pixel);
+        patches += g.Rows * g.Columns;
+    }
+    QCOMPARE(layout.PatchCount, patches);
+    QCOMPARE(count, patches);
+    int next = 0;
+    for (int a = 0; a < grids.size(); ++a) {
+        const TestGrid& g = grids[a];
+        for (int r = 0; r < g.Rows; ++r)
+            for (int c = 0; c < g.Columns; ++c, ++next) {
+                const tVR8_PatchMeasurePoint& p = points[next];
+                const QString where = QStringLiteral("area %1 row %2 column %3: %4, %5").arg(a).arg(r).arg(c).arg(p.X).arg(p.Y);
+                QVERIFY2(p.Area == a && p.Row == r && p.Column == c, qPrintable(where));
+                QVERIFY2(std::abs(p.X - g.CentreX(c)) <= 2 * pixel, qPrintable(where));
+                QVERIFY2(std::abs(p.Y - g.CentreY(r)) <= 2 * pixel, qPrintable(where));
+            }
+    }
 }
 
 } // namespace

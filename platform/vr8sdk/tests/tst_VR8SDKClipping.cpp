@@ -14,46 +14,13 @@
 
 namespace {
 
-// A grid of square patches in mm: rows, columns, patch side, pitch, left, top.
-struct Grid {
-    int Rows, Columns;
-    double Side, Pitch, Left, Top;
-};
-
 // The page's two grids, and the first three columns of the first one.
-const Grid kGridA{4, 6, 15, 18, 15, 75};  // x 15..120 mm, y 75..144 mm
-const Grid kGridB{3, 4, 12, 15, 30, 170}; // x 30..87 mm, y 170..212 mm
-const Grid kGridAFirstColumns{4, 3, 15, 18, 15, 75};
-
-int Units(double mm)
-{
-    return int(std::lround(mm * 100.0));
-}
-
-TestChart TwoGridPage()
-{
-    TestChart chart;
-    chart.Barcode = false;
-    for (const Grid& g : {kGridA, kGridB}) {
-        chart.Areas.push_back(TestArea{g.Rows, g.Columns,
-                                       {Units(g.Left), Units(g.Top), Units(g.Side), Units(g.Side), Units(g.Pitch),
-                                        Units(g.Pitch)}});
-        for (int i = 0; i < g.Rows * g.Columns; ++i) {
-            const int n = int(chart.Colours.size());
-            chart.Colours.push_back({float(30 + (n * 37) % 180), float(30 + (n * 59) % 180), float(30 + (n * 83) % 180), 0});
-        }
-    }
-    return chart;
-}
-
-// A rectangle in mm (left, top, right, bottom) as the program's editor sends it.
-tVR8_ClipArea Rect(double left, double top, double right, double bottom)
-{
-    return tVR8_ClipArea{Units(left), Units(top), Units(right), Units(top), Units(left), Units(bottom), Units(right), Units(bottom)};
-}
+const TestGrid kGridA{4, 6, 15, 18, 15, 75};  // x 15..120 mm, y 75..144 mm
+const TestGrid kGridB{3, 4, 12, 15, 30, 170}; // x 30..87 mm, y 170..212 mm
+const TestGrid kGridAFirstColumns{4, 3, 15, 18, 15, 75};
 
 using Rects = QList<tVR8_ClipArea>;
-using Grids = QList<Grid>;
+using Grids = QList<TestGrid>;
 
 tVR8_ClipRects Record(const Rects& rects)
 {
@@ -121,7 +88,7 @@ void tst_VR8SDKClipping::FeedAndCapture()
     device.ConnectionType = VR8_CONNECTION_USB;
     qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
     QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
-    WritePage(TwoGridPage(), QString(), QDir(m_tray).filePath("grids.tif"));
+    WritePage(GridsPage({kGridA, kGridB}), QString(), QDir(m_tray).filePath("grids.tif"));
     VR8TestDriver& d = VR8TestDriver::Instance();
     auto captured = [&d] {
         for (const auto& e : d.Events)
@@ -138,19 +105,19 @@ void tst_VR8SDKClipping::gridInsideEachQuadrilateral_data()
     QTest::addColumn<Rects>("rects");
     QTest::addColumn<Grids>("expected"); // one area per grid, in this order
 
-    QTest::newRow("one rectangle around a grid") << Rects{Rect(10, 70, 125, 150)} << Grids{kGridA};
+    QTest::newRow("one rectangle around a grid") << Rects{ClipRect(10, 70, 125, 150)} << Grids{kGridA};
     QTest::newRow("two rectangles: areas in the record's order")
-        << Rects{Rect(25, 165, 95, 220), Rect(10, 70, 125, 150)} << Grids{kGridB, kGridA};
-    QTest::newRow("bare paper finds nothing") << Rects{Rect(130, 160, 200, 280)} << Grids{};
+        << Rects{ClipRect(25, 165, 95, 220), ClipRect(10, 70, 125, 150)} << Grids{kGridB, kGridA};
+    QTest::newRow("bare paper finds nothing") << Rects{ClipRect(130, 160, 200, 280)} << Grids{};
     QTest::newRow("bare paper adds no area beside a grid")
-        << Rects{Rect(130, 160, 200, 280), Rect(25, 165, 95, 220)} << Grids{kGridB};
-    QTest::newRow("two grids in one rectangle: the larger one") << Rects{Rect(5, 60, 130, 230)} << Grids{kGridA};
+        << Rects{ClipRect(130, 160, 200, 280), ClipRect(25, 165, 95, 220)} << Grids{kGridB};
+    QTest::newRow("two grids in one rectangle: the larger one") << Rects{ClipRect(5, 60, 130, 230)} << Grids{kGridA};
     QTest::newRow("a rectangle through a column takes the whole patches")
-        << Rects{Rect(10, 70, 15 + 2 * 18 + 15 + 7.5, 150)} << Grids{kGridAFirstColumns};
+        << Rects{ClipRect(10, 70, 15 + 2 * 18 + 15 + 7.5, 150)} << Grids{kGridAFirstColumns};
     QTest::newRow("a rectangle partly off the page is cut at its edges")
-        << Rects{Rect(-50, 165, 95, 400)} << Grids{kGridB};
-    QTest::newRow("a line across a grid holds no patch") << Rects{Rect(50, 70, 50, 150)} << Grids{};
-    QTest::newRow("corners in any order") << Rects{Rect(125, 150, 10, 70)} << Grids{kGridA};
+        << Rects{ClipRect(-50, 165, 95, 400)} << Grids{kGridB};
+    QTest::newRow("a line across a grid holds no patch") << Rects{ClipRect(50, 70, 50, 150)} << Grids{};
+    QTest::newRow("corners in any order") << Rects{ClipRect(125, 150, 10, 70)} << Grids{kGridA};
 }
 
 void tst_VR8SDKClipping::gridInsideEachQuadrilateral()
@@ -169,59 +136,28 @@ void tst_VR8SDKClipping::gridInsideEachQuadrilateral()
     const int pixel = 9; // 0.01 mm per pixel at 300 dpi, rounded up
     QVERIFY(std::abs(layout.Width - 21000) <= pixel); // the page: 2480 x 3508 pixels
     QVERIFY(std::abs(layout.Height - 29700) <= pixel);
-    QCOMPARE(layout.AreaCount, int(expected.size()));
-    int patches = 0;
-    for (int a = 0; a < expected.size(); ++a) {
-        const Grid& g = expected[a];
-        QCOMPARE(layout.AreaLayout[a].RowCount, g.Rows);
-        QCOMPARE(layout.AreaLayout[a].ColumnCount, g.Columns);
-        QCOMPARE(layout.AreaLayout[a].PatchCount, g.Rows * g.Columns);
-        const auto& place = layout.AreaCoordinate[a];
-        QVERIFY(std::abs(place.LeftTopX - Units(g.Left)) <= 2 * pixel);
-        QVERIFY(std::abs(place.LeftTopY - Units(g.Top)) <= 2 * pixel);
-        QVERIFY(std::abs(place.PatchWidth - Units(g.Side)) <= 2 * pixel);
-        QVERIFY(std::abs(place.PatchWidthGap - Units(g.Pitch)) <= pixel);
-        QVERIFY(std::abs(place.PatchHeightGap - Units(g.Pitch)) <= pixel);
-        patches += g.Rows * g.Columns;
-    }
-    QCOMPARE(layout.PatchCount, patches);
-    if (patches == 0)
-        return;
 
     std::vector<unsigned char> pixels(size_t(VR8_IMAGE_MAX_WIDTH) * VR8_IMAGE_MAX_HEIGHT);
     tVR8_Image image{VR8_IMAGE_MAX_WIDTH, VR8_IMAGE_MAX_HEIGHT, 8, 0, pixels.data()};
-    std::vector<tVR8_PatchMeasurePoint> points(size_t(patches) + 3);
+    std::vector<tVR8_PatchMeasurePoint> points(size_t(std::max(0, layout.PatchCount)) + 3);
     unsigned count = unsigned(points.size());
     QCOMPARE(VR8_GetChartImage(&image, points.data(), &count), int(VR8_OK));
     QCOMPARE(image.Width, unsigned(Px(21000)));
     QCOMPARE(image.Height, unsigned(Px(29700)));
-    QCOMPARE(count, unsigned(patches));
-    // Area by area, row by row, column by column, each at the centre of its printed patch.
-    size_t next = 0;
-    for (int a = 0; a < expected.size(); ++a) {
-        const Grid& g = expected[a];
-        for (int r = 0; r < g.Rows; ++r)
-            for (int c = 0; c < g.Columns; ++c, ++next) {
-                const tVR8_PatchMeasurePoint& p = points[next];
-                const QString where = QStringLiteral("area %1 row %2 column %3: %4, %5").arg(a).arg(r).arg(c).arg(p.X).arg(p.Y);
-                QVERIFY2(p.Area == a && p.Row == r && p.Column == c, qPrintable(where));
-                QVERIFY2(std::abs(p.X - Units(g.Left + c * g.Pitch + g.Side / 2)) <= 2 * pixel, qPrintable(where));
-                QVERIFY2(std::abs(p.Y - Units(g.Top + r * g.Pitch + g.Side / 2)) <= 2 * pixel, qPrintable(where));
-            }
-    }
+    CheckClipped(layout, points.data(), int(count), expected);
 }
 
 void tst_VR8SDKClipping::recordsThatMarkNothingAreRefused_data()
 {
     QTest::addColumn<int>("count");
     QTest::addColumn<Rects>("rects");
-    const Rects one{Rect(10, 70, 125, 150)};
+    const Rects one{ClipRect(10, 70, 125, 150)};
     QTest::newRow("no quadrilateral") << 0 << one;
     QTest::newRow("a negative count") << -1 << one;
     QTest::newRow("more than 50") << 51 << one;
-    QTest::newRow("right of the page") << 1 << Rects{Rect(215, 70, 300, 150)};
-    QTest::newRow("above the page") << 1 << Rects{Rect(10, -90, 125, -10)};
-    QTest::newRow("a grid, then one off the page") << 2 << Rects{Rect(10, 70, 125, 150), Rect(10, 300, 125, 400)};
+    QTest::newRow("right of the page") << 1 << Rects{ClipRect(215, 70, 300, 150)};
+    QTest::newRow("above the page") << 1 << Rects{ClipRect(10, -90, 125, -10)};
+    QTest::newRow("a grid, then one off the page") << 2 << Rects{ClipRect(10, 70, 125, 150), ClipRect(10, 300, 125, 400)};
 }
 
 void tst_VR8SDKClipping::recordsThatMarkNothingAreRefused()
@@ -230,7 +166,7 @@ void tst_VR8SDKClipping::recordsThatMarkNothingAreRefused()
     QFETCH(Rects, rects);
     FeedAndCapture();
     // A good clipping first: a refused record leaves no result behind.
-    tVR8_ClipRects record = Record(Rects{Rect(10, 70, 125, 150)});
+    tVR8_ClipRects record = Record(Rects{ClipRect(10, 70, 125, 150)});
     QCOMPARE(VR8_ClippingChart(&record), int(VR8_OK));
     record = Record(rects);
     record.Count = count;
