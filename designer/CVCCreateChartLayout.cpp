@@ -42,20 +42,8 @@ enum PaperChild { ChildBarcode = 0, ChildPageSize = 1, ChildPageCount = 2 };
 
 constexpr int kCustomPageSize = 8;
 
-QTreeWidgetItem* NewItem(QTreeWidgetItem* parent, const QString& text, int key)
-{
-    auto* item = new QTreeWidgetItem(parent);
-    item->setText(0, text);
-    item->setData(0, Qt::UserRole, key);
-    return item;
-}
-
-int KeyOf(const QTreeWidgetItem* item)
-{
-    bool ok = false;
-    const int key = item ? item->data(0, Qt::UserRole).toInt(&ok) : KeyNone;
-    return ok ? key : KeyNone;
-}
+const auto NewItem = LayoutTreeEditor::NewItem;
+const auto KeyOf = LayoutTreeEditor::KindOf;
 } // namespace
 
 // --- building --------------------------------------------------------------

@@ -45,20 +45,8 @@ enum ItemKind {
 constexpr int kBarcodeDpi = 300;
 constexpr int kLengthEditorWidth = 100;
 
-QTreeWidgetItem* NewItem(QTreeWidgetItem* parent, const QString& text, int kind)
-{
-    auto* item = new QTreeWidgetItem(parent);
-    item->setText(0, text);
-    item->setData(0, Qt::UserRole, kind);
-    return item;
-}
-
-int KindOf(const QTreeWidgetItem* item)
-{
-    bool ok = false;
-    const int kind = item ? item->data(0, Qt::UserRole).toInt(&ok) : KindNone;
-    return ok ? kind : KindNone;
-}
+const auto NewItem = LayoutTreeEditor::NewItem;
+const auto KindOf = LayoutTreeEditor::KindOf;
 
 int ToInt(unsigned value)
 {
@@ -395,12 +383,18 @@ void CVCModifyChart::spinPatchCountColumnEditingFinished()
         PatchCountChanged(false, value);
 }
 
-void CVCModifyChart::SetSizeOrStep(bool width, bool size, int value)
+void CVCModifyChart::SizeOrStepFinished(bool width, bool size)
 {
+    const int kind = size ? (width ? KindPatchWidth : KindPatchHeight) : (width ? KindGapWidth : KindGapHeight);
+    const LayoutTreeEditor tree = LayoutTree();
+    const int value = FinishedLength(tree, ui->treeLayout, kind, size ? kPatchSizeMin : kPatchGapMin,
+                                     size ? kPatchSizeMax : kPatchGapMax);
+    if (value < 0)
+        return;
     int& patch = width ? m_layout.PatchWidth : m_layout.PatchHeight;
     int& step = width ? m_layout.PatchWidthGap : m_layout.PatchHeightGap;
-    const LayoutTreeEditor tree = LayoutTree();
     tree.SetLength(ui->treeLayout->currentItem(), value);
+    // Whichever was typed pulls the other: the size never exceeds its step.
     if (LayoutTreeEditor::SetSizeOrStep(patch, step, size, value)) {
         const int other = size ? (width ? KindGapWidth : KindGapHeight) : (width ? KindPatchWidth : KindPatchHeight);
         tree.SetLength(Item(other), value);
@@ -410,30 +404,22 @@ void CVCModifyChart::SetSizeOrStep(bool width, bool size, int value)
 
 void CVCModifyChart::spinPatchSizeWidthEditingFinished()
 {
-    const int value = FinishedLength(LayoutTree(), ui->treeLayout, KindPatchWidth, kPatchSizeMin, kPatchSizeMax);
-    if (value >= 0)
-        SetSizeOrStep(true, true, value);
+    SizeOrStepFinished(true, true);
 }
 
 void CVCModifyChart::spinPatchSizeHeightEditingFinished()
 {
-    const int value = FinishedLength(LayoutTree(), ui->treeLayout, KindPatchHeight, kPatchSizeMin, kPatchSizeMax);
-    if (value >= 0)
-        SetSizeOrStep(false, true, value);
+    SizeOrStepFinished(false, true);
 }
 
 void CVCModifyChart::spinPatchGapWidthEditingFinished()
 {
-    const int value = FinishedLength(LayoutTree(), ui->treeLayout, KindGapWidth, kPatchGapMin, kPatchGapMax);
-    if (value >= 0)
-        SetSizeOrStep(true, false, value);
+    SizeOrStepFinished(true, false);
 }
 
 void CVCModifyChart::spinPatchGapHeightEditingFinished()
 {
-    const int value = FinishedLength(LayoutTree(), ui->treeLayout, KindGapHeight, kPatchGapMin, kPatchGapMax);
-    if (value >= 0)
-        SetSizeOrStep(false, false, value);
+    SizeOrStepFinished(false, false);
 }
 
 // --- canvas gestures -------------------------------------------------------------
@@ -477,22 +463,23 @@ void CVCModifyChart::sliderZoomValueChanged(int value)
     CommonZoomValueChanged(value, ui->pushZoomSetting);
 }
 
-void CVCModifyChart::PushZoomIn()
+void CVCModifyChart::StepZoom(int steps)
 {
     QSlider* slider = ui->sliderZoom;
-    const int value = std::min(slider->value() + slider->singleStep(), slider->maximum());
+    const int value = std::clamp(slider->value() + steps * slider->singleStep(), slider->minimum(), slider->maximum());
     slider->setValue(value);
     ui->graphicsView->SetZoom(value);
     CommonZoomValueChanged(value, ui->pushZoomSetting);
 }
 
+void CVCModifyChart::PushZoomIn()
+{
+    StepZoom(1);
+}
+
 void CVCModifyChart::PushZoomOut()
 {
-    QSlider* slider = ui->sliderZoom;
-    const int value = std::max(slider->value() - slider->singleStep(), slider->minimum());
-    slider->setValue(value);
-    ui->graphicsView->SetZoom(value);
-    CommonZoomValueChanged(value, ui->pushZoomSetting);
+    StepZoom(-1);
 }
 
 void CVCModifyChart::showEvent(QShowEvent* event)

@@ -102,9 +102,12 @@ private:
     // The sheet of the layout; its patch array is new[] and the caller's.
     void CreateChartDefinitionData(tChartDefinitionData& sheet) const;
 
+    // Moves the zoom slider by steps of its single step, within its range.
+    void StepZoom(int steps);
     LayoutTreeEditor LayoutTree() const;
     QTreeWidgetItem* Item(int kind) const;
-    void SetSizeOrStep(bool width, bool size, int value);
+    // Applies a finished size (or step) editor of the width (or height).
+    void SizeOrStepFinished(bool width, bool size);
     void PatchCountChanged(bool rows, int value);
 
     Ui_ModifyChartDialog* ui;

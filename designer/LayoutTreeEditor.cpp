@@ -48,6 +48,21 @@ LayoutTreeEditor::LayoutTreeEditor(QTreeWidget* tree, int unit)
 {
 }
 
+QTreeWidgetItem* LayoutTreeEditor::NewItem(QTreeWidgetItem* parent, const QString& text, int kind)
+{
+    auto* item = new QTreeWidgetItem(parent);
+    item->setText(0, text);
+    item->setData(0, Qt::UserRole, kind);
+    return item;
+}
+
+int LayoutTreeEditor::KindOf(const QTreeWidgetItem* item)
+{
+    bool ok = false;
+    const int kind = item ? item->data(0, Qt::UserRole).toInt(&ok) : -1;
+    return ok ? kind : -1;
+}
+
 QString LayoutTreeEditor::NumberText(double value) const
 {
     return QString::number(value, 'f', GetUnitDecimals(static_cast<unsigned>(m_unit)));

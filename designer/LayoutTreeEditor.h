@@ -27,6 +27,11 @@ public:
 
     int GetUnit() const { return m_unit; }
 
+    // A new item under parent with its text in column 0 and its kind (what it
+    // shows or edits) under Qt::UserRole; the kind of an item, -1 for none.
+    static QTreeWidgetItem* NewItem(QTreeWidgetItem* parent, const QString& text, int kind);
+    static int KindOf(const QTreeWidgetItem* item);
+
     // A number in the display unit with the unit's decimals, without the unit.
     QString NumberText(double value) const;
     // A length in 0.01 mm as the tree shows it, for example "12.50 mm".

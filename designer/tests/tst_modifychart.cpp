@@ -4,10 +4,12 @@
 #include "CanvasMouse.h"
 #include "CDataBuffer.h"
 #include "CModel.h"
+#include "CVCCreateChart.h"
 #include "CVCEditChartGraphicsView.h"
 #include "CVCGraphicsPatch.h"
 #include "CVCModifyChart.h"
 #include "common/Units.h"
+#include "ui_CreateChartDialog.h"
 #include "ui_ModifyChartDialog.h"
 
 #include "VR8SDK.h"
@@ -81,6 +83,7 @@ private slots:
     void unchangedEditRedrawsNothing_data();
     void unchangedEditRedrawsNothing();
     void userEditsBeyondTheRangeAreTaken();
+    void designerKeepsValuesBeyondItsEditors();
     void inchLimitsStoreExactly_data();
     void inchLimitsStoreExactly();
     void gestureClamps_data();
@@ -427,6 +430,54 @@ void TestModifyChart::userEditsBeyondTheRangeAreTaken()
     QTest::keyClick(spin, Qt::Key_Return);
     QCOMPARE(dialog2->GetChartData().LeftTopX, 401);
     QCOMPARE(Item(*dialog2, KindX)->text(1), QStringLiteral("4.01 mm"));
+}
+
+void TestModifyChart::designerKeepsValuesBeyondItsEditors()
+{
+    // The designer's tree follows the same rule: an area left of the
+    // smallest X (as a stored chart or a turn may leave it) keeps its place
+    // when its editor is only visited.
+    tChartDefinitionDataSheets chart;
+    chart.ChartName = QStringLiteral("Beyond");
+    chart.SheetCount = 1;
+    chart.MeasurementDiameter = 1;
+    chart.Recog = 4;
+    chart.Sheets = new tChartDefinitionData[1]();
+    tChartDefinitionData& sheet = chart.Sheets[0];
+    sheet.Width = 21000;
+    sheet.Height = 29700;
+    sheet.AreaCount = 1;
+    sheet.AreaLayout[0] = { 1, 2, 2 };
+    sheet.AreaCoordinate[0] = { 100, 2000, 600, 600, 600, 600 };
+    sheet.PatchCount = 2;
+    sheet.PatchColors = new tChartDefinitionData::PatchColor[2]();
+    for (int i = 0; i < 2; ++i) {
+        sheet.PatchColors[i].ID = i + 1;
+        sheet.PatchColors[i].Column = i;
+        sheet.PatchColors[i].ColorSpace = ColorSpaceRGB;
+    }
+    CVCCreateChart designer(m_model.get(), CVCCreateChart::SaveModeModify, nullptr);
+    const bool loaded = designer.SetChartDefinitionData(chart);
+    FreeChart(chart);
+    QVERIFY(loaded);
+    designer.Prepare();
+    designer.show();
+    QTreeWidgetItem* x = designer.AreaItem(0)->child(0)->child(0);
+    QTreeWidget* tree = designer.GetForm()->treeLayout;
+    tree->setCurrentItem(x);
+    auto* spin = qobject_cast<QDoubleSpinBox*>(tree->itemWidget(x, 1));
+    QVERIFY(spin);
+    QCOMPARE(spin->value(), 4.0);  // clamped by the editor
+    spin->setFocus();
+    QTest::keyClick(spin, Qt::Key_Return);
+    QCOMPARE(designer.GetPages(CVCCreateChart::ListOriginal)[0].PatchArea[0].LeftTopX, 100);
+    QCOMPARE(x->text(1), QStringLiteral("1.00 mm"));
+    // Typing is an edit.
+    QLineEdit* line = spin->findChild<QLineEdit*>();
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("300.00 mm"));
+    QTest::keyClick(spin, Qt::Key_Return);
+    QCOMPARE(designer.GetPages(CVCCreateChart::ListOriginal)[0].PatchArea[0].LeftTopX, 30000);
 }
 
 void TestModifyChart::inchLimitsStoreExactly_data()
