@@ -922,12 +922,9 @@ void TestModifyPatchArea::rectangleAddsAnAreaThroughBothDialogs()
 void TestModifyPatchArea::clippingFindsThePrintedGrid()
 {
     VR8Sim_Reset();
-    TestChart page;
-    page.Barcode = false;
-    page.Areas = { TestArea { 4, 6, { 1500, 7500, 1500, 1500, 1800, 1800 } },
-                   TestArea { 3, 4, { 3000, 17000, 1200, 1200, 1500, 1500 } } };
-    for (int i = 0; i < 4 * 6 + 3 * 4; ++i)
-        page.Colours.push_back({ float(30 + (i * 37) % 180), float(30 + (i * 59) % 180), float(30 + (i * 83) % 180), 0 });
+    const TestGrid upper { 4, 6, 15, 18, 15, 75 };
+    const TestGrid lower { 3, 4, 12, 15, 30, 170 };
+    const TestChart page = GridsPage({ upper, lower });
     tSetting setting = m_model->GetSetting();
     setting.ConfirmChart = true;
     m_model->SetSetting(setting);
@@ -982,8 +979,8 @@ void TestModifyPatchArea::clippingFindsThePrintedGrid()
         QCOMPARE(patch.ID, 4 * 6 + 1 + i);
         QCOMPARE(Key(point.Area, point.Row, point.Column), Key(1, i / 4, i % 4));
         const QString where = QStringLiteral("row %1 column %2: %3, %4").arg(i / 4).arg(i % 4).arg(point.PositionX).arg(point.PositionY);
-        QVERIFY2(qAbs(point.PositionX - (3000 + 600 + 1500 * (i % 4))) <= tolerance, qPrintable(where));
-        QVERIFY2(qAbs(point.PositionY - (17000 + 600 + 1500 * (i / 4))) <= tolerance, qPrintable(where));
+        QVERIFY2(qAbs(point.PositionX - lower.CentreX(i % 4)) <= tolerance, qPrintable(where));
+        QVERIFY2(qAbs(point.PositionY - lower.CentreY(i / 4)) <= tolerance, qPrintable(where));
     }
 }
 
