@@ -916,9 +916,9 @@ void TestModifyPatchArea::rectangleAddsAnAreaThroughBothDialogs()
 
 // Through the simulated tray: a page of two printed grids is pre-scanned and
 // waits for confirmation (status 6).  The user deletes the points of the lower
-// grid and clips a rectangle round it: the VR-8 finds the grid again, with its
-// points at the printed patch centres.  A rectangle of bare paper finds
-// nothing and says so.
+// grid and clips a rectangle round it (beside one of bare paper): the VR-8
+// finds the grid again, with its points at the printed patch centres.  A
+// rectangle of bare paper alone finds nothing and says so.
 void TestModifyPatchArea::clippingFindsThePrintedGrid()
 {
     VR8Sim_Reset();
@@ -955,7 +955,13 @@ void TestModifyPatchArea::clippingFindsThePrintedGrid()
     QVERIFY(view->GetClipRects().isEmpty());
     QVERIFY(!clip->isEnabled() && !Button(dialog, "pushUndo")->isEnabled());
 
+    // Bare paper again, and with Control the rectangle round the lower grid:
+    // both go to the instrument in one record.
+    DrawRectangle(dialog, QRect(13000, 16000, 7000, 12000));
+    SendControl(view, true);
     DrawRectangle(dialog, QRect(2500, 16500, 7000, 5500));
+    SendControl(view, false);
+    QCOMPARE(view->GetClipRects().size(), 2);
     QVERIFY(clip->isEnabled());
     QTest::mouseClick(clip, Qt::LeftButton);
     QCOMPARE(errors, QList<int> { 29 });
