@@ -983,6 +983,10 @@ int CVR8Instrument::ClippingChart(const tVR8_ClipRects& rects)
     found.Width = VR8Camera::Units(width);
     found.Height = VR8Camera::Units(height);
     if (m_sheet.HasLayout) {
+        if (m_sheet.Layout.Width > 0 && m_sheet.Layout.Height > 0) {
+            found.Width = m_sheet.Layout.Width;
+            found.Height = m_sheet.Layout.Height;
+        }
         CVR8Clipping::FindAreas(m_sheet.Layout, boxes, found);
     } else if (m_sheet.Page && m_sheet.Page->Ink().size() == size_t(width) * size_t(height)) {
         found.Width = m_sheet.Page->WidthUnits();

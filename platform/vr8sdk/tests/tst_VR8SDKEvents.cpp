@@ -1057,6 +1057,7 @@ void tst_VR8SDKEvents::manualClipping()
     tVR8_ChartCoordinate coordinate{};
     QCOMPARE(VR8_GetPatchRecogResult(&found, &payload, nullptr, &coordinate), int(VR8_RESULT_NO_BARCODE));
     QCOMPARE(found, 0u);
+    QCOMPARE(coordinate.Width, 21000);
     QCOMPARE(coordinate.AreaCount, 1);
     QCOMPARE(coordinate.PatchCount, 6);
     QCOMPARE(coordinate.AreaCoordinate[0].LeftTopY, layout.AreaCoordinate[1].LeftTopY);
