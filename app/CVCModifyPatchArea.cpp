@@ -32,8 +32,7 @@ CVCModifyPatchArea::CVCModifyPatchArea(QWidget* parent, CModel* model, int measu
     if (m_measuredSheet < 0 || unsigned(m_measuredSheet) >= m_measure.SheetCount)
         m_measuredSheet = 0;
     SetComponents();
-    if (m_measure.Sheets && m_measure.SheetCount > 0)
-        ui->graphicsView->SetMeasuredPoint(m_measure.Sheets[m_measuredSheet]);
+    SetPatchArea(&m_measure, unsigned(m_measuredSheet));
 }
 
 CVCModifyPatchArea::~CVCModifyPatchArea()
@@ -111,6 +110,10 @@ void CVCModifyPatchArea::SetComponents()
     SetComponentsDialogButton();
     SetComponentsPage();
     SetComponentsZoom();
+    connect(ui->graphicsView, &CVCEditMeasuredPointGraphicsView::rectSelectedSingle, this,
+            &CVCModifyPatchArea::rectSelectedSingle);
+    connect(ui->graphicsView, &CVCEditMeasuredPointGraphicsView::rectSelectedMulti, this,
+            &CVCModifyPatchArea::rectSelectedMulti);
     connect(ui->graphicsView, &CVCEditMeasuredPointGraphicsView::rectSelectedClear, this,
             &CVCModifyPatchArea::rectSelectedClear);
 }
@@ -144,12 +147,13 @@ void CVCModifyPatchArea::SetComponentsDialogButton()
     connect(ui->pushRegisterChart, &QPushButton::clicked, this, &CVCModifyPatchArea::pushRegisterChart);
     connect(ui->pushStartMeasurement, &QPushButton::clicked, this, &CVCModifyPatchArea::pushStartMeasurement);
     connect(ui->pushCancel, &QPushButton::clicked, this, &CVCModifyPatchArea::pushCancel);
+    connect(ui->pushClipping, &QPushButton::clicked, this, &CVCModifyPatchArea::pushClippingChart);
+    connect(ui->pushAddMeasurePoint, &QPushButton::clicked, this, &CVCModifyPatchArea::pushAddMeasurePoint);
     connect(this, &CVCModifyPatchArea::pushClippingEnable, ui->pushClipping, &QWidget::setEnabled);
     connect(this, &CVCModifyPatchArea::pushAddMeasurePointEnable, ui->pushAddMeasurePoint, &QWidget::setEnabled);
     connect(this, &CVCModifyPatchArea::pushStartMeasurementEnable, ui->pushStartMeasurement, &QWidget::setEnabled);
     connect(this, &CVCModifyPatchArea::pushRegisterChartEnable, ui->pushRegisterChart, &QWidget::setEnabled);
-    // Adding a designed grid and clipping on the VR-8 are not offered yet:
-    // both buttons stay disabled.
+    // Both wait for a rectangle drawn on the sheet.
     emit pushClippingEnable(false);
     emit pushAddMeasurePointEnable(false);
     ControlButtonRegisterChartAndStartMeasurement();
@@ -245,8 +249,7 @@ FuncRetCode CVCModifyPatchArea::ApplyDeletions()
     // The copies no longer hold the deleted points and the kept ones are
     // regrouped: the commands must not be applied a second time.
     m_undoStack->clear();
-    if (const tMeasurementData* sheet = CurrentMeasuredSheet())
-        ui->graphicsView->SetMeasuredPoint(*sheet);
+    SetPatchArea(&m_measure, unsigned(m_measuredSheet));
     Clear();
     ControlButtonRegisterChartAndStartMeasurement();
     return result;
@@ -353,12 +356,6 @@ void CVCModifyPatchArea::pushRedo()
     ControlButtonRegisterChartAndStartMeasurement();
 }
 
-void CVCModifyPatchArea::rectSelectedClear()
-{
-    emit pushClippingEnable(false);
-    emit pushAddMeasurePointEnable(false);
-}
-
 void CVCModifyPatchArea::menuPageTriggered(QAction* action)
 {
     bool ok = false;
@@ -378,8 +375,7 @@ void CVCModifyPatchArea::menuPageTriggered(QAction* action)
     // The scene is redrawn below: the points deleted so far must go with
     // their commands first.
     m_undoStack->clear();
-    m_measuredSheet = index;
-    ui->graphicsView->SetMeasuredPoint(m_measure.Sheets[index]);
+    SetPatchArea(&m_measure, unsigned(index));
     ui->pushPageButton->setText(QStringLiteral("%1 / %2").arg(action->text()).arg(m_chart.SheetCount));
     if (index < actions.size())
         actions[index]->setChecked(true);

@@ -4,8 +4,11 @@
 
 #include "ChartRecords.h"
 #include "ResultCodes.h"
+#include "VR8SDK.h"
 
 #include <QList>
+
+#include <functional>
 
 class CModel;
 class QAction;
@@ -24,11 +27,37 @@ class CVCModifyPatchArea : public CVCDialog
     Q_OBJECT
 
 public:
+    // Results of appending areas to the page shown; nothing changes on any of them.
+    enum : FuncRetCode {
+        ErrorAddAreaCount = 404,    // a designed area would make the page hold more than 50 areas
+        ErrorClipAreaCount = 405,   // the areas the VR-8 found would make the page hold more than 50
+        ErrorClipInconsistent = 406 // the VR-8's areas, cells and points do not agree
+    };
+
     CVCModifyPatchArea(QWidget* parent, CModel* model, int measuredSheet, bool canMeasure);
     ~CVCModifyPatchArea() override;
 
     // Chart sheet index of the measured sheet shown.
     int GetMeasuredSheetNumber() const;
+
+    // Appends the areas the VR-8 found inside the drawn rectangles, with their
+    // measuring points, to the page and sheet shown.
+    FuncRetCode AppendChartMeasureArea(const tVR8_ChartCoordinate& coordinate,
+                                       const QList<tVR8_PatchMeasurePoint>& points);
+    // Appends a designed layout with a measuring point at every patch centre.
+    FuncRetCode AppendChartMeasureArea(const tChartDefinitionData& layout);
+
+    // Centre of patch `index` of a row or column starting at `start`, with
+    // patch size `size` and step `step`.
+    static unsigned CalculateMeasurePoint(unsigned start, unsigned index, unsigned size, unsigned step);
+    // A new patch in the colour space of new patches, at its initial value.
+    tChartDefinitionData::PatchColor CreatePatchColorData(unsigned id, unsigned area, unsigned row,
+                                                          unsigned column) const;
+    // A new measuring point at the centre of its cell, not measured.
+    tMeasurementData::tMeasureData CreateMeasureData(const tChartDefinitionData::tAreaCoordinate& place, unsigned id,
+                                                     unsigned area, unsigned row, unsigned column) const;
+    tMeasurementData::tMeasureData CreateMeasureData(const tVR8_ChartCoordinate::VR8_AreaCoordinate& place, unsigned id,
+                                                     unsigned area, unsigned row, unsigned column) const;
 
 signals:
     void pushClippingEnable(bool enable);
@@ -49,6 +78,10 @@ public slots:
     void menuPageTriggered(QAction* action);
     void menuZoomTriggered(QAction* action);
     void sliderZoomValueChanged(int value);
+    void pushClippingChart();
+    void pushAddMeasurePoint();
+    void rectSelectedSingle();
+    void rectSelectedMulti();
     void rectSelectedClear();
     void pushStartMeasurement();
 
@@ -77,10 +110,21 @@ private:
     void ControlButtonRedo();
     void ControlButtonRegisterChartAndStartMeasurement();
     void Clear();
-    void ShowSheet(unsigned sheet);
+    // Shows sheet `sheet` of `measure` on the canvas and makes it the sheet shown.
+    void SetPatchArea(tMeasurementDataSheets* measure, unsigned sheet);
+    // The number of areas the page shown has once the deletions in effect are applied.
+    unsigned AreaCountAfterDeletions() const;
+    // What both appends share: the new areas go after the page's own, every
+    // cell gets a patch with the next free ID and the sheet the measuring point
+    // `pointAt` gives, cells row by row.  The layouts are checked beforehand.
+    void AppendAreas(const tChartDefinitionData::tAreaLayout* layouts,
+                     const tChartDefinitionData::tAreaCoordinate* places, unsigned count,
+                     const std::function<tMeasurementData::tMeasureData(unsigned, unsigned, unsigned)>& pointAt);
+    // Scene units (physical screen pixels) to 0.01 mm.
+    static int SceneToChartX(double x);
+    static int SceneToChartY(double y);
     tChartDefinitionData* CurrentChartPage() const;
     tMeasurementData* CurrentMeasuredSheet() const;
-    void ShowError(FuncRetCode code);
 
     Ui_ModifyPatchAreaDialog* ui;
     CModel* m_model;

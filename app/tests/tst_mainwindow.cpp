@@ -29,11 +29,15 @@
 #include "CVCMainWindow.h"
 #include "CVCMeasuredPointGraphicsPatch.h"
 #include "CVCMeasuredPointGraphicsView.h"
+#include "COutputImage.h"
+#include "CVCEditMeasuredPointGraphicsView.h"
+#include "CVCModifyPatchArea.h"
 #include "CVCProgressMessage.h"
 #include "MessageTables.h"
 #include "ModalWatcher.h"
 #include "SpectralBlock.h"
 #include "VR8SDKSimulator.h"
+#include "VR8TestPage.h"
 #include "Vocabulary.h"
 #include "ui_MainWindow.h"
 
@@ -223,6 +227,8 @@ private slots:
     void spectralGraphLabelsFitTheDock();
     void cancelShowsTheSelectedMeasurementAgain_data();
     void cancelShowsTheSelectedMeasurementAgain();
+    void editMeasurementPoints_data();
+    void editMeasurementPoints();
 
 private:
     void Start();
@@ -244,6 +250,7 @@ void TestMainWindow::initTestCase()
     QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
     SetTranslate();
     SetTranslateError();
+    COutputImage::InitializeImageMagick(nullptr);
 }
 
 void TestMainWindow::Start()
@@ -980,6 +987,134 @@ void TestMainWindow::cancelShowsTheSelectedMeasurementAgain()
     QCOMPARE(m_model->GetSelectMeasurementData(&buffer), 0);
     QVERIFY(buffer && buffer->Sheets);
     QCOMPARE(buffer->Sheets[0].PatchCount, kPatches);
+    setting.ConfirmChart = false;
+    m_model->SetSetting(setting);
+}
+
+// "Edit measurement points" on a tray page pre-scanned by the simulated VR-8
+// that waits for confirmation (status 6): the editor runs in its own
+// application status; two points deleted, then Cancel keeps the sheet,
+// "Register Chart" stores the edited layout as a chart of the data list, and
+// "Measurement" measures the sheet without the deleted points.
+void TestMainWindow::editMeasurementPoints_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<int>("result");
+    QTest::newRow("Cancel") << "pushCancel" << 0;
+    QTest::newRow("Register Chart") << "pushRegisterChart" << 1;
+    QTest::newRow("Measurement") << "pushStartMeasurement" << 2;
+}
+
+void TestMainWindow::editMeasurementPoints()
+{
+    QFETCH(QString, ending);
+    QFETCH(int, result);
+    Ui_MainWindow* ui = m_window->GetForm();
+    QTemporaryDir trayDir;
+    QVERIFY(trayDir.isValid());
+    qputenv("MERVIK_VR8_TRAY", QFile::encodeName(trayDir.path()));
+    struct TrayGuard {
+        ~TrayGuard() { qunsetenv("MERVIK_VR8_TRAY"); }
+    } trayGuard;
+    tSetting setting = m_model->GetSetting();
+    setting.ConfirmChart = true;
+    m_model->SetSetting(setting);
+    StoreSimulatedUnit();
+    m_window->actionVR8ConnectTriggered(true);
+    QVERIFY(m_model->GetVR8ConnectStatus());
+
+    // A printed 3 x 3 grid of 15 mm patches, 20 mm apart, without QR code.
+    TestChart page;
+    page.Barcode = false;
+    page.Areas = { TestArea { 3, 3, { 2000, 6000, 1500, 1500, 2000, 2000 } } };
+    for (int i = 0; i < 9; ++i)
+        page.Colours.push_back({ float(40 + 20 * i), float(200 - 15 * i), 120.0f, 0.0f });
+    WritePage(page, QString(), QDir(trayDir.path()).filePath(QStringLiteral("grid.tif")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_model->IsCompletePremesurement(), 30000);
+    Drain();
+    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join(QLatin1Char('|'))));
+    QCOMPARE(ShownPoints(ui->graphicsViewMeasuredPoint), 9);
+    QVERIFY(ui->pushMeasuredPointModifyPatch->isEnabled());
+    const int charts = m_model->GetDesignationChart().size();
+
+    int editorResult = -1;
+    CModel::APP_STATUS statusWhileOpen = CModel::APP_STATUS_MAIN;
+    m_watcher->onDialog = [&](QDialog* shown) {
+        auto* editor = qobject_cast<CVCModifyPatchArea*>(shown);
+        if (!editor) {
+            shown->reject();
+            return;
+        }
+        statusWhileOpen = m_model->GetAppStatus();
+        auto* view = editor->findChild<CVCEditMeasuredPointGraphicsView*>(QStringLiteral("graphicsView"));
+        for (QGraphicsItem* item : view->scene()->items()) {
+            if (auto* point = dynamic_cast<CVCMeasuredPointGraphicsPatch*>(item)) {
+                int area = 0, row = 0, column = 0;
+                point->GetPosition(area, row, column);
+                point->setSelected(row == 0 && column < 2);
+            }
+        }
+        editor->findChild<QPushButton*>(QStringLiteral("pushDelete"))->click();
+        editor->findChild<QPushButton*>(ending)->click();
+        editorResult = editor->result();
+    };
+    ui->pushMeasuredPointModifyPatch->click();
+    Drain();
+    QVERIFY2(m_watcher->dialogs.contains(QStringLiteral("Edit Patch Area")), qPrintable(m_watcher->dialogs.join('|')));
+    QCOMPARE(editorResult, result);
+    QCOMPARE(int(statusWhileOpen), int(CModel::APP_STATUS_EDIT_POINTS));
+    QCOMPARE(int(m_model->GetAppStatus()), int(CModel::APP_STATUS_MAIN));
+
+    tMeasurementDataSheets* measure = nullptr;
+    if (result == 0) {
+        // Still waiting for confirmation, every point kept.
+        QVERIFY(m_model->IsCompletePremesurement());
+        QCOMPARE(m_model->GetSelectMeasurementData(&measure), 0);
+        QVERIFY(measure && measure->Sheets);
+        QCOMPARE(measure->Sheets[0].PatchCount, 9);
+        QCOMPARE(ShownPoints(ui->graphicsViewMeasuredPoint), 9);
+        QCOMPARE(m_model->GetDesignationChart().size(), charts);
+    } else if (result == 1) {
+        QCOMPARE(m_model->GetDesignationChart().size(), charts + 1);
+        const tChartDesigData& stored = m_model->GetDesignationChart().last();
+        QCOMPARE(stored.PatchCount, 7);
+        QCOMPARE(stored.MeasurementDiameter, 1);
+        QVERIFY(ChartRow(stored.Name));
+        QVERIFY(ui->pushEditChart->isEnabled());
+        QVERIFY(ui->pushMeasuredPointRestart->isEnabled());
+        QCOMPARE(ui->tabChartCanvas->currentIndex(), 0);
+    } else {
+        // The sheet is recognised again at the corrected points.  The layout
+        // found on a freeform sheet carries no design colours, so the
+        // instrument asks to confirm the colours; the user goes on.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->boxes.isEmpty(), 20000);
+        QCOMPARE(m_watcher->boxes.size(), 1);
+        QVERIFY2(m_watcher->boxes.first().startsWith(
+                     QStringLiteral("Patch color/density does not match selected defined chart.")),
+                 qPrintable(m_watcher->boxes.first()));
+        QCOMPARE(VR8Sim_LastRecognitionMode(), int(VR8_RECOG_COORDINATE));
+        QVERIFY(ui->actionVR8Restart->isEnabled());
+        ui->actionVR8Restart->trigger();
+        // Measured at the corrected points: seven, every one with its spectrum.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->IsMeasuring() && !m_model->IsCompletePremesurement(), 20000);
+        Drain();
+        QCOMPARE(m_watcher->boxes.size(), 1);
+        QCOMPARE(m_model->GetSelectMeasurementData(&measure), 0);
+        QVERIFY(measure && measure->Sheets);
+        const tMeasurementData& sheet = measure->Sheets[0];
+        QCOMPARE(sheet.PatchCount, 7);
+        int firstRow = 0;
+        for (int i = 0; i < sheet.PatchCount; ++i) {
+            const tMeasurementData::tMeasureData& point = sheet.MeasureData[i];
+            QVERIFY2(std::any_of(point.PreRadFactor.Value, point.PreRadFactor.Value + PRE_RAD_FACTOR_COUNT,
+                                 [](float v) { return v != 0.0f; }),
+                     qPrintable(QString::number(i)));
+            // The first row's centres lie 7.5 mm below its top at 60 mm.
+            firstRow += qAbs(point.PositionY - 6750) < 300 ? 1 : 0;
+        }
+        QCOMPARE(firstRow, 1);
+        QCOMPARE(m_model->GetDesignationChart().size(), charts);
+    }
     setting.ConfirmChart = false;
     m_model->SetSetting(setting);
 }
