@@ -1,5 +1,6 @@
 // The designer's records and spine: construction, pages, areas, the QR code, loading, building the stored chart and saving.
 #include "CVCCreateChart.h"
+#include "CVCCreateChartLimits.h"
 
 #include "CModel.h"
 #include "CVCEditChartGraphicsView.h"
@@ -26,6 +27,12 @@ static void InitDesignerResourceFile()
 {
     Q_INIT_RESOURCE(designer);
     Q_INIT_RESOURCE(designer_zoom);
+}
+
+void InitDesignerResources()
+{
+    static const bool resources = (InitDesignerResourceFile(), true);
+    Q_UNUSED(resources)
 }
 
 namespace {
@@ -56,8 +63,7 @@ CVCCreateChart::CVCCreateChart(CModel* model, SaveMode mode, QWidget* parent)
     , m_model(model)
     , m_saveMode(mode)
 {
-    static const bool resources = (InitDesignerResourceFile(), true);
-    Q_UNUSED(resources)
+    InitDesignerResources();
     qRegisterMetaType<CVCCreateChart::tPatch>("CVCCreateChart::Patch");
 
     const tSetting& setting = m_model->GetSetting();

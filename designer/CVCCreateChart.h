@@ -39,6 +39,7 @@ class QTreeWidgetItem;
 class QDoubleSpinBox;
 class QSpinBox;
 class UndoCommandPatch;
+class LayoutTreeEditor;
 class Ui_CreateChartDialog;
 struct tVR8_BarcodeData;
 class ColorEntry;
@@ -299,6 +300,8 @@ private:
     void FinishTransform();
     // Shows a length on a layout-tree item and in its open editor.
     void SetLayoutLengthFollowing(QTreeWidgetItem* item, int mm100);
+    // The shared editing of the layout tree, in the dialog's unit.
+    LayoutTreeEditor LayoutTree() const;
 
     // Layout editors.
     void SetComponentsLayoutInput(QTreeWidgetItem* item);

@@ -1,6 +1,7 @@
 // The designer's side of the editing canvas's gestures: areas moved and resized and the QR code moved, with their limits.
 #include "CVCCreateChart.h"
 #include "CVCCreateChartLimits.h"
+#include "LayoutTreeEditor.h"
 
 #include "CModel.h"
 #include "CVCEditChartGraphicsView.h"
@@ -9,16 +10,7 @@
 #include <QDoubleSpinBox>
 #include <QTreeWidget>
 
-#include <algorithm>
-
 using namespace DesignerLimits;
-
-namespace {
-int ClampedSum(int value, int offset, int minimum, int maximum)
-{
-    return static_cast<int>(std::clamp<qint64>(qint64(value) + offset, minimum, maximum));
-}
-}  // namespace
 
 void CVCCreateChart::SetComponentsChartViewGesture()
 {
@@ -30,30 +22,12 @@ void CVCCreateChart::SetComponentsChartViewGesture()
 
 void CVCCreateChart::ResizeLength(int& size, int& step, int delta)
 {
-    const int space = step - size;  // the white space between patches stays
-    size += delta;
-    step += delta;
-    if (size < kPatchSizeMin) {
-        size = kPatchSizeMin;
-        step = space + kPatchSizeMin;
-    } else if (size > kPatchSizeMax) {
-        size = kPatchSizeMax;
-        step = space + kPatchSizeMax;
-    }
-    if (step > kPatchGapMax) {
-        step = kPatchGapMax;
-        size = kPatchGapMax - space;
-    }
+    LayoutTreeEditor::ResizeLength(size, step, delta);
 }
 
 void CVCCreateChart::SetLayoutLengthFollowing(QTreeWidgetItem* item, int mm100)
 {
-    if (!item)
-        return;
-    SetComponentsLayoutText(item, mm100);
-    // An open editor shows the new value too.
-    if (auto* spin = qobject_cast<QDoubleSpinBox*>(ui->treeLayout->itemWidget(item, 1)))
-        spin->setValue(ComponentsLayoutText(item).toDouble());
+    LayoutTree().SetLengthFollowing(item, mm100);
 }
 
 void CVCCreateChart::AreaMoved(int areaNo, QSize size)
@@ -64,8 +38,10 @@ void CVCCreateChart::AreaMoved(int areaNo, QSize size)
         return;
     tChartData::tPatchArea& area = page->PatchArea[slot];
     // The page's own edges are no limit: only the designer's extremes are.
-    area.LeftTopX = ClampedSum(area.LeftTopX, size.width(), m_model->GetLeftTopXMin(), m_model->GetLeftTopXMax());
-    area.LeftTopY = ClampedSum(area.LeftTopY, size.height(), m_model->GetLeftTopYMin(), m_model->GetLeftTopYMax());
+    area.LeftTopX = LayoutTreeEditor::ClampedSum(area.LeftTopX, size.width(), m_model->GetLeftTopXMin(),
+                                                 m_model->GetLeftTopXMax());
+    area.LeftTopY = LayoutTreeEditor::ClampedSum(area.LeftTopY, size.height(), m_model->GetLeftTopYMin(),
+                                                 m_model->GetLeftTopYMax());
     QTreeWidgetItem* leftTop = AreaItem(slot) ? AreaItem(slot)->child(ChildLeftTop) : nullptr;
     if (leftTop) {
         SetLayoutLengthFollowing(leftTop->child(0), area.LeftTopX);
@@ -106,9 +82,10 @@ void CVCCreateChart::BarcodeMoved(QSize size)
     if (!page)
         return;
     auto& barcode = page->BarcodeCoordinate;
-    barcode.LeftTopX = ClampedSum(barcode.LeftTopX, size.width(), m_model->GetLeftTopXMin(), m_model->GetLeftTopXMax());
+    barcode.LeftTopX = LayoutTreeEditor::ClampedSum(barcode.LeftTopX, size.width(), m_model->GetLeftTopXMin(),
+                                                    m_model->GetLeftTopXMax());
     barcode.LeftTopY =
-        ClampedSum(barcode.LeftTopY, size.height(), m_model->GetLeftTopYMin(), m_model->GetLeftTopYMax());
+        LayoutTreeEditor::ClampedSum(barcode.LeftTopY, size.height(), m_model->GetLeftTopYMin(), m_model->GetLeftTopYMax());
     DisplayDataChartView(false);
     SetComponentsDialogButtonEnabled();
 }

@@ -1,6 +1,7 @@
 // The designer's layout tree: paper and area items, their editors with units and ranges, and the effect of each edit.
 #include "CVCCreateChart.h"
 #include "CVCCreateChartLimits.h"
+#include "LayoutTreeEditor.h"
 
 #include "CModel.h"
 #include "CVCChartGraphicsView.h"
@@ -41,20 +42,8 @@ enum PaperChild { ChildBarcode = 0, ChildPageSize = 1, ChildPageCount = 2 };
 
 constexpr int kCustomPageSize = 8;
 
-QTreeWidgetItem* NewItem(QTreeWidgetItem* parent, const QString& text, int key)
-{
-    auto* item = new QTreeWidgetItem(parent);
-    item->setText(0, text);
-    item->setData(0, Qt::UserRole, key);
-    return item;
-}
-
-int KeyOf(const QTreeWidgetItem* item)
-{
-    bool ok = false;
-    const int key = item ? item->data(0, Qt::UserRole).toInt(&ok) : KeyNone;
-    return ok ? key : KeyNone;
-}
+const auto NewItem = LayoutTreeEditor::NewItem;
+const auto KeyOf = LayoutTreeEditor::KindOf;
 } // namespace
 
 // --- building --------------------------------------------------------------
@@ -89,13 +78,8 @@ void CVCCreateChart::SetComponentsLayoutPaperLayout()
 void CVCCreateChart::SetComponentsLayoutPatchArea()
 {
     m_areaItemOffset = ui->treeLayout->topLevelItemCount();
-    const QString unit = GetUnitName(static_cast<unsigned>(m_unit));
-    const QString sizeRange = QStringLiteral("(%1 - %2 %3)")
-                                  .arg(ComponentsLayoutText(ConvertUnitDataFromMM(m_unit, kPatchSizeMin)),
-                                       ComponentsLayoutText(ConvertUnitDataFromMM(m_unit, kPatchSizeMax)), unit);
-    const QString gapRange = QStringLiteral("(%1 - %2 %3)")
-                                 .arg(ComponentsLayoutText(ConvertUnitDataFromMM(m_unit, kPatchGapMin)),
-                                      ComponentsLayoutText(ConvertUnitDataFromMM(m_unit, kPatchGapMax)), unit);
+    const QString sizeRange = LayoutTree().RangeText(kPatchSizeMin, kPatchSizeMax);
+    const QString gapRange = LayoutTree().RangeText(kPatchGapMin, kPatchGapMax);
     for (int slot = 0; slot < AreaSlots; ++slot) {
         auto* area = new QTreeWidgetItem(ui->treeLayout);
         area->setText(0, tr("Patch Area") + QLatin1Char(' ') + QString::number(slot + 1));
@@ -128,34 +112,36 @@ QTreeWidgetItem* CVCCreateChart::AreaItem(int slot) const
 
 // --- lengths as text -------------------------------------------------------
 
+LayoutTreeEditor CVCCreateChart::LayoutTree() const
+{
+    return LayoutTreeEditor(ui->treeLayout, m_unit);
+}
+
 QString CVCCreateChart::ComponentsLayoutText(double value) const
 {
-    return QString::number(value, 'f', GetUnitDecimals(static_cast<unsigned>(m_unit)));
+    return LayoutTree().NumberText(value);
 }
 
 QString CVCCreateChart::LengthText(int mm100) const
 {
-    return ComponentsLayoutText(ConvertUnitDataFromMM(static_cast<unsigned>(m_unit), mm100)) + QLatin1Char(' ')
-        + GetUnitName(static_cast<unsigned>(m_unit));
+    return LayoutTree().LengthText(mm100);
 }
 
 QString CVCCreateChart::ComponentsLayoutText(const QTreeWidgetItem* item)
 {
-    return item ? item->text(1).section(QLatin1Char(' '), 0, 0) : QString();
+    return LayoutTreeEditor::ItemNumber(item);
 }
 
 void CVCCreateChart::SetComponentsLayoutText(QTreeWidgetItem* item, int mm100) const
 {
-    if (item)
-        item->setText(1, LengthText(mm100));
+    LayoutTree().SetLength(item, mm100);
 }
 
 // --- showing the page ------------------------------------------------------
 
 void CVCCreateChart::RemoveItemEditor(QTreeWidgetItem* item)
 {
-    if (item && ui->treeLayout->itemWidget(item, 1))
-        ui->treeLayout->removeItemWidget(item, 1);
+    LayoutTree().RemoveEditor(item);
 }
 
 void CVCCreateChart::DisplayDataLayoutPaperLayout()
@@ -328,48 +314,24 @@ void CVCCreateChart::SetComponentsLayoutInput(QTreeWidgetItem* item)
 
 QDoubleSpinBox* CVCCreateChart::SetComponentsLayoutSpinBox(QTreeWidgetItem* item, double minimum, double maximum)
 {
-    auto* spin = new QDoubleSpinBox;
-    spin->setDecimals(GetUnitDecimals(static_cast<unsigned>(m_unit)));
-    spin->setSingleStep(GetUnitSingleStep(static_cast<unsigned>(m_unit)));
-    spin->setRange(minimum, maximum);
-    spin->setSuffix(QLatin1Char(' ') + GetUnitName(static_cast<unsigned>(m_unit)));
-    spin->setValue(ComponentsLayoutText(item).toDouble());
-    spin->setFixedWidth(150);
-    spin->selectAll();
-    ui->treeLayout->setItemWidget(item, 1, spin);
-    return spin;
+    return LayoutTree().OpenLengthEditor(item, minimum, maximum, 150);
 }
 
 QSpinBox* CVCCreateChart::SetComponentsLayoutSpinBox(QTreeWidgetItem* item, int minimum, int maximum)
 {
-    auto* spin = new QSpinBox;
-    spin->setRange(minimum, maximum);
-    spin->setValue(item->text(1).toInt());
-    spin->setFixedWidth(50);
-    spin->selectAll();
-    ui->treeLayout->setItemWidget(item, 1, spin);
-    return spin;
+    return LayoutTree().OpenCountEditor(item, minimum, maximum);
 }
 
 // --- edits -----------------------------------------------------------------
 
 int CVCCreateChart::FinishedLength(int minimum, int maximum)
 {
-    QTreeWidgetItem* item = ui->treeLayout->currentItem();
-    auto* spin = item ? qobject_cast<QDoubleSpinBox*>(ui->treeLayout->itemWidget(item, 1)) : nullptr;
-    if (!spin || ComponentsLayoutText(spin->value()) == ComponentsLayoutText(item))
-        return -1;
-    const int value = ConvertUnitDataToMM(static_cast<unsigned>(m_unit), spin->value(), minimum, maximum);
-    return std::clamp(value, minimum, maximum);
+    return LayoutTree().FinishedLength(minimum, maximum);
 }
 
 int CVCCreateChart::FinishedCount()
 {
-    QTreeWidgetItem* item = ui->treeLayout->currentItem();
-    auto* spin = item ? qobject_cast<QSpinBox*>(ui->treeLayout->itemWidget(item, 1)) : nullptr;
-    if (!spin || QString::number(spin->value()) == item->text(1))
-        return -1;
-    return spin->value();
+    return LayoutTree().FinishedCount();
 }
 
 void CVCCreateChart::comboPageSizeCurrentIndexChanged(int index)
@@ -507,19 +469,8 @@ void CVCCreateChart::SetSizeAndStep(bool width, bool size, int value)
     // A size never exceeds its step: whichever was typed pulls the other.
     QTreeWidgetItem* areaItem = AreaItem(m_selectSlot);
     QTreeWidgetItem* other = nullptr;
-    if (size) {
-        patch = value;
-        if (step < patch) {
-            step = patch;
-            other = areaItem->child(ChildPatchGap)->child(width ? 0 : 1);
-        }
-    } else {
-        step = value;
-        if (patch > step) {
-            patch = step;
-            other = areaItem->child(ChildPatchSize)->child(width ? 0 : 1);
-        }
-    }
+    if (LayoutTreeEditor::SetSizeOrStep(patch, step, size, value))
+        other = areaItem->child(size ? ChildPatchGap : ChildPatchSize)->child(width ? 0 : 1);
     SetComponentsLayoutText(ui->treeLayout->currentItem(), value);
     SetComponentsLayoutText(other, value);
     DisplayDataChartView(false);

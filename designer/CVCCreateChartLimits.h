@@ -1,6 +1,6 @@
 #pragma once
 
-// Limits, tree positions and the wait cursor that the designer's sources share.
+// Limits, tree positions, the resources and the wait cursor that the designer's sources share.
 
 #include <QWidget>
 
@@ -14,6 +14,10 @@ constexpr int kPatchSizeMax = 3000;
 constexpr int kPatchGapMin = 600;
 constexpr int kPatchGapMax = 3200;
 }  // namespace DesignerLimits
+
+// Loads the designer's pictures (tool and zoom icons) once; both dialogs of
+// the designer call it before their forms are built.
+void InitDesignerResources();
 
 // The wait cursor on a widget for the life of the object.
 class DesignerWaitCursor

@@ -394,12 +394,15 @@ FuncRetCode COutputImage::CreateBarcodeImage(Magick::Image& out, const tChartDef
     const FuncRetCode made = m_model->CreateBarcodeImage(file, payload);
     if (made != 0)
         return made;
-    const int margin = ConvertUnitDataFromPixel(UNIT_MM, m_model->GetBarcodeImageMargin(), PAGE_DPI);
-    const int pad = Pixels(1000 - margin);
-    const int side = m_model->GetBarcodeSize(payload) + 2 * pad;
     Magick::Image qr;
     qr.quiet(true);
     qr.read(QFile::encodeName(file).toStdString());
+    const int margin = ConvertUnitDataFromPixel(UNIT_MM, m_model->GetBarcodeImageMargin(), PAGE_DPI);
+    const int pad = Pixels(1000 - margin);
+    // The list of QR sizes knows no size for a payload longer than it lists (or when it could not be
+    // read): the block then follows the image itself, so that no module of the code is cut off.
+    const int image = int(std::max(qr.columns(), qr.rows()));
+    const int side = std::max(m_model->GetBarcodeSize(payload), image) + 2 * pad;
     Magick::Image block(Magick::Geometry(std::size_t(std::max(side, 1)), std::size_t(std::max(side, 1))),
                         Magick::Color("white"));
     block.quiet(true);

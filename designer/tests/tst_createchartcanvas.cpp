@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "CModel.h"
+#include "CanvasMouse.h"
 #include "CVCChartGraphicsPatch.h"
 #include "CVCEditChartGraphicsPatch.h"
 #include "CVCEditChartGraphicsView.h"
@@ -95,29 +96,6 @@ void TestCreateChartCanvas::canvasDrawsTheAreasAtTheirPlace()
 // --- canvas gestures --------------------------------------------------------
 
 namespace {
-// A move on the viewport with the given buttons held (QTest's own move only
-// places the cursor, which an offscreen platform ignores).
-void MoveMouse(QWidget* viewport, QPoint position, Qt::MouseButtons buttons)
-{
-    QMouseEvent event(QEvent::MouseMove, position, viewport->mapToGlobal(position), Qt::NoButton, buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(viewport, &event);
-}
-
-// A left-button drag on the view from one scene point to another.
-void Drag(QGraphicsView* view, QPointF from, QPointF to, bool hoverFirst = true)
-{
-    QWidget* viewport = view->viewport();
-    const QPoint start = view->mapFromScene(from);
-    const QPoint end = view->mapFromScene(to);
-    if (hoverFirst)
-        MoveMouse(viewport, start, Qt::NoButton);
-    QTest::mousePress(viewport, Qt::LeftButton, {}, start);
-    MoveMouse(viewport, (start + end) / 2, Qt::LeftButton);
-    MoveMouse(viewport, end, Qt::LeftButton);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
-}
-
 // The reported offset of a drag of `pixels` scene units.
 int Reported(double pixels, int dpi)
 {

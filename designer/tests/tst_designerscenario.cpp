@@ -15,8 +15,11 @@
 
 #include <functional>
 
+#include <tiffio.h>
+
 #include "CLanguage.h"
 #include "CModel.h"
+#include "CVCChartGraphicsView.h"
 #include "CVCCreateChart.h"
 #include "CVCMainWindow.h"
 #include "MessageTables.h"
@@ -95,6 +98,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void chartBuiltStoredListedAndRewritten();
+    void turnedPageBeyondTheEditorsLimits();
     void atTheStoreLimit();
 
 private:
@@ -323,6 +327,108 @@ void TestDesignerScenario::chartBuiltStoredListedAndRewritten()
     FreeChart(stored);
     QVERIFY(ChartRow(name));
     m_model->GetSetting().Unit = 0;
+}
+
+void TestDesignerScenario::turnedPageBeyondTheEditorsLimits()
+{
+    // A3+ portrait turned clockwise becomes a page wider than any page size allows, with its area far
+    // beyond the editors' largest X: the designer keeps that geometry, and the store, the chart canvas
+    // and the TIFF pages take it as it is.
+    Ui_MainWindow* main = m_window->GetForm();
+    m_model->GetSetting().Unit = 0;
+    tChartDefinitionDataSheets chart;
+    ClearChart(chart);
+    chart.ChartName = QStringLiteral("Turned wide");
+    chart.SheetCount = 1;
+    chart.MeasurementDiameter = 1;
+    chart.Barcode = 1;
+    chart.Recog = 4;
+    chart.Sheets = new tChartDefinitionData[1]();
+    tChartDefinitionData& sheet = chart.Sheets[0];
+    sheet.Width = 32900;
+    sheet.Height = 48300;
+    sheet.AreaCount = 1;
+    sheet.AreaLayout[0] = { 3, 4, 12 };
+    sheet.AreaCoordinate[0] = { 2000, 2000, 600, 600, 800, 800 };
+    sheet.BarcodeCoordinate = { 20000, 30000, 0, 0 };
+    sheet.PatchCount = 12;
+    sheet.PatchColors = new tChartDefinitionData::PatchColor[12]();
+    for (int i = 0; i < 12; ++i) {
+        auto& patch = sheet.PatchColors[i];
+        patch.ID = i + 1;
+        patch.Row = i / 4;
+        patch.Column = i % 4;
+        patch.ColorSpace = ColorSpaceRGB;
+        patch.ColorValue[0] = float(i * 20);
+        patch.ColorValue[1] = 128.0f;
+        patch.ColorValue[2] = float(255 - i * 20);
+    }
+    chart.ChartPatchCount = 12;
+    QCOMPARE(m_model->CreateDesignationChart(chart), 0);
+    FreeChart(chart);
+    const int fileID = m_model->GetDesignationChart().last().FileID;
+    QTreeWidgetItem* row = ChartRow(QStringLiteral("Turned wide"));
+    QVERIFY(row);
+    main->treeDesignation->setCurrentItem(row);
+    QVERIFY(main->pushEditChart->isEnabled());
+
+    bool turned = false;
+    bool opened = false;
+    QString failure;
+    m_watcher->answer = QMessageBox::Yes;
+    std::function<void(CVCCreateChart*)> turn = [&](CVCCreateChart* dialog) {
+        QTest::mouseClick(dialog->GetForm()->pushOriginalRotate, Qt::LeftButton);
+        const auto& page = dialog->GetPages(CVCCreateChart::ListOriginal)[0];
+        if (page.Width != 48300 || page.Height != 32900) {
+            failure = QStringLiteral("page %1 x %2").arg(page.Width).arg(page.Height);
+            dialog->reject();
+            return;
+        }
+        turned = true;
+        QTest::mouseClick(dialog->GetForm()->pushSave, Qt::LeftButton);
+    };
+    Drive(turn, opened);
+    QTest::mouseClick(main->pushEditChart, Qt::LeftButton);
+    QVERIFY2(turned, qPrintable(failure));
+    QCOMPARE(m_model->GetAppStatus(), CModel::APP_STATUS_MAIN);
+
+    tChartDefinitionDataSheets stored;
+    ClearChart(stored);
+    QCOMPARE(m_model->ReadDesignationChart(stored, fileID), 0);
+    QCOMPARE(stored.Sheets[0].Width, 48300);
+    QCOMPARE(stored.Sheets[0].Height, 32900);
+    const auto& area = stored.Sheets[0].AreaCoordinate[0];
+    // The top rows now stand at the right: X = page height - (Y + area height).
+    QCOMPARE(area.LeftTopX, 48300 - (2000 + 2 * 800 + 600));
+    QVERIFY(area.LeftTopX > m_model->GetLeftTopXMax());
+    QCOMPARE(stored.Sheets[0].AreaLayout[0].RowCount, 4);
+    QCOMPARE(stored.Sheets[0].AreaLayout[0].ColumnCount, 3);
+    QCOMPARE(stored.Sheets[0].PatchCount, 12u);
+
+    // The data list shows it and its page is drawn with every patch.
+    main->treeDesignation->setCurrentItem(ChartRow(QStringLiteral("Turned wide")));
+    QCoreApplication::processEvents();
+    CVCChartGraphicsView* canvas = main->graphicsViewChartLayout;
+    QVERIFY(canvas->scene());
+    QVERIFY(canvas->scene()->items().size() >= 12);
+    QVERIFY(canvas->sceneRect().width() > canvas->sceneRect().height());
+
+    // One landscape page at 300 pixels per inch, nothing cut short.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QCOMPARE(m_model->OutputFileChartDataTiff(dir.filePath(QStringLiteral("turned.tiff")), stored), 0);
+    FreeChart(stored);
+    const QString page = dir.filePath(QStringLiteral("turned_001.tiff"));
+    QVERIFY(QFile::exists(page));
+    TIFF* tiff = TIFFOpen(QFile::encodeName(page).constData(), "r");
+    QVERIFY(tiff);
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    TIFFClose(tiff);
+    QCOMPARE(width, std::uint32_t(48300 * 300 / 2540));
+    QCOMPARE(height, std::uint32_t(32900 * 300 / 2540));
 }
 
 void TestDesignerScenario::atTheStoreLimit()

@@ -81,12 +81,16 @@ private slots:
     void failures_data();
     void failures();
     void barcodeFailureKept();
+    void barcodeWithoutSizeList_data();
+    void barcodeWithoutSizeList();
     void isBlankPatch_data();
     void isBlankPatch();
     void scannedSheets();
 
 private:
     QString Path(const QString& name) const { return m_dir->filePath(name); }
+    // The fixture's model, its reference lists read and the settings' extra inks named.
+    void MakeModel();
 
     QStringList m_arguments { QStringLiteral("Mervik") };
     std::unique_ptr<CModel> m_model;
@@ -97,6 +101,11 @@ void tst_ChartTiff::initTestCase()
 {
     COutputImage::InitializeImageMagick("tst_charttiff");
     VR8Sim_Reset();
+    MakeModel();
+}
+
+void tst_ChartTiff::MakeModel()
+{
     m_model.reset(new CModel(nullptr, &m_arguments));
     QVERIFY(FuncSucceeded(m_model->Initialize()));
     QList<tSetting::Channel>& channels = m_model->GetSetting().Channels;
@@ -108,6 +117,8 @@ void tst_ChartTiff::initTestCase()
 
 void tst_ChartTiff::init()
 {
+    if (!m_model)
+        MakeModel();
     VR8Sim_ClearFailures();
     m_model->GetSetting().TiffBitDepth = 0;
     m_dir.reset(new QTemporaryDir);
@@ -376,6 +387,36 @@ void tst_ChartTiff::barcodeFailureKept()
     QVERIFY(ReadTiffPage(Path("q_002.tiff")).Read);
     QVERIFY(ReadTiffPage(Path("q_003.tiff")).Read);
     FreeChart(chart);
+}
+
+void tst_ChartTiff::barcodeWithoutSizeList_data()
+{
+    QTest::addColumn<int>("colorSpace");
+    QTest::newRow("RGB") << 1;
+    QTest::newRow("CMYK") << 2;
+    QTest::newRow("6 inks") << 4;
+}
+
+void tst_ChartTiff::barcodeWithoutSizeList()
+{
+    // A model whose reference lists were never read knows no QR size: the QR block still holds the whole
+    // code, which a reader decodes, instead of a block cut down to its white border.
+    QFETCH(int, colorSpace);
+    m_model.reset();
+    {
+        CModel bare(nullptr, &m_arguments);
+        tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, colorSpace, 3, 4, 2, 1);
+        QCOMPARE(bare.GetBarcodeSize(CreateBarcodeData(chart, 1)), 0);
+        QCOMPARE(bare.OutputFileChartDataTiff(Path("s.tiff"), chart), FuncRetCode(0));
+        const TiffPage page = ReadTiffPage(Path("s_002.tiff"));
+        QVERIFY(page.Read);
+        tVR8_BarcodeData decoded {};
+        QCOMPARE(VR8Sim_ParseBarcodeText(DecodeCorner(page, colorSpace).constData(), &decoded), 0);
+        QCOMPARE(decoded.SheetNumber, 2);
+        QCOMPARE(decoded.SheetCount, 2);
+        FreeChart(chart);
+    }
+    // The next test's init makes the fixture's model again.
 }
 
 void tst_ChartTiff::isBlankPatch_data()

@@ -143,8 +143,13 @@ void TestVR8Tray::initTestCase()
 
 void TestVR8Tray::init()
 {
-    // Measured sheets are saved into the store's data group.
+    // Measured sheets are saved into the store's data group.  The model starts as the program's does, with
+    // its reference lists (the QR sizes of the pages' QR blocks) and a store of its own: an earlier test's
+    // chart of the same name would otherwise be the one a QR code finds.
+    QVERIFY(QDir(GetHomeDirectory()).removeRecursively());
     QVERIFY(StartModel(m_model, m_tray));
+    QCOMPARE(m_model->Initialize(), 0);
+    m_model->GetSetting().Environment = QStringLiteral("Data");
     m_errors.clear();
     m_statuses.clear();
     m_patchesShown = 0;
@@ -408,24 +413,28 @@ void TestVR8Tray::programPagesOfAStoredChart_data()
 {
     QTest::addColumn<int>("colorSpace");
     QTest::addColumn<int>("bitsChoice");
-    QTest::addColumn<unsigned>("sheets");
-    QTest::addColumn<bool>("reverse");
-    QTest::newRow("RGB 8 bit") << 1 << 0 << 1u << false;
-    QTest::newRow("CMYK 16 bit") << 2 << 1 << 1u << false;
-    QTest::newRow("6 inks 16 bit") << 4 << 1 << 1u << false;
-    QTest::newRow("two CMYK pages in order") << 2 << 0 << 2u << false;
-    QTest::newRow("two CMYK pages in reverse order") << 2 << 0 << 2u << true;
+    QTest::addColumn<QString>("order"); // the sheet numbers in the order the pages are laid into the tray
+    QTest::newRow("RGB 8 bit") << 1 << 0 << "1";
+    QTest::newRow("CMYK 16 bit") << 2 << 1 << "1";
+    QTest::newRow("6 inks 16 bit") << 4 << 1 << "1";
+    QTest::newRow("two CMYK pages in order") << 2 << 0 << "1 2";
+    QTest::newRow("two CMYK pages in reverse order") << 2 << 0 << "2 1";
+    QTest::newRow("three CMYK pages in the order 2, 1, 3") << 2 << 0 << "2 1 3";
+    QTest::newRow("three RGB pages in the order 2, 3, 1") << 1 << 0 << "2 3 1";
 }
 
 void TestVR8Tray::programPagesOfAStoredChart()
 {
-    // The program's own TIFF pages of a stored QR chart, laid into the tray: each is matched to the chart
-    // by its QR code and measured into one measurement, every sheet on its own page, with the colours
-    // printed there.
+    // The program's own TIFF pages of a stored QR chart, laid into the tray in any order: the first one's
+    // QR code names the chart and its sheet, the later ones are matched to the run by theirs, and all
+    // are measured into one measurement, every sheet on its own page, with the colours printed there.
     QFETCH(int, colorSpace);
     QFETCH(int, bitsChoice);
-    QFETCH(unsigned, sheets);
-    QFETCH(bool, reverse);
+    QFETCH(QString, order);
+    QList<unsigned> numbers;
+    for (const QString& number : order.split(QLatin1Char(' ')))
+        numbers << number.toUInt();
+    const unsigned sheets = unsigned(numbers.size());
     tChartDefinitionDataSheets definition = ProgramChart(colorSpace, sheets);
     QCOMPARE(m_model->GetDocumentData()->CreateDesignationChart(definition, false), 0);
     const int chartID = m_model->GetDocumentData()->GetDesignationChart().last().FileID;
@@ -434,19 +443,18 @@ void TestVR8Tray::programPagesOfAStoredChart()
     QVERIFY(QDir(pages).removeRecursively() && QDir().mkpath(pages));
     QCOMPARE(m_model->OutputFileChartDataTiff(pages + QStringLiteral("/chart.tiff"), definition), 0);
     QVERIFY(SelectLikeTheWindow(chartID));
+    QSignalSpy found(m_model, &CModel::FindDesignationChartFound);
     QVERIFY(ConnectSimulator(m_model));
     // The pages go in one by one, each once the one before it is measured.
     const int patches = int(definition.Sheets[0].PatchCount);
-    for (unsigned i = 0; i < sheets; ++i) {
-        const unsigned s = reverse ? sheets - 1 - i : i;
+    for (int i = 0; i < numbers.size(); ++i) {
+        const unsigned s = numbers[i] - 1;
         const QString page = pages + QStringLiteral("/chart_%1.tiff").arg(s + 1, 3, 10, QLatin1Char('0'));
         const QString name = QStringLiteral("sheet%1.tiff").arg(s + 1);
         QVERIFY(QFile::copy(page, QDir(m_tray).filePath(QStringLiteral(".") + name)));
         QVERIFY(QFile::rename(QDir(m_tray).filePath(QStringLiteral(".") + name), QDir(m_tray).filePath(name)));
-        const int expected = patches * int(i + 1);
+        const int expected = patches * (i + 1);
         const bool finished = WaitForSheet(expected, 30000);
-        QEXPECT_FAIL("two CMYK pages in reverse order",
-                     "a later sheet of a stored QR chart fed first stays in pre-scanning", Abort);
         QVERIFY2(finished, qPrintable(QStringLiteral("sheet %1: patches shown %2, statuses %3")
                                           .arg(s + 1)
                                           .arg(m_patchesShown)
@@ -459,10 +467,27 @@ void TestVR8Tray::programPagesOfAStoredChart()
         QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
     }
     QCOMPARE(m_patchesShown, patches * int(sheets));
+    // Only the first page's QR code looked for the chart, and it named that page's sheet: the later pages
+    // belonged to the run.
+    QCOMPARE(found.count(), 1);
+    QCOMPARE(found[0].value(0).toInt(), chartID);
+    QCOMPARE(found[0].value(1).toInt(), int(numbers[0] - 1));
     tMeasurementDataSheets* measure = nullptr;
     m_model->GetSelectMeasurementData(&measure);
     QVERIFY(measure);
     QCOMPARE(measure->SheetCount, sheets);
+    QSet<int> pagesMeasured;
+    for (unsigned m = 0; m < measure->SheetCount; ++m) {
+        QVERIFY(measure->Sheets[m].Page >= 1 && unsigned(measure->Sheets[m].Page) <= sheets);
+        pagesMeasured.insert(measure->Sheets[m].Page);
+    }
+    QCOMPARE(unsigned(pagesMeasured.size()), sheets);
+    // The stored measurement holds its sheets in page order, each with the colours of its own page.
+    int measureID = 0;
+    m_model->GetSelectFileID(&measureID, nullptr);
+    tMeasurementDataSheets stored;
+    QCOMPARE(m_model->GetDocumentData()->ReadDesignationMeasure(stored, measureID, chartID), 0);
+    QCOMPARE(stored.SheetCount, sheets);
     // The extra inks as the settings name them, which the page's resources carry.
     std::vector<float> inkLabs;
     for (int k = 4; k < 8; ++k) {
@@ -472,12 +497,10 @@ void TestVR8Tray::programPagesOfAStoredChart()
     double sum = 0.0;
     double worst = 0.0;
     int counted = 0;
-    QSet<int> pagesMeasured;
-    for (unsigned m = 0; m < measure->SheetCount; ++m) {
-        const tMeasurementData& sheet = measure->Sheets[m];
-        QVERIFY(sheet.Page >= 1 && unsigned(sheet.Page) <= sheets);
-        pagesMeasured.insert(sheet.Page);
-        const tChartDefinitionData& designed = definition.Sheets[sheet.Page - 1];
+    for (unsigned m = 0; m < stored.SheetCount; ++m) {
+        const tMeasurementData& sheet = stored.Sheets[m];
+        QCOMPARE(sheet.Page, int(m + 1));
+        const tChartDefinitionData& designed = definition.Sheets[m];
         QCOMPARE(sheet.MeasuredCount, patches);
         for (int p = 0; p < sheet.PatchCount; ++p) {
             const auto& entry = sheet.MeasureData[p];
@@ -503,7 +526,7 @@ void TestVR8Tray::programPagesOfAStoredChart()
             ++counted;
         }
     }
-    QCOMPARE(unsigned(pagesMeasured.size()), sheets);
+    FreeMeasure(stored);
     const double mean = sum / counted;
     qInfo("program's pages: dE*ab (M1, D50, 2 degrees) mean %.2f, worst %.2f", mean, worst);
     if (colorSpace == 1) {
