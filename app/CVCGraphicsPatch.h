@@ -70,4 +70,8 @@ private:
     friend class CVCGraphicsView;
     // The canvas that relays this item's signals, set when it connects it.
     CVCGraphicsView* m_indexOwner = nullptr;
+    // Its place in the canvas's index: the next item at the same chart
+    // position, and its slot in the canvas's list of items.
+    CVCGraphicsPatch* m_nextAtPlace = nullptr;
+    int m_indexSlot = -1;
 };

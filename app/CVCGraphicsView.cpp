@@ -37,8 +37,7 @@ CVCGraphicsView::~CVCGraphicsView()
 {
     // Items that outlive the canvas (in a scene of someone else's) must not
     // report to it any more.
-    ForEachPatchItem([](CVCGraphicsPatch* item) { item->m_indexOwner = nullptr; });
-    m_patchIndex.clear();
+    ForgetAllPatchItems();
     // A scene of the canvas's own goes now, while the canvas is still whole.
     QGraphicsScene* own = scene();
     if (own != nullptr && own->parent() == this)
@@ -135,8 +134,7 @@ void CVCGraphicsView::Reset()
     QGraphicsRectItem* origin = scene()->addRect(QRectF());
     setSceneRect(origin->boundingRect());
     // Items kept off the scene by someone else leave the canvas with the page.
-    ForEachPatchItem([](CVCGraphicsPatch* item) { item->m_indexOwner = nullptr; });
-    m_patchIndex.clear();
+    ForgetAllPatchItems();
     scene()->clear();
 }
 
@@ -215,7 +213,14 @@ void CVCGraphicsView::ConnectPatchItem(CVCGraphicsPatch* item)
     int row = 0;
     int column = 0;
     item->GetPosition(area, row, column);
-    m_patchIndex.insert(PositionKey(area, row, column), item);
+    if (CVCGraphicsPatch** cell = GrowToPlace(area, row, column)) {
+        item->m_nextAtPlace = *cell;
+        *cell = item;
+    } else {
+        m_patchOverflow.insert(PositionKey(area, row, column), item);
+    }
+    item->m_indexSlot = static_cast<int>(m_patchItems.size());
+    m_patchItems.push_back(item);
     item->m_indexOwner = this;
 }
 
@@ -225,7 +230,90 @@ void CVCGraphicsView::ForgetPatchItem(CVCGraphicsPatch* item)
     int row = 0;
     int column = 0;
     item->GetPosition(area, row, column);
-    m_patchIndex.remove(PositionKey(area, row, column), item);
+    bool unlinked = false;
+    if (area >= 0 && std::size_t(area) < m_placeGrids.size() && row >= 0 && column >= 0) {
+        PlaceGrid& grid = m_placeGrids[std::size_t(area)];
+        const std::size_t index = std::size_t(row) * std::size_t(grid.width) + std::size_t(column);
+        if (column < grid.width && index < grid.cells.size()) {
+            for (CVCGraphicsPatch** link = &grid.cells[index]; *link != nullptr; link = &(*link)->m_nextAtPlace) {
+                if (*link == item) {
+                    *link = item->m_nextAtPlace;
+                    unlinked = true;
+                    break;
+                }
+            }
+        }
+    }
+    if (!unlinked)
+        m_patchOverflow.remove(PositionKey(area, row, column), item);
+    // The last item takes the slot of the one that goes.
+    const std::size_t slot = std::size_t(item->m_indexSlot);
+    if (slot < m_patchItems.size() && m_patchItems[slot] == item) {
+        m_patchItems[slot] = m_patchItems.back();
+        m_patchItems[slot]->m_indexSlot = static_cast<int>(slot);
+        m_patchItems.pop_back();
+    }
+    item->m_nextAtPlace = nullptr;
+    item->m_indexSlot = -1;
+    item->m_indexOwner = nullptr;
+}
+
+void CVCGraphicsView::ForgetAllPatchItems()
+{
+    for (CVCGraphicsPatch* item : m_patchItems) {
+        item->m_indexOwner = nullptr;
+        item->m_nextAtPlace = nullptr;
+        item->m_indexSlot = -1;
+    }
+    m_patchItems.clear();
+    m_placeGrids.clear();
+    m_patchOverflow.clear();
+}
+
+CVCGraphicsPatch* CVCGraphicsView::FirstPatchItemAt(int area, int row, int column) const
+{
+    if (area < 0 || std::size_t(area) >= m_placeGrids.size() || row < 0 || column < 0)
+        return nullptr;
+    const PlaceGrid& grid = m_placeGrids[std::size_t(area)];
+    const std::size_t index = std::size_t(row) * std::size_t(grid.width) + std::size_t(column);
+    return column < grid.width && index < grid.cells.size() ? grid.cells[index] : nullptr;
+}
+
+CVCGraphicsPatch* CVCGraphicsView::NextAtPlace(const CVCGraphicsPatch* item)
+{
+    return item->m_nextAtPlace;
+}
+
+CVCGraphicsPatch** CVCGraphicsView::GrowToPlace(int area, int row, int column)
+{
+    if (area < 0 || area >= CHART_AREA_MAX || row < 0 || column < 0)
+        return nullptr;
+    // A grid stays within a few cells per item: a place far beyond the
+    // others would make it mostly empty.
+    const std::size_t limit = std::max<std::size_t>(std::size_t(1) << 16, 8 * (m_patchItems.size() + 1));
+    if (std::size_t(area) >= m_placeGrids.size())
+        m_placeGrids.resize(std::size_t(area) + 1);
+    PlaceGrid& grid = m_placeGrids[std::size_t(area)];
+    const std::size_t rows = grid.width > 0 ? grid.cells.size() / std::size_t(grid.width) : 0;
+    std::size_t width = std::size_t(grid.width);
+    if (std::size_t(column) >= width)
+        width = std::max(std::size_t(column) + 1, 2 * width);  // widened in steps, so rows move seldom
+    const std::size_t neededRows = std::max(rows, std::size_t(row) + 1);
+    if (width > limit || neededRows > limit / width)
+        return nullptr;
+    if (width != std::size_t(grid.width)) {
+        std::vector<CVCGraphicsPatch*> cells(rows * width, nullptr);
+        for (std::size_t r = 0; r < rows; ++r) {
+            std::copy(grid.cells.begin() + std::ptrdiff_t(r * std::size_t(grid.width)),
+                      grid.cells.begin() + std::ptrdiff_t((r + 1) * std::size_t(grid.width)),
+                      cells.begin() + std::ptrdiff_t(r * width));
+        }
+        grid.cells.swap(cells);
+        grid.width = static_cast<int>(width);
+    }
+    if (grid.cells.size() < neededRows * width)
+        grid.cells.resize(neededRows * width, nullptr);
+    return &grid.cells[std::size_t(row) * width + std::size_t(column)];
 }
 
 void CVCGraphicsView::DispatchPatchColor(ChartDefinitionData::PatchColor patchColor)

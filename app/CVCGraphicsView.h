@@ -7,6 +7,9 @@
 #include <QList>
 #include <QMultiHash>
 
+#include <cstddef>
+#include <vector>
+
 class CVCGraphicsPatch;
 class QGraphicsPixmapItem;
 
@@ -85,16 +88,20 @@ protected:
     template <typename F>
     void ForEachPatchItemAt(int area, int row, int column, F f) const
     {
+        for (CVCGraphicsPatch* item = FirstPatchItemAt(area, row, column); item != nullptr; item = NextAtPlace(item))
+            f(item);
+        if (m_patchOverflow.isEmpty())
+            return;
         const quint64 key = PositionKey(area, row, column);
-        for (auto it = m_patchIndex.constFind(key); it != m_patchIndex.cend() && it.key() == key; ++it)
+        for (auto it = m_patchOverflow.constFind(key); it != m_patchOverflow.cend() && it.key() == key; ++it)
             f(it.value());
     }
     // Calls f(item) for every connected patch item.
     template <typename F>
     void ForEachPatchItem(F f) const
     {
-        for (auto it = m_patchIndex.cbegin(); it != m_patchIndex.cend(); ++it)
-            f(it.value());
+        for (std::size_t i = 0; i < m_patchItems.size(); ++i)
+            f(m_patchItems[i]);
     }
     // Adds an 8-bit grey image (width x height bytes, row after row) scaled
     // to targetWidth x targetHeight at the origin.  The bytes are read where
@@ -113,9 +120,30 @@ private:
     friend class CVCGraphicsPatch;
     // Called by a connected patch item that is being destroyed.
     void ForgetPatchItem(CVCGraphicsPatch* item);
+    // Lets every connected item go and empties the index.
+    void ForgetAllPatchItems();
+
+    // The position index.  A patch item sits in its area's grid of places,
+    // row by row, where a cell holds the first item at the place and each
+    // item the next (the grid is a plain array: one look-up costs the same on
+    // a page of 50 patches as on one of 5000).  A place the grid cannot take
+    // cheaply (an area beyond the chart's, or a place far off the others)
+    // goes to the overflow table instead.
+    struct PlaceGrid
+    {
+        int width = 0;  // places per row
+        std::vector<CVCGraphicsPatch*> cells;
+    };
+    CVCGraphicsPatch* FirstPatchItemAt(int area, int row, int column) const;
+    static CVCGraphicsPatch* NextAtPlace(const CVCGraphicsPatch* item);
+    // The grid cell of the place, the grid grown to it; nullptr where the
+    // place is for the overflow table.
+    CVCGraphicsPatch** GrowToPlace(int area, int row, int column);
 
     int m_dpiX;
     int m_dpiY;
     QList<tSetting::Channel> m_channels;
-    QMultiHash<quint64, CVCGraphicsPatch*> m_patchIndex;
+    std::vector<CVCGraphicsPatch*> m_patchItems;  // every connected item (its m_indexSlot)
+    std::vector<PlaceGrid> m_placeGrids;          // by area
+    QMultiHash<quint64, CVCGraphicsPatch*> m_patchOverflow;
 };

@@ -148,15 +148,27 @@ BENCHMARK(DuplicateCheck)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildRecord)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(IdEdit)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
+// The event loop's turn after a click: the scene polishes the items a redraw
+// added.  Until it does, the scene keeps them in a list that grows with every
+// redraw and that it searches for each item it deletes, so operations that
+// redraw the page run it as the program's loop would between two clicks.
+void RunEventLoopTurn()
+{
+    QCoreApplication::processEvents();
+}
+
 // Times opening the "Scramble" tab (copy, scramble, draw); going back is not timed.
 void TimeScrambleTab(benchmark::State& state, tChartDefinitionDataSheets chart)
 {
     auto dialog = OpenDesigner(chart);
     QTabWidget* tabs = dialog->GetForm()->tabChartCanvas;
+    RunEventLoopTurn();
     for (auto _ : state) {
         tabs->setCurrentIndex(1);
+        RunEventLoopTurn();
         state.PauseTiming();
         tabs->setCurrentIndex(0);
+        RunEventLoopTurn();
         state.ResumeTiming();
     }
     FreeChart(chart);
@@ -188,8 +200,11 @@ void Rotate(benchmark::State& state)
 {
     tChartDefinitionDataSheets chart = MakeChart(static_cast<int>(state.range(0)), kRows, kColumns, true);
     auto dialog = OpenDesigner(chart);
-    for (auto _ : state)
+    RunEventLoopTurn();
+    for (auto _ : state) {
         dialog->pushRotateClicked();
+        RunEventLoopTurn();
+    }
     FreeChart(chart);
 }
 

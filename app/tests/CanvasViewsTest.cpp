@@ -89,6 +89,7 @@ private slots:
     void scanIsDrawnUnderThePage();
     void patchesFollowTheGridWithGaps();
     void patchColourReachesOnlyItsPosition();
+    void patchIndexKeepsFarPlacesAndForgetsDeletedItems();
     void patchMeasureColour_data();
     void patchMeasureColour();
     void displayModeThroughSignal();
@@ -306,6 +307,59 @@ void CanvasViewsTest::patchColourReachesOnlyItsPosition()
         QCOMPARE(patch->GetDisplay(), 0);
         QCOMPARE(patch->GetDesignColor(), QColor(Qt::white));
     }
+}
+
+void CanvasViewsTest::patchIndexKeepsFarPlacesAndForgetsDeletedItems()
+{
+    ChartCanvas canvas;
+    PageFixture page(21000, 29700);
+    page.AddArea(2, 2, 1000, 1000, 600, 700);
+    // A sparse area: one patch at its start, one 99999 columns on.
+    page.AddArea(1, 100000, 1000, 5000, 600, 700, false);
+    page.AddPatch(11, 1, 0, 0, 1, 0, 0, 0);
+    page.AddPatch(12, 1, 0, 99999, 1, 0, 0, 0);
+    canvas.view->SetChart(page.page, 0, 0, 8, nullptr);
+    QCOMPARE(Patches(canvas.view->scene()).size(), 6);
+    emit canvas.view->SetDisplay(3);
+
+    auto colour = [&canvas](int area, int row, int column, int red) {
+        tChartDefinitionData::PatchColor patch;
+        patch.ID = 100 + red;
+        patch.Area = area;
+        patch.Row = row;
+        patch.Column = column;
+        patch.ColorSpace = 1;
+        patch.ColorValue[0] = float(red);
+        emit canvas.view->SetPatchColor(patch);
+    };
+    CVCChartGraphicsPatch* far = PatchAt(canvas.view->scene(), 1, 0, 99999);
+    CVCChartGraphicsPatch* near = PatchAt(canvas.view->scene(), 1, 0, 0);
+    QVERIFY(far != nullptr && near != nullptr);
+    colour(1, 0, 99999, 200);
+    QCOMPARE(far->GetID(), 300);
+    QCOMPARE(near->GetID(), 11);
+    colour(1, 0, 0, 100);
+    QCOMPARE(near->GetID(), 200);
+    QCOMPARE(far->GetID(), 300);
+
+    // Deleted items leave the index; the others are still reached, one by
+    // one and all at once.
+    delete PatchAt(canvas.view->scene(), 0, 0, 0);
+    delete near;
+    colour(0, 0, 0, 1);
+    colour(1, 0, 0, 1);
+    colour(0, 1, 1, 50);
+    QCOMPARE(PatchAt(canvas.view->scene(), 0, 1, 1)->GetID(), 150);
+    emit canvas.view->SetDisplay(2);
+    const QList<CVCChartGraphicsPatch*> left = Patches(canvas.view->scene());
+    QCOMPARE(left.size(), 4);
+    for (CVCChartGraphicsPatch* patch : left)
+        QCOMPARE(patch->GetDisplay(), 2);
+    delete far;
+    colour(1, 0, 99999, 1);
+    emit canvas.view->ClearPatchColor();
+    for (CVCChartGraphicsPatch* patch : Patches(canvas.view->scene()))
+        QCOMPARE(patch->GetDisplay(), 0);
 }
 
 void CanvasViewsTest::patchMeasureColour_data()
