@@ -315,8 +315,7 @@ void CVCMainWindow::sliderMeasuredPointZoomValueChanged(int value)
 
 void CVCMainWindow::ZoomStep(QSlider* slider, QPushButton* button, int direction, bool chartLayout)
 {
-    const int value = qBound(slider->minimum(), slider->value() + direction * slider->singleStep(), slider->maximum());
-    slider->setValue(value);
+    const int value = StepZoomSlider(slider, direction);
     if (chartLayout)
         m_ui->graphicsViewChartLayout->SetZoom(value);
     else

@@ -423,18 +423,12 @@ void CVCModifyPatchArea::sliderZoomValueChanged(int value)
 
 void CVCModifyPatchArea::pushMeasurePointZoomIn()
 {
-    const int value = qMin(ui->sliderZoom->value() + ui->sliderZoom->singleStep(), ui->sliderZoom->maximum());
-    ui->sliderZoom->setValue(value);
-    ui->graphicsView->SetZoom(value);
-    CommonZoomValueChanged(value, ui->pushZoomSetting);
+    sliderZoomValueChanged(StepZoomSlider(ui->sliderZoom, 1));
 }
 
 void CVCModifyPatchArea::pushMeasurePointZoomOut()
 {
-    const int value = qMax(ui->sliderZoom->value() - ui->sliderZoom->singleStep(), ui->sliderZoom->minimum());
-    ui->sliderZoom->setValue(value);
-    ui->graphicsView->SetZoom(value);
-    CommonZoomValueChanged(value, ui->pushZoomSetting);
+    sliderZoomValueChanged(StepZoomSlider(ui->sliderZoom, -1));
 }
 
 void CVCModifyPatchArea::menuZoomTriggered(QAction* action)
@@ -444,11 +438,7 @@ void CVCModifyPatchArea::menuZoomTriggered(QAction* action)
 
 void CVCModifyPatchArea::showEvent(QShowEvent* event)
 {
-    ui->sliderZoom->setValue(ui->graphicsView->GetFitZoom());
-    if (QMenu* menu = ui->pushZoomSetting->menu()) {
-        if (!menu->actions().isEmpty())
-            menu->actions().last()->setChecked(true);
-    }
+    ShowFitZoom(ui->graphicsView->GetFitZoom(), ui->pushZoomSetting, ui->sliderZoom);
     ui->graphicsView->setFocus(Qt::OtherFocusReason);
     CVCDialog::showEvent(event);
 }

@@ -332,44 +332,35 @@ void CVCAdjustDensity::sliderMeasurePointZoomValueChanged(int value)
     CommonZoomValueChanged(value, ui->pushMeasurementPointZoomSetting);
 }
 
-namespace {
-
-// One slider step in or out, kept within the slider's range.
-void StepZoom(QSlider* slider, int step)
-{
-    slider->setValue(qBound(slider->minimum(), slider->value() + step * slider->singleStep(), slider->maximum()));
-}
-
-} // namespace
 
 void CVCAdjustDensity::actionChartLayoutZoomIn()
 {
-    StepZoom(ui->hSliderVR8ChartLayoutZoom, 1);
+    StepZoomSlider(ui->hSliderVR8ChartLayoutZoom, 1);
 }
 
 void CVCAdjustDensity::actionChartLayoutZoomOut()
 {
-    StepZoom(ui->hSliderVR8ChartLayoutZoom, -1);
+    StepZoomSlider(ui->hSliderVR8ChartLayoutZoom, -1);
 }
 
 void CVCAdjustDensity::actionHandyChartLayoutZoomIn()
 {
-    StepZoom(ui->hSliderHandyDensitometerChartLayoutZoom, 1);
+    StepZoomSlider(ui->hSliderHandyDensitometerChartLayoutZoom, 1);
 }
 
 void CVCAdjustDensity::actionHandyChartLayoutZoomOut()
 {
-    StepZoom(ui->hSliderHandyDensitometerChartLayoutZoom, -1);
+    StepZoomSlider(ui->hSliderHandyDensitometerChartLayoutZoom, -1);
 }
 
 void CVCAdjustDensity::actionMeasurePointZoomIn()
 {
-    StepZoom(ui->hSliderMeasurementPointZoom, 1);
+    StepZoomSlider(ui->hSliderMeasurementPointZoom, 1);
 }
 
 void CVCAdjustDensity::actionMeasurePointZoomOut()
 {
-    StepZoom(ui->hSliderMeasurementPointZoom, -1);
+    StepZoomSlider(ui->hSliderMeasurementPointZoom, -1);
 }
 
 void CVCAdjustDensity::chartLayoutPaintFinished()

@@ -148,14 +148,12 @@ void CVCCreateChart::sliderZoomValueChanged(int value)
 
 void CVCCreateChart::pushZoomOutClicked()
 {
-    QSlider* slider = m_zoomSliders[m_currentTab];
-    slider->setValue(std::max(slider->value() - slider->singleStep(), slider->minimum()));
+    StepZoomSlider(m_zoomSliders[m_currentTab], -1);
 }
 
 void CVCCreateChart::pushZoomInClicked()
 {
-    QSlider* slider = m_zoomSliders[m_currentTab];
-    slider->setValue(std::min(slider->value() + slider->singleStep(), slider->maximum()));
+    StepZoomSlider(m_zoomSliders[m_currentTab], 1);
 }
 
 void CVCCreateChart::paintEvent(QPaintEvent* event)

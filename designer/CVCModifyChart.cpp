@@ -465,11 +465,7 @@ void CVCModifyChart::sliderZoomValueChanged(int value)
 
 void CVCModifyChart::StepZoom(int steps)
 {
-    QSlider* slider = ui->sliderZoom;
-    const int value = std::clamp(slider->value() + steps * slider->singleStep(), slider->minimum(), slider->maximum());
-    slider->setValue(value);
-    ui->graphicsView->SetZoom(value);
-    CommonZoomValueChanged(value, ui->pushZoomSetting);
+    sliderZoomValueChanged(StepZoomSlider(ui->sliderZoom, steps));
 }
 
 void CVCModifyChart::PushZoomIn()
@@ -485,11 +481,7 @@ void CVCModifyChart::PushZoomOut()
 void CVCModifyChart::showEvent(QShowEvent* event)
 {
     // Opens fitted; later resizes keep the zoom.
-    ui->sliderZoom->setValue(ui->graphicsView->GetFitZoom());
-    if (QMenu* menu = ui->pushZoomSetting->menu()) {
-        if (!menu->actions().isEmpty())
-            menu->actions().last()->setChecked(true);
-    }
+    ShowFitZoom(ui->graphicsView->GetFitZoom(), ui->pushZoomSetting, ui->sliderZoom);
     ui->graphicsView->setFocus(Qt::OtherFocusReason);
     CVCDialog::showEvent(event);
 }

@@ -86,3 +86,18 @@ void CommonZoomValueChanged(int percent, QPushButton* button)
     }
     button->setText(QStringLiteral("%1%").arg(percent));
 }
+
+int StepZoomSlider(QSlider* slider, int direction)
+{
+    const int value = qBound(slider->minimum(), slider->value() + direction * slider->singleStep(), slider->maximum());
+    slider->setValue(value);
+    return value;
+}
+
+void ShowFitZoom(int fitPercent, QPushButton* button, QSlider* slider)
+{
+    slider->setValue(fitPercent);
+    QMenu* menu = button ? button->menu() : nullptr;
+    if (menu && !menu->actions().isEmpty())
+        menu->actions().last()->setChecked(true);
+}

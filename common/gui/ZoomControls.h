@@ -17,3 +17,7 @@ class QWidget;
 QMenu* CreateZoomMenu(EZoomMenu kind, QWidget* parent, QList<QSlider*> sliders);
 void CommonZoomTriggered(int fitPercent, QAction* action, QPushButton* button, QSlider* slider);
 void CommonZoomValueChanged(int percent, QPushButton* button);
+// Moves the slider by `direction` single steps, kept within its range; answers the new value.
+int StepZoomSlider(QSlider* slider, int direction);
+// The view fitted: the slider at `fitPercent` and the menu's last entry ("Fit in the window") checked.
+void ShowFitZoom(int fitPercent, QPushButton* button, QSlider* slider);
