@@ -34,7 +34,7 @@
 #include "CVCModifyPatchArea.h"
 #include "CVCProgressMessage.h"
 #include "MessageTables.h"
-#include "ModalWatcher.h"
+#include "MainWindowFixture.h"
 #include "SpectralBlock.h"
 #include "VR8SDKSimulator.h"
 #include "VR8TestPage.h"
@@ -188,7 +188,7 @@ QLabel* StatusLabel(CVCMainWindow& window, int n)
 
 } // namespace
 
-class TestMainWindow : public QObject
+class TestMainWindow : public QObject, protected MainWindowFixture
 {
     Q_OBJECT
 
@@ -231,67 +231,25 @@ private slots:
     void editMeasurementPoints();
 
 private:
-    void Start();
-    void Stop();
     QTreeWidgetItem* ChartRow(const QString& name) const;
     void StoreSimulatedUnit();
     void SelectTwoPageMeasurement();
-
-    CLanguage* m_language = nullptr;
-    QStringList m_arguments;
-    CModel* m_model = nullptr;
-    CVCMainWindow* m_window = nullptr;
-    ModalWatcher* m_watcher = nullptr;
 };
 
 void TestMainWindow::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
-    QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
-    SetTranslate();
-    SetTranslateError();
+    InitApplication();
     COutputImage::InitializeImageMagick(nullptr);
-}
-
-void TestMainWindow::Start()
-{
-    m_language = new CLanguage();
-    m_model = new CModel(m_language, &m_arguments);
-    QCOMPARE(m_model->Initialize(), 0);
-    m_window = new CVCMainWindow(m_model);
-    QCOMPARE(m_window->Initialize(), 0);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-}
-
-void TestMainWindow::Stop()
-{
-    if (m_window) {
-        m_window->close();
-        delete m_window;
-        m_window = nullptr;
-    }
-    if (m_model) {
-        m_model->Finalize();
-        delete m_model;
-        m_model = nullptr;
-    }
-    delete m_language;
-    m_language = nullptr;
 }
 
 void TestMainWindow::init()
 {
-    VR8Sim_Reset();
-    m_watcher = new ModalWatcher();
     Start();
 }
 
 void TestMainWindow::cleanup()
 {
     Stop();
-    delete m_watcher;
-    m_watcher = nullptr;
 }
 
 QTreeWidgetItem* TestMainWindow::ChartRow(const QString& name) const
@@ -428,8 +386,8 @@ void TestMainWindow::geometryAndStatusBarSurviveARestart()
 {
     m_window->GetForm()->actionViewStatusBar->setChecked(false);
     m_window->resize(900, 700);
-    Stop();
-    Start();
+    CloseWindow();
+    OpenWindow();
     QVERIFY(!m_window->GetForm()->statusBar->isVisible());
     QVERIFY(!m_window->GetForm()->actionViewStatusBar->isChecked());
     QCOMPARE(m_window->size(), QSize(900, 700));
@@ -901,11 +859,11 @@ void TestMainWindow::spectralGraphLabelsFitTheDock()
     // The first start's window, at its default size and dock layout, with the
     // application font that start-up sets.
     QFETCH(QString, graph);
-    Stop();
+    CloseWindow();
     const QFont before = QApplication::font();
     QApplication::setFont(GetBasicFont());
     QFile::remove(GetHomeDirectory() + QStringLiteral("/Setting.bin"));
-    Start();
+    OpenWindow();
     Ui_MainWindow* ui = m_window->GetForm();
     QCOMPARE(m_window->size(), QSize(1024, 768));
     QtCharts::QChart* chart = m_window->GetSpectrumChart();

@@ -19,12 +19,12 @@
 #include "CModel.h"
 #include "CVCMainWindow.h"
 #include "MessageTables.h"
-#include "ModalWatcher.h"
+#include "MainWindowFixture.h"
 #include "Paths.h"
 #include "VR8SDKSimulator.h"
 #include "ui_MainWindow.h"
 
-class TestMainWindowCharts : public QObject
+class TestMainWindowCharts : public QObject, protected MainWindowFixture
 {
     Q_OBJECT
 
@@ -51,11 +51,6 @@ private:
     QStringList Boxes() const;
     tChartDefinitionDataSheets ReadLastChart();
 
-    CLanguage* m_language = nullptr;
-    QStringList m_arguments;
-    CModel* m_model = nullptr;
-    CVCMainWindow* m_window = nullptr;
-    ModalWatcher* m_watcher = nullptr;
     QTemporaryDir m_dir;
     QList<std::function<void(QDialog*)>> m_steps;
     QList<QPointer<QDialog>> m_seen;
@@ -63,43 +58,22 @@ private:
 
 void TestMainWindowCharts::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
-    QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
-    SetTranslate();
-    SetTranslateError();
+    InitApplication();
 }
 
 void TestMainWindowCharts::init()
 {
-    VR8Sim_Reset();
-    m_watcher = new ModalWatcher();
-    m_language = new CLanguage();
-    m_model = new CModel(m_language, &m_arguments);
-    QCOMPARE(m_model->Initialize(), 0);
-    m_model->SetSavePath(m_dir.path());
-    m_window = new CVCMainWindow(m_model);
-    QCOMPARE(m_window->Initialize(), 0);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    MainWindowOptions options;
+    options.savePath = m_dir.path();
+    Start(options);
     m_steps.clear();
     m_seen.clear();
 }
 
 void TestMainWindowCharts::cleanup()
 {
-    m_window->close();
-    delete m_window;
-    m_window = nullptr;
-    m_model->Finalize();
-    delete m_model;
-    m_model = nullptr;
-    delete m_language;
-    m_language = nullptr;
-    delete m_watcher;
-    m_watcher = nullptr;
-    QDir(m_dir.path()).removeRecursively();
-    QDir().mkpath(m_dir.path());
-    QDir(GetHomeDirectory()).removeRecursively();
+    Stop();
+    RemoveStoredFiles(m_dir.path());
 }
 
 QString TestMainWindowCharts::Write(const QString& name, const QByteArray& bytes)

@@ -7,40 +7,33 @@
 #include "CModel.h"
 #include "CVCMainWindow.h"
 #include "MessageTables.h"
-#include "ModalWatcher.h"
+#include "MainWindowFixture.h"
 #include "VR8SDKSimulator.h"
 #include "Vocabulary.h"
 #include "ui_MainWindow.h"
 
-class TestMainWindowDiagnosis : public QObject
+class TestMainWindowDiagnosis : public QObject, protected MainWindowFixture
 {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
-        QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
-        SetTranslate();
-        SetTranslateError();
+        InitApplication();
     }
 
     void init()
     {
-        VR8Sim_Reset();
-        m_language = new CLanguage();
-        m_model = new CModel(m_language, &m_arguments);
-        QCOMPARE(m_model->Initialize(), 0);
-        m_window = new CVCMainWindow(m_model);
-        QCOMPARE(m_window->Initialize(), 0);
+        // The window is not shown, and each test watches its own boxes.
+        MainWindowOptions options;
+        options.watcher = false;
+        options.show = false;
+        Start(options);
     }
 
     void cleanup()
     {
-        delete m_window;
-        m_model->Finalize();
-        delete m_model;
-        delete m_language;
+        Stop();
     }
 
     void entry_data()
@@ -74,12 +67,6 @@ private slots:
         QCOMPARE(statuses, QList<int>{ 15 });
         QCOMPARE(m_model->GetAppStatus(), CModel::APP_STATUS_MAIN);
     }
-
-private:
-    CLanguage* m_language = nullptr;
-    QStringList m_arguments;
-    CModel* m_model = nullptr;
-    CVCMainWindow* m_window = nullptr;
 };
 
 QTEST_MAIN(TestMainWindowDiagnosis)

@@ -17,7 +17,7 @@
 #include "ExportFixtures.h"
 #include "MessageTables.h"
 #include "Paths.h"
-#include "ModalWatcher.h"
+#include "MainWindowFixture.h"
 #include "Vocabulary.h"
 #include "ui_MainWindow.h"
 
@@ -31,7 +31,7 @@ QByteArray ReadAll(const QString& path)
 
 } // namespace
 
-class TestMainWindowExport : public QObject
+class TestMainWindowExport : public QObject, protected MainWindowFixture
 {
     Q_OBJECT
 
@@ -53,11 +53,6 @@ private:
     // Answers the save dialog with a file name and a filter; records what it proposed.
     void AnswerSaveDialog(const QString& fileName, const QString& filter);
 
-    CLanguage* m_language = nullptr;
-    QStringList m_arguments;
-    CModel* m_model = nullptr;
-    CVCMainWindow* m_window = nullptr;
-    ModalWatcher* m_watcher = nullptr;
     QTemporaryDir m_dir;
     QStringList m_proposed;
     QStringList m_proposedFilters;
@@ -66,27 +61,17 @@ private:
 
 void TestMainWindowExport::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
-    QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
-    SetTranslate();
-    SetTranslateError();
+    InitApplication();
 }
 
 void TestMainWindowExport::init()
 {
-    VR8Sim_Reset();
-    m_watcher = new ModalWatcher();
-    m_language = new CLanguage();
-    m_model = new CModel(m_language, &m_arguments);
-    QCOMPARE(m_model->Initialize(), 0);
-    m_model->SetSavePath(m_dir.path());
+    MainWindowOptions options;
+    options.savePath = m_dir.path();
     // No connection attempt at start-up: on a busy machine its failure box
     // would come in the middle of an export.
-    m_model->GetSetting().StartupConnect = false;
-    m_window = new CVCMainWindow(m_model);
-    QCOMPARE(m_window->Initialize(), 0);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    options.startupConnect = false;
+    Start(options);
     m_proposed.clear();
     m_proposedFilters.clear();
     m_seenDialogs.clear();
@@ -94,19 +79,8 @@ void TestMainWindowExport::init()
 
 void TestMainWindowExport::cleanup()
 {
-    m_window->close();
-    delete m_window;
-    m_window = nullptr;
-    m_model->Finalize();
-    delete m_model;
-    m_model = nullptr;
-    delete m_language;
-    m_language = nullptr;
-    delete m_watcher;
-    m_watcher = nullptr;
-    QDir(m_dir.path()).removeRecursively();
-    QDir().mkpath(m_dir.path());
-    QDir(GetHomeDirectory()).removeRecursively();
+    Stop();
+    RemoveStoredFiles(m_dir.path());
 }
 
 QTreeWidgetItem* TestMainWindowExport::StoreMeasurement(const QString& chartName, int colorSpace)

@@ -15,7 +15,7 @@
 #include "CModel.h"
 #include "CVCMainWindow.h"
 #include "MessageTables.h"
-#include "ModalWatcher.h"
+#include "MainWindowFixture.h"
 #include "Paths.h"
 #include "VR8SDKSimulator.h"
 #include "Vocabulary.h"
@@ -31,7 +31,7 @@ public slots:
     void open(const QUrl& url) { urls << url; }
 };
 
-class TestMainWindowSettings : public QObject
+class TestMainWindowSettings : public QObject, protected MainWindowFixture
 {
     Q_OBJECT
 
@@ -52,23 +52,12 @@ private slots:
     void manualEntryFallsBackToTheDefaultLanguage();
 
 private:
-    void Start();
-    void Stop();
-
-    CLanguage* m_language = nullptr;
-    QStringList m_arguments;
-    CModel* m_model = nullptr;
-    CVCMainWindow* m_window = nullptr;
-    ModalWatcher* m_watcher = nullptr;
     UrlCatcher m_catcher;
 };
 
 void TestMainWindowSettings::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
-    QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
-    SetTranslate();
-    SetTranslateError();
+    InitApplication();
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_catcher, "open");
 }
 
@@ -77,50 +66,24 @@ void TestMainWindowSettings::cleanupTestCase()
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
-void TestMainWindowSettings::Start()
-{
-    m_language = new CLanguage();
-    m_model = new CModel(m_language, &m_arguments);
-    QCOMPARE(m_model->Initialize(), 0);
-    tSetting setting = m_model->GetSetting();
-    setting.StartupConnect = false;
-    QCOMPARE(m_model->SetSetting(setting), 0);
-    m_window = new CVCMainWindow(m_model);
-    QCOMPARE(m_window->Initialize(), 0);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-}
-
-void TestMainWindowSettings::Stop()
-{
-    if (m_window) {
-        m_window->close();
-        delete m_window;
-        m_window = nullptr;
-    }
-    if (m_model) {
-        m_model->DisconnectVR8();
-        m_model->Finalize();
-        delete m_model;
-        m_model = nullptr;
-    }
-    delete m_language;
-    m_language = nullptr;
-}
-
 void TestMainWindowSettings::init()
 {
-    VR8Sim_Reset();
     m_catcher.urls.clear();
-    m_watcher = new ModalWatcher();
-    Start();
+    MainWindowOptions options;
+    // The start-up connection is switched off through the model's settings.
+    options.prepare = [](CModel& model) {
+        tSetting setting = model.GetSetting();
+        setting.StartupConnect = false;
+        QCOMPARE(model.SetSetting(setting), 0);
+    };
+    // Tests connect the simulated VR-8: it is let go before the model ends.
+    options.disconnectOnClose = true;
+    Start(options);
 }
 
 void TestMainWindowSettings::cleanup()
 {
     Stop();
-    delete m_watcher;
-    m_watcher = nullptr;
 }
 
 void TestMainWindowSettings::entriesOpenTheirDialogs_data()
@@ -208,12 +171,12 @@ void TestMainWindowSettings::emptyIlluminantSlotsLeaveTheConditions()
         records[i].Pitch = 5;
         records[i].EndWavelength = 780;
     }
-    Stop();
+    CloseWindow();
     {
         CIlluminantData store;
         QCOMPARE(store.SetIlluminantData(2, records), 0);
     }
-    Start();
+    OpenWindow();
     tMeasureConditionSetting conditions = m_model->GetMeasureConditionSetting(MainWindow);
     for (int slot = 0; slot < 5; ++slot)
         conditions.MeasureConditionFlag |= GetMeasureConditionFlag(MeasureConditionIndex(MeasureConditionUserIlluminant1 + slot));

@@ -15,7 +15,7 @@
 #include "COutputImage.h"
 #include "CVCMainWindow.h"
 #include "MessageTables.h"
-#include "ModalWatcher.h"
+#include "MainWindowFixture.h"
 #include "Paths.h"
 #include "TiffTestChart.h"
 #include "VR8SDKSimulator.h"
@@ -34,9 +34,13 @@ const QString CANNOT_CREATE = QStringLiteral("Tiff image cannot be created.");
 
 } // namespace
 
-class TestMainWindowTiff : public QObject
+class TestMainWindowTiff : public QObject, protected MainWindowFixture
 {
     Q_OBJECT
+
+public:
+    // The program's name as the first argument, as it starts.
+    TestMainWindowTiff() { m_arguments = QStringList{ QStringLiteral("Mervik") }; }
 
 private slots:
     void initTestCase();
@@ -55,11 +59,6 @@ private:
     void AnswerSaveDialog(const QString& fileName);
     QAction* SaveTiffAction() const;
 
-    QStringList m_arguments { QStringLiteral("Mervik") };
-    CLanguage* m_language = nullptr;
-    CModel* m_model = nullptr;
-    CVCMainWindow* m_window = nullptr;
-    ModalWatcher* m_watcher = nullptr;
     QTemporaryDir m_dir;
     QStringList m_proposed;
     QList<QPointer<QDialog>> m_seenDialogs;
@@ -68,46 +67,25 @@ private:
 void TestMainWindowTiff::initTestCase()
 {
     COutputImage::InitializeImageMagick("tst_mainwindowtiff");
-    QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
-    QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
-    SetTranslate();
-    SetTranslateError();
+    InitApplication();
 }
 
 void TestMainWindowTiff::init()
 {
-    VR8Sim_Reset();
-    m_watcher = new ModalWatcher();
-    m_language = new CLanguage();
-    m_model = new CModel(m_language, &m_arguments);
-    QCOMPARE(m_model->Initialize(), 0);
-    m_model->SetSavePath(m_dir.path());
+    MainWindowOptions options;
+    options.savePath = m_dir.path();
     // No connection attempt at start-up: on a busy machine its failure box
     // would come in the middle of a save.
-    m_model->GetSetting().StartupConnect = false;
-    m_window = new CVCMainWindow(m_model);
-    QCOMPARE(m_window->Initialize(), 0);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    options.startupConnect = false;
+    Start(options);
     m_proposed.clear();
     m_seenDialogs.clear();
 }
 
 void TestMainWindowTiff::cleanup()
 {
-    m_window->close();
-    delete m_window;
-    m_window = nullptr;
-    m_model->Finalize();
-    delete m_model;
-    m_model = nullptr;
-    delete m_language;
-    m_language = nullptr;
-    delete m_watcher;
-    m_watcher = nullptr;
-    QDir(m_dir.path()).removeRecursively();
-    QDir().mkpath(m_dir.path());
-    QDir(GetHomeDirectory()).removeRecursively();
+    Stop();
+    RemoveStoredFiles(m_dir.path());
 }
 
 bool TestMainWindowTiff::StoreAndSelect(tChartDefinitionDataSheets& chart)

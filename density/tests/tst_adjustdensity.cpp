@@ -33,7 +33,7 @@
 #include "CVCSelectAdjustDensity.h"
 #include "MeasurementSettingsTree.h"
 #include "MessageTables.h"
-#include "ModalWatcher.h"
+#include "MainWindowFixture.h"
 #include "Paths.h"
 #include "PrinterPeer.h"
 #include "SpectralBlock.h"
@@ -142,7 +142,7 @@ QStringList MenuTitles(QMenuBar* bar)
 
 } // namespace
 
-class TestAdjustDensity : public QObject
+class TestAdjustDensity : public QObject, protected MainWindowFixture
 {
     Q_OBJECT
 
@@ -167,42 +167,29 @@ private slots:
 private:
     // Opens the density window from the main window with a choice.
     bool Open(int templateRow, int instrumentNo);
-    CVCAdjustDensity* Window() const { return m_main->GetAdjustDensity(); }
+    CVCAdjustDensity* Window() const { return m_window->GetAdjustDensity(); }
     Ui_AdjustDensity* Form() const { return Window()->Form(); }
     QTreeWidgetItem* ChartItem(const QString& name) const;
-
-    CLanguage* m_language = nullptr;
-    QStringList m_arguments;
-    CModel* m_model = nullptr;
-    CVCMainWindow* m_main = nullptr;
-    ModalWatcher* m_watcher = nullptr;
 };
 
 void TestAdjustDensity::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
-    QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
-    SetTranslate();
-    SetTranslateError();
+    InitApplication();
 }
 
 void TestAdjustDensity::init()
 {
-    VR8Sim_Reset();
     VXSim_Reset();
-    m_watcher = new ModalWatcher();
-    m_language = new CLanguage();
-    m_model = new CModel(m_language, &m_arguments);
-    QCOMPARE(m_model->Initialize(), 0);
-    tConnectSetting setting;
-    setting.ConnectKind = 0;
-    setting.UsbDevice = QStringLiteral("vr8-sim0");
-    setting.SerialNumber = QStringLiteral("V8000001");
-    m_model->SetConnectSetting(setting);
-    m_main = new CVCMainWindow(m_model);
-    QCOMPARE(m_main->Initialize(), 0);
-    m_main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_main));
+    MainWindowOptions options;
+    // The simulated VR-8 is the stored instrument: the window connects it at start-up.
+    options.prepare = [](CModel& model) {
+        tConnectSetting setting;
+        setting.ConnectKind = 0;
+        setting.UsbDevice = QStringLiteral("vr8-sim0");
+        setting.SerialNumber = QStringLiteral("V8000001");
+        model.SetConnectSetting(setting);
+    };
+    Start(options);
     // The main window's connection at start-up comes first, as for a user.
     QTest::qWait(800);
 }
@@ -212,22 +199,13 @@ void TestAdjustDensity::cleanup()
     if (Window()->isVisible()) {
         Window()->close();
     }
-    m_main->close();
-    delete m_main;
-    m_main = nullptr;
-    m_model->Finalize();
-    delete m_model;
-    m_model = nullptr;
-    delete m_language;
-    m_language = nullptr;
-    delete m_watcher;
-    m_watcher = nullptr;
+    Stop();
 }
 
 bool TestAdjustDensity::Open(int templateRow, int instrumentNo)
 {
     m_watcher->onDialog = Choose(templateRow, instrumentNo);
-    m_main->actionCvcAdjustDensityTriggered();
+    m_window->actionCvcAdjustDensityTriggered();
     m_watcher->onDialog = nullptr;
     return Window()->isVisible();
 }
@@ -292,10 +270,10 @@ void TestAdjustDensity::choiceListsTheTemplatesInstruments()
 void TestAdjustDensity::cancelledChoiceLeavesTheMainWindow()
 {
     m_watcher->onDialog = nullptr;
-    m_main->actionCvcAdjustDensityTriggered();
+    m_window->actionCvcAdjustDensityTriggered();
     QCOMPARE(m_watcher->dialogs, QStringList({ "Select Printer, Adjustment item, and Instrument" }));
     QVERIFY(!Window()->isVisible());
-    QVERIFY(m_main->isVisible());
+    QVERIFY(m_window->isVisible());
     QCOMPARE(m_model->GetAppStatus(), CModel::APP_STATUS_MAIN);
     QCOMPARE(Window()->GetTemplateInstrumentNo(), -1);
 }
@@ -304,7 +282,7 @@ void TestAdjustDensity::handheldThenVR8Opening()
 {
     QCOMPARE(VXSim_Plug(DI_MODEL_VR3, 4711), 0);
     QVERIFY(Open(0, 2));
-    QVERIFY(!m_main->isVisible());
+    QVERIFY(!m_window->isVisible());
     QCOMPARE(Window()->windowTitle(), QStringLiteral("Qelvarin PrintPro C7 Density Balance : VR-3"));
     QCOMPARE(MenuTitles(Form()->menuBar), QStringList({ "File(&F)", "View(&V)", "Instrument(&I)" }));
     QCOMPARE(Form()->tabChartCanvas->count(), 1);
@@ -316,7 +294,7 @@ void TestAdjustDensity::handheldThenVR8Opening()
     QVERIFY2(labels.contains(QStringLiteral("VR-3 4711")), qPrintable(labels.join('|')));
     QVERIFY(Form()->actionVR8Disconnect->isVisible());
     Window()->close();
-    QVERIFY(m_main->isVisible());
+    QVERIFY(m_window->isVisible());
     QCOMPARE(m_model->GetAppStatus(), CModel::APP_STATUS_MAIN);
 
     QVERIFY(Open(0, 0));

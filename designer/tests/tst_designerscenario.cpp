@@ -23,7 +23,7 @@
 #include "CVCCreateChart.h"
 #include "CVCMainWindow.h"
 #include "MessageTables.h"
-#include "ModalWatcher.h"
+#include "MainWindowFixture.h"
 #include "VR8SDKSimulator.h"
 #include "common/Units.h"
 #include "ui_CreateChartDialog.h"
@@ -90,7 +90,7 @@ bool TypeCells(CVCCreateChart* dialog, int row, int column, const QStringList& t
 
 } // namespace
 
-class TestDesignerScenario : public QObject
+class TestDesignerScenario : public QObject, protected MainWindowFixture
 {
     Q_OBJECT
 
@@ -106,41 +106,20 @@ private:
     // Runs `scenario` on the designer once it is open, outside the watcher's
     // own poll, so that the watcher answers the boxes the scenario raises.
     void Drive(std::function<void(CVCCreateChart*)>& scenario, bool& opened);
-
-    CLanguage* m_language = nullptr;
-    QStringList m_arguments;
-    CModel* m_model = nullptr;
-    CVCMainWindow* m_window = nullptr;
-    ModalWatcher* m_watcher = nullptr;
 };
 
 void TestDesignerScenario::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
-    QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
-    SetTranslate();
-    SetTranslateError();
-    VR8Sim_Reset();
-    m_watcher = new ModalWatcher();
-    m_language = new CLanguage();
-    m_model = new CModel(m_language, &m_arguments);
-    QCOMPARE(m_model->Initialize(), 0);
+    InitApplication();
+    MainWindowOptions options;
     // No VR-8 connection at start: its failure box would interleave with the designer's.
-    m_model->GetSetting().StartupConnect = false;
-    m_window = new CVCMainWindow(m_model);
-    QCOMPARE(m_window->Initialize(), 0);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    options.startupConnect = false;
+    Start(options);
 }
 
 void TestDesignerScenario::cleanupTestCase()
 {
-    m_window->close();
-    delete m_window;
-    m_model->Finalize();
-    delete m_model;
-    delete m_language;
-    delete m_watcher;
+    Stop();
 }
 
 void TestDesignerScenario::Drive(std::function<void(CVCCreateChart*)>& scenario, bool& opened)
