@@ -82,6 +82,10 @@ CVCCreateChart::CVCCreateChart(CModel* model, SaveMode mode, QWidget* parent)
 
 CVCCreateChart::~CVCCreateChart()
 {
+    // An editor still open finishes when the base class hides the dialog:
+    // it must not call back into a dialog that is no longer whole.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->disconnect(this);
     m_undoStack.clear();
     for (QList<tChartData>& list : m_pages)
         ClearChartData(list);

@@ -86,6 +86,10 @@ CVCModifyChart::CVCModifyChart(CModel* model, QRect& clip, unsigned page, unsign
 
 CVCModifyChart::~CVCModifyChart()
 {
+    // An editor still open finishes when the base class hides the dialog:
+    // it must not call back into a dialog that is no longer whole.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->disconnect(this);
     delete ui;
 }
 

@@ -57,6 +57,7 @@ private slots:
     void sizeAndStepPullEachOther();
     void rowsAndColumnsRefitThePatchList();
     void unchangedEditKeepsTheUndoHistory();
+    void closedWithAnEditorOpen();
     void underscoreNameRefusesTheQrCodeOnce();
     void storedQrCodeWithUnderscoreIsRemovedWhole();
     void sameIdOnTwoPagesBlocksSaving();
@@ -364,6 +365,27 @@ void TestCreateChart::unchangedEditKeepsTheUndoHistory()
     QCOMPARE(dialog->GetUndoStack()->count(), 1);
     QCOMPARE(Item(*dialog, 0, KeyX)->text(1), shown);
     QCOMPARE(dialog->GetPages(Designer::ListOriginal)[0].PatchArea[0].PatchCount, 1);
+}
+
+void TestCreateChart::closedWithAnEditorOpen()
+{
+    // The dialog goes while an editor holds a typed value: the editor finishes as the dialog hides,
+    // and must neither reach the half-destroyed dialog nor store anything.
+    const int charts = m_model->GetDesignationChart().size();
+    auto dialog = Open();
+    AddArea(*dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto* spin = qobject_cast<QDoubleSpinBox*>(Editor(*dialog, Item(*dialog, 0, KeyX)));
+    QVERIFY(spin);
+    spin->setFocus();
+    QLineEdit* line = spin->findChild<QLineEdit*>();
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("25"));
+    QVERIFY(spin->hasFocus());
+    QPointer<QDoubleSpinBox> watched(spin);
+    dialog.reset();
+    QVERIFY(watched.isNull());
+    QCOMPARE(m_model->GetDesignationChart().size(), charts);
 }
 
 void TestCreateChart::underscoreNameRefusesTheQrCodeOnce()
