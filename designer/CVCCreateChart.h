@@ -24,6 +24,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QVector>
 #include <QMetaType>
 #include <QSize>
 #include <QUndoStack>
@@ -94,7 +95,7 @@ public:
             int PatchHeight = 0;
             int PatchWidthGap = 0;   // step from one patch origin to the next
             int PatchHeightGap = 0;
-            QList<tPatch> Patch;
+            QVector<tPatch> Patch;
         };
         using tPatchArea = struct PatchArea;
 

@@ -61,7 +61,7 @@ void CVCCreateChart::ShufflePatch()
                 const float reached =
                     ShuffleColorEntry(entries, IntSize { area.Columns, area.Rows }, static_cast<int>(seed[k]));
                 if (reached >= kAcceptedDe) {
-                    QList<tPatch> scrambled;
+                    QVector<tPatch> scrambled;
                     scrambled.reserve(n);
                     for (int j = 0; j < n; ++j)
                         scrambled.append(area.Patch.at(entries[j]->source));

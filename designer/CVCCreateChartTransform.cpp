@@ -101,7 +101,7 @@ void CVCCreateChart::RotateChart(bool exchange)
         if (area.PatchCount < 1 || area.Patch.size() < rows * columns)
             continue;
         // New row r' and column c' hold the old patch at row R - 1 - c', column r'.
-        QList<tPatch> turned;
+        QVector<tPatch> turned;
         turned.reserve(rows * columns);
         for (int r = 0; r < columns; ++r) {
             for (int c = 0; c < rows; ++c)
