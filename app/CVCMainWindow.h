@@ -315,7 +315,9 @@ private:
     QList<QAction*> m_diameterActions;
     CModel* m_model = nullptr;
     bool m_shown = false;
-    int m_connectAttempts = 0;
+    // A connection was asked for (by the user or at start-up): the start-up
+    // connection is then no longer due, also after that connection ended.
+    bool m_connectTried = false;
     // Cleared while the window rebuilds a tree so that the rebuild does not
     // store settings or resize columns; unlike m_shown it never holds back an
     // error box.

@@ -25,14 +25,10 @@
 
 void CVCMainWindow::actionVR8ConnectTriggered(bool findDevice)
 {
-    // Counts the attempts under way, including one waiting in its failure box
-    // or connection dialog, so that the start-up connection does not start a
-    // second attempt from inside their event loops.
-    struct AttemptCount {
-        int& count;
-        explicit AttemptCount(int& c) : count(c) { ++count; }
-        ~AttemptCount() { --count; }
-    } attempt(m_connectAttempts);
+    // The start-up connection is not due any more: it would otherwise start
+    // a second attempt from inside this one's failure box or dialog, or
+    // connect again after the user's connection was lost or ended.
+    m_connectTried = true;
     m_connectingBox.setText(GetConnectingVR8Message());
     m_connectingBox.show();
     QCoreApplication::processEvents();
@@ -81,7 +77,7 @@ void CVCMainWindow::actionVR8ConnectDisconnectToggled(bool toggle)
 
 void CVCMainWindow::StartupConnection()
 {
-    if (m_connectAttempts > 0 || m_model->GetVR8ConnectStatus())
+    if (m_connectTried || m_model->GetVR8ConnectStatus())
         return;
     actionVR8ConnectTriggered(true);
 }

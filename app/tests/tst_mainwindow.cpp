@@ -208,6 +208,7 @@ private slots:
     void failedConnectOpensTheDialog();
     void startupConnectionWaitsForAnAttemptUnderWay();
     void lostConnectionIsDroppedAndReported();
+    void startupConnectionNotAfterTheUsersOwn();
     void errorBoxesOutsideTheTableShowNothing_data();
     void errorBoxesOutsideTheTableShowNothing();
     void errorBoxShownWhileTreesAreRebuilt();
@@ -462,6 +463,21 @@ void TestMainWindow::lostConnectionIsDroppedAndReported()
     QVERIFY(!m_model->GetVR8ConnectStatus());
     QVERIFY(!m_window->GetForm()->actionVR8ConnectDisconnect->isChecked());
     QVERIFY(m_watcher->boxes.contains(QStringLiteral("Connect timeout.")));
+}
+
+void TestMainWindow::startupConnectionNotAfterTheUsersOwn()
+{
+    // The user connects and disconnects before the start-up connection's
+    // 500 ms have passed: the instrument stays disconnected afterwards.
+    QVERIFY(m_model->GetSetting().StartupConnect);
+    StoreSimulatedUnit();
+    m_window->actionVR8ConnectTriggered(true);
+    QVERIFY(m_model->GetVR8ConnectStatus());
+    m_window->actionVR8DisconnectTriggered();
+    QVERIFY(!m_model->GetVR8ConnectStatus());
+    QTest::qWait(800);
+    QVERIFY(!m_model->GetVR8ConnectStatus());
+    QVERIFY(m_watcher->boxes.isEmpty());
 }
 
 void TestMainWindow::errorBoxesOutsideTheTableShowNothing_data()
