@@ -19,6 +19,7 @@
 
 #include "CLanguage.h"
 #include "CModel.h"
+#include "CreateChartFixture.h"
 #include "CVCChartGraphicsView.h"
 #include "CVCCreateChart.h"
 #include "CVCMainWindow.h"
@@ -315,34 +316,13 @@ void TestDesignerScenario::turnedPageBeyondTheEditorsLimits()
     // and the TIFF pages take it as it is.
     Ui_MainWindow* main = m_window->GetForm();
     m_model->GetSetting().Unit = 0;
-    tChartDefinitionDataSheets chart;
-    ClearChart(chart);
-    chart.ChartName = QStringLiteral("Turned wide");
-    chart.SheetCount = 1;
-    chart.MeasurementDiameter = 1;
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Turned wide"), 1, 3, 4, 1, ColorSpaceRGB);
     chart.Barcode = 1;
-    chart.Recog = 4;
-    chart.Sheets = new tChartDefinitionData[1]();
     tChartDefinitionData& sheet = chart.Sheets[0];
     sheet.Width = 32900;
     sheet.Height = 48300;
-    sheet.AreaCount = 1;
-    sheet.AreaLayout[0] = { 3, 4, 12 };
     sheet.AreaCoordinate[0] = { 2000, 2000, 600, 600, 800, 800 };
     sheet.BarcodeCoordinate = { 20000, 30000, 0, 0 };
-    sheet.PatchCount = 12;
-    sheet.PatchColors = new tChartDefinitionData::PatchColor[12]();
-    for (int i = 0; i < 12; ++i) {
-        auto& patch = sheet.PatchColors[i];
-        patch.ID = i + 1;
-        patch.Row = i / 4;
-        patch.Column = i % 4;
-        patch.ColorSpace = ColorSpaceRGB;
-        patch.ColorValue[0] = float(i * 20);
-        patch.ColorValue[1] = 128.0f;
-        patch.ColorValue[2] = float(255 - i * 20);
-    }
-    chart.ChartPatchCount = 12;
     QCOMPARE(m_model->CreateDesignationChart(chart), 0);
     FreeChart(chart);
     const int fileID = m_model->GetDesignationChart().last().FileID;

@@ -8,6 +8,7 @@
 #include "CVCEditChartGraphicsView.h"
 #include "CVCGraphicsPatch.h"
 #include "CVCModifyChart.h"
+#include "CreateChartFixture.h"
 #include "common/Units.h"
 #include "ui_CreateChartDialog.h"
 #include "ui_ModifyChartDialog.h"
@@ -437,25 +438,8 @@ void TestModifyChart::designerKeepsValuesBeyondItsEditors()
     // The designer's tree follows the same rule: an area left of the
     // smallest X (as a stored chart or a turn may leave it) keeps its place
     // when its editor is only visited.
-    tChartDefinitionDataSheets chart;
-    chart.ChartName = QStringLiteral("Beyond");
-    chart.SheetCount = 1;
-    chart.MeasurementDiameter = 1;
-    chart.Recog = 4;
-    chart.Sheets = new tChartDefinitionData[1]();
-    tChartDefinitionData& sheet = chart.Sheets[0];
-    sheet.Width = 21000;
-    sheet.Height = 29700;
-    sheet.AreaCount = 1;
-    sheet.AreaLayout[0] = { 1, 2, 2 };
-    sheet.AreaCoordinate[0] = { 100, 2000, 600, 600, 600, 600 };
-    sheet.PatchCount = 2;
-    sheet.PatchColors = new tChartDefinitionData::PatchColor[2]();
-    for (int i = 0; i < 2; ++i) {
-        sheet.PatchColors[i].ID = i + 1;
-        sheet.PatchColors[i].Column = i;
-        sheet.PatchColors[i].ColorSpace = ColorSpaceRGB;
-    }
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Beyond"), 1, 1, 2, 1, ColorSpaceRGB);
+    chart.Sheets[0].AreaCoordinate[0] = { 100, 2000, 600, 600, 600, 600 };
     CVCCreateChart designer(m_model.get(), CVCCreateChart::SaveModeModify, nullptr);
     const bool loaded = designer.SetChartDefinitionData(chart);
     FreeChart(chart);
