@@ -373,10 +373,10 @@ protected:
                               bool sampleLocation, const QString& separator);
 
     // CxF3 pieces (CIODataFileCxF3.cpp): one object for a row of condition k
-    // (its Id made unique by the caller), the colour specification "CS<k>" of
+    // (its Id made unique by the caller), the measuring description "CS<k>" of
     // a condition, and the custom resources of the user-illuminant conditions.
     void OutputXmlCxF3(CXmlWriter& xml, const CExportRow& row, const tExportRowSource& source, const QString& id,
-                       const QString& specification, const QString& creationDate,
+                       const QString& conditionTag, const QString& creationDate,
                        const tMeasureConditionSetting& setting);
     void OutputXmlCxF3ColorSpec(CXmlWriter& xml, const QString& id, const tMeasurementDataSheets& measurement,
                                 const tMeasureConditionSetting& setting, MeasureConditionIndex condition);

@@ -3,7 +3,7 @@
 //
 // Where the program's CxF3 layout and the schema part, the schema holds: one
 // cc:Resources whose object collection holds the objects of every measuring
-// condition in list order, one colour specification per condition ("CS1",
+// condition in list order, one measuring description per condition ("CS1",
 // "CS2" ...) that its objects refer to, object Ids "CS<k>_<patch ID>" (a
 // repeated patch ID gets "_2", "_3" ...), no empty object collection, sRGB
 // values as integers, "Custom" device illuminations and illuminants named in
@@ -113,7 +113,7 @@ FuncRetCode CIODataFile::OutputMeasurementXmlCxF3(const QString& path, const QSt
             xml.Start("cc:ObjectCollection");
             CExportRow row;
             for (int k = 0; k < conditions.size(); ++k) {
-                const QString specification = QStringLiteral("CS%1").arg(k + 1);
+                const QString conditionTag = QStringLiteral("CS%1").arg(k + 1);
                 QHash<int, int> seen;
                 for (const tExportRowSource& source : sources) {
                     result = FormatMeasurementRow(row, working, conditions.at(k), source, true);
@@ -123,11 +123,11 @@ FuncRetCode CIODataFile::OutputMeasurementXmlCxF3(const QString& path, const QSt
                     }
                     const int id = source.Patch->ID;
                     const int repeat = ++seen[id];
-                    QString objectId = specification + QLatin1Char('_') + QString::number(id);
+                    QString objectId = conditionTag + QLatin1Char('_') + QString::number(id);
                     if (repeat > 1) {
                         objectId += QLatin1Char('_') + QString::number(repeat);
                     }
-                    OutputXmlCxF3(xml, row, source, objectId, specification, creationDate, working);
+                    OutputXmlCxF3(xml, row, source, objectId, conditionTag, creationDate, working);
                 }
             }
             xml.End();
@@ -145,11 +145,11 @@ FuncRetCode CIODataFile::OutputMeasurementXmlCxF3(const QString& path, const QSt
 }
 
 void CIODataFile::OutputXmlCxF3(CXmlWriter& xml, const CExportRow& row, const tExportRowSource& source,
-                                const QString& id, const QString& specification, const QString& creationDate,
+                                const QString& id, const QString& conditionTag, const QString& creationDate,
                                 const tMeasureConditionSetting& setting)
 {
-    const QByteArray spec = specification.toUtf8();
-    const std::string_view cs(spec.constData(), std::size_t(spec.size()));
+    const QByteArray tag = conditionTag.toUtf8();
+    const std::string_view cs(tag.constData(), std::size_t(tag.size()));
     int next = 2; // past the ID and the sample location
     auto take = [&]() { return next < row.Count() ? row.Field(next++) : std::string_view(); };
     auto triple = [&](const char* element, const char* a, const char* b, const char* c) {

@@ -173,6 +173,11 @@ public:
     FuncRetCode ReadRecognitionMeasure();
     FuncRetCode ReadDensityChart();
     FuncRetCode ReadDensityMeasure(int chartFileID);
+    // The measurements in a chart's folder: every file that `scan` reads
+    // goes into `list`, and `nextID` stays above their numbers.
+    void ReadMeasureFolder(const QString& folder, int chartFileID,
+                           FuncRetCode (*scan)(tChartDesigMeasureData&, const QString&), int& nextID,
+                           QList<tChartDesigMeasureData>& list);
     void ConvertChart(tChartDefinitionDataSheets& chart);
     FuncRetCode ConvertDesignationChart(const QString& path, tChartDesigData& record,
                                         tChartDefinitionDataSheets& chart);

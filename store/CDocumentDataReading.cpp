@@ -86,22 +86,30 @@ FuncRetCode CDocumentData::ReadDesignationChart()
     return 0;
 }
 
-FuncRetCode CDocumentData::ReadDesignationMeasure(int chartFileID)
+void CDocumentData::ReadMeasureFolder(const QString& folder, int chartFileID,
+                                      FuncRetCode (*scan)(tChartDesigMeasureData&, const QString&), int& nextID,
+                                      QList<tChartDesigMeasureData>& list)
 {
     if (chartFileID < 1)
-        return 0;
-    for (const QFileInfo& entry : ListFiles(GetMeasurePath(ChartFolder(), chartFileID))) {
+        return;
+    for (const QFileInfo& entry : ListFiles(GetMeasurePath(folder, chartFileID))) {
         int id = 0;
         if (entry.suffix() != CDocumentFile::GetMeasureSuffix() || !FileNumber(entry, id))
             continue;
         tChartDesigMeasureData record;
         record.FileID = id;
         record.ChartFileID = chartFileID;
-        if (FuncFailed(CDocumentFile::ScanDesignationMeasure(record, entry.filePath())))
+        if (FuncFailed(scan(record, entry.filePath())))
             continue;
-        SetMaxID(m_nextDesignationMeasureID, id, -1);
-        m_designationMeasures.append(record);
+        SetMaxID(nextID, id, -1);
+        list.append(record);
     }
+}
+
+FuncRetCode CDocumentData::ReadDesignationMeasure(int chartFileID)
+{
+    ReadMeasureFolder(ChartFolder(), chartFileID, &CDocumentFile::ScanDesignationMeasure, m_nextDesignationMeasureID,
+                      m_designationMeasures);
     return 0;
 }
 
@@ -145,20 +153,8 @@ FuncRetCode CDocumentData::ReadDensityChart()
 
 FuncRetCode CDocumentData::ReadDensityMeasure(int chartFileID)
 {
-    if (chartFileID < 1)
-        return 0;
-    for (const QFileInfo& entry : ListFiles(GetMeasurePath(DensityFolder(), chartFileID))) {
-        int id = 0;
-        if (entry.suffix() != CDocumentFile::GetMeasureSuffix() || !FileNumber(entry, id))
-            continue;
-        tChartDesigMeasureData record;
-        record.FileID = id;
-        record.ChartFileID = chartFileID;
-        if (FuncFailed(CDocumentFile::ScanDensityMeasure(record, entry.filePath())))
-            continue;
-        SetMaxID(m_nextDensityMeasureID, id, -1);
-        m_densityMeasures.append(record);
-    }
+    ReadMeasureFolder(DensityFolder(), chartFileID, &CDocumentFile::ScanDensityMeasure, m_nextDensityMeasureID,
+                      m_densityMeasures);
     return 0;
 }
 
