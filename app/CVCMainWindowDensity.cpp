@@ -30,19 +30,30 @@ void CVCMainWindow::actionCvcAdjustDensityTriggered()
     // The VR-6 does not share the computer with a connected VR-8.
     m_vr8DroppedForDensity = false;
     if (m_adjustDensity->GetTemplateInstrumentNo() == 1 && m_model->GetVR8ConnectStatus()) {
-        if (FuncSucceeded(m_model->DisconnectVR8())) {
-            m_vr8DroppedForDensity = true;
+        // Remembered even when the disconnection fails, so that closing the
+        // density window connects again.
+        m_vr8DroppedForDensity = true;
+        CancelJob();
+        if (FuncSucceeded(m_model->DisconnectVR8()))
             emit setVR8Connected(false);
-        }
+        else
+            m_ui->actionVR8ConnectDisconnect->setChecked(true);
     }
 }
 
 void CVCMainWindow::CloseAdjustDensity()
 {
     m_model->UpdateAppStatus(CModel::APP_STATUS_MAIN);
+    // The density window may have connected, lost or dropped the VR-8.
+    UpdateVR8StatusMessage(m_model->GetVR8Status());
+    emit setVR8Connected(m_model->GetVR8ConnectStatus());
     show();
     if (m_vr8DroppedForDensity) {
         m_vr8DroppedForDensity = false;
         actionVR8ConnectTriggered(false);
     }
+    // The model holds no chart of the main window any more: select the
+    // freeform row anew.
+    m_ui->treeRecognition->setCurrentItem(nullptr);
+    m_ui->treeRecognition->setCurrentItem(m_ui->treeRecognition->topLevelItem(0));
 }

@@ -30,6 +30,7 @@
 #include "CModel.h"
 #include "CVCAdjustDensity.h"
 #include "CVCMainWindow.h"
+#include "ui_MainWindow.h"
 #include "CVCSelectAdjustDensity.h"
 #include "MeasurementSettingsTree.h"
 #include "MessageTables.h"
@@ -155,6 +156,8 @@ private slots:
     void choiceListsTheTemplatesInstruments();
     void cancelledChoiceLeavesTheMainWindow();
     void handheldThenVR8Opening();
+    void closingBringsTheMainWindowUpToDate_data();
+    void closingBringsTheMainWindowUpToDate();
     void tickedChartIsMeasuredOnTheVR8();
     void printerChartRunIsSentOrSaved_data();
     void printerChartRunIsSentOrSaved();
@@ -311,6 +314,65 @@ void TestAdjustDensity::handheldThenVR8Opening()
     Form()->actionVR8Connect->trigger();
     QCOMPARE(VR8Sim_CallCount("VR8_Connect"), connects + 1);
     QVERIFY(m_model->GetVR8ConnectStatus());
+}
+
+void TestAdjustDensity::closingBringsTheMainWindowUpToDate_data()
+{
+    QTest::addColumn<int>("templateRow");
+    QTest::addColumn<int>("instrumentNo");
+    QTest::addColumn<bool>("disconnectInside");
+    QTest::addColumn<bool>("connectedAfter");
+    // The density window keeps the VR-8 and the user disconnects it there.
+    QTest::newRow("VR-8, disconnected in the density window") << 0 << 0 << true << false;
+    // The density window keeps the VR-8 connected.
+    QTest::newRow("VR-8, left connected") << 0 << 0 << false << true;
+    // The VR-6 does not share the computer with the VR-8: the main window
+    // drops it on opening and connects it again on closing.
+    QTest::newRow("VR-6") << 1 << 1 << false << true;
+}
+
+void TestAdjustDensity::closingBringsTheMainWindowUpToDate()
+{
+    QFETCH(int, templateRow);
+    QFETCH(int, instrumentNo);
+    QFETCH(bool, disconnectInside);
+    QFETCH(bool, connectedAfter);
+    if (instrumentNo == 1)
+        QCOMPARE(VXSim_Plug(DI_MODEL_VR6, 4712), 0);
+    Ui_MainWindow* main = m_window->GetForm();
+    QVERIFY(m_model->GetVR8ConnectStatus());
+    auto* statusLine = main->statusBar->findChild<QLabel*>(QStringLiteral("labelStatus1"));
+    auto* unitLine = main->statusBar->findChild<QLabel*>(QStringLiteral("labelStatus2"));
+    QVERIFY(statusLine && unitLine);
+    const QString connectedText = unitLine->text();
+    QCOMPARE(connectedText, QStringLiteral("VR-8 V8000001"));
+    main->treeRecognition->setCurrentItem(nullptr);
+
+    QVERIFY(Open(templateRow, instrumentNo));
+    QCOMPARE(m_model->GetVR8ConnectStatus(), instrumentNo == 0);
+    if (instrumentNo == 1) {
+        // Dropped for the density window: shown so at once.
+        QVERIFY(!main->actionVR8ConnectDisconnect->isChecked());
+        QVERIFY(main->actionVR8Connect->isVisible());
+    }
+    if (disconnectInside) {
+        Form()->actionVR8Disconnect->trigger();
+        QVERIFY(!m_model->GetVR8ConnectStatus());
+    }
+    Window()->close();
+    QTRY_VERIFY(m_window->isVisible());
+    QCOMPARE(m_model->GetAppStatus(), CModel::APP_STATUS_MAIN);
+
+    QCOMPARE(m_model->GetVR8ConnectStatus(), connectedAfter);
+    QCOMPARE(main->actionVR8ConnectDisconnect->isChecked(), connectedAfter);
+    QCOMPARE(main->actionVR8Disconnect->isVisible(), connectedAfter);
+    QCOMPARE(unitLine->text(), connectedAfter ? connectedText : QString());
+    QTRY_COMPARE(statusLine->text(), CModel::GetUpdateVR8StatusMessage(m_model->GetVR8Status()));
+    if (!connectedAfter)
+        QCOMPARE(statusLine->text(), CModel::GetUpdateVR8StatusMessage(CModel::VR8_STATUS_DISCONNECTED));
+    QVERIFY(main->treeRecognition->currentItem());
+    QCOMPARE(main->treeRecognition->currentItem(), main->treeRecognition->topLevelItem(0));
+    QCOMPARE(main->treeRecognition->currentItem()->text(0), QStringLiteral("<Freeform Chart>"));
 }
 
 void TestAdjustDensity::tickedChartIsMeasuredOnTheVR8()
