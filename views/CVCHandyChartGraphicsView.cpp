@@ -17,20 +17,27 @@ namespace {
 
 constexpr qreal kSelectedZ = 0.1;
 
-CVCHandyChartGraphicsView* ViewOf(const QGraphicsItem* item)
+// Deselects `item` and selects its next item when `item` is one of `items`.
+void MoveOn(QGraphicsItem* item, QGraphicsItem* next, const QList<QGraphicsItem*>& items)
 {
-    if (item->scene() == nullptr || item->scene()->views().isEmpty())
-        return nullptr;
-    return qobject_cast<CVCHandyChartGraphicsView*>(item->scene()->views().first());
-}
-
-// Deselects `item` and selects its next item.
-void MoveOn(QGraphicsItem* item, QGraphicsItem* next)
-{
-    if (next == nullptr || next == item)
+    if (next == nullptr || next == item || !items.contains(item))
         return;
     item->setSelected(false);
     next->setSelected(true);
+}
+
+// Sends a selection's positions and frees them: receivers copy what they keep.
+template <class Item>
+void SendSelection(Item* item, QList<tVRSDK_PatchPosition*>& positions, bool scanMode, bool selected)
+{
+    // An item leaving its scene reports nothing.
+    if (item->scene() != nullptr) {
+        emit item->SetPatchPosition(positions);
+        if (selected)
+            emit item->SetScanMode(scanMode);
+    }
+    qDeleteAll(positions);
+    positions.clear();
 }
 
 } // namespace
@@ -56,15 +63,19 @@ tVRSDK_PatchPosition* CVCHandyChartGraphicsPatch::GetPatchPosition() const
     return position;
 }
 
+void CVCHandyChartGraphicsPatch::SelectNextItem(QList<QGraphicsItem*> items)
+{
+    MoveOn(this, m_next, items);
+}
+
 QVariant CVCHandyChartGraphicsPatch::itemChange(GraphicsItemChange change, const QVariant& value)
 {
     if (change == ItemSelectedHasChanged) {
-        if (CVCHandyChartGraphicsView* view = ViewOf(this)) {
-            QList<tVRSDK_PatchPosition*> positions;
-            if (value.toBool())
-                positions << GetPatchPosition();
-            view->ReportSelection(positions, false, value.toBool());
-        }
+        QList<tVRSDK_PatchPosition*> positions;
+        if (value.toBool())
+            positions << GetPatchPosition();
+        // A spot reading of this patch.
+        SendSelection(this, positions, false, value.toBool());
     }
     return CVCGraphicsPatch::itemChange(change, value);
 }
@@ -99,10 +110,14 @@ void CVCHandyChartGraphicsColumn::paint(QPainter* painter, const QStyleOptionGra
     painter->drawText(m_rect, Qt::AlignCenter, QString(QChar(ushort('A' + m_letterIndex))));
 }
 
+void CVCHandyChartGraphicsColumn::SelectNextItem(QList<QGraphicsItem*> listItem)
+{
+    MoveOn(this, m_next, listItem);
+}
+
 QVariant CVCHandyChartGraphicsColumn::itemChange(GraphicsItemChange change, const QVariant& value)
 {
     if (change == ItemSelectedHasChanged) {
-        CVCHandyChartGraphicsView* view = ViewOf(this);
         QList<tVRSDK_PatchPosition*> positions;
         if (value.toBool()) {
             QRectF frame = m_rect;
@@ -122,15 +137,14 @@ QVariant CVCHandyChartGraphicsColumn::itemChange(GraphicsItemChange change, cons
                 m_frame->setBrush(Qt::NoBrush);
                 m_frame->setAcceptedMouseButtons(Qt::NoButton);
             }
-            if (view != nullptr)
-                view->ReportSelection(positions, true, true);
+            // A strip reading of the column.
+            SendSelection(this, positions, true, true);
             setZValue(kSelectedZ);
         } else {
             // The frame goes with the selection.
             delete m_frame;
             m_frame = nullptr;
-            if (view != nullptr)
-                view->ReportSelection(positions, true, false);
+            SendSelection(this, positions, true, false);
             setZValue(0);
         }
     }
@@ -146,14 +160,12 @@ CVCHandyChartGraphicsView::CVCHandyChartGraphicsView(QWidget* parent)
     scene()->setParent(this);
 }
 
-void CVCHandyChartGraphicsView::ReportSelection(const QList<tVRSDK_PatchPosition*>& positions, bool scanMode,
-                                                bool selected)
+template <class Item>
+void CVCHandyChartGraphicsView::ConnectSelectionItem(Item* item)
 {
-    QList<tVRSDK_PatchPosition*> sent = positions;
-    emit SetPatchPosition(sent);
-    if (selected)
-        emit SetScanMode(scanMode);
-    qDeleteAll(positions);
+    connect(this, &CVCHandyChartGraphicsView::SelectNextItem, item, &Item::SelectNextItem);
+    connect(item, &Item::SetPatchPosition, this, &CVCHandyChartGraphicsView::SetPatchPosition);
+    connect(item, &Item::SetScanMode, this, &CVCHandyChartGraphicsView::SetScanMode);
 }
 
 void CVCHandyChartGraphicsView::SetPatch(const tChartDefinitionData& page, bool withImage)
@@ -196,6 +208,7 @@ void CVCHandyChartGraphicsView::SetPatch(const tChartDefinitionData& page, bool 
                 auto* item = new CVCHandyChartGraphicsPatch(position, size, *found.value(), GetChannels());
                 scene()->addItem(item);
                 ConnectPatchItem(item);
+                ConnectSelectionItem(item);
                 if (previousPatch != nullptr)
                     previousPatch->SetNextItem(item);
                 else
@@ -206,6 +219,7 @@ void CVCHandyChartGraphicsView::SetPatch(const tChartDefinitionData& page, bool 
             auto* column = new CVCHandyChartGraphicsColumn(QPointF(x, y0 - 20), QSizeF(size.width(), 15),
                                                            layout.ColumnCount - col - 1, strip, letters++);
             scene()->addItem(column);
+            ConnectSelectionItem(column);
             if (previousColumn != nullptr)
                 previousColumn->SetNextItem(column);
             else
@@ -224,13 +238,7 @@ void CVCHandyChartGraphicsView::SetPatch(const tChartDefinitionData& page, bool 
 
 void CVCHandyChartGraphicsView::HandyMeasurementFinished()
 {
-    const QList<QGraphicsItem*> selected = scene()->selectedItems();
-    for (QGraphicsItem* item : selected) {
-        if (auto* patch = dynamic_cast<CVCHandyChartGraphicsPatch*>(item))
-            MoveOn(patch, patch->GetNextItem());
-        else if (auto* column = dynamic_cast<CVCHandyChartGraphicsColumn*>(item))
-            MoveOn(column, column->GetNextItem());
-    }
+    emit SelectNextItem(scene()->selectedItems());
     bool all = false;
     for (QGraphicsItem* item : scene()->items()) {
         if (auto* patch = dynamic_cast<CVCHandyChartGraphicsPatch*>(item)) {

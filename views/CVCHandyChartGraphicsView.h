@@ -23,8 +23,17 @@ public:
 
     // A new record with the patch's area, row and column; the caller frees it.
     tVRSDK_PatchPosition* GetPatchPosition() const;
-    void SetNextItem(QGraphicsItem* item) { m_next = item; }
     QGraphicsItem* GetNextItem() const { return m_next; }
+
+public slots:
+    void SetNextItem(QGraphicsItem* item) { m_next = item; }
+    // When this patch is one of `items`, it hands the selection to its next item.
+    void SelectNextItem(QList<QGraphicsItem*> items);
+
+signals:
+    // The records live only for the emission: receivers copy what they keep.
+    void SetPatchPosition(QList<VRSDK_PatchPosition*>& positions);
+    void SetScanMode(bool scanMode);
 
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
@@ -47,11 +56,20 @@ public:
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
-    void SetNextItem(QGraphicsItem* item) { m_next = item; }
     QGraphicsItem* GetNextItem() const { return m_next; }
     int GetLetterIndex() const { return m_letterIndex; }
     // The red frame around the selected strip; null while not selected.
     QGraphicsRectItem* GetFrame() const { return m_frame; }
+
+public slots:
+    void SetNextItem(QGraphicsItem* column) { m_next = column; }
+    // When this column is one of `listItem`, it hands the selection to its next column.
+    void SelectNextItem(QList<QGraphicsItem*> listItem);
+
+signals:
+    // The records live only for the emission: receivers copy what they keep.
+    void SetPatchPosition(QList<VRSDK_PatchPosition*>& positions);
+    void SetScanMode(bool scanMode);
 
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
@@ -82,16 +100,20 @@ public:
 
     void SetPatch(const tChartDefinitionData& page, bool withImage) override;
 
-    // Called by the items of this canvas when they are selected or deselected.
-    void ReportSelection(const QList<tVRSDK_PatchPosition*>& positions, bool scanMode, bool selected);
-
 public slots:
     // The instrument has read the selection: move on, and report when every
     // patch of the page is measured.
     void HandyMeasurementFinished();
 
 signals:
+    // Relayed from the selected item.
     void SetPatchPosition(QList<VRSDK_PatchPosition*>& positions);
     void SetScanMode(bool scanMode);
+    // To every patch and column: the selected ones move on.
+    void SelectNextItem(QList<QGraphicsItem*> items);
     void AllMeasurementFinished();
+
+private:
+    template <class Item>
+    void ConnectSelectionItem(Item* item);
 };
