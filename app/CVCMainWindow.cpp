@@ -522,6 +522,7 @@ void CVCMainWindow::itemColllapsedAndExpanded()
 void CVCMainWindow::actionHelpVersionTriggered()
 {
     m_model->UpdateAppStatus(CModel::APP_STATUS_ABOUT);
+    MoveToCenter(this, m_versionDialog);
     m_versionDialog->exec();
     m_model->UpdateAppStatus(CModel::APP_STATUS_MAIN);
 }

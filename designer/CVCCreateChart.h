@@ -32,6 +32,7 @@
 class CModel;
 class CVCChartGraphicsView;
 class QAction;
+class QComboBox;
 class QMenu;
 class QPushButton;
 class QSlider;
@@ -291,6 +292,8 @@ private:
     void SetComponentsLayoutPaperLayout();
     void SetComponentsLayoutPatchArea();
     void SetComponentsChartView();
+    void SetComponentsChartViewGraphicsView();
+    void SetComponentsChartViewZoom();
     void SetComponentsDialogButton();
     void SetComponentsChartViewGesture();
     void SetComponentsChartViewTransform();
@@ -306,6 +309,11 @@ private:
 
     // Layout editors.
     void SetComponentsLayoutInput(QTreeWidgetItem* item);
+    void SetComponentsLayoutComboBoxBarcode(QTreeWidgetItem* item);
+    void SetComponentsLayoutComboBoxPageSize(QTreeWidgetItem* item);
+    void SetComponentsLayoutSpinBoxPageSizeWidth(QTreeWidgetItem* item);
+    void SetComponentsLayoutSpinBoxPageSizeHeight(QTreeWidgetItem* item);
+    QComboBox* SetComponentsLayoutComboBox(QTreeWidgetItem* item, const QStringList& names);
     QDoubleSpinBox* SetComponentsLayoutSpinBox(QTreeWidgetItem* item, double minimum, double maximum);
     QSpinBox* SetComponentsLayoutSpinBox(QTreeWidgetItem* item, int minimum, int maximum);
     // The double editor of the current item when it shows a changed value:

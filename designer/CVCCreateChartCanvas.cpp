@@ -20,28 +20,12 @@ constexpr int kBarcodeDpi = 300;
 
 void CVCCreateChart::SetComponentsChartView()
 {
-    const int margin = ConvertUnitDataFromPixel(0, m_model->GetBarcodeImageMargin(), kBarcodeDpi);
-    for (CVCChartGraphicsView* view : { static_cast<CVCChartGraphicsView*>(ui->graphicsViewOriginal),
-                                        ui->graphicsViewScramble }) {
-        view->SetChannels(m_model->GetSetting().Channels);
-        view->SetBarcodeImageMargin(margin);
-        m_views.append(view);
-        connect(view, &CVCGraphicsView::PaintFinished, this, &CVCCreateChart::PaintFinished);
-        connect(view, &CVCGraphicsView::SelectPatch, this, &CVCCreateChart::SelectPatch);
-        connect(view, &CVCGraphicsView::ClearPatch, this, &CVCCreateChart::ClearPatch);
-    }
+    SetComponentsChartViewGraphicsView();
     m_pageButtons = { ui->pushOriginalPage, ui->pushScramblePage };
     m_colorButtons = { ui->pushOriginalColor, ui->pushScrambleColor };
     m_zoomButtons = { ui->pushOriginalZoomSetting, ui->pushScrambleZoomSetting };
     m_zoomSliders = { ui->hSliderOriginalZoom, ui->hSliderScrambleZoom };
-
-    for (int tab = 0; tab < 2; ++tab) {
-        QMenu* menu = CreateZoomMenu(EZoomMenu(0), this, { m_zoomSliders[tab] });
-        m_zoomMenus.append(menu);
-        m_zoomButtons[tab]->setMenu(menu);
-        connect(menu, &QMenu::triggered, this, &CVCCreateChart::menuZoomTriggered);
-        connect(this, &CVCCreateChart::menuZoomTrigger, menu, &QMenu::triggered);
-    }
+    SetComponentsChartViewZoom();
 
     connect(ui->pushOriginalColor, &QPushButton::clicked, this, &CVCCreateChart::pushColorClicked);
     connect(ui->pushScrambleColor, &QPushButton::clicked, this, &CVCCreateChart::pushColorClicked);
@@ -65,6 +49,32 @@ void CVCCreateChart::SetComponentsChartView()
     SetComponentsChartViewGesture();
     SetComponentsChartViewTransform();
     connect(ui->tabChartCanvas, &QTabWidget::currentChanged, this, &CVCCreateChart::tabChartCanvasCurrentChanged);
+}
+
+void CVCCreateChart::SetComponentsChartViewGraphicsView()
+{
+    const int margin = ConvertUnitDataFromPixel(0, m_model->GetBarcodeImageMargin(), kBarcodeDpi);
+    for (CVCChartGraphicsView* view : { static_cast<CVCChartGraphicsView*>(ui->graphicsViewOriginal),
+                                        ui->graphicsViewScramble }) {
+        view->SetChannels(m_model->GetSetting().Channels);
+        view->SetBarcodeImageMargin(margin);
+        m_views.append(view);
+        connect(view, &CVCGraphicsView::PaintFinished, this, &CVCCreateChart::PaintFinished);
+        connect(view, &CVCGraphicsView::SelectPatch, this, &CVCCreateChart::SelectPatch);
+        connect(view, &CVCGraphicsView::ClearPatch, this, &CVCCreateChart::ClearPatch);
+    }
+}
+
+// One zoom menu per tab over that tab's slider; menuZoomTrigger acts as a choice in it.
+void CVCCreateChart::SetComponentsChartViewZoom()
+{
+    for (int tab = 0; tab < 2; ++tab) {
+        QMenu* menu = CreateZoomMenu(EZoomMenu(0), this, { m_zoomSliders[tab] });
+        m_zoomMenus.append(menu);
+        m_zoomButtons[tab]->setMenu(menu);
+        connect(menu, &QMenu::triggered, this, &CVCCreateChart::menuZoomTriggered);
+        connect(this, &CVCCreateChart::menuZoomTrigger, menu, &QMenu::triggered);
+    }
 }
 
 void CVCCreateChart::DisplayDataChartView(bool fitZoom)

@@ -236,6 +236,48 @@ void CVCCreateChart::treeLayoutCurrentItemChanged(QTreeWidgetItem* current, QTre
     }
 }
 
+QComboBox* CVCCreateChart::SetComponentsLayoutComboBox(QTreeWidgetItem* item, const QStringList& names)
+{
+    auto* combo = new QComboBox;
+    combo->addItems(names);
+    combo->setCurrentIndex(combo->findData(item->text(1), Qt::DisplayRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    ui->treeLayout->setItemWidget(item, 1, combo);
+    return combo;
+}
+
+void CVCCreateChart::SetComponentsLayoutComboBoxBarcode(QTreeWidgetItem* item)
+{
+    connect(SetComponentsLayoutComboBox(item, m_model->GetBarcodeNames()),
+            qOverload<int>(&QComboBox::currentIndexChanged), this, &CVCCreateChart::comboBarcodeCurrentIndexChanged);
+}
+
+void CVCCreateChart::SetComponentsLayoutComboBoxPageSize(QTreeWidgetItem* item)
+{
+    connect(SetComponentsLayoutComboBox(item, m_model->GetPageSizeNames()),
+            qOverload<int>(&QComboBox::currentIndexChanged), this, &CVCCreateChart::comboPageSizeCurrentIndexChanged);
+}
+
+// The page's width and height are edited only for page sizes that have a range.
+void CVCCreateChart::SetComponentsLayoutSpinBoxPageSizeWidth(QTreeWidgetItem* item)
+{
+    const tChartData* page = CurrentPageData();
+    if (!page || m_model->GetPageSizeWidthMax(page->PageSize) < 1)
+        return;
+    connect(SetComponentsLayoutSpinBox(item, ConvertUnitDataFromMM(m_unit, m_model->GetPageSizeWidthMin(page->PageSize)),
+                                       ConvertUnitDataFromMM(m_unit, m_model->GetPageSizeWidthMax(page->PageSize))),
+            &QDoubleSpinBox::editingFinished, this, &CVCCreateChart::spinPageSizeWidthEditingFinished);
+}
+
+void CVCCreateChart::SetComponentsLayoutSpinBoxPageSizeHeight(QTreeWidgetItem* item)
+{
+    const tChartData* page = CurrentPageData();
+    if (!page || m_model->GetPageSizeHeightMax(page->PageSize) < 1)
+        return;
+    connect(SetComponentsLayoutSpinBox(item, ConvertUnitDataFromMM(m_unit, m_model->GetPageSizeHeightMin(page->PageSize)),
+                                       ConvertUnitDataFromMM(m_unit, m_model->GetPageSizeHeightMax(page->PageSize))),
+            &QDoubleSpinBox::editingFinished, this, &CVCCreateChart::spinPageSizeHeightEditingFinished);
+}
+
 void CVCCreateChart::SetComponentsLayoutInput(QTreeWidgetItem* item)
 {
     if (m_currentTab != 0 || !item)
@@ -246,32 +288,16 @@ void CVCCreateChart::SetComponentsLayoutInput(QTreeWidgetItem* item)
     const int key = KeyOf(item);
     switch (key) {
     case KeyBarcode:
-    case KeyPageSize: {
-        auto* combo = new QComboBox;
-        combo->addItems(key == KeyBarcode ? m_model->GetBarcodeNames() : m_model->GetPageSizeNames());
-        combo->setCurrentIndex(combo->findData(item->text(1), Qt::DisplayRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
-        ui->treeLayout->setItemWidget(item, 1, combo);
-        if (key == KeyBarcode)
-            connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
-                    &CVCCreateChart::comboBarcodeCurrentIndexChanged);
-        else
-            connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
-                    &CVCCreateChart::comboPageSizeCurrentIndexChanged);
+        SetComponentsLayoutComboBoxBarcode(item);
         break;
-    }
+    case KeyPageSize:
+        SetComponentsLayoutComboBoxPageSize(item);
+        break;
     case KeyPageWidth:
-        if (m_model->GetPageSizeWidthMax(page->PageSize) >= 1) {
-            connect(SetComponentsLayoutSpinBox(item, ConvertUnitDataFromMM(m_unit, m_model->GetPageSizeWidthMin(page->PageSize)),
-                                               ConvertUnitDataFromMM(m_unit, m_model->GetPageSizeWidthMax(page->PageSize))),
-                    &QDoubleSpinBox::editingFinished, this, &CVCCreateChart::spinPageSizeWidthEditingFinished);
-        }
+        SetComponentsLayoutSpinBoxPageSizeWidth(item);
         break;
     case KeyPageHeight:
-        if (m_model->GetPageSizeHeightMax(page->PageSize) >= 1) {
-            connect(SetComponentsLayoutSpinBox(item, ConvertUnitDataFromMM(m_unit, m_model->GetPageSizeHeightMin(page->PageSize)),
-                                               ConvertUnitDataFromMM(m_unit, m_model->GetPageSizeHeightMax(page->PageSize))),
-                    &QDoubleSpinBox::editingFinished, this, &CVCCreateChart::spinPageSizeHeightEditingFinished);
-        }
+        SetComponentsLayoutSpinBoxPageSizeHeight(item);
         break;
     case KeyLeftTopX:
         connect(SetComponentsLayoutSpinBox(item, ConvertUnitDataFromMM(m_unit, m_model->GetLeftTopXMin()),

@@ -3,15 +3,12 @@
 
 #include "common/ColorConversion.h"
 
-ColorEntry& ColorEntry::WhitePatch()
-{
-    static ColorEntry white = [] {
-        ColorEntry entry;
-        entry.initAsWhite(true);
-        return entry;
-    }();
-    return white;
-}
+// Set up at program start; the colour conversions it uses need no other static data.
+ColorEntry ColorEntry::whitePatch = [] {
+    ColorEntry entry;
+    entry.initAsWhite(true);
+    return entry;
+}();
 
 void ColorEntry::getWhite(float* out)
 {
@@ -61,7 +58,7 @@ void ColorEntry::renewGaps(PointerPool<ColorGap>* pool, IntPos pos, IntRect rect
     for (int direction = PositionUp; direction <= PositionLeft; ++direction) {
         const IntPos cell { pos.x + dx[direction], pos.y + dy[direction] };
         ColorEntry* found = getColorEntry(cell, rect, entries);
-        ColorEntry* neighbour = found ? found : &WhitePatch();
+        ColorEntry* neighbour = found ? found : &whitePatch;
         const int opposite = (direction + 2) % 4;
         ColorGap* gap = found && found->gaps[opposite] ? found->gaps[opposite] : pool->take();
         if (!gap)
@@ -97,7 +94,7 @@ ColorEntry* ColorEntry::getNeighbor(RelativePosition direction) const
 {
     const ColorGap* gap = gaps[direction];
     if (!gap)
-        return &WhitePatch();
+        return &whitePatch;
     return direction == PositionUp || direction == PositionLeft ? gap->first : gap->second;
 }
 
@@ -117,7 +114,7 @@ float ColorEntry::computeSqDLStar(const float* lab1, const float* lab2)
 
 void ColorGap::compute()
 {
-    const ColorEntry* a = first ? first : &ColorEntry::WhitePatch();
-    const ColorEntry* b = second ? second : &ColorEntry::WhitePatch();
+    const ColorEntry* a = first ? first : &ColorEntry::whitePatch;
+    const ColorEntry* b = second ? second : &ColorEntry::whitePatch;
     sqDe = ColorEntry::computeSqDe(a->lab, b->lab);
 }

@@ -28,7 +28,7 @@ public:
     enum Status : unsigned { StatusColor = 0, StatusWhite = 1, StatusFixedWhite = 2, StatusExcluded = 3 };
 
     // White paper: every neighbour outside the grid.
-    static ColorEntry& WhitePatch();
+    static ColorEntry whitePatch;
 
     void init(const float* lab);
     void initAsWhite(bool fixed);

@@ -21,10 +21,6 @@ public:
     void SetChart(const tChartDefinitionData& page, int imageWidth, int imageHeight, int imageBits,
                   char* image) override;
     void SetPatch(const tChartDefinitionData& page, bool withImage) override;
-    // Replaces the QR item: a white square from the coordinate's left-top,
-    // 2 x (10 mm - QR image margin) larger than the coordinate's size, with
-    // the QR picture inset by that margin.
-    virtual void SetBarcode(const tChartDefinitionData::tBarcodeCoordinate& coordinate);
 
     // The quiet zone that the QR picture already contains, in 0.01 mm.
     void SetBarcodeImageMargin(int margin);
@@ -37,6 +33,13 @@ public:
     QSizeF GetBarcodeSize(const tChartDefinitionData::tBarcodeCoordinate& coordinate) const;
     QSizeF GetBarcodeMargin() const;
 
+public slots:
+    // Replaces the QR item: a white square from the coordinate's left-top,
+    // 2 x (10 mm - QR image margin) larger than the coordinate's size, with
+    // the QR picture inset by that margin.
+    virtual void SetBarcode(const tChartDefinitionData::tBarcodeCoordinate& coordinate);
+
+public:
     // The point size in which every ID of the page is drawn: the smallest
     // over its patches, between basic font - 4 and basic font + 4.
     int GetFontPointSize(const tChartDefinitionData& page) const;
