@@ -224,6 +224,7 @@ void TestVR8TrayKeepsChart::editedSheetChangesOnlyTheLayout_data()
 {
     QTest::addColumn<int>("colorSpace");
     QTest::newRow("RGB") << 1;
+    QTest::newRow("CMYK") << 2;
     QTest::newRow("6 inks") << 4;
 }
 
