@@ -121,7 +121,7 @@ void CVCMainWindow::actionSaveFileDesignationTriggered()
         return;
     }
     const QString proposed =
-        StartFolder(m_model) + QLatin1Char('/') + CModel::SafeFileNamePart(chart->ChartName) + QStringLiteral(".xml");
+        StartFolder(m_model) + QLatin1Char('/') + CModel::SafeFileName(chart->ChartName) + QStringLiteral(".xml");
     const QString path = QFileDialog::getSaveFileName(this, tr("Save"), proposed, tr("xml File (*.xml)"));
     if (path.isEmpty()) {
         return;

@@ -62,7 +62,7 @@ void CVCMainWindow::actionFileSaveMeasureDataTriggered()
         dateText = designation->text(1);
     }
     // A proposed name never leads out of the folder.
-    proposed = CModel::SafeFileNamePart(proposed);
+    proposed = CModel::SafeFileName(proposed);
 
     tMeasureConditionSetting setting = m_model->GetMeasureConditionSetting(MainWindow);
     if (IsIlluminantConditionAllOff(setting)) {

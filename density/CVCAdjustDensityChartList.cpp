@@ -515,7 +515,7 @@ void CVCAdjustDensity::actionSaveFileAdjustDensityTriggered()
         folder = GetDefaultSaveDirectory();
     }
     const QString proposed =
-        folder + QLatin1Char('/') + CModel::SafeFileNamePart(chart->ChartName) + QStringLiteral(".xml");
+        folder + QLatin1Char('/') + CModel::SafeFileName(chart->ChartName) + QStringLiteral(".xml");
     const QString path = QFileDialog::getSaveFileName(this, tr("Save"), proposed, tr("xml File (*.xml)"));
     if (path.isEmpty()) {
         return;

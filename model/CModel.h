@@ -551,6 +551,9 @@ public:
     // A text made usable as part of a file name: separators, characters
     // file systems refuse and control characters become "_".
     static QString SafeFileNamePart(const QString& text);
+    // A text made usable as a file's name or the start of one: as above,
+    // and leading dots become "_", so that no file comes out hidden.
+    static QString SafeFileName(const QString& text);
 
     // Density data out: the density-balance file of the selected density
     // measurement, printer registration and the packed save setting
@@ -663,6 +666,9 @@ private:
     static Route VR8StatusRoute(int status);
     void ReportError(ErrorCode code, bool noStop);
     void EndRun();
+    // Writes a sheet measured with its recognition changed into page `page` of
+    // the stored chart `chartID`, every patch keeping its designed colour.
+    FuncRetCode UpdateChartSheetLayout(int chartID, const tChartDefinitionData& measured, int page);
     FuncRetCode RegisterJobOf(unsigned* jobID);
     FuncRetCode CancelJobOf(unsigned& jobID);
     bool WaitForAcknowledgement(unsigned ticket, const QMetaMethod& signal);

@@ -31,6 +31,18 @@ QString CModel::SafeFileNamePart(const QString& text)
     return safe;
 }
 
+QString CModel::SafeFileName(const QString& text)
+{
+    QString safe = SafeFileNamePart(text);
+    for (QChar& c : safe) {
+        if (c != QLatin1Char('.')) {
+            break;
+        }
+        c = QLatin1Char('_');
+    }
+    return safe;
+}
+
 QString CModel::CreateMeasureConditionFilePath(const QString& path, MeasureConditionIndex condition)
 {
     const QString suffix =
@@ -134,7 +146,7 @@ FuncRetCode CModel::AutoSaveMeasureData()
     QString base;
     int number = -1;
     if (setting.FileNameKind == 1) {
-        const QString name = SafeFileNamePart(setting.FileName);
+        const QString name = SafeFileName(setting.FileName);
         number = qMax(setting.FileNumber, m_exportFileNumber.load()) + 1;
         const int last = number + FILE_NUMBER_SEARCH_LIMIT;
         while (number < last && !isFree(name + GetBaseName(number, 4))) {
@@ -145,8 +157,17 @@ FuncRetCode CModel::AutoSaveMeasureData()
         }
         base = name + GetBaseName(number, 4);
     } else {
+        // The name the data list shows: a recognition measurement's own
+        // name; a designation measurement's chart name and its number, since
+        // the list shows it below its chart.
         const QString id = GetBaseName(m_selectFileID, 5);
-        const QString first = designation ? SafeFileNamePart(m_buffer->GetChart()->ChartName) + QLatin1Char('_') + id : id;
+        QString first;
+        if (designation) {
+            first = SafeFileName(m_buffer->GetChart()->ChartName) + QLatin1Char('_') + id;
+        } else {
+            const QString listed = GetSelectRecognitionMeasure().Name;
+            first = SafeFileName(listed.isEmpty() ? id : listed);
+        }
         base = first;
         for (int k = 2; !isFree(base); ++k) {
             if (k > FILE_NUMBER_SEARCH_LIMIT) {

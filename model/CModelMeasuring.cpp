@@ -4,8 +4,12 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "CDataBuffer.h"
 #include "CDocumentData.h"
@@ -224,7 +228,10 @@ FuncRetCode CModel::SaveMeasureResult(unsigned index, const tVR8_PatchPosition* 
     FuncRetCode result = 0;
     bool stored = false;
     const int method = m_vr8->GetMeasureMethod();
-    if (m_vr8->GetMeasureMethodChange() || method == CVR8SDKController::MEASURE_METHOD_RECOGNITION) {
+    // A recognised chart takes the colours the instrument saw; a stored chart
+    // keeps its designed ones, also when its sheet was pre-scanned for
+    // recognition first.
+    if (method == CVR8SDKController::MEASURE_METHOD_RECOGNITION) {
         result = m_buffer->SaveMeasureResult(index, position, value, colour, CDataBuffer::SAVETO_BOTH);
         stored = true;
     } else if (method == CVR8SDKController::MEASURE_METHOD_DESIGNATION) {
@@ -273,10 +280,9 @@ FuncRetCode CModel::SaveDesigMeasureData(bool keptFailedSheet)
     FuncRetCode result = 0;
     if (m_vr8->GetMeasureMethodChange()) {
         // A sheet pre-scanned for recognition and then measured against the
-        // chart: the chart takes the sheet as it was recognised.
-        result = chartPageValid
-            ? m_documents->UpdateDesignationChart(m_selectChartID, chart->Sheets[chartPage], chartPage, false)
-            : FuncRetCode(ErrorSheetPage);
+        // chart: the chart takes the sheet's layout as it was recognised.
+        result = chartPageValid ? UpdateChartSheetLayout(m_selectChartID, chart->Sheets[chartPage], chartPage)
+                                : FuncRetCode(ErrorSheetPage);
     } else if (!chartPageValid || measurePage < 0 || unsigned(measurePage) >= chart->SheetCount) {
         return ErrorSheetPage;
     }
@@ -318,6 +324,45 @@ FuncRetCode CModel::SaveDesigMeasureData(bool keptFailedSheet)
     } else if (keptFailedSheet) {
         emit SetDesignationErrorDisplay(m_buffer->GetMeasureCurrentPageNo() - 1);
     }
+    return result;
+}
+
+FuncRetCode CModel::UpdateChartSheetLayout(int chartID, const tChartDefinitionData& measured, int page)
+{
+    tChartDefinitionDataSheets stored;
+    FuncRetCode result = m_documents->ReadDesignationChart(stored, chartID);
+    if (FuncSucceeded(result) && (page < 0 || unsigned(page) >= stored.SheetCount || !stored.Sheets)) {
+        result = ErrorSheetPage;
+    }
+    if (FuncSucceeded(result)) {
+        // The design stays the stored chart's: each patch's number, colour
+        // space and channel values, and where the QR code is printed. The
+        // layout and the patch places are the measured sheet's.
+        const tChartDefinitionData& designed = stored.Sheets[page];
+        std::map<std::tuple<int, int, int>, const tChartDefinitionData::PatchColor*> design;
+        for (unsigned d = 0; designed.PatchColors && d < designed.PatchCount; ++d) {
+            const auto& patch = designed.PatchColors[d];
+            design.emplace(std::make_tuple(patch.Area, patch.Row, patch.Column), &patch);
+        }
+        std::vector<tChartDefinitionData::PatchColor> patches;
+        if (measured.PatchColors) {
+            patches.assign(measured.PatchColors, measured.PatchColors + measured.PatchCount);
+        }
+        for (auto& patch : patches) {
+            const auto found = design.find(std::make_tuple(patch.Area, patch.Row, patch.Column));
+            if (found != design.end()) {
+                const tChartDefinitionData::PatchColor* kept = found->second;
+                patch.ID = kept->ID;
+                patch.ColorSpace = kept->ColorSpace;
+                std::copy(kept->ColorValue, kept->ColorValue + PATCH_COLOR_VALUE_MAX, patch.ColorValue);
+            }
+        }
+        tChartDefinitionData sheet = measured; // a view: the image stays the buffer's
+        sheet.PatchColors = patches.empty() ? nullptr : patches.data();
+        sheet.BarcodeCoordinate = designed.BarcodeCoordinate;
+        result = m_documents->UpdateDesignationChart(chartID, sheet, page, false);
+    }
+    FreeChart(stored);
     return result;
 }
 

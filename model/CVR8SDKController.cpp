@@ -951,8 +951,6 @@ FuncRetCode CVR8SDKController::EventWaitCaptureCompletion(unsigned jobId)
 
 void CVR8SDKController::SetMeasureMethod(MEASURE_METHOD method)
 {
-    m_bMeasureChanged = method == MEASURE_METHOD_DESIGNATION
-        && m_measureMethod.load() == MEASURE_METHOD_RECOGNITION;
     if (int(method) < 2) {
         m_measureMethod = method;
     }
@@ -1074,6 +1072,10 @@ FuncRetCode CVR8SDKController::StartRecognition(MEASURE_METHOD method)
 {
     m_bSecondPatchrecognition = false;
     m_bRecognitionChartModify = false;
+    // A sheet recognised from the start is measured as it was recognised,
+    // whatever the sheet before it was: only a sheet pre-scanned for
+    // recognition and then measured against a chart changes its method.
+    m_bMeasureChanged = false;
     SetMeasureMethod(method);
     if (!m_model) {
         return 0;
@@ -1354,6 +1356,8 @@ FuncRetCode CVR8SDKController::RecognitionModifySequence(MEASURE_METHOD method)
     FuncRetCode result = m_model->GetSelectChartCurrentSheet(&sheet);
     if (FuncSucceeded(result) && sheet) {
         m_bRecognitionChartModify = true;
+        m_bMeasureChanged = method == MEASURE_METHOD_DESIGNATION
+            && m_measureMethod.load() == MEASURE_METHOD_RECOGNITION;
         SetMeasureMethod(method);
         result = ReStartPatchRecognition(*sheet);
     }

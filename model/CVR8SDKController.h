@@ -269,6 +269,8 @@ public:
     static std::atomic<bool> m_periodicalCalibration;
     static std::atomic<bool> m_bStopMeasure;
     static std::atomic<int> m_measureMethod;
+    // Set only while a sheet pre-scanned for recognition is measured against
+    // a chart (RecognitionModifySequence); every newly fed sheet clears it.
     static std::atomic<bool> m_bMeasureChanged;
     static std::atomic<bool> m_bRecognitionChartModify;
     static std::atomic<bool> m_bSecondPatchrecognition;

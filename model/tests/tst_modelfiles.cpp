@@ -109,18 +109,32 @@ void TestModelFiles::autoSaveNames_data()
     QTest::addColumn<int>("format");
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<int>("numberAfter");
+    QTest::addColumn<bool>("recognition"); // the measurement is a recognition measurement
     QTest::newRow("running number, one file") << "Proof A" << 1 << "Proof" << 41 << 1 << 3
-                                              << QStringList { "Proof0042.txt" } << 42;
+                                              << QStringList { "Proof0042.txt" } << 42 << false;
     QTest::newRow("running number, per condition") << "Proof A" << 1 << "Proof" << 41 << 0 << 3
-                                                   << QStringList { "Proof0042_M0.txt", "Proof0042_M1.txt" } << 42;
+                                                   << QStringList { "Proof0042_M0.txt", "Proof0042_M1.txt" } << 42
+                                                   << false;
     QTest::newRow("five digits after 9999") << "Proof A" << 1 << "Proof" << 9999 << 1 << 4
-                                            << QStringList { "Proof10000.xml" } << 10000;
+                                            << QStringList { "Proof10000.xml" } << 10000 << false;
     QTest::newRow("chart name and file ID") << "Press A" << 0 << "" << 5 << 1 << 0
-                                            << QStringList { "Press A_00001.csv" } << 5;
+                                            << QStringList { "Press A_00001.csv" } << 5 << false;
     QTest::newRow("separators in the chart name") << "a/b\\c:d" << 0 << "" << 5 << 1 << 7
-                                                  << QStringList { "a_b_c_d_00001.xml" } << 5;
+                                                  << QStringList { "a_b_c_d_00001.xml" } << 5 << false;
+    QTest::newRow("recognition: the data list's name") << "Press A" << 0 << "" << 5 << 1 << 3
+                                                       << QStringList { "Recog00001.txt" } << 5 << true;
+    QTest::newRow("recognition: the data list's name, per condition")
+        << "Press A" << 0 << "" << 5 << 0 << 3 << QStringList { "Recog00001_M0.txt", "Recog00001_M1.txt" } << 5
+        << true;
+    // No name comes out hidden: leading dots become "_".
     QTest::newRow("a name that climbs out") << "Proof A" << 1 << "../../up" << 0 << 1 << 1
-                                            << QStringList { ".._.._up0001.txt" } << 1;
+                                            << QStringList { "___.._up0001.txt" } << 1 << false;
+    QTest::newRow("a name with a leading dot") << "Proof A" << 1 << ".proof" << 0 << 1 << 1
+                                               << QStringList { "_proof0001.txt" } << 1 << false;
+    QTest::newRow("a chart name that climbs out") << "../../evil" << 0 << "" << 0 << 1 << 3
+                                                  << QStringList { "___.._evil_00001.txt" } << 0 << false;
+    QTest::newRow("a chart name of dots") << ".." << 0 << "" << 0 << 1 << 3
+                                          << QStringList { "___00001.txt" } << 0 << false;
 }
 
 void TestModelFiles::autoSaveNames()
@@ -133,14 +147,24 @@ void TestModelFiles::autoSaveNames()
     QFETCH(int, format);
     QFETCH(QStringList, files);
     QFETCH(int, numberAfter);
+    QFETCH(bool, recognition);
     QVERIFY(m_fixture.Start(ColorSpaceCMYK, chart));
+    if (recognition) {
+        // The fixture's chart and measurement as a recognition run stores them.
+        int id = 0;
+        QCOMPARE(m_fixture.model->GetDocumentData()->CreateRecognitionMeasure(id, m_fixture.Chart(),
+                                                                              m_fixture.Measurement()),
+                 0);
+        QCOMPARE(m_fixture.model->SetSelectFileID(DataTypeRecognitionMeasure, id, 0), 0);
+        QCOMPARE(m_fixture.model->GetSelectRecognitionMeasure().Name, QStringLiteral("Recog00001"));
+    }
     AutoSetting(kind, name, number, method, format);
     QCOMPARE(m_fixture.model->AutoSaveMeasureData(), 0);
     QCOMPARE(Files(), files);
     QCOMPARE(m_fixture.model->GetSetting().FileNumber, numberAfter);
     QVERIFY(m_fixture.shown.isEmpty());
     // Nothing outside the folder.
-    QVERIFY(QDir(m_dir.path() + "/..").entryList({ "*up0001*" }).isEmpty());
+    QVERIFY(QDir(m_dir.path() + "/..").entryList({ "*up0001*", "*evil*" }).isEmpty());
 }
 
 // An automatic export moves on to the next free number instead of replacing
