@@ -321,9 +321,9 @@ public:
     // A millimetre text as 0.01 mm, half up; false for no number or beyond 100 m.
     static bool MillimetreText(const QString& text, int& hundredths);
     // One sheet from patches at grid positions (Area -1 marks a hole): areas
-    // of complete rows, short rows and the rows from splitRow on; false, with
-    // nothing written, when more than 50 areas would be needed.
-    static bool CreateChartDefinition(tChartDefinitionData& sheet,
+    // of complete rows, short rows and the rows from splitRow on.  When more
+    // than 50 areas would be needed the sheet gets AreaCount 51 and no patches.
+    static void CreateChartDefinition(tChartDefinitionData& sheet,
                                       const QVector<tChartDefinitionData::PatchColor>& patches,
                                       const tChartDefinitionData::tAreaLayout& grid,
                                       const tChartDefinitionData::tAreaCoordinate& origin, int splitRow);

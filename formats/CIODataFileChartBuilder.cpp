@@ -34,11 +34,19 @@ bool CIODataFile::MillimetreText(const QString& text, int& hundredths)
     return true;
 }
 
-bool CIODataFile::CreateChartDefinition(tChartDefinitionData& sheet,
+void CIODataFile::CreateChartDefinition(tChartDefinitionData& sheet,
                                         const QVector<tChartDefinitionData::PatchColor>& patches,
                                         const tChartDefinitionData::tAreaLayout& grid,
                                         const tChartDefinitionData::tAreaCoordinate& origin, int splitRow)
 {
+    // A grid whose holes need more areas than a sheet has is marked by one
+    // area too many and no patches; the readers refuse such a sheet.
+    auto refuse = [&sheet] {
+        sheet.AreaCount = unsigned(CHART_AREA_MAX) + 1;
+        sheet.PatchCount = 0;
+        delete[] sheet.PatchColors;
+        sheet.PatchColors = nullptr;
+    };
     // The first patch at each grid position.
     QHash<qint64, int> positions;
     positions.reserve(patches.size());
@@ -78,12 +86,19 @@ bool CIODataFile::CreateChartDefinition(tChartDefinitionData& sheet,
             close(rowRun);
         }
         if (areas.size() > int(CHART_AREA_MAX)) {
-            return false;
+            refuse();
+            return;
         }
     }
     close(pending);
     if (areas.size() > int(CHART_AREA_MAX)) {
-        return false;
+        refuse();
+        return;
+    }
+    // Every area keeps at least one column.
+    if (splitRow >= 0 && splitRow < grid.RowCount && grid.ColumnCount < 2) {
+        refuse();
+        return;
     }
     unsigned count = 0;
     for (const QVector<int>& area : areas) {
@@ -101,9 +116,6 @@ bool CIODataFile::CreateChartDefinition(tChartDefinitionData& sheet,
         if (first.Row == splitRow) {
             --areaColumns;
         }
-        if (areaColumns < 1) {
-            return false;
-        }
         const int n = area.size();
         sheet.AreaLayout[a].RowCount = (n - 1) / areaColumns + 1;
         sheet.AreaLayout[a].ColumnCount = qMin(areaColumns, n);
@@ -120,5 +132,4 @@ bool CIODataFile::CreateChartDefinition(tChartDefinitionData& sheet,
             sheet.PatchColors[next++] = patch;
         }
     }
-    return true;
 }

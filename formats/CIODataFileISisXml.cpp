@@ -248,7 +248,8 @@ FuncRetCode CIODataFile::InputChartDefinitionXmliSis(tChartDefinitionDataSheets&
             return ErrorISisOrTargetXml;
         }
         const tChartDefinitionData::tAreaLayout grid { rows, columns, rows * columns };
-        if (!CreateChartDefinition(sheet, patches, grid, origin, byRow ? -1 : splitRow)) {
+        CreateChartDefinition(sheet, patches, grid, origin, byRow ? -1 : splitRow);
+        if (sheet.AreaCount > unsigned(CHART_AREA_MAX)) {
             return ErrorISisOrTargetXml;
         }
         chartPatches += sheet.PatchCount;

@@ -292,7 +292,11 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlVR(tChartDefinitionDataSheets& s
         tChartDefinitionData& sheet = sheets.Sheets[s];
         sheet.Width = pageTemplate.Width;
         sheet.Height = pageTemplate.Height;
-        if (sheetPatches[s].size() != perSheet || !CreateChartDefinition(sheet, sheetPatches[s], grid, origin, -1)) {
+        if (sheetPatches[s].size() != perSheet) {
+            return ErrorISisOrTargetXml;
+        }
+        CreateChartDefinition(sheet, sheetPatches[s], grid, origin, -1);
+        if (sheet.AreaCount > unsigned(CHART_AREA_MAX)) {
             return ErrorISisOrTargetXml;
         }
         sheets.ChartPatchCount += sheet.PatchCount;

@@ -243,9 +243,8 @@ FuncRetCode CModel::RegisterUserIlluminant(int index)
         // The VR-8 controller is the only caller of the SDK; it keeps the
         // registration apart from a colour calculation on another thread.
         const tIlluminantData record = *stored;
-        if (FuncSucceeded(m_vr8->RegisterUserIlluminat(&record))) {
-            result = 0;
-        }
+        // The controller's own code says why the instrument refused it.
+        result = m_vr8->RegisterUserIlluminat(&record);
     }
     CheckError(result, 15);
     return result;

@@ -1,6 +1,7 @@
 // The file service's frame: text maps, the XML writer against Qt's own DOM
 // serialisation, atomic XML output and the guarded XML input.
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -29,6 +30,8 @@ private slots:
     void outputXmlReplacesWhole();
     void inputXml_data();
     void inputXml();
+    void chartDefinitionFromGrid_data();
+    void chartDefinitionFromGrid();
 
 private:
     QTemporaryDir m_dir;
@@ -277,6 +280,95 @@ void TestIODataFile::inputXml()
     QCOMPARE(document.isNull(), result != 0);
     QCOMPARE(files.InputXml(m_dir.filePath(QStringLiteral("missing.xml")), document),
              FuncRetCode(CIODataFile::ErrorFileOpen));
+}
+
+// A grid of rows x columns; `holes` lists grid positions (row * columns + column)
+// without a patch; rows from `splitRow` on hold one column fewer.
+static QVector<tChartDefinitionData::PatchColor> GridPatches(int rows, int columns, const QSet<int>& holes, int splitRow)
+{
+    QVector<tChartDefinitionData::PatchColor> patches;
+    int id = 1;
+    for (int r = 0; r < rows; ++r) {
+        const int width = splitRow >= 0 && r >= splitRow ? columns - 1 : columns;
+        for (int c = 0; c < width; ++c) {
+            tChartDefinitionData::PatchColor patch {};
+            patch.ID = id++;
+            patch.Row = r;
+            patch.Column = c;
+            patch.Area = holes.contains(r * columns + c) ? -1 : 0;
+            patch.ColorSpace = 1;
+            patch.ColorValue[0] = float(patch.ID);
+            patches.append(patch);
+        }
+    }
+    return patches;
+}
+
+void TestIODataFile::chartDefinitionFromGrid_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QSet<int>>("holes");
+    QTest::addColumn<int>("splitRow");
+    // Per area: rows, columns, patches, top in vertical steps from the grid's top.
+    QTest::addColumn<QList<QVector<int>>>("areas");
+    QTest::newRow("3 x 4, no holes") << 3 << 4 << QSet<int>() << -1
+                                     << QList<QVector<int>>({ { 3, 4, 12, 0 } });
+    QTest::newRow("last row 2 patches, 2 holes") << 3 << 4 << QSet<int>({ 10, 11 }) << -1
+                                                 << QList<QVector<int>>({ { 2, 4, 8, 0 }, { 1, 2, 2, 2 } });
+    QTest::newRow("split row 1") << 3 << 4 << QSet<int>() << 1
+                                 << QList<QVector<int>>({ { 1, 4, 4, 0 }, { 2, 3, 6, 1 } });
+    // Every other row a hole at its start: 51 runs of full and cut rows.
+    QSet<int> many;
+    for (int r = 1; r < 102; r += 2)
+        many.insert(r * 2);
+    QTest::newRow("more than 50 areas") << 102 << 2 << many << -1 << QList<QVector<int>>();
+}
+
+void TestIODataFile::chartDefinitionFromGrid()
+{
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(QSet<int>, holes);
+    QFETCH(int, splitRow);
+    QFETCH(QList<QVector<int>>, areas);
+    const QVector<tChartDefinitionData::PatchColor> patches = GridPatches(rows, columns, holes, splitRow);
+    tChartDefinitionData sheet {};
+    const tChartDefinitionData::tAreaLayout grid { rows, columns, rows * columns };
+    tChartDefinitionData::tAreaCoordinate origin {};
+    origin.LeftTopX = 1000;
+    origin.LeftTopY = 2000;
+    origin.PatchWidth = 500;
+    origin.PatchHeight = 400;
+    origin.PatchWidthGap = 600;
+    origin.PatchHeightGap = 450;
+    CIODataFile::CreateChartDefinition(sheet, patches, grid, origin, splitRow);
+    if (areas.isEmpty()) {
+        // Refused: one area too many marks it, and nothing was placed.
+        QCOMPARE(sheet.AreaCount, unsigned(CHART_AREA_MAX) + 1);
+        QCOMPARE(sheet.PatchCount, 0u);
+        QVERIFY(sheet.PatchColors == nullptr);
+        return;
+    }
+    QCOMPARE(sheet.AreaCount, unsigned(areas.size()));
+    unsigned total = 0;
+    for (int a = 0; a < areas.size(); ++a) {
+        QCOMPARE(sheet.AreaLayout[a].RowCount, areas[a][0]);
+        QCOMPARE(sheet.AreaLayout[a].ColumnCount, areas[a][1]);
+        QCOMPARE(sheet.AreaLayout[a].PatchCount, areas[a][2]);
+        QCOMPARE(sheet.AreaCoordinate[a].LeftTopY, origin.LeftTopY + areas[a][3] * origin.PatchHeightGap);
+        total += unsigned(areas[a][2]);
+    }
+    QCOMPARE(sheet.PatchCount, total);
+    // Every placed patch lies inside its area; IDs and values travel unchanged.
+    for (unsigned i = 0; i < sheet.PatchCount; ++i) {
+        const auto& patch = sheet.PatchColors[i];
+        QVERIFY(patch.Area >= 0 && patch.Area < int(sheet.AreaCount));
+        QVERIFY(patch.Row < sheet.AreaLayout[patch.Area].RowCount);
+        QVERIFY(patch.Column < sheet.AreaLayout[patch.Area].ColumnCount);
+        QCOMPARE(patch.ColorValue[0], float(patch.ID));
+    }
+    delete[] sheet.PatchColors;
 }
 
 QTEST_GUILESS_MAIN(TestIODataFile)
