@@ -399,7 +399,7 @@ void TestMainWindow::StoreSimulatedUnit()
 {
     tConnectSetting setting = m_model->GetConnectSetting(nullptr);
     setting.ConnectKind = 0;
-    setting.UsbDevice = QStringLiteral("vr8-sim0");
+    setting.UsbDevice = QStringLiteral("vr8sim0");
     setting.SerialNumber = QStringLiteral("V8000001");
     QCOMPARE(m_model->SetConnectSetting(setting), 0);
 }

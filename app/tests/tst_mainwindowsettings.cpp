@@ -105,7 +105,7 @@ void TestMainWindowSettings::entriesOpenTheirDialogs()
     QFETCH(int, status);
     QFETCH(QString, tab);
     tConnectSetting connection;
-    connection.UsbDevice = QStringLiteral("vr8-sim0");
+    connection.UsbDevice = QStringLiteral("vr8sim0");
     QCOMPARE(m_model->SetConnectSetting(connection), 0);
     m_window->actionVR8ConnectTriggered(false);
     QVERIFY(m_model->GetVR8ConnectStatus());
@@ -145,12 +145,12 @@ void TestMainWindowSettings::networkFollowsTheConnection()
     QVERIFY(!ui->actionSettingNetwork->isEnabled());
     tVR8_DeviceData unit {};
     unit.ConnectionType = kind == 0 ? 1 : 0;
-    std::strcpy(unit.Port, kind == 0 ? "vr8-sim0" : "192.168.0.40");
+    std::strcpy(unit.Port, kind == 0 ? "vr8sim0" : "192.168.0.40");
     std::memcpy(unit.SerialNumber, "V8000001", 8);
     VR8Sim_SetDevices(&unit, 1);
     tConnectSetting connection;
     connection.ConnectKind = kind;
-    connection.UsbDevice = QStringLiteral("vr8-sim0");
+    connection.UsbDevice = QStringLiteral("vr8sim0");
     connection.AddressKind = 1;
     connection.IPAddress = QStringLiteral("192.168.0.40");
     QCOMPARE(m_model->SetConnectSetting(connection), 0);

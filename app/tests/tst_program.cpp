@@ -137,7 +137,7 @@ void TestProgram::screenshotOfTheMainWindow()
         // The simulated unit is the stored instrument, so that the connection
         // at start-up succeeds.
         tConnectSetting unit;
-        unit.UsbDevice = QStringLiteral("vr8-sim0");
+        unit.UsbDevice = QStringLiteral("vr8sim0");
         unit.SerialNumber = QStringLiteral("V8000001");
         QCOMPARE(model.SetConnectSetting(unit), 0);
         QCOMPARE(model.Finalize(), 0);

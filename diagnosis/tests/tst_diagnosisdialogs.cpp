@@ -168,7 +168,7 @@ void TestDiagnosisDialogs::init()
     NewModel();
     tConnectSetting setting;
     setting.ConnectKind = 0;
-    setting.UsbDevice = QStringLiteral("vr8-sim0");
+    setting.UsbDevice = QStringLiteral("vr8sim0");
     setting.SelectKind = 1;
     QCOMPARE(m_model->SetConnectSetting(setting), 0);
     QCOMPARE(m_model->ConnectVR8(false), 0);

@@ -962,7 +962,7 @@ void TestMeasurementExport::userIlluminantCondition()
     // The VR-8 computes under a user illuminant registered with it.
     tConnectSetting connection;
     connection.ConnectKind = 0;
-    connection.UsbDevice = QStringLiteral("vr8-sim0");
+    connection.UsbDevice = QStringLiteral("vr8sim0");
     connection.SerialNumber = QStringLiteral("V8000001");
     model->SetConnectSetting(connection);
     QCOMPARE(model->ConnectVR8(false), 0);

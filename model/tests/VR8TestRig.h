@@ -57,7 +57,7 @@ inline bool ConnectSimulator(CModel* model)
 {
     tConnectSetting setting;
     setting.ConnectKind = 0;
-    setting.UsbDevice = QStringLiteral("vr8-sim0");
+    setting.UsbDevice = QStringLiteral("vr8sim0");
     setting.SerialNumber = QStringLiteral("V8000001");
     model->SetConnectSetting(setting);
     return model->ConnectVR8(false) == 0;

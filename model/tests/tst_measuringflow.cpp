@@ -211,7 +211,7 @@ void TestMeasuringFlow::init()
 
     tConnectSetting setting;
     setting.ConnectKind = 0;
-    setting.UsbDevice = QStringLiteral("vr8-sim0");
+    setting.UsbDevice = QStringLiteral("vr8sim0");
     setting.SerialNumber = QStringLiteral("V8000001");
     m_model->SetConnectSetting(setting);
     QCOMPARE(m_model->ConnectVR8(false), 0);

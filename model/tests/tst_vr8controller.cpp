@@ -272,7 +272,7 @@ void TestVR8Controller::connect()
         VR8Sim_FailCall("VR8_Connect", sdkAnswer, -1);
     }
     tConnectSetting setting;
-    setting.UsbDevice = QStringLiteral("vr8-sim0");
+    setting.UsbDevice = QStringLiteral("vr8sim0");
     m_model->SetConnectSetting(setting);
 
     const FuncRetCode answer = m_model->ConnectVR8(false);
@@ -344,12 +344,12 @@ void TestVR8Controller::deviceListHoldsTen()
 void TestVR8Controller::findDeviceSecondPass()
 {
     // The stored instrument is now listed on Ethernet only; a full 8-char serial.
-    const tVR8_DeviceData devices[] = { Device(VR8_CONNECTION_USB, "vr8-sim0", "V8000002"),
+    const tVR8_DeviceData devices[] = { Device(VR8_CONNECTION_USB, "vr8sim0", "V8000002"),
                                         Device(VR8_CONNECTION_ETHERNET, "192.168.1.20", "V8000001") };
     VR8Sim_SetDevices(devices, 2);
     tConnectSetting stored;
     stored.ConnectKind = 0;
-    stored.UsbDevice = QStringLiteral("vr8-sim0");
+    stored.UsbDevice = QStringLiteral("vr8sim0");
     stored.SerialNumber = QStringLiteral("V8000001");
     m_model->SetConnectSetting(stored);
     tConnectSetting found;
@@ -368,7 +368,7 @@ void TestVR8Controller::searchReachesAnotherInstrument()
 {
     // Nothing listed; the stored USB address now holds another instrument.
     tConnectSetting stored;
-    stored.UsbDevice = QStringLiteral("vr8-sim0");
+    stored.UsbDevice = QStringLiteral("vr8sim0");
     stored.SerialNumber = QStringLiteral("V8009999");
     m_model->SetConnectSetting(stored);
     VR8Sim_FailCall("VR8_GetDeviceList", VR8_ERR_STATE, 1); // the list comes back empty
@@ -383,7 +383,7 @@ void TestVR8Controller::searchReachesAnotherInstrument()
 void TestVR8Controller::anotherInstrumentIsAskedFor()
 {
     tConnectSetting stored;
-    stored.UsbDevice = QStringLiteral("vr8-sim0");
+    stored.UsbDevice = QStringLiteral("vr8sim0");
     stored.SerialNumber = QStringLiteral("V8009999");
     m_model->SetConnectSetting(stored);
 

@@ -143,7 +143,9 @@ void TestConnectSetting::usbNeedsADeviceFileName()
         ui->editUSB->clear();
         ui->pushConnect->click();
         QVERIFY(dialog.isVisible());
-        ui->editUSB->setText(QStringLiteral("vr8sim0"));
+        // The simulated unit's device name, typed as the README gives it.
+        QTest::keyClicks(ui->editUSB, QStringLiteral("vr8sim0"));
+        QCOMPARE(ui->editUSB->text(), QStringLiteral("vr8sim0"));
         ui->pushConnect->click();
     });
     QCOMPARE(result, 1);
@@ -151,6 +153,9 @@ void TestConnectSetting::usbNeedsADeviceFileName()
     const tConnectSetting stored = m_model->GetConnectSetting(nullptr);
     QCOMPARE(stored.ConnectKind, 0);
     QCOMPARE(stored.UsbDevice, QStringLiteral("vr8sim0"));
+    // The name reaches the simulated unit.
+    QCOMPARE(m_model->ConnectVR8(false), 0);
+    QVERIFY(m_model->GetVR8ConnectStatus());
 }
 
 void TestConnectSetting::usbFieldTakesLettersAndDigitsOnly()
@@ -229,7 +234,7 @@ void TestConnectSetting::connectButtonFollowsModeAndConnection()
 
     VR8Sim_Reset();
     tConnectSetting unit;
-    unit.UsbDevice = QStringLiteral("vr8-sim0");
+    unit.UsbDevice = QStringLiteral("vr8sim0");
     unit.SerialNumber = QStringLiteral("V8000001");
     QCOMPARE(m_model->SetConnectSetting(unit), 0);
     QCOMPARE(m_model->ConnectVR8(true), 0);

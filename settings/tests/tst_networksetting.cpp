@@ -67,7 +67,7 @@ void TestNetworkSetting::init()
     m_rig.Start();
     m_model = m_rig.model.get();
     tConnectSetting setting;
-    setting.UsbDevice = QStringLiteral("vr8-sim0");
+    setting.UsbDevice = QStringLiteral("vr8sim0");
     QCOMPARE(m_model->SetConnectSetting(setting), 0);
     QCOMPARE(m_model->ConnectVR8(false), 0);
     // The instrument holds a fixed address it does not use yet.

@@ -18,7 +18,7 @@ extern "C" {
 
 /* ---- The instrument as a whole ----------------------------------------------------------------------- */
 
-/* Back to the state after loading: one USB instrument "vr8-sim0", serial "V8000001", no jobs, nothing fed,
+/* Back to the state after loading: one USB instrument "vr8sim0", serial "V8000001", no jobs, nothing fed,
    no failures scripted, calls not recorded, options at their defaults.  A connection is dropped and the
    handler unregistered; undelivered events are discarded. */
 VR8SDK_API void VR8Sim_Reset(void);

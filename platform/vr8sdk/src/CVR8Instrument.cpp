@@ -110,7 +110,7 @@ CVR8Instrument::CVR8Instrument()
 {
     tVR8_DeviceData d{};
     d.ConnectionType = VR8_CONNECTION_USB;
-    std::strncpy(d.Port, "vr8-sim0", sizeof d.Port);
+    std::strncpy(d.Port, "vr8sim0", sizeof d.Port);
     std::memcpy(d.SerialNumber, "V8000001", 8);
     m_devices.push_back(MakeDevice(d));
 }
@@ -1130,7 +1130,7 @@ void CVR8Instrument::Reset()
     m_devices.clear();
     tVR8_DeviceData d{};
     d.ConnectionType = VR8_CONNECTION_USB;
-    std::strncpy(d.Port, "vr8-sim0", sizeof d.Port);
+    std::strncpy(d.Port, "vr8sim0", sizeof d.Port);
     std::memcpy(d.SerialNumber, "V8000001", 8);
     m_devices.push_back(MakeDevice(d));
     m_connected = m_linkLost = false;

@@ -57,7 +57,7 @@ public:
         if (connect) {
             tVR8_DeviceData device{};
             device.ConnectionType = VR8_CONNECTION_USB;
-            qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
+            qstrncpy(device.Port, "vr8sim0", sizeof device.Port);
             VR8_Connect(&device, "test (host)");
         }
     }

@@ -86,7 +86,7 @@ void tst_VR8SDKClipping::FeedAndCapture()
 {
     tVR8_DeviceData device{};
     device.ConnectionType = VR8_CONNECTION_USB;
-    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
+    qstrncpy(device.Port, "vr8sim0", sizeof device.Port);
     QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
     WritePage(GridsPage({kGridA, kGridB}), QString(), QDir(m_tray).filePath("grids.tif"));
     VR8TestDriver& d = VR8TestDriver::Instance();

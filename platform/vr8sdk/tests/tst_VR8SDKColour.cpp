@@ -208,7 +208,7 @@ void tst_VR8SDKColour::getDataUsesTheOptions()
     VR8_RegisterDeviceEventHandler([](VR8_eSDKStatus, unsigned, unsigned, unsigned) {});
     tVR8_DeviceData device{};
     device.ConnectionType = VR8_CONNECTION_USB;
-    qstrncpy(device.Port, "vr8-sim0", 32);
+    qstrncpy(device.Port, "vr8sim0", 32);
     QCOMPARE(VR8_Connect(&device, "t"), 0);
     QCOMPARE(VR8_StartCapture(), 0);
     const unsigned mode = VR8_RECOG_AUTO, area = 0, one = 1;

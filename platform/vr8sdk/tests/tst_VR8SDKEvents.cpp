@@ -348,7 +348,7 @@ void tst_VR8SDKEvents::handlerRegisteredOnWorkerThread()
     QCOMPARE(registered, 0);
     tVR8_DeviceData device{};
     device.ConnectionType = VR8_CONNECTION_USB;
-    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
+    qstrncpy(device.Port, "vr8sim0", sizeof device.Port);
     QCOMPARE(VR8_Connect(&device, "worker"), 0);
     FeedLayoutSheet(MakeLayout(1, 1, 1));
     QTest::qWait(20);
@@ -709,7 +709,7 @@ void tst_VR8SDKEvents::unplugLosesConnection()
     QCOMPARE(VR8_Disconnect(), 0);
     tVR8_DeviceData device{};
     device.ConnectionType = VR8_CONNECTION_USB;
-    qstrncpy(device.Port, "vr8-sim0", 32);
+    qstrncpy(device.Port, "vr8sim0", 32);
     QCOMPARE(VR8_Connect(&device, "x"), int(VR8_ERR_DEVICE_NOT_FOUND));
     unsigned count = 99;
     const unsigned capacity = 10;
@@ -916,7 +916,7 @@ void tst_VR8SDKEvents::waitingForSheetWhenReady()
     D().Start(false);
     tVR8_DeviceData device{};
     device.ConnectionType = VR8_CONNECTION_USB;
-    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
+    qstrncpy(device.Port, "vr8sim0", sizeof device.Port);
     for (const QString& step : steps.split(QLatin1Char(' '))) {
         if (step == "due")
             VR8Sim_SetCalibrationDue(1);
@@ -1000,7 +1000,7 @@ void tst_VR8SDKEvents::builtInTileStrips()
     VR8_Disconnect();
     tVR8_DeviceData device{};
     device.ConnectionType = VR8_CONNECTION_USB;
-    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
+    qstrncpy(device.Port, "vr8sim0", sizeof device.Port);
     QCOMPARE(VR8_Connect(&device, "test (host)"), 0);
     QCOMPARE(JIG_TileMeasurement(again.data(), 7), 0);
     QVERIFY(again == strip1);

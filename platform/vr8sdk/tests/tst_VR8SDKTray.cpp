@@ -237,7 +237,7 @@ void tst_VR8SDKTray::ConnectInstrument()
 {
     tVR8_DeviceData device{};
     device.ConnectionType = VR8_CONNECTION_USB;
-    qstrncpy(device.Port, "vr8-sim0", sizeof device.Port);
+    qstrncpy(device.Port, "vr8sim0", sizeof device.Port);
     QCOMPARE(VR8_Connect(&device, "test"), int(VR8_OK));
 }
 
