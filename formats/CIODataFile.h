@@ -15,7 +15,8 @@
 // density-balance file printers read) and CIODataFileImport.cpp (import
 // dispatch, sheet builders, sample-location layout) with one source per chart
 // format (own chart XML, CSV, CGATS; every CGATS text through the one
-// tokenizer CCgatsText, every XML file through InputXml).  Every file is written
+// tokenizer CCgatsText, every XML file through InputXml) and
+// CIODataFileIlluminant.cpp (user-illuminant files).  Every file is written
 // atomically (CExportFile); every XML file through CXmlWriter.
 
 #include <QDomDocument>
@@ -33,6 +34,7 @@
 #include "ChartRecords.h"
 #include "MeasureConditionSetting.h"
 #include "ResultCodes.h"
+#include "SettingRecords.h"
 #include "Vocabulary.h"
 
 class CModel;
@@ -344,6 +346,14 @@ public:
     // The reference tables the readers take page sizes, position limits and
     // colour ranges from (the same fixed tables the model answers from).
     static const CResourceData& Resources();
+    // --- User-illuminant files (CIODataFileIlluminant.cpp, over IlluminantFile) ---
+    // Writes one user illuminant in form 0 (".uid2") or 1 (".uid"): 0, 70001
+    // (cannot open), 70002 (write failed), 70009 (other form) or 70012 (not a
+    // 300 / 5 / 780 nm spectrum); a failed write keeps an older file.
+    FuncRetCode OutputIlluminantFormat(const QString& path, unsigned int format, const tIlluminantData& data);
+    // Reads a user-illuminant file of form 0 or 1 into data (never its name):
+    // 0, 70001, 70010 or 70011; data changes only when the whole file was read.
+    FuncRetCode InputIlluminantFormat(tIlluminantData& data, const QString& path, unsigned int format);
     // --- Chart pages and scanned sheets as TIFF (CIODataFileTiff.cpp) ---
     // One TIFF page per sheet at the settings' bit depth (COutputImage).
     FuncRetCode OutputChartDefinitionTiff(const QString& path, const tChartDefinitionDataSheets& chart);
