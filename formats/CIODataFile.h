@@ -53,6 +53,7 @@ public:
         ErrorFileContent = 70002,       // the content cannot be taken or written
         ErrorXmlChartKind = 70004,      // XML of no known chart kind
         ErrorOwnChartXml = 70005,       // own chart XML: structure or value outside the format
+        ErrorSharedCell = 70005,        // any imported chart: two patches stand in one cell
         ErrorISisOrTargetXml = 70006,   // iSis or target-description chart XML
         ErrorTargetXmlElement = 70007,  // target-description XML: a required element is missing
         ErrorCsvOrI1Cgats = 70008,      // CSV or i1Profiler CGATS chart: unusable header or data
@@ -339,9 +340,16 @@ public:
                                                    ColorSpaceIndex colorSpace, const QList<int>& valueFields,
                                                    const QList<QStringList>& data);
     // What every successful import must satisfy: counts add up, at most 50
-    // areas, every patch inside its area's grid; with checkValues also one
-    // colour space of 1 to 6 with values in range and a page of positive size.
+    // areas, every patch inside its area's grid and no two in one cell; with
+    // checkValues also one colour space of 1 to 6 with values in range and a
+    // page of positive size.
     bool IsConsistentChart(const tChartDefinitionDataSheets& chart, bool checkValues = true) const;
+    // The one check of every importer that no two patches stand in the same
+    // cell (area, row and column) of a sheet: a chart that fails it is
+    // refused with ErrorSharedCell.  Holes (area -1) of a reader's list take
+    // no cell.
+    static bool HasSharedCell(const tChartDefinitionData::PatchColor* patches, int count);
+    static bool HasSharedCell(const tChartDefinitionDataSheets& chart);
 
     // The reference tables the readers take page sizes, position limits and
     // colour ranges from (the same fixed tables the model answers from).

@@ -237,7 +237,7 @@ bool ParseLocation(const QString& code, qint64& column, int& row)
 
 // One sheet laid out from the sample locations: the distinct columns in
 // their order, the distinct rows in theirs, each patch at its location; the
-// grid must be full and every location distinct.
+// grid must be full (70021) and no location named twice (70005).
 FuncRetCode LayoutFromLocations(tChartDefinitionDataSheets& chart,
                                 const QList<tChartDefinitionData::PatchColor>& patches,
                                 const QList<QStringList>& data, int locationField)
@@ -246,13 +246,10 @@ FuncRetCode LayoutFromLocations(tChartDefinitionDataSheets& chart,
     QVector<int> rowOf(data.size());
     QSet<qint64> columnSet;
     QSet<int> rowSet;
-    QSet<QPair<qint64, int>> seen;
     for (int i = 0; i < data.size(); ++i) {
-        if (!ParseLocation(data[i].value(locationField), columnOf[i], rowOf[i])
-            || seen.contains({ columnOf[i], rowOf[i] })) {
+        if (!ParseLocation(data[i].value(locationField), columnOf[i], rowOf[i])) {
             return CIODataFile::ErrorNormalCgats;
         }
-        seen.insert({ columnOf[i], rowOf[i] });
         columnSet.insert(columnOf[i]);
         rowSet.insert(rowOf[i]);
     }
@@ -260,9 +257,6 @@ FuncRetCode LayoutFromLocations(tChartDefinitionDataSheets& chart,
     QList<int> rows = rowSet.values();
     std::sort(columns.begin(), columns.end());
     std::sort(rows.begin(), rows.end());
-    if (qint64(columns.size()) * rows.size() != data.size() || data.isEmpty()) {
-        return CIODataFile::ErrorNormalCgats;
-    }
     QHash<qint64, int> columnRank;
     for (int i = 0; i < columns.size(); ++i) {
         columnRank.insert(columns[i], i);
@@ -270,6 +264,17 @@ FuncRetCode LayoutFromLocations(tChartDefinitionDataSheets& chart,
     QHash<int, int> rowRank;
     for (int i = 0; i < rows.size(); ++i) {
         rowRank.insert(rows[i], i);
+    }
+    QVector<tChartDefinitionData::PatchColor> cells(data.size());
+    for (int i = 0; i < data.size(); ++i) {
+        cells[i].Row = rowRank.value(rowOf[i]);
+        cells[i].Column = columnRank.value(columnOf[i]);
+    }
+    if (CIODataFile::HasSharedCell(cells.constData(), cells.size())) {
+        return CIODataFile::ErrorSharedCell;
+    }
+    if (qint64(columns.size()) * rows.size() != data.size() || data.isEmpty()) {
+        return CIODataFile::ErrorNormalCgats;
     }
     FreeChart(chart);
     ResetChartHeader(chart);
@@ -285,8 +290,8 @@ FuncRetCode LayoutFromLocations(tChartDefinitionDataSheets& chart,
     sheet.PatchColors = new tChartDefinitionData::PatchColor[sheet.PatchCount]();
     // Patches in the grid's order, row by row.
     for (int i = 0; i < data.size(); ++i) {
-        const int r = rowRank.value(rowOf[i]);
-        const int c = columnRank.value(columnOf[i]);
+        const int r = cells[i].Row;
+        const int c = cells[i].Column;
         tChartDefinitionData::PatchColor& patch = sheet.PatchColors[r * columns.size() + c];
         patch = patches[i];
         patch.Area = 0;

@@ -132,6 +132,8 @@ private slots:
     void i1ProfilerCgats();
     void targetDescriptionReimport_data();
     void targetDescriptionReimport();
+    void sharedCellRefused_data();
+    void sharedCellRefused();
 
 private:
     QString Write(const QString& name, const QByteArray& bytes);
@@ -1332,6 +1334,71 @@ void TestChartImport::targetDescriptionReimport()
     FreeChart(read);
     QCOMPARE(result, FuncRetCode(code));
     QCOMPARE(summary, expected);
+}
+
+void TestChartImport::sharedCellRefused_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("patches"); // of the chart read when the code is 0
+
+    // Own chart XML of one area: a Patch line given twice pushes the area's
+    // last patch out of the count that is read.
+    QByteArray own = WrittenXml();
+    const int patchAt = own.indexOf("<Patch ");
+    const QByteArray patchLine = own.mid(patchAt, own.indexOf('\n', patchAt) + 1 - patchAt);
+    own.insert(patchAt, patchLine);
+    QTest::newRow("own chart XML: a Patch line twice") << 0 << own << 70005 << 0;
+
+    // iSis: patches placed by index, one index given twice.
+    QByteArray iSis = ISisXml();
+    iSis.replace("Patch_ID=\"1", "index=\"");
+    iSis.replace("index=\"02\"", "index=\"01\"");
+    QTest::newRow("iSis: an index twice") << 0 << iSis << 70005 << 0;
+
+    // Target description placed by location: B1 named twice, B2 never.
+    QByteArray target = TargetXml();
+    target.replace("\n4 B2 ", "\n4 B1 ");
+    QTest::newRow("target description: a location twice") << 0 << target << 70005 << 0;
+
+    // CGATS laid out by its locations (rows written row by row): B1 twice.
+    QList<tCgatsPatch> twice = GridPatches(2, 2, false);
+    twice[3].Location = QStringLiteral("B1");
+    QTest::newRow("CGATS: a sample location twice") << 3 << CgatsText(twice) << 70005 << 0;
+
+    // Formats whose readers place the patches in file order: a line given
+    // twice is a patch of its own cell, or the layout does not hold it.
+    QTest::newRow("CSV: a line twice, each in a cell of its own")
+        << 1 << QByteArray("SAMPLE_ID,RGB_R,RGB_G,RGB_B\n1,1,2,3\n1,1,2,3\n2,4,5,6\n") << 0 << 3;
+    QByteArray i1 = I1ProfilerCgats();
+    i1.replace("\n3\tB1", "\n2\tA2\t20\t0\t0\t5\n3\tB1");
+    QTest::newRow("i1Profiler CGATS: a line twice, each in a cell of its own") << 3 << i1 << 0 << 9;
+    QByteArray cxf = CxfXml(8, false);
+    const int objectAt = cxf.indexOf("   <cc:Object ");
+    cxf.insert(objectAt, cxf.mid(objectAt, cxf.indexOf('\n', objectAt) + 1 - objectAt));
+    QTest::newRow("i1Profiler CxF: an object twice does not fit the pages") << 2 << cxf << 70013 << 0;
+}
+
+void TestChartImport::sharedCellRefused()
+{
+    QFETCH(int, filter);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, code);
+    QFETCH(int, patches);
+    tChartDefinitionDataSheets read;
+    InputFileFormatType kind = InputFileFormatNone;
+    int patchCount = 0;
+    const FuncRetCode result =
+        m_files.InputChartDefinition(read, kind, patchCount, Write(QStringLiteral("twice"), bytes), filter);
+    const bool shared = result == 0 && CIODataFile::HasSharedCell(read);
+    const unsigned total = read.ChartPatchCount;
+    FreeChart(read);
+    QCOMPARE(result, FuncRetCode(code));
+    QVERIFY(!shared);
+    if (code == 0) {
+        QCOMPARE(total, unsigned(patches));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestChartImport)
