@@ -24,6 +24,7 @@
 #include <QList>
 #include <QPair>
 #include <QRegExp>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -38,10 +39,10 @@
 #include "Vocabulary.h"
 
 class CModel;
+class QTextStream;
 class CExportFile;
 class CExportRow;
 class CXmlWriter;
-class CCgatsText;
 struct tExportRowSource;
 
 class CIODataFile
@@ -254,6 +255,17 @@ public:
     FuncRetCode InputChartDefinitionCsvText(tChartDefinitionDataSheets& sheets, const QByteArray& bytes);
     FuncRetCode InputChartDefinitionNormalCgatsText(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
                                                     int& patchCount, const QString& text);
+    // A CGATS chart of a tool other than i1Profiler, read from the start of
+    // the stream (CIODataFileCgatsImport.cpp): laid out by its layout keywords
+    // or, where they give none, by the layout its sample locations derive,
+    // in the iSis form when its iSis_INFO says so, and from the locations
+    // themselves only when that layout fails or puts patches elsewhere than
+    // the locations it came from.  0 or 70021; a file without a location
+    // column sets kind 4 (its first line names ISO 12642-2) or 5 and
+    // patchCount (NUMBER_OF_SETS) and fails with 70021; 70005 for two patches
+    // at one location.
+    FuncRetCode InputChartDefinitionNormalCgats(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
+                                                int& patchCount, QTextStream& stream);
     FuncRetCode InputChartDefinitionXmlDocument(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
                                                 int& patchCount, const QByteArray& bytes);
     // The XML dispatch by the document's root element.
@@ -262,6 +274,60 @@ public:
     // The unknown-layout re-import over decoded text.
     FuncRetCode InputChartDefinitionCgatsFormatUnknownText(tChartDefinitionDataSheets& sheets, const QString& text,
                                                            int rows, int columns);
+
+    // --- CGATS keywords and tables over the one tokenizer CCgatsText
+    // (CIODataFileCgatsItems.cpp) ---
+    // From the stream's current position: the second part of the first line
+    // whose first part equals key (lines split at separator, empty parts
+    // dropped, quotes kept); the stream stays after that line.  Empty, with
+    // the stream at its end, when no line has that key.
+    static QString GetItemValue(QTextStream& stream, const QString& key, const QString& separator);
+    static QString GetItemValue(QTextStream& stream, const QString& key, const QRegExp& separator);
+    // The same over lines (the keyword value of a header).
+    static QString GetItemValue(const QStringList& lines, const QString& key, const QRegExp& separator);
+    // The text after the first occurrence of key in the first line holding
+    // it, to the end of that line; empty when no line holds it.
+    static QString GetItemValue(const QStringList& lines, const QString& key);
+    // Reads lines from the current position until one contains text (true,
+    // the stream after that line) or the stream ends (false).
+    static bool FindItem(QTextStream& stream, const QString& text);
+    // The header of a CGATS text: its simplified, non-empty lines (comments
+    // included) before BEGIN_DATA.  Rewinds the stream first.
+    static QStringList GetCgatsFileHeader(QTextStream& stream);
+    // The data rows of the first table split into fields at white space
+    // outside quotes, quotes removed (the tokenizer's rule; the separator
+    // must match blanks and tabs, else there are no rows); at most
+    // IMPORT_PATCH_MAX + 1 rows, so that more tells a file beyond the limit.
+    // Rewinds the stream first.
+    static QList<QStringList> GetCgatsPatchData(QTextStream& stream, QRegExp separator);
+
+    // --- CGATS charts of other tools (CIODataFileCgatsImport.cpp) ---
+    // Field map (slot 0 ID, 1 location, 2 to 5 the channels, -1 unset) and
+    // colour space (CMYK with four channel slots, else RGB with three) of the
+    // field list in header; fieldCount > 0 limits the fields examined.  0, or
+    // 70023 without usable colour fields (also without a field list).
+    static FuncRetCode GetCgatsFieldsNoNormal(QVector<int>& fieldMap, ColorSpaceIndex& colorSpace, int fieldCount,
+                                              const QStringList& header);
+    // NumberOfColumns, PatchSizeX and PatchSizeY (mm, to 0.01 mm half up) of
+    // an iSis_INFO text: 0 or 70022; the column count stays set once read.
+    static FuncRetCode GetCgatsISisInfo(int& columns, QSize& patchSize, const QString& info);
+    // One patch a data row in row order: ID from the ID field (0 when no
+    // number; the row number from 1 without an ID field), values from the
+    // channel fields (0 when no number).  0, or 70021 for a row shorter than
+    // a mapped field.
+    static FuncRetCode GetCgatsPatchListNormal(QList<tChartDefinitionData::PatchColor>& patches,
+                                               ColorSpaceIndex colorSpace, const QVector<int>& fieldMap,
+                                               const QList<QStringList>& rows);
+    // The patches of an ISO 12642-2 target placed by the model's patch
+    // location table of the given type and ordered column by column, top to
+    // bottom: 0, 70025 for an ID the table does not place or a list that is
+    // not the table's size, or GetCgatsPatchListNormal's code.
+    FuncRetCode GetCgatsPatchListIso12465_2(QList<tChartDefinitionData::PatchColor>& patches,
+                                            ColorSpaceIndex colorSpace, const QVector<int>& fieldMap,
+                                            const QList<QStringList>& rows, PatchLocationType type);
+    static bool LessThanPatchColumn(const tChartDefinitionData::PatchColor& a,
+                                    const tChartDefinitionData::PatchColor& b);
+    static bool LessThanPatchRow(const tChartDefinitionData::PatchColor& a, const tChartDefinitionData::PatchColor& b);
 
     // Re-imports of a file without layout, with what the user chose.
     FuncRetCode InputChartDefinitionCgatsFormatUnknown(tChartDefinitionDataSheets& sheets, const QString& path,
@@ -312,9 +378,10 @@ public:
                                                 unsigned sheetCount, const tChartDefinitionData::tAreaLayout& layout,
                                                 const tChartDefinitionData::tAreaCoordinate& origin,
                                                 const tChartDefinitionData& sheetTemplate);
-    // An i1Profiler CGATS chart for a known instrument (CIODataFileI1ProfilerCgats.cpp):
-    // 0, 70008 (no usable channel fields) or 70018.
-    FuncRetCode InputChartDefinitionI1ProfilerCgats(tChartDefinitionDataSheets& sheets, const CCgatsText& cgats,
+    // An i1Profiler CGATS chart for a known instrument, read from the
+    // stream's current position, the line after INSTRUMENTATION
+    // (CIODataFileI1ProfilerCgats.cpp): 0, 70008 (no usable channel fields) or 70018.
+    FuncRetCode InputChartDefinitionI1ProfilerCgats(tChartDefinitionDataSheets& sheets, QTextStream& stream,
                                                     I1PROFILER_MEASUREDEVICE_TYPE type);
     // True when any of the four values is 0 (no usable page geometry).
     static bool IsIrregularValue(int a, int b, int c, int d);

@@ -7,6 +7,7 @@
 #include <QDomDocument>
 #include <QHash>
 #include <QSet>
+#include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
@@ -116,17 +117,20 @@ FuncRetCode CIODataFile::InputChartDefinitionCgats(tChartDefinitionDataSheets& s
         return ErrorCgatsChart;
     }
     // Charts of i1Profiler for an instrument it names are cut into sheets as
-    // that instrument measures them; every other file is read by the normal reader.
-    const CCgatsText cgats = CCgatsText::Parse(text, int(IMPORT_PATCH_MAX));
-    if (cgats.KeywordRest(QStringLiteral("ORIGINATOR")).contains(QLatin1String("i1Profiler"))) {
+    // that instrument measures them; every other file is read by the normal
+    // reader.  The instrument is looked for after the ORIGINATOR line, and the
+    // i1Profiler reader goes on from the line after it.
+    QTextStream stream(&text, QIODevice::ReadOnly);
+    static const QRegExp whiteSpace(QStringLiteral("\\s"));
+    if (GetItemValue(stream, QStringLiteral("ORIGINATOR"), whiteSpace).contains(QLatin1String("i1Profiler"))) {
         const I1PROFILER_MEASUREDEVICE_TYPE type =
-            GetMeasureDeviceType(cgats.KeywordRest(QStringLiteral("INSTRUMENTATION")));
+            GetMeasureDeviceType(GetItemValue(stream, QStringLiteral("INSTRUMENTATION"), whiteSpace));
         if (type != I1PROFILER_MEASUREDEVICE_UNKNOWN) {
             ClearChart(sheets);
-            return InputChartDefinitionI1ProfilerCgats(sheets, cgats, type);
+            return InputChartDefinitionI1ProfilerCgats(sheets, stream, type);
         }
     }
-    return InputChartDefinitionNormalCgatsText(sheets, kind, patchCount, text);
+    return InputChartDefinitionNormalCgats(sheets, kind, patchCount, stream);
 }
 
 FuncRetCode CIODataFile::GetChartDefinitionI1ProOrI1iO(tChartDefinitionDataSheets& sheets,
