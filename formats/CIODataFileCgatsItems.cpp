@@ -36,6 +36,9 @@ QString StreamItemValue(QTextStream& stream, const QString& key, const Separator
     QStringList lines;
     while (NextLines(stream, lines)) {
         for (const QString& line : lines) {
+            if (!line.contains(key)) {
+                continue;
+            }
             const QStringList parts = line.split(separator, Qt::SkipEmptyParts);
             if (!parts.isEmpty() && parts.first() == key) {
                 return parts.value(1);

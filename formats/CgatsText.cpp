@@ -145,6 +145,10 @@ QStringList CCgatsText::FieldNames(const QStringList& header)
 QString CCgatsText::ItemValue(const QStringList& lines, const QString& key, const QRegExp& separator)
 {
     for (const QString& line : lines) {
+        // A line whose first part is key holds it: the others are not split.
+        if (!line.contains(key)) {
+            continue;
+        }
         const QStringList parts = line.split(separator, Qt::SkipEmptyParts);
         if (!parts.isEmpty() && parts.first() == key) {
             return parts.value(1);
