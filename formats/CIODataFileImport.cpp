@@ -92,7 +92,9 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlRoot(tChartDefinitionDataSheets&
         && root.attribute(QStringLiteral("Application")) == QCoreApplication::applicationName()
         && root.attribute(QStringLiteral("Identifier")) == QLatin1String("ChartDefinition")) {
         kind = InputFileFormatOwnXml;
-        return InputChartDefinitionXml(sheets, root);
+        // The format itself allows two Patch elements of one cell.
+        const FuncRetCode read = InputChartDefinitionXml(sheets, root);
+        return read == 0 && HasSharedCell(sheets) ? ErrorSharedCell : read;
     }
     if (name == QLatin1String("root")) {
         kind = InputFileFormatISisXml;
