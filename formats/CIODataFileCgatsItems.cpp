@@ -25,10 +25,6 @@ bool IsWhiteSpace(const QRegExp& separator)
     return separator.exactMatch(QStringLiteral(" ")) && separator.exactMatch(QStringLiteral("\t"));
 }
 
-} // namespace
-
-namespace {
-
 // The stream forms of GetItemValue: the first line whose first part is key.
 template <typename Separator>
 QString StreamItemValue(QTextStream& stream, const QString& key, const Separator& separator)
