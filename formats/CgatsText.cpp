@@ -170,17 +170,6 @@ int CCgatsText::KeywordNumber(const QString& key) const
     return ok ? value : 0;
 }
 
-QString CCgatsText::KeywordRest(const QString& key) const
-{
-    for (const QString& line : header) {
-        const int at = line.indexOf(key);
-        if (at >= 0) {
-            return line.mid(at + key.size());
-        }
-    }
-    return QString();
-}
-
 QString DecodeText(const QByteArray& bytes)
 {
     QString text = QString::fromUtf8(bytes);

@@ -40,9 +40,6 @@ public:
     QString Keyword(const QString& key) const;
     // The same read as a decimal integer, 0 when missing or not a number.
     int KeywordNumber(const QString& key) const;
-    // The text after the first occurrence of key in the first header line
-    // holding it; empty when none does.
-    QString KeywordRest(const QString& key) const;
 
     QStringList header;        // simplified, non-empty lines before BEGIN_DATA
     QStringList fields;        // the field names, in order
