@@ -32,6 +32,8 @@ private slots:
     void dispatch();
     void keywordLayout_data();
     void keywordLayout();
+    void iSisInfo_data();
+    void iSisInfo();
     void iso12642Reimport_data();
     void iso12642Reimport();
     void iso12642PatchList();
@@ -168,6 +170,11 @@ void TestCgatsImport::keywordLayout_data()
     QTest::newRow("NumberOfStrips \"2\" quoted is no number: one sheet")
         << QByteArray(eight).replace("NUMBER_OF_FIELDS", "LGOROWLENGTH 4\nNumberOfStrips \"2\"\nNUMBER_OF_FIELDS")
         << oneSheet;
+    QTest::newRow("iSis_INFO: columns and patch size given")
+        << CgatsText(GridPatches(2, 2, true))
+               .replace("NUMBER_OF_FIELDS",
+                        "LGOROWLENGTH 2\niSis_INFO \"NumberOfColumns=2 PatchSizeX=6.5 PatchSizeY=7\"\nNUMBER_OF_FIELDS")
+        << QStringLiteral("/4|2300x2400|2x2@500,500 |1:0/0/0=1 2:0/1/0=2 3:0/0/1=3 4:0/1/1=4");
     QTest::newRow("NumberOfStrips 0 is one sheet")
         << QByteArray(eight).replace("NUMBER_OF_FIELDS", "LGOROWLENGTH 4\nNumberOfStrips 0\nNUMBER_OF_FIELDS")
         << oneSheet;
@@ -186,6 +193,34 @@ void TestCgatsImport::keywordLayout()
     FreeChart(read);
     QCOMPARE(result, FuncRetCode(0));
     QCOMPARE(summary, expected);
+}
+
+void TestCgatsImport::iSisInfo_data()
+{
+    QTest::addColumn<QString>("info");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QSize>("patchSize");
+    QTest::newRow("all three") << " \"NumberOfColumns=12 PatchSizeX=6.5 PatchSizeY=7\"" << 0 << 12 << QSize(650, 700);
+    QTest::newRow("half a hundredth up") << "NumberOfColumns=3 PatchSizeX=6.125 PatchSizeY=6" << 0 << 3
+                                         << QSize(613, 600);
+    QTest::newRow("no patch height: the columns stay")
+        << "NumberOfColumns=12 PatchSizeX=6.5" << 70022 << 12 << QSize(650, -1);
+    QTest::newRow("columns no number") << "NumberOfColumns=x PatchSizeX=6.5 PatchSizeY=7" << 70022 << 0
+                                       << QSize(650, 700);
+}
+
+void TestCgatsImport::iSisInfo()
+{
+    QFETCH(QString, info);
+    QFETCH(int, code);
+    QFETCH(int, columns);
+    QFETCH(QSize, patchSize);
+    int readColumns = 0;
+    QSize readSize;
+    QCOMPARE(CIODataFile::GetCgatsISisInfo(readColumns, readSize, info), FuncRetCode(code));
+    QCOMPARE(readColumns, columns);
+    QCOMPARE(readSize, patchSize);
 }
 
 QByteArray TestCgatsImport::IsoTarget(const Replacements& replaced) const
