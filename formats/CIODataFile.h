@@ -15,7 +15,8 @@
 // density-balance file printers read) and CIODataFileImport.cpp (import
 // dispatch, sheet builders, sample-location layout) with one source per chart
 // format (own chart XML, CSV, CGATS; every CGATS text through the one
-// tokenizer CCgatsText, every XML file through InputXml) and
+// tokenizer CCgatsText and the keyword and table operations of
+// CIODataFileCgatsItems.cpp, every XML file through InputXml) and
 // CIODataFileIlluminant.cpp (user-illuminant files).  Every file is written
 // atomically (CExportFile); every XML file through CXmlWriter.
 
