@@ -15,7 +15,9 @@
 // density-balance file printers read) and CIODataFileImport.cpp (import
 // dispatch, sheet builders, sample-location layout) with one source per chart
 // format (own chart XML, CSV, CGATS; every CGATS text through the one
-// tokenizer CCgatsText, every XML file through InputXml).  Every file is written
+// tokenizer CCgatsText and the keyword and table operations of
+// CIODataFileCgatsItems.cpp, every XML file through InputXml) and
+// CIODataFileIlluminant.cpp (user-illuminant files).  Every file is written
 // atomically (CExportFile); every XML file through CXmlWriter.
 
 #include <QDomDocument>
@@ -23,6 +25,7 @@
 #include <QList>
 #include <QPair>
 #include <QRegExp>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -33,13 +36,14 @@
 #include "ChartRecords.h"
 #include "MeasureConditionSetting.h"
 #include "ResultCodes.h"
+#include "SettingRecords.h"
 #include "Vocabulary.h"
 
 class CModel;
+class QTextStream;
 class CExportFile;
 class CExportRow;
 class CXmlWriter;
-class CCgatsText;
 struct tExportRowSource;
 
 class CIODataFile
@@ -51,6 +55,7 @@ public:
         ErrorFileContent = 70002,       // the content cannot be taken or written
         ErrorXmlChartKind = 70004,      // XML of no known chart kind
         ErrorOwnChartXml = 70005,       // own chart XML: structure or value outside the format
+        ErrorSharedCell = 70005,        // any imported chart: two patches stand in one cell
         ErrorISisOrTargetXml = 70006,   // iSis or target-description chart XML
         ErrorTargetXmlElement = 70007,  // target-description XML: a required element is missing
         ErrorCsvOrI1Cgats = 70008,      // CSV or i1Profiler CGATS chart: unusable header or data
@@ -251,6 +256,17 @@ public:
     FuncRetCode InputChartDefinitionCsvText(tChartDefinitionDataSheets& sheets, const QByteArray& bytes);
     FuncRetCode InputChartDefinitionNormalCgatsText(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
                                                     int& patchCount, const QString& text);
+    // A CGATS chart of a tool other than i1Profiler, read from the start of
+    // the stream (CIODataFileCgatsImport.cpp): laid out by its layout keywords
+    // or, where they give none, by the layout its sample locations derive,
+    // in the iSis form when its iSis_INFO says so, and from the locations
+    // themselves only when that layout fails or puts patches elsewhere than
+    // the locations it came from.  0 or 70021; a file without a location
+    // column sets kind 4 (its first line names ISO 12642-2) or 5 and
+    // patchCount (NUMBER_OF_SETS) and fails with 70021; 70005 for two patches
+    // at one location.
+    FuncRetCode InputChartDefinitionNormalCgats(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
+                                                int& patchCount, QTextStream& stream);
     FuncRetCode InputChartDefinitionXmlDocument(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
                                                 int& patchCount, const QByteArray& bytes);
     // The XML dispatch by the document's root element.
@@ -259,6 +275,60 @@ public:
     // The unknown-layout re-import over decoded text.
     FuncRetCode InputChartDefinitionCgatsFormatUnknownText(tChartDefinitionDataSheets& sheets, const QString& text,
                                                            int rows, int columns);
+
+    // --- CGATS keywords and tables over the one tokenizer CCgatsText
+    // (CIODataFileCgatsItems.cpp) ---
+    // From the stream's current position: the second part of the first line
+    // whose first part equals key (lines split at separator, empty parts
+    // dropped, quotes kept); the stream stays after that line.  Empty, with
+    // the stream at its end, when no line has that key.
+    static QString GetItemValue(QTextStream& stream, const QString& key, const QString& separator);
+    static QString GetItemValue(QTextStream& stream, const QString& key, const QRegExp& separator);
+    // The same over lines (the keyword value of a header).
+    static QString GetItemValue(const QStringList& lines, const QString& key, const QRegExp& separator);
+    // The text after the first occurrence of key in the first line holding
+    // it, to the end of that line; empty when no line holds it.
+    static QString GetItemValue(const QStringList& lines, const QString& key);
+    // Reads lines from the current position until one contains text (true,
+    // the stream after that line) or the stream ends (false).
+    static bool FindItem(QTextStream& stream, const QString& text);
+    // The header of a CGATS text: its simplified, non-empty lines (comments
+    // included) before BEGIN_DATA.  Rewinds the stream first.
+    static QStringList GetCgatsFileHeader(QTextStream& stream);
+    // The data rows of the first table split into fields at white space
+    // outside quotes, quotes removed (the tokenizer's rule; the separator
+    // must match blanks and tabs, else there are no rows); at most
+    // IMPORT_PATCH_MAX + 1 rows, so that more tells a file beyond the limit.
+    // Rewinds the stream first.
+    static QList<QStringList> GetCgatsPatchData(QTextStream& stream, QRegExp separator);
+
+    // --- CGATS charts of other tools (CIODataFileCgatsImport.cpp) ---
+    // Field map (slot 0 ID, 1 location, 2 to 5 the channels, -1 unset) and
+    // colour space (CMYK with four channel slots, else RGB with three) of the
+    // field list in header; fieldCount > 0 limits the fields examined.  0, or
+    // 70023 without usable colour fields (also without a field list).
+    static FuncRetCode GetCgatsFieldsNoNormal(QVector<int>& fieldMap, ColorSpaceIndex& colorSpace, int fieldCount,
+                                              const QStringList& header);
+    // NumberOfColumns, PatchSizeX and PatchSizeY (mm, to 0.01 mm half up) of
+    // an iSis_INFO text: 0 or 70022; the column count stays set once read.
+    static FuncRetCode GetCgatsISisInfo(int& columns, QSize& patchSize, const QString& info);
+    // One patch a data row in row order: ID from the ID field (0 when no
+    // number; the row number from 1 without an ID field), values from the
+    // channel fields (0 when no number).  0, or 70021 for a row shorter than
+    // a mapped field.
+    static FuncRetCode GetCgatsPatchListNormal(QList<tChartDefinitionData::PatchColor>& patches,
+                                               ColorSpaceIndex colorSpace, const QVector<int>& fieldMap,
+                                               const QList<QStringList>& rows);
+    // The patches of an ISO 12642-2 target placed by the model's patch
+    // location table of the given type and ordered column by column, top to
+    // bottom: 0, 70025 for an ID the table does not place or a list that is
+    // not the table's size, or GetCgatsPatchListNormal's code.
+    FuncRetCode GetCgatsPatchListIso12465_2(QList<tChartDefinitionData::PatchColor>& patches,
+                                            ColorSpaceIndex colorSpace, const QVector<int>& fieldMap,
+                                            const QList<QStringList>& rows, PatchLocationType type);
+    static bool LessThanPatchColumn(const tChartDefinitionData::PatchColor& a,
+                                    const tChartDefinitionData::PatchColor& b);
+    static bool LessThanPatchRow(const tChartDefinitionData::PatchColor& a, const tChartDefinitionData::PatchColor& b);
 
     // Re-imports of a file without layout, with what the user chose.
     FuncRetCode InputChartDefinitionCgatsFormatUnknown(tChartDefinitionDataSheets& sheets, const QString& path,
@@ -309,9 +379,10 @@ public:
                                                 unsigned sheetCount, const tChartDefinitionData::tAreaLayout& layout,
                                                 const tChartDefinitionData::tAreaCoordinate& origin,
                                                 const tChartDefinitionData& sheetTemplate);
-    // An i1Profiler CGATS chart for a known instrument (CIODataFileI1ProfilerCgats.cpp):
-    // 0, 70008 (no usable channel fields) or 70018.
-    FuncRetCode InputChartDefinitionI1ProfilerCgats(tChartDefinitionDataSheets& sheets, const CCgatsText& cgats,
+    // An i1Profiler CGATS chart for a known instrument, read from the
+    // stream's current position, the line after INSTRUMENTATION
+    // (CIODataFileI1ProfilerCgats.cpp): 0, 70008 (no usable channel fields) or 70018.
+    FuncRetCode InputChartDefinitionI1ProfilerCgats(tChartDefinitionDataSheets& sheets, QTextStream& stream,
                                                     I1PROFILER_MEASUREDEVICE_TYPE type);
     // True when any of the four values is 0 (no usable page geometry).
     static bool IsIrregularValue(int a, int b, int c, int d);
@@ -337,13 +408,28 @@ public:
                                                    ColorSpaceIndex colorSpace, const QList<int>& valueFields,
                                                    const QList<QStringList>& data);
     // What every successful import must satisfy: counts add up, at most 50
-    // areas, every patch inside its area's grid; with checkValues also one
-    // colour space of 1 to 6 with values in range and a page of positive size.
+    // areas, every patch inside its area's grid and no two in one cell; with
+    // checkValues also one colour space of 1 to 6 with values in range and a
+    // page of positive size.
     bool IsConsistentChart(const tChartDefinitionDataSheets& chart, bool checkValues = true) const;
+    // The one check of every importer that no two patches stand in the same
+    // cell (area, row and column) of a sheet: a chart that fails it is
+    // refused with ErrorSharedCell.  Holes (area -1) of a reader's list take
+    // no cell.
+    static bool HasSharedCell(const tChartDefinitionData::PatchColor* patches, int count);
+    static bool HasSharedCell(const tChartDefinitionDataSheets& chart);
 
     // The reference tables the readers take page sizes, position limits and
     // colour ranges from (the same fixed tables the model answers from).
     static const CResourceData& Resources();
+    // --- User-illuminant files (CIODataFileIlluminant.cpp, over IlluminantFile) ---
+    // Writes one user illuminant in form 0 (".uid2") or 1 (".uid"): 0, 70001
+    // (cannot open), 70002 (write failed), 70009 (other form) or 70012 (not a
+    // 300 / 5 / 780 nm spectrum); a failed write keeps an older file.
+    FuncRetCode OutputIlluminantFormat(const QString& path, unsigned int format, const tIlluminantData& data);
+    // Reads a user-illuminant file of form 0 or 1 into data (never its name):
+    // 0, 70001, 70010 or 70011; data changes only when the whole file was read.
+    FuncRetCode InputIlluminantFormat(tIlluminantData& data, const QString& path, unsigned int format);
     // --- Chart pages and scanned sheets as TIFF (CIODataFileTiff.cpp) ---
     // One TIFF page per sheet at the settings' bit depth (COutputImage).
     FuncRetCode OutputChartDefinitionTiff(const QString& path, const tChartDefinitionDataSheets& chart);

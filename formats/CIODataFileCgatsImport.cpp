@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSize>
+#include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
@@ -28,89 +29,14 @@ constexpr qint64 SHEET_LENGTH_MAX = 10000000;
 // (what the 250 x 60 question holds).
 constexpr int LAYOUT_QUESTION_MAX = 15000;
 
-// Field map and colour space of a field list: 0 or 70023.
-FuncRetCode GetCgatsFields(QVector<int>& fieldMap, ColorSpaceIndex& colorSpace, int fieldCount,
-                           const QStringList& names)
+// A keyword of the header read as a decimal integer, 0 when it is missing or
+// no integer (a quoted number is none).
+int KeywordNumber(const QStringList& header, const QString& key)
 {
-    static const QMap<QString, int> slotOfName {
-        { QStringLiteral("SampleID"), 0 },    { QStringLiteral("SAMPLE_ID"), 0 }, { QStringLiteral("SAMPLE_NAME"), 1 },
-        { QStringLiteral("Sample_Name"), 1 }, { QStringLiteral("SAMPLE_LOC"), 1 }, { QStringLiteral("CMYK_C"), 2 },
-        { QStringLiteral("RGB_R"), 2 },       { QStringLiteral("CMYK_M"), 3 },    { QStringLiteral("RGB_G"), 3 },
-        { QStringLiteral("CMYK_Y"), 4 },      { QStringLiteral("RGB_B"), 4 },     { QStringLiteral("CMYK_K"), 5 },
-    };
-    fieldMap = QVector<int>(SlotCount, -1);
-    colorSpace = ColorSpaceNone;
-    const int examined = fieldCount > 0 ? std::min(fieldCount, int(names.size())) : int(names.size());
-    for (int i = 0; i < examined; ++i) {
-        const auto it = slotOfName.constFind(names[i]);
-        if (it != slotOfName.constEnd()) {
-            fieldMap[it.value()] = i;
-        }
-    }
-    if (fieldMap[2] >= 0 && fieldMap[3] >= 0 && fieldMap[4] >= 0) {
-        colorSpace = fieldMap[5] >= 0 ? ColorSpaceCMYK : ColorSpaceRGB;
-    }
-    return colorSpace == ColorSpaceNone ? CIODataFile::ErrorCgatsFields : 0;
-}
-
-// One patch a data row; a row shorter than its mapped fields fails.
-bool GetCgatsPatchListNormal(QList<tChartDefinitionData::PatchColor>& patches, ColorSpaceIndex colorSpace,
-                             const QVector<int>& fieldMap, const QList<QStringList>& rows)
-{
-    const int channels = colorSpace + 2;
-    patches.reserve(rows.size());
-    for (int r = 0; r < rows.size(); ++r) {
-        const QStringList& row = rows[r];
-        tChartDefinitionData::PatchColor patch;
-        patch.ColorSpace = colorSpace;
-        if (fieldMap[SlotID] >= 0) {
-            if (fieldMap[SlotID] >= row.size()) {
-                return false;
-            }
-            patch.ID = row[fieldMap[SlotID]].toInt();
-        } else {
-            patch.ID = r + 1;
-        }
-        if (fieldMap[SlotLocation] >= row.size()) {
-            return false;
-        }
-        for (int c = 0; c < channels; ++c) {
-            const int field = fieldMap[SlotFirstValue + c];
-            if (field >= row.size()) {
-                return false;
-            }
-            patch.ColorValue[c] = float(row[field].toDouble());
-        }
-        patches.append(patch);
-    }
-    return true;
-}
-
-// The iSis layout of an iSis_INFO text: 0 or 70022; the column count stays
-// set once read.
-FuncRetCode GetCgatsISisInfo(int& columns, QSize& patchSize, const QString& info)
-{
-    static const QRegularExpression separators(QStringLiteral("[\\s\"]+"));
-    bool haveColumns = false;
-    bool haveWidth = false;
-    bool haveHeight = false;
-    for (const QString& token : info.split(separators, Qt::SkipEmptyParts)) {
-        const QStringList parts = token.split(QLatin1Char('='));
-        bool ok = false;
-        if (parts.first() == QLatin1String("NumberOfColumns")) {
-            columns = parts.value(1).toInt(&ok);
-            haveColumns = ok;
-        } else if (parts.first() == QLatin1String("PatchSizeX")) {
-            const double mm = parts.value(1).toDouble(&ok);
-            haveWidth = ok && mm > 0 && mm < 1000;
-            patchSize.setWidth(haveWidth ? int(std::floor(mm * 100 + 0.5)) : 0);
-        } else if (parts.first() == QLatin1String("PatchSizeY")) {
-            const double mm = parts.value(1).toDouble(&ok);
-            haveHeight = ok && mm > 0 && mm < 1000;
-            patchSize.setHeight(haveHeight ? int(std::floor(mm * 100 + 0.5)) : 0);
-        }
-    }
-    return haveColumns && haveWidth && haveHeight ? 0 : CIODataFile::ErrorCgatsISisInfo;
+    static const QRegExp whiteSpace(QStringLiteral("\\s"));
+    bool ok = false;
+    const int value = CIODataFile::GetItemValue(header, key, whiteSpace).toInt(&ok);
+    return ok ? value : 0;
 }
 
 tChartDefinitionData SheetTemplate(int patchWidth, int patchHeight, int columns, int rows)
@@ -139,6 +65,134 @@ void ResetChartHeader(tChartDefinitionDataSheets& chart)
 }
 
 } // namespace
+
+FuncRetCode CIODataFile::GetCgatsFieldsNoNormal(QVector<int>& fieldMap, ColorSpaceIndex& colorSpace, int fieldCount,
+                                                const QStringList& header)
+{
+    static const QMap<QString, int> slotOfName {
+        { QStringLiteral("SampleID"), 0 },    { QStringLiteral("SAMPLE_ID"), 0 }, { QStringLiteral("SAMPLE_NAME"), 1 },
+        { QStringLiteral("Sample_Name"), 1 }, { QStringLiteral("SAMPLE_LOC"), 1 }, { QStringLiteral("CMYK_C"), 2 },
+        { QStringLiteral("RGB_R"), 2 },       { QStringLiteral("CMYK_M"), 3 },    { QStringLiteral("RGB_G"), 3 },
+        { QStringLiteral("CMYK_Y"), 4 },      { QStringLiteral("RGB_B"), 4 },     { QStringLiteral("CMYK_K"), 5 },
+    };
+    const QStringList names = CCgatsText::FieldNames(header);
+    fieldMap = QVector<int>(SlotCount, -1);
+    colorSpace = ColorSpaceNone;
+    const int examined = fieldCount > 0 ? std::min(fieldCount, int(names.size())) : int(names.size());
+    for (int i = 0; i < examined; ++i) {
+        const auto it = slotOfName.constFind(names[i]);
+        if (it != slotOfName.constEnd()) {
+            fieldMap[it.value()] = i;
+        }
+    }
+    if (fieldMap[2] >= 0 && fieldMap[3] >= 0 && fieldMap[4] >= 0) {
+        colorSpace = fieldMap[5] >= 0 ? ColorSpaceCMYK : ColorSpaceRGB;
+    }
+    return colorSpace == ColorSpaceNone ? ErrorCgatsFields : 0;
+}
+
+FuncRetCode CIODataFile::GetCgatsPatchListNormal(QList<tChartDefinitionData::PatchColor>& patches,
+                                                 ColorSpaceIndex colorSpace, const QVector<int>& fieldMap,
+                                                 const QList<QStringList>& rows)
+{
+    const int channels = colorSpace + 2;
+    patches.reserve(patches.size() + rows.size());
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList& row = rows[r];
+        tChartDefinitionData::PatchColor patch;
+        patch.ColorSpace = colorSpace;
+        if (fieldMap[SlotID] >= 0) {
+            if (fieldMap[SlotID] >= row.size()) {
+                return ErrorNormalCgats;
+            }
+            patch.ID = row[fieldMap[SlotID]].toInt();
+        } else {
+            patch.ID = r + 1;
+        }
+        if (fieldMap[SlotLocation] >= row.size()) {
+            return ErrorNormalCgats;
+        }
+        for (int c = 0; c < channels; ++c) {
+            const int field = fieldMap[SlotFirstValue + c];
+            if (field >= row.size()) {
+                return ErrorNormalCgats;
+            }
+            patch.ColorValue[c] = float(row[field].toDouble());
+        }
+        patches.append(patch);
+    }
+    return 0;
+}
+
+FuncRetCode CIODataFile::GetCgatsISisInfo(int& columns, QSize& patchSize, const QString& info)
+{
+    static const QRegularExpression separators(QStringLiteral("[\\s\"]+"));
+    bool haveColumns = false;
+    bool haveWidth = false;
+    bool haveHeight = false;
+    for (const QString& token : info.split(separators, Qt::SkipEmptyParts)) {
+        const QStringList parts = token.split(QLatin1Char('='));
+        bool ok = false;
+        if (parts.first() == QLatin1String("NumberOfColumns")) {
+            columns = parts.value(1).toInt(&ok);
+            haveColumns = ok;
+        } else if (parts.first() == QLatin1String("PatchSizeX")) {
+            const double mm = parts.value(1).toDouble(&ok);
+            haveWidth = ok && mm > 0 && mm < 1000;
+            patchSize.setWidth(haveWidth ? int(std::floor(mm * 100 + 0.5)) : 0);
+        } else if (parts.first() == QLatin1String("PatchSizeY")) {
+            const double mm = parts.value(1).toDouble(&ok);
+            haveHeight = ok && mm > 0 && mm < 1000;
+            patchSize.setHeight(haveHeight ? int(std::floor(mm * 100 + 0.5)) : 0);
+        }
+    }
+    return haveColumns && haveWidth && haveHeight ? 0 : ErrorCgatsISisInfo;
+}
+
+bool CIODataFile::LessThanPatchColumn(const tChartDefinitionData::PatchColor& a,
+                                      const tChartDefinitionData::PatchColor& b)
+{
+    return a.Column < b.Column;
+}
+
+bool CIODataFile::LessThanPatchRow(const tChartDefinitionData::PatchColor& a, const tChartDefinitionData::PatchColor& b)
+{
+    return a.Row < b.Row;
+}
+
+FuncRetCode CIODataFile::GetCgatsPatchListIso12465_2(QList<tChartDefinitionData::PatchColor>& patches,
+                                                     ColorSpaceIndex colorSpace, const QVector<int>& fieldMap,
+                                                     const QList<QStringList>& rows, PatchLocationType type)
+{
+    QList<tChartDefinitionData::PatchColor> placed;
+    const FuncRetCode read = GetCgatsPatchListNormal(placed, colorSpace, fieldMap, rows);
+    if (read != 0) {
+        return read;
+    }
+    const int rowCount = m_model ? m_model->GetPatchLocationRowNumber() : 0;
+    const int columnCount = m_model ? m_model->GetPatchLocationColumnNumber() : 0;
+    // The table's columns are taken rowCount patches at a time: a list of
+    // another size would be read past its end or lose patches.
+    if (rowCount < 1 || columnCount < 1 || placed.size() != rowCount * columnCount) {
+        return ErrorPatchLocation;
+    }
+    for (tChartDefinitionData::PatchColor& patch : placed) {
+        const QPoint place = m_model->GetPatchLocation(patch.ID, type);
+        patch.Column = place.x() - 1;
+        patch.Row = place.y() - 1;
+        if (patch.Column < 0 || patch.Row < 0) {
+            return ErrorPatchLocation;
+        }
+    }
+    // Column-major, top to bottom: the order the sheet builder fills.
+    std::sort(placed.begin(), placed.end(), LessThanPatchColumn);
+    for (int c = 0; c < columnCount; ++c) {
+        const auto first = placed.begin() + c * rowCount;
+        std::sort(first, first + rowCount, LessThanPatchRow);
+    }
+    patches.append(placed);
+    return 0;
+}
 
 // Sheets of the iSis layout: columns of R rows filled sheet by sheet; 0 or 70016.
 FuncRetCode CIODataFile::GetChartDefinitionI1iSis(tChartDefinitionDataSheets& chart,
@@ -237,7 +291,7 @@ bool ParseLocation(const QString& code, qint64& column, int& row)
 
 // One sheet laid out from the sample locations: the distinct columns in
 // their order, the distinct rows in theirs, each patch at its location; the
-// grid must be full and every location distinct.
+// grid must be full (70021) and no location named twice (70005).
 FuncRetCode LayoutFromLocations(tChartDefinitionDataSheets& chart,
                                 const QList<tChartDefinitionData::PatchColor>& patches,
                                 const QList<QStringList>& data, int locationField)
@@ -246,13 +300,10 @@ FuncRetCode LayoutFromLocations(tChartDefinitionDataSheets& chart,
     QVector<int> rowOf(data.size());
     QSet<qint64> columnSet;
     QSet<int> rowSet;
-    QSet<QPair<qint64, int>> seen;
     for (int i = 0; i < data.size(); ++i) {
-        if (!ParseLocation(data[i].value(locationField), columnOf[i], rowOf[i])
-            || seen.contains({ columnOf[i], rowOf[i] })) {
+        if (!ParseLocation(data[i].value(locationField), columnOf[i], rowOf[i])) {
             return CIODataFile::ErrorNormalCgats;
         }
-        seen.insert({ columnOf[i], rowOf[i] });
         columnSet.insert(columnOf[i]);
         rowSet.insert(rowOf[i]);
     }
@@ -260,9 +311,6 @@ FuncRetCode LayoutFromLocations(tChartDefinitionDataSheets& chart,
     QList<int> rows = rowSet.values();
     std::sort(columns.begin(), columns.end());
     std::sort(rows.begin(), rows.end());
-    if (qint64(columns.size()) * rows.size() != data.size() || data.isEmpty()) {
-        return CIODataFile::ErrorNormalCgats;
-    }
     QHash<qint64, int> columnRank;
     for (int i = 0; i < columns.size(); ++i) {
         columnRank.insert(columns[i], i);
@@ -270,6 +318,17 @@ FuncRetCode LayoutFromLocations(tChartDefinitionDataSheets& chart,
     QHash<int, int> rowRank;
     for (int i = 0; i < rows.size(); ++i) {
         rowRank.insert(rows[i], i);
+    }
+    QVector<tChartDefinitionData::PatchColor> cells(data.size());
+    for (int i = 0; i < data.size(); ++i) {
+        cells[i].Row = rowRank.value(rowOf[i]);
+        cells[i].Column = columnRank.value(columnOf[i]);
+    }
+    if (CIODataFile::HasSharedCell(cells.constData(), cells.size())) {
+        return CIODataFile::ErrorSharedCell;
+    }
+    if (qint64(columns.size()) * rows.size() != data.size() || data.isEmpty()) {
+        return CIODataFile::ErrorNormalCgats;
     }
     FreeChart(chart);
     ResetChartHeader(chart);
@@ -285,8 +344,8 @@ FuncRetCode LayoutFromLocations(tChartDefinitionDataSheets& chart,
     sheet.PatchColors = new tChartDefinitionData::PatchColor[sheet.PatchCount]();
     // Patches in the grid's order, row by row.
     for (int i = 0; i < data.size(); ++i) {
-        const int r = rowRank.value(rowOf[i]);
-        const int c = columnRank.value(columnOf[i]);
+        const int r = cells[i].Row;
+        const int c = cells[i].Column;
         tChartDefinitionData::PatchColor& patch = sheet.PatchColors[r * columns.size() + c];
         patch = patches[i];
         patch.Area = 0;
@@ -343,23 +402,29 @@ FuncRetCode CIODataFile::InputChartDefinitionNormalCgatsText(tChartDefinitionDat
                                                              InputFileFormatType& kind, int& patchCount,
                                                              const QString& text)
 {
+    QString shared = text; // read only: no copy of the text is made
+    QTextStream stream(&shared, QIODevice::ReadOnly);
+    return InputChartDefinitionNormalCgats(sheets, kind, patchCount, stream);
+}
+
+FuncRetCode CIODataFile::InputChartDefinitionNormalCgats(tChartDefinitionDataSheets& sheets,
+                                                         InputFileFormatType& kind, int& patchCount,
+                                                         QTextStream& stream)
+{
     ResetChartHeader(sheets);
-    const CCgatsText cgats = CCgatsText::Parse(text, int(IMPORT_PATCH_MAX));
-    if (cgats.tooManyRows) {
-        return ErrorNormalCgats;
-    }
-    const bool iso = cgats.header.value(0).contains(QLatin1String("12642-2"));
-    int sheetCount = cgats.KeywordNumber(QStringLiteral("NumberOfStrips"));
+    const QStringList header = GetCgatsFileHeader(stream);
+    const bool iso = header.value(0).contains(QLatin1String("12642-2"));
+    int sheetCount = KeywordNumber(header, QStringLiteral("NumberOfStrips"));
     if (sheetCount < 1) {
         sheetCount = 1;
     }
-    int rowLength = cgats.KeywordNumber(QStringLiteral("LGOROWLENGTH"));
-    int sets = cgats.KeywordNumber(QStringLiteral("NUMBER_OF_SETS"));
-    const int fieldCount = cgats.KeywordNumber(QStringLiteral("NUMBER_OF_FIELDS"));
+    const int rowLength = KeywordNumber(header, QStringLiteral("LGOROWLENGTH"));
+    int sets = KeywordNumber(header, QStringLiteral("NUMBER_OF_SETS"));
+    const int fieldCount = KeywordNumber(header, QStringLiteral("NUMBER_OF_FIELDS"));
 
     QVector<int> fieldMap;
     ColorSpaceIndex colorSpace = ColorSpaceNone;
-    if (GetCgatsFields(fieldMap, colorSpace, fieldCount, cgats.fields) != 0) {
+    if (GetCgatsFieldsNoNormal(fieldMap, colorSpace, fieldCount, header) != 0) {
         return ErrorNormalCgats;
     }
     const int location = fieldMap[SlotLocation];
@@ -373,16 +438,18 @@ FuncRetCode CIODataFile::InputChartDefinitionNormalCgatsText(tChartDefinitionDat
     int columns = 0;
     QSize patchSize;
     bool iSis = false;
-    const QString info = cgats.KeywordRest(QStringLiteral("iSis_INFO"));
+    const QString info = GetItemValue(header, QStringLiteral("iSis_INFO"));
     if (!info.isEmpty()) {
         iSis = GetCgatsISisInfo(columns, patchSize, info) == 0;
     }
     if (columns < 0 || columns > 260) {
         return ErrorNormalCgats;
     }
-    const QList<QStringList>& data = cgats.rows;
+    static const QRegExp whiteSpace(QStringLiteral("\\s"));
+    const QList<QStringList> data = GetCgatsPatchData(stream, whiteSpace);
     QList<tChartDefinitionData::PatchColor> patches;
-    if (data.isEmpty() || !GetCgatsPatchListNormal(patches, colorSpace, fieldMap, data)) {
+    if (data.isEmpty() || unsigned(data.size()) > IMPORT_PATCH_MAX
+        || GetCgatsPatchListNormal(patches, colorSpace, fieldMap, data) != 0) {
         return ErrorNormalCgats;
     }
 
@@ -423,8 +490,9 @@ FuncRetCode CIODataFile::InputChartDefinitionNormalCgatsText(tChartDefinitionDat
         }
         built = iSis ? GetChartDefinitionI1iSis(sheets, indexed, pages, layout, origin, sheetTemplate)
                      : GetChartDefinitionI1ProOrI1iO(sheets, indexed, pages, layout, origin, sheetTemplate, true);
-        // The layout must also put every patch where its location says.
-        if (built == 0 && !RestoreAndCheckLocations(sheets, patches, data, location, !iSis)) {
+        // A layout derived from the locations must also put every patch
+        // where its location says; the layout keywords' layout stands as built.
+        if (built == 0 && !RestoreAndCheckLocations(sheets, patches, data, location, !iSis && rowLength < 1)) {
             built = ErrorNormalCgats;
         }
     }
@@ -440,19 +508,24 @@ FuncRetCode CIODataFile::InputChartDefinitionNormalCgatsText(tChartDefinitionDat
 
 namespace {
 
-// The common start of the two re-imports: fields and patches of the file.
-FuncRetCode ReadReimport(QList<tChartDefinitionData::PatchColor>& patches, QVector<int>& fieldMap,
-                         ColorSpaceIndex& colorSpace, QList<QStringList>& rows, const QString& text)
+// The common start of the two re-imports: the field map and the data rows
+// of the file; 0 or 70024.
+FuncRetCode ReadReimport(QVector<int>& fieldMap, ColorSpaceIndex& colorSpace, QList<QStringList>& rows,
+                         const QString& text)
 {
-    const CCgatsText cgats = CCgatsText::Parse(text, int(CIODataFile::IMPORT_PATCH_MAX));
-    if (cgats.tooManyRows || cgats.rows.isEmpty()
-        || GetCgatsFields(fieldMap, colorSpace, cgats.KeywordNumber(QStringLiteral("NUMBER_OF_FIELDS")),
-                          cgats.fields)
-            != 0
-        || !GetCgatsPatchListNormal(patches, colorSpace, fieldMap, cgats.rows)) {
+    QString shared = text; // read only: no copy of the text is made
+    QTextStream stream(&shared, QIODevice::ReadOnly);
+    const QStringList header = CIODataFile::GetCgatsFileHeader(stream);
+    if (CIODataFile::GetCgatsFieldsNoNormal(fieldMap, colorSpace,
+                                            KeywordNumber(header, QStringLiteral("NUMBER_OF_FIELDS")), header)
+        != 0) {
         return CIODataFile::ErrorCgatsPatchList;
     }
-    rows = cgats.rows;
+    static const QRegExp whiteSpace(QStringLiteral("\\s"));
+    rows = CIODataFile::GetCgatsPatchData(stream, whiteSpace);
+    if (rows.isEmpty() || unsigned(rows.size()) > CIODataFile::IMPORT_PATCH_MAX) {
+        return CIODataFile::ErrorCgatsPatchList;
+    }
     return 0;
 }
 
@@ -477,9 +550,9 @@ FuncRetCode CIODataFile::InputChartDefinitionCgatsFormatUnknownText(tChartDefini
     QVector<int> fieldMap;
     ColorSpaceIndex colorSpace = ColorSpaceNone;
     QList<QStringList> data;
-    const FuncRetCode read = ReadReimport(patches, fieldMap, colorSpace, data, text);
-    if (read != 0) {
-        return read;
+    if (ReadReimport(fieldMap, colorSpace, data, text) != 0
+        || GetCgatsPatchListNormal(patches, colorSpace, fieldMap, data) != 0) {
+        return ErrorCgatsPatchList;
     }
     // Full columns top to bottom in file order, only the last one short.
     if (rows < 1 || columns < 1 || qint64(columns) != (qint64(patches.size()) + rows - 1) / rows
@@ -505,29 +578,17 @@ FuncRetCode CIODataFile::InputChartDefinitionCgatsFormatIso12642(tChartDefinitio
     QVector<int> fieldMap;
     ColorSpaceIndex colorSpace = ColorSpaceNone;
     QList<QStringList> data;
-    const FuncRetCode read = ReadReimport(patches, fieldMap, colorSpace, data, text);
-    if (read != 0) {
-        return read;
+    if (ReadReimport(fieldMap, colorSpace, data, text) != 0
+        || GetCgatsPatchListIso12465_2(patches, colorSpace, fieldMap, data, type) != 0) {
+        return ErrorCgatsPatchList;
+    }
+    // One ID given twice stands in one cell of the table.
+    QVector<tChartDefinitionData::PatchColor> cells(patches.cbegin(), patches.cend());
+    if (HasSharedCell(cells.constData(), cells.size())) {
+        return ErrorSharedCell;
     }
     const int rowCount = m_model->GetPatchLocationRowNumber();
     const int columnCount = m_model->GetPatchLocationColumnNumber();
-    // The table places exactly rows x columns patches.
-    if (patches.size() != rowCount * columnCount) {
-        return ErrorCgatsPatchList;
-    }
-    for (tChartDefinitionData::PatchColor& patch : patches) {
-        const QPoint place = m_model->GetPatchLocation(patch.ID, type);
-        patch.Column = place.x() - 1;
-        patch.Row = place.y() - 1;
-        if (patch.Column < 0 || patch.Row < 0) {
-            return ErrorCgatsPatchList;
-        }
-    }
-    // Column-major, top to bottom: the order the sheet builder fills.
-    std::sort(patches.begin(), patches.end(),
-              [](const tChartDefinitionData::PatchColor& a, const tChartDefinitionData::PatchColor& b) {
-                  return a.Column != b.Column ? a.Column < b.Column : a.Row < b.Row;
-              });
     const tChartDefinitionData::tAreaLayout layout { rowCount, columnCount, rowCount * columnCount };
     const FuncRetCode built = GetChartDefinitionI1ProOrI1iO(sheets, patches, 1, layout, DefaultOrigin(),
                                                             SheetTemplate(600, 600, columnCount, rowCount), true);

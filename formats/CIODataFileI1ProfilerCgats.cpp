@@ -2,12 +2,16 @@
 // SAMPLE_NAME locations and cut into sheets as the instrument measures them.
 #include "CIODataFile.h"
 
+#include <QTextStream>
+
 #include "CgatsText.h"
 
 FuncRetCode CIODataFile::InputChartDefinitionI1ProfilerCgats(tChartDefinitionDataSheets& sheets,
-                                                             const CCgatsText& cgats,
+                                                             QTextStream& stream,
                                                              I1PROFILER_MEASUREDEVICE_TYPE type)
 {
+    // The keywords, field list and data that follow the stream's position.
+    const CCgatsText cgats = CCgatsText::Parse(stream, int(IMPORT_PATCH_MAX));
     const int n = cgats.KeywordNumber(QStringLiteral("NUMBER_OF_FIELDS"));
     if (n <= 0) {
         return ErrorCgatsChart;

@@ -184,7 +184,6 @@ FuncRetCode CIODataFile::InputChartDefinitionXmliSis(tChartDefinitionDataSheets&
                 order.append(qMakePair(r, k));
             }
         }
-        QVector<bool> used(order.size(), false);
         int read = 0;
         int byId = -1;
         for (QDomElement e = targetPage.firstChildElement(QStringLiteral("patchSpec")); !e.isNull();
@@ -212,13 +211,12 @@ FuncRetCode CIODataFile::InputChartDefinitionXmliSis(tChartDefinitionDataSheets&
                 patch.ID = number;
                 position = number - 1;
             }
-            if (position >= order.size() || used[position]) {
+            if (position >= order.size()) {
                 if (ok) {
                     return ErrorISisOrTargetXml;
                 }
                 break;
             }
-            used[position] = true;
             if (ColorSpace(e.attribute(QStringLiteral("colorSpace")), false) != colorSpace) {
                 return ErrorISisOrTargetXml;
             }
@@ -243,6 +241,10 @@ FuncRetCode CIODataFile::InputChartDefinitionXmliSis(tChartDefinitionDataSheets&
             patch.Column = order[position].second;
             patches.append(patch);
             ++read;
+        }
+        // An index given twice puts two patches in one cell.
+        if (HasSharedCell(patches.constData(), patches.size())) {
+            return ErrorSharedCell;
         }
         if (read != total) {
             return ErrorISisOrTargetXml;

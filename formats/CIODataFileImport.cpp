@@ -7,9 +7,13 @@
 #include <QDomDocument>
 #include <QHash>
 #include <QSet>
+#include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
+#include <vector>
 
 #include "CgatsText.h"
 
@@ -43,8 +47,14 @@ FuncRetCode CIODataFile::InputChartDefinition(tChartDefinitionDataSheets& sheets
     default:
         break;
     }
-    if (result == 0 && inconsistent != 0 && !IsConsistentChart(sheets)) {
-        result = inconsistent;
+    if (result == 0 && inconsistent != 0) {
+        // Two patches in one cell mean one of them would never be measured:
+        // refused alike whatever the format.
+        if (HasSharedCell(sheets)) {
+            result = ErrorSharedCell;
+        } else if (!IsConsistentChart(sheets)) {
+            result = inconsistent;
+        }
     }
     std::printf("Recog Mode: %d\n", sheets.Recog);
     std::fflush(stdout);
@@ -82,7 +92,9 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlRoot(tChartDefinitionDataSheets&
         && root.attribute(QStringLiteral("Application")) == QCoreApplication::applicationName()
         && root.attribute(QStringLiteral("Identifier")) == QLatin1String("ChartDefinition")) {
         kind = InputFileFormatOwnXml;
-        return InputChartDefinitionXml(sheets, root);
+        // The format itself allows two Patch elements of one cell.
+        const FuncRetCode read = InputChartDefinitionXml(sheets, root);
+        return read == 0 && HasSharedCell(sheets) ? ErrorSharedCell : read;
     }
     if (name == QLatin1String("root")) {
         kind = InputFileFormatISisXml;
@@ -107,17 +119,20 @@ FuncRetCode CIODataFile::InputChartDefinitionCgats(tChartDefinitionDataSheets& s
         return ErrorCgatsChart;
     }
     // Charts of i1Profiler for an instrument it names are cut into sheets as
-    // that instrument measures them; every other file is read by the normal reader.
-    const CCgatsText cgats = CCgatsText::Parse(text, int(IMPORT_PATCH_MAX));
-    if (cgats.KeywordRest(QStringLiteral("ORIGINATOR")).contains(QLatin1String("i1Profiler"))) {
+    // that instrument measures them; every other file is read by the normal
+    // reader.  The instrument is looked for after the ORIGINATOR line, and the
+    // i1Profiler reader goes on from the line after it.
+    QTextStream stream(&text, QIODevice::ReadOnly);
+    static const QRegExp whiteSpace(QStringLiteral("\\s"));
+    if (GetItemValue(stream, QStringLiteral("ORIGINATOR"), whiteSpace).contains(QLatin1String("i1Profiler"))) {
         const I1PROFILER_MEASUREDEVICE_TYPE type =
-            GetMeasureDeviceType(cgats.KeywordRest(QStringLiteral("INSTRUMENTATION")));
+            GetMeasureDeviceType(GetItemValue(stream, QStringLiteral("INSTRUMENTATION"), whiteSpace));
         if (type != I1PROFILER_MEASUREDEVICE_UNKNOWN) {
             ClearChart(sheets);
-            return InputChartDefinitionI1ProfilerCgats(sheets, cgats, type);
+            return InputChartDefinitionI1ProfilerCgats(sheets, stream, type);
         }
     }
-    return InputChartDefinitionNormalCgatsText(sheets, kind, patchCount, text);
+    return InputChartDefinitionNormalCgats(sheets, kind, patchCount, stream);
 }
 
 FuncRetCode CIODataFile::GetChartDefinitionI1ProOrI1iO(tChartDefinitionDataSheets& sheets,
@@ -347,6 +362,34 @@ FuncRetCode CIODataFile::GetCgatsPatchListI1Profiler(QList<tChartDefinitionData:
     return 0;
 }
 
+bool CIODataFile::HasSharedCell(const tChartDefinitionData::PatchColor* patches, int count)
+{
+    if (!patches || count < 2) {
+        return false;
+    }
+    std::vector<std::tuple<int, int, int>> cells;
+    cells.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        if (patches[i].Area != -1) {
+            cells.emplace_back(patches[i].Area, patches[i].Row, patches[i].Column);
+        }
+    }
+    std::sort(cells.begin(), cells.end());
+    return std::adjacent_find(cells.begin(), cells.end()) != cells.end();
+}
+
+bool CIODataFile::HasSharedCell(const tChartDefinitionDataSheets& chart)
+{
+    for (unsigned s = 0; chart.Sheets && s < chart.SheetCount; ++s) {
+        const tChartDefinitionData& sheet = chart.Sheets[s];
+        if (sheet.PatchCount <= unsigned(IMPORT_PATCH_MAX)
+            && HasSharedCell(sheet.PatchColors, int(sheet.PatchCount))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CIODataFile::IsConsistentChart(const tChartDefinitionDataSheets& chart, bool checkValues) const
 {
     if (chart.SheetCount < 1 || chart.SheetCount > IMPORT_SHEET_MAX || !chart.Sheets
@@ -358,7 +401,8 @@ bool CIODataFile::IsConsistentChart(const tChartDefinitionDataSheets& chart, boo
     int colorSpace = -1;
     for (unsigned s = 0; s < chart.SheetCount; ++s) {
         const tChartDefinitionData& sheet = chart.Sheets[s];
-        if (sheet.AreaCount > unsigned(CHART_AREA_MAX) || sheet.ClipAreaCount > unsigned(CHART_CLIP_AREA_MAX)
+        if (sheet.PatchCount > IMPORT_PATCH_MAX || sheet.AreaCount > unsigned(CHART_AREA_MAX)
+            || sheet.ClipAreaCount > unsigned(CHART_CLIP_AREA_MAX)
             || (sheet.PatchCount > 0 && !sheet.PatchColors) || (checkValues && (sheet.Width <= 0 || sheet.Height <= 0))) {
             return false;
         }
@@ -400,6 +444,9 @@ bool CIODataFile::IsConsistentChart(const tChartDefinitionDataSheets& chart, boo
                     return false;
                 }
             }
+        }
+        if (HasSharedCell(sheet.PatchColors, int(sheet.PatchCount))) {
+            return false;
         }
         total += sheet.PatchCount;
     }

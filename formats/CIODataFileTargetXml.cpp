@@ -292,6 +292,10 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlVR(tChartDefinitionDataSheets& s
         tChartDefinitionData& sheet = sheets.Sheets[s];
         sheet.Width = pageTemplate.Width;
         sheet.Height = pageTemplate.Height;
+        // Two locations naming one cell would lose a patch in the sheet builder.
+        if (HasSharedCell(sheetPatches[s].constData(), sheetPatches[s].size())) {
+            return ErrorSharedCell;
+        }
         if (sheetPatches[s].size() != perSheet) {
             return ErrorISisOrTargetXml;
         }

@@ -2,7 +2,7 @@
 #include "CgatsText.h"
 
 #include <QFile>
-#include <QRegularExpression>
+#include <QTextStream>
 
 QStringList CCgatsText::Tokens(const QString& line)
 {
@@ -31,70 +31,136 @@ QStringList CCgatsText::Tokens(const QString& line)
     return tokens;
 }
 
+namespace {
+
+// The state of one parse, fed line by line.
+class CCgatsParser
+{
+public:
+    explicit CCgatsParser(int rowLimit)
+        : m_rowLimit(rowLimit)
+    {
+    }
+    // False once the first table has ended.
+    bool Feed(const QString& raw);
+    CCgatsText Finish()
+    {
+        m_result.fields = CCgatsText::FieldNames(m_result.header);
+        return m_result;
+    }
+
+private:
+    enum class Section { Header, Format, Data, Done };
+    CCgatsText m_result;
+    Section m_section = Section::Header;
+    bool m_formatSeen = false;
+    int m_rowLimit;
+};
+
+bool CCgatsParser::Feed(const QString& raw)
+{
+    const QString line = raw.simplified();
+    if (line.isEmpty()) {
+        return true;
+    }
+    const bool comment = line.startsWith(QLatin1Char('#'));
+    switch (m_section) {
+    case Section::Header:
+        if (!comment && line == QLatin1String("BEGIN_DATA")) {
+            m_section = m_rowLimit > 0 ? Section::Data : Section::Done;
+            break;
+        }
+        if (!comment && line == QLatin1String("BEGIN_DATA_FORMAT") && !m_formatSeen) {
+            m_section = Section::Format;
+            m_formatSeen = true;
+        }
+        m_result.header << line;
+        break;
+    case Section::Format:
+        m_result.header << line;
+        if (line == QLatin1String("END_DATA_FORMAT")) {
+            m_section = Section::Header;
+        }
+        break;
+    case Section::Data:
+        if (comment) {
+            break;
+        }
+        if (line == QLatin1String("END_DATA")) {
+            m_section = Section::Done;
+        } else if (m_result.rows.size() < m_rowLimit) {
+            m_result.rows << CCgatsText::Tokens(line);
+        } else {
+            m_result.tooManyRows = true;
+            m_section = Section::Done;
+        }
+        break;
+    case Section::Done:
+        break;
+    }
+    return m_section != Section::Done;
+}
+
+} // namespace
+
+CCgatsText CCgatsText::Parse(QTextStream& stream, int rowLimit)
+{
+    CCgatsParser parser(rowLimit);
+    bool more = true;
+    while (more && !stream.atEnd()) {
+        // readLine ends a line at LF or CR LF; a CR alone ends one too.
+        const QString chunk = stream.readLine();
+        for (const QStringRef& line : chunk.splitRef(QLatin1Char('\r'))) {
+            more = parser.Feed(line.toString());
+            if (!more) {
+                break;
+            }
+        }
+    }
+    return parser.Finish();
+}
+
 CCgatsText CCgatsText::Parse(const QString& text, int rowLimit)
 {
-    enum class Section { Header, Format, Data, Done };
-    CCgatsText result;
-    Section section = Section::Header;
-    bool formatSeen = false;
-    const QVector<QStringRef> lines = text.splitRef(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    for (const QStringRef& raw : lines) {
-        const QString line = raw.toString().simplified();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) {
+    QString shared = text; // read only: no copy of the text is made
+    QTextStream stream(&shared, QIODevice::ReadOnly);
+    return Parse(stream, rowLimit);
+}
+
+QStringList CCgatsText::FieldNames(const QStringList& header)
+{
+    QStringList names;
+    const int begin = header.indexOf(QStringLiteral("BEGIN_DATA_FORMAT"));
+    if (begin < 0) {
+        return names;
+    }
+    for (int i = begin + 1; i < header.size() && header[i] != QLatin1String("END_DATA_FORMAT"); ++i) {
+        if (!header[i].startsWith(QLatin1Char('#'))) {
+            names << Tokens(header[i]);
+        }
+    }
+    return names;
+}
+
+QString CCgatsText::ItemValue(const QStringList& lines, const QString& key, const QRegExp& separator)
+{
+    for (const QString& line : lines) {
+        // A line whose first part is key holds it: the others are not split.
+        if (!line.contains(key)) {
             continue;
         }
-        switch (section) {
-        case Section::Header:
-            if (line == QLatin1String("BEGIN_DATA_FORMAT") && !formatSeen) {
-                section = Section::Format;
-                formatSeen = true;
-            } else if (line == QLatin1String("BEGIN_DATA")) {
-                section = Section::Data;
-            }
-            result.header << line;
-            break;
-        case Section::Format:
-            result.header << line;
-            if (line == QLatin1String("END_DATA_FORMAT")) {
-                section = Section::Header;
-            } else {
-                result.fields << Tokens(line);
-            }
-            break;
-        case Section::Data:
-            if (line == QLatin1String("END_DATA")) {
-                section = Section::Done;
-            } else if (result.rows.size() < rowLimit) {
-                result.rows << Tokens(line);
-            } else {
-                result.tooManyRows = true;
-                section = Section::Done;
-            }
-            break;
-        case Section::Done:
-            break;
-        }
-        if (section == Section::Done) {
-            break;
+        const QStringList parts = line.split(separator, Qt::SkipEmptyParts);
+        if (!parts.isEmpty() && parts.first() == key) {
+            return parts.value(1);
         }
     }
-    // The header ends before BEGIN_DATA.
-    const int data = result.header.indexOf(QStringLiteral("BEGIN_DATA"));
-    if (data >= 0) {
-        result.header = result.header.mid(0, data);
-    }
-    return result;
+    return QString();
 }
 
 QString CCgatsText::Keyword(const QString& key) const
 {
-    for (const QString& line : header) {
-        const QStringList tokens = Tokens(line);
-        if (!tokens.isEmpty() && tokens.first() == key) {
-            return tokens.value(1);
-        }
-    }
-    return QString();
+    static const QRegExp whiteSpace(QStringLiteral("\\s"));
+    return ItemValue(header, key, whiteSpace);
 }
 
 int CCgatsText::KeywordNumber(const QString& key) const
@@ -102,17 +168,6 @@ int CCgatsText::KeywordNumber(const QString& key) const
     bool ok = false;
     const int value = Keyword(key).toInt(&ok);
     return ok ? value : 0;
-}
-
-QString CCgatsText::KeywordRest(const QString& key) const
-{
-    for (const QString& line : header) {
-        const int at = line.indexOf(key);
-        if (at >= 0) {
-            return line.mid(at + key.size());
-        }
-    }
-    return QString();
 }
 
 QString DecodeText(const QByteArray& bytes)

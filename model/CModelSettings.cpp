@@ -4,7 +4,7 @@
 #include "CApplicationData.h"
 #include "CDocumentData.h"
 #include "CIlluminantData.h"
-#include "IlluminantFile.h"
+#include "CIODataFile.h"
 
 // ---------------------------------------------------------------------------
 // User-illuminant files
@@ -14,14 +14,14 @@ FuncRetCode CModel::OutputFileIlluminantData(const QString& path, unsigned forma
     tIlluminantData record;
     FuncRetCode result = GetSelectIlluminantData(&record);
     if (FuncSucceeded(result))
-        result = IlluminantFile::Output(path, format, record);
+        result = m_files->OutputIlluminantFormat(path, format, record);
     CheckError(result, 2);
     return result;
 }
 
 FuncRetCode CModel::InputFileIlluminantData(tIlluminantData& record, int index, const QString& path, unsigned format)
 {
-    FuncRetCode result = IlluminantFile::Input(record, path, format);
+    FuncRetCode result = m_files->InputIlluminantFormat(record, path, format);
     if (FuncFailed(result)) {
         CheckError(result, 14);
         return result;
@@ -42,7 +42,7 @@ FuncRetCode CModel::InputFileIlluminantData(tIlluminantData& record, int index, 
 FuncRetCode CModel::InputFileIlluminantData(tIlluminantDataList::Data* entry, const QString& path, unsigned format)
 {
     tIlluminantData record;
-    FuncRetCode result = IlluminantFile::Input(record, path, format);
+    FuncRetCode result = m_files->InputIlluminantFormat(record, path, format);
     if (FuncSucceeded(result)) {
         QString name = path.section(QLatin1Char('/'), -1);
         const int dot = name.lastIndexOf(QLatin1Char('.'));

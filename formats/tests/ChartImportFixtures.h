@@ -6,6 +6,9 @@
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+#include <algorithm>
 
 #include "ChartRecords.h"
 
@@ -160,4 +163,48 @@ inline QList<tCgatsPatch> GridPatches(int rows, int columns, bool columnMajor, i
         }
     }
     return patches;
+}
+
+// A tab-separated i1Profiler chart for the i1iO: pages of 2 x 2 CMYK patches
+// at A1 A2 B1 B2, two pages of the eight patches by default; the first
+// channel of patch k is 10 k.
+inline QByteArray I1ProfilerCgats(int patches = 8)
+{
+    QByteArray text = "CGATS.17\nORIGINATOR\t\"i1Profiler\"\nINSTRUMENTATION\t\"i1iO\"\n"
+                      "NUMBER_OF_FIELDS\t6\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\n"
+                      "END_DATA_FORMAT\nNUMBER_OF_SETS\t"
+        + QByteArray::number(patches) + "\nBEGIN_DATA\n";
+    const char* locations[] = { "A1", "A2", "B1", "B2" };
+    for (int k = 1; k <= patches; ++k) {
+        text += QByteArray::number(k) + '\t' + locations[(k - 1) % 4] + '\t' + QByteArray::number(k * 10)
+            + "\t0\t0\t5\n";
+    }
+    return text + "END_DATA\n";
+}
+
+// Name/recognition mode, then per sheet its size, its areas and its patches
+// by ID as "ID:area/row/column=first channel".
+inline QString DescribeChart(const tChartDefinitionDataSheets& chart)
+{
+    using Patch = tChartDefinitionData::PatchColor;
+    QString text = chart.ChartName + QLatin1Char('/') + QString::number(chart.Recog);
+    for (unsigned s = 0; s < chart.SheetCount; ++s) {
+        const tChartDefinitionData& sheet = chart.Sheets[s];
+        text = text.trimmed();
+        text += QStringLiteral("|%1x%2|").arg(sheet.Width).arg(sheet.Height);
+        for (unsigned a = 0; a < sheet.AreaCount; ++a) {
+            const auto& layout = sheet.AreaLayout[a];
+            const auto& at = sheet.AreaCoordinate[a];
+            text += QStringLiteral("%1x%2@%3,%4 ").arg(layout.RowCount).arg(layout.ColumnCount).arg(at.LeftTopX)
+                        .arg(at.LeftTopY);
+        }
+        QVector<Patch> patches(sheet.PatchColors, sheet.PatchColors + sheet.PatchCount);
+        std::sort(patches.begin(), patches.end(), [](const Patch& a, const Patch& b) { return a.ID < b.ID; });
+        text += QLatin1Char('|');
+        for (const Patch& p : patches) {
+            text += QStringLiteral("%1:%2/%3/%4=%5 ").arg(p.ID).arg(p.Area).arg(p.Row).arg(p.Column)
+                        .arg(double(p.ColorValue[0]));
+        }
+    }
+    return text.trimmed();
 }

@@ -132,6 +132,8 @@ private slots:
     void i1ProfilerCgats();
     void targetDescriptionReimport_data();
     void targetDescriptionReimport();
+    void sharedCellRefused_data();
+    void sharedCellRefused();
 
 private:
     QString Write(const QString& name, const QByteArray& bytes);
@@ -670,6 +672,10 @@ void TestChartImport::cgatsWithoutLocations_data()
                             "END_DATA_FORMAT\nNUMBER_OF_SETS 35\nBEGIN_DATA\n1 1 2 3 4\nEND_DATA\n";
     QTest::newRow("other target") << QByteArray("CGATS.17\n" + body) << 5 << 35;
     QTest::newRow("ISO 12642-2 target") << QByteArray("IT8.7/4 ISO 12642-2\n" + body) << 4 << 35;
+    QTest::newRow("first line a comment naming ISO 12642-2") << QByteArray("#ISO 12642-2 target\nCGATS.17\n" + body)
+                                                             << 4 << 35;
+    QTest::newRow("ISO 12642-2 named below the first line")
+        << QByteArray("CGATS.17\n#ISO 12642-2 target\n" + body) << 5 << 35;
     QByteArray huge = "CGATS.17\n" + body;
     huge.replace("NUMBER_OF_SETS 35", "NUMBER_OF_SETS 20000");
     QTest::newRow("too many for the question") << huge << 5 << 0;
@@ -751,7 +757,6 @@ namespace {
 QByteArray ISisXml();
 QByteArray TargetXml();
 QByteArray CxfXml(int objects, bool spot);
-QByteArray I1ProfilerCgats();
 } // namespace
 
 void TestChartImport::mutationsNeverCrash()
@@ -839,32 +844,6 @@ QByteArray TargetXml()
            "<recog>Matrix</recog><targetdefinition>\r\nBEGIN_DATA_FORMAT\r\n  SAMPLE_ID   SAMPLE_LOC RGB_R RGB_G RGB_B\n"
            "END_DATA_FORMAT\n\nBEGIN_DATA\n1 A1 10 0 0\n2 A2 20 0 0\n3 B1 30 0 0\n4 B2 40 0 0\n5 C1 50 0 0\n"
            "6 C2 60 0 0\nEND_DATA\n</targetdefinition></targetdescription>\n";
-}
-
-// Name/recognition mode, then per sheet its size, its areas and its patches
-// by ID as "ID:area/row/column=first channel".
-QString DescribeChart(const tChartDefinitionDataSheets& chart)
-{
-    QString text = chart.ChartName + QLatin1Char('/') + QString::number(chart.Recog);
-    for (unsigned s = 0; s < chart.SheetCount; ++s) {
-        const tChartDefinitionData& sheet = chart.Sheets[s];
-        text = text.trimmed();
-        text += QStringLiteral("|%1x%2|").arg(sheet.Width).arg(sheet.Height);
-        for (unsigned a = 0; a < sheet.AreaCount; ++a) {
-            const auto& layout = sheet.AreaLayout[a];
-            const auto& at = sheet.AreaCoordinate[a];
-            text += QStringLiteral("%1x%2@%3,%4 ").arg(layout.RowCount).arg(layout.ColumnCount).arg(at.LeftTopX)
-                        .arg(at.LeftTopY);
-        }
-        QVector<Patch> patches(sheet.PatchColors, sheet.PatchColors + sheet.PatchCount);
-        std::sort(patches.begin(), patches.end(), [](const Patch& a, const Patch& b) { return a.ID < b.ID; });
-        text += QLatin1Char('|');
-        for (const Patch& p : patches) {
-            text += QStringLiteral("%1:%2/%3/%4=%5 ").arg(p.ID).arg(p.Area).arg(p.Row).arg(p.Column)
-                        .arg(double(p.ColorValue[0]));
-        }
-    }
-    return text.trimmed();
 }
 
 } // namespace
@@ -1231,24 +1210,6 @@ void TestChartImport::i1ProfilerCxfMalformed()
     QCOMPARE(ImportXml(bytes, summary, patchCount), FuncRetCode(70013));
 }
 
-namespace {
-
-// A tab-separated i1Profiler chart for the i1iO: two pages of 2 x 2 CMYK patches.
-QByteArray I1ProfilerCgats()
-{
-    QByteArray text = "CGATS.17\nORIGINATOR\t\"X-Rite i1Profiler\"\nINSTRUMENTATION\t\"i1iO\"\n"
-                      "NUMBER_OF_FIELDS\t6\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\n"
-                      "END_DATA_FORMAT\nNUMBER_OF_SETS\t8\nBEGIN_DATA\n";
-    const char* locations[] = { "A1", "A2", "B1", "B2" };
-    for (int k = 1; k <= 8; ++k) {
-        text += QByteArray::number(k) + '\t' + locations[(k - 1) % 4] + '\t' + QByteArray::number(k * 10)
-            + "\t0\t0\t5\n";
-    }
-    return text + "END_DATA\n";
-}
-
-} // namespace
-
 void TestChartImport::i1ProfilerCgats_data()
 {
     QTest::addColumn<QByteArray>("from");
@@ -1332,6 +1293,71 @@ void TestChartImport::targetDescriptionReimport()
     FreeChart(read);
     QCOMPARE(result, FuncRetCode(code));
     QCOMPARE(summary, expected);
+}
+
+void TestChartImport::sharedCellRefused_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("patches"); // of the chart read when the code is 0
+
+    // Own chart XML of one area: a Patch line given twice pushes the area's
+    // last patch out of the count that is read.
+    QByteArray own = WrittenXml();
+    const int patchAt = own.indexOf("<Patch ");
+    const QByteArray patchLine = own.mid(patchAt, own.indexOf('\n', patchAt) + 1 - patchAt);
+    own.insert(patchAt, patchLine);
+    QTest::newRow("own chart XML: a Patch line twice") << 0 << own << 70005 << 0;
+
+    // iSis: patches placed by index, one index given twice.
+    QByteArray iSis = ISisXml();
+    iSis.replace("Patch_ID=\"1", "index=\"");
+    iSis.replace("index=\"02\"", "index=\"01\"");
+    QTest::newRow("iSis: an index twice") << 0 << iSis << 70005 << 0;
+
+    // Target description placed by location: B1 named twice, B2 never.
+    QByteArray target = TargetXml();
+    target.replace("\n4 B2 ", "\n4 B1 ");
+    QTest::newRow("target description: a location twice") << 0 << target << 70005 << 0;
+
+    // CGATS laid out by its locations (rows written row by row): B1 twice.
+    QList<tCgatsPatch> twice = GridPatches(2, 2, false);
+    twice[3].Location = QStringLiteral("B1");
+    QTest::newRow("CGATS: a sample location twice") << 3 << CgatsText(twice) << 70005 << 0;
+
+    // Formats whose readers place the patches in file order: a line given
+    // twice is a patch of its own cell, or the layout does not hold it.
+    QTest::newRow("CSV: a line twice, each in a cell of its own")
+        << 1 << QByteArray("SAMPLE_ID,RGB_R,RGB_G,RGB_B\n1,1,2,3\n1,1,2,3\n2,4,5,6\n") << 0 << 3;
+    QByteArray i1 = I1ProfilerCgats();
+    i1.replace("\n3\tB1", "\n2\tA2\t20\t0\t0\t5\n3\tB1");
+    QTest::newRow("i1Profiler CGATS: a line twice, each in a cell of its own") << 3 << i1 << 0 << 9;
+    QByteArray cxf = CxfXml(8, false);
+    const int objectAt = cxf.indexOf("   <cc:Object ");
+    cxf.insert(objectAt, cxf.mid(objectAt, cxf.indexOf('\n', objectAt) + 1 - objectAt));
+    QTest::newRow("i1Profiler CxF: an object twice does not fit the pages") << 2 << cxf << 70013 << 0;
+}
+
+void TestChartImport::sharedCellRefused()
+{
+    QFETCH(int, filter);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, code);
+    QFETCH(int, patches);
+    tChartDefinitionDataSheets read;
+    InputFileFormatType kind = InputFileFormatNone;
+    int patchCount = 0;
+    const FuncRetCode result =
+        m_files.InputChartDefinition(read, kind, patchCount, Write(QStringLiteral("twice"), bytes), filter);
+    const bool shared = result == 0 && CIODataFile::HasSharedCell(read);
+    const unsigned total = read.ChartPatchCount;
+    FreeChart(read);
+    QCOMPARE(result, FuncRetCode(code));
+    QVERIFY(!shared);
+    if (code == 0) {
+        QCOMPARE(total, unsigned(patches));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestChartImport)

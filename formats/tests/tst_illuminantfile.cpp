@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 
+#include "CIODataFile.h"
 #include "IlluminantFile.h"
 
 namespace {
@@ -176,7 +177,9 @@ void TestIlluminantFile::reader()
 
     tIlluminantData record;
     record.Name = QStringLiteral("kept");
-    QCOMPARE(IlluminantFile::Input(record, path, format), result);
+    // Read as the model reads it, through the file-format service.
+    CIODataFile files(nullptr);
+    QCOMPARE(files.InputIlluminantFormat(record, path, format), result);
     QCOMPARE(record.Name, QStringLiteral("kept"));
     if (result != 0)
         return;
@@ -261,13 +264,15 @@ void TestIlluminantFile::writer()
     tIlluminantData record = Record(begin, pitch, end);
     if (special != 0.f || std::isnan(special))
         record.Spectrum[7] = special;
-    QCOMPARE(IlluminantFile::Output(path, format, record), result);
+    // Written and read back as the model does, through the file-format service.
+    CIODataFile files(nullptr);
+    QCOMPARE(files.OutputIlluminantFormat(path, format, record), result);
     // A refused record or format leaves no file behind.
     QCOMPARE(QFile::exists(path), result == 0);
     if (result != 0)
         return;
     tIlluminantData back;
-    QCOMPARE(IlluminantFile::Input(back, path, format), 0);
+    QCOMPARE(files.InputIlluminantFormat(back, path, format), 0);
     for (int i = 0; i < N; ++i)
         QCOMPARE(back.Spectrum[i], record.Spectrum[i]);
     QCOMPARE(back.Device, format == 0 ? 2 : 0);

@@ -8,6 +8,7 @@
 // The first byte chooses the reader.
 #include <QByteArray>
 #include <QString>
+#include <QTextStream>
 
 #include <cstdint>
 #include <cstdlib>
@@ -50,11 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     case 3:
         // An i1Profiler chart for the instrument the first byte names.
-        Check(files,
-              files.InputChartDefinitionI1ProfilerCgats(
-                  chart, CCgatsText::Parse(QString::fromUtf8(bytes), int(CIODataFile::IMPORT_PATCH_MAX)),
-                  CIODataFile::I1PROFILER_MEASUREDEVICE_TYPE(1 + data[0] / 5 % 3)),
-              chart);
+        {
+            QString text = QString::fromUtf8(bytes);
+            QTextStream stream(&text, QIODevice::ReadOnly);
+            Check(files,
+                  files.InputChartDefinitionI1ProfilerCgats(
+                      chart, stream, CIODataFile::I1PROFILER_MEASUREDEVICE_TYPE(1 + data[0] / 5 % 3)),
+                  chart);
+        }
         break;
     default:
         Check(files,

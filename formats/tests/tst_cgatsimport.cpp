@@ -1,0 +1,308 @@
+// CGATS charts of other tools: the keyword and table operations over the
+// shared tokenizer, the dispatch between the i1Profiler and the normal
+// reader, the layout the keywords give, and the ISO 12642-2 re-import with
+// the shipped patch-location table.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QtTest>
+
+#include <memory>
+
+#include "CIODataFile.h"
+#include "CModel.h"
+#include "ChartImportFixtures.h"
+#include "Paths.h"
+#include "VR8SDKSimulator.h"
+
+// IDs written in place of others: (ID, written instead).
+using Replacements = QList<QPair<int, int>>;
+
+class TestCgatsImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void itemsOverTheStream();
+    void dispatch_data();
+    void dispatch();
+    void keywordLayout_data();
+    void keywordLayout();
+    void iSisInfo_data();
+    void iSisInfo();
+    void iso12642Reimport_data();
+    void iso12642Reimport();
+    void iso12642PatchList();
+
+private:
+    QString Write(const QString& name, const QByteArray& bytes);
+    // A CGATS file of the ISO 12642-2 target without locations: IDs 1 to
+    // 1617 in file order, with the given IDs replaced.
+    QByteArray IsoTarget(const Replacements& replaced = {}) const;
+
+    QTemporaryDir m_dir;
+    QStringList m_arguments { QStringLiteral("Mervik") };
+    std::unique_ptr<CModel> m_model;
+};
+
+void TestCgatsImport::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
+    QVERIFY(m_dir.isValid());
+    // A model on a fresh store: the patch-location table is read from the
+    // lists beside the program.
+    QDir(GetHomeDirectory()).removeRecursively();
+    VR8Sim_Reset();
+    m_model.reset(new CModel(nullptr, &m_arguments));
+    QCOMPARE(m_model->Initialize(), FuncRetCode(0));
+    QCOMPARE(m_model->GetPatchLocationRowNumber(), 33);
+    QCOMPARE(m_model->GetPatchLocationColumnNumber(), 49);
+}
+
+void TestCgatsImport::cleanupTestCase()
+{
+    m_model.reset();
+    QDir(GetHomeDirectory()).removeRecursively();
+}
+
+QString TestCgatsImport::Write(const QString& name, const QByteArray& bytes)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return QString();
+    }
+    file.write(bytes);
+    return path;
+}
+
+void TestCgatsImport::itemsOverTheStream()
+{
+    QString text = QStringLiteral("CGATS.17\n#ISO 12642-2 target\nINSTRUMENTATION \"i1iO\"\r\n"
+                                  "ORIGINATOR \"i1Profiler\" tool\nKEY\nNUMBER_OF_SETS \"2\"\n"
+                                  "BEGIN_DATA_FORMAT\nSAMPLE_ID SAMPLE_LOC\nEND_DATA_FORMAT\n"
+                                  "BEGIN_DATA\n1 \"A 1\"\n# a note\r2\tA2\nEND_DATA\n3 A3\n");
+    QTextStream stream(&text, QIODevice::ReadOnly);
+    const QRegExp whiteSpace(QStringLiteral("\\s"));
+    // The second part as written, and the search goes on after its line.
+    QCOMPARE(CIODataFile::GetItemValue(stream, QStringLiteral("ORIGINATOR"), whiteSpace),
+             QStringLiteral("\"i1Profiler\""));
+    QCOMPARE(CIODataFile::GetItemValue(stream, QStringLiteral("INSTRUMENTATION"), whiteSpace), QString());
+    QVERIFY(stream.atEnd());
+    stream.seek(0);
+    // A key line of one part gives the empty value and is passed.
+    QCOMPARE(CIODataFile::GetItemValue(stream, QStringLiteral("KEY"), QStringLiteral(" ")), QString());
+    QCOMPARE(stream.readLine(), QStringLiteral("NUMBER_OF_SETS \"2\""));
+    QVERIFY(CIODataFile::FindItem(stream, QStringLiteral("BEGIN_DATA_FORMAT")));
+    QCOMPARE(stream.readLine(), QStringLiteral("SAMPLE_ID SAMPLE_LOC"));
+    QVERIFY(!CIODataFile::FindItem(stream, QStringLiteral("iSis_INFO")));
+
+    // The header and the rows are read from the start whatever the position.
+    const QStringList header = CIODataFile::GetCgatsFileHeader(stream);
+    QCOMPARE(header.value(0), QStringLiteral("CGATS.17"));
+    QCOMPARE(header.value(1), QStringLiteral("#ISO 12642-2 target"));
+    QCOMPARE(header.last(), QStringLiteral("END_DATA_FORMAT"));
+    QCOMPARE(CIODataFile::GetItemValue(header, QStringLiteral("NUMBER_OF_SETS"), whiteSpace),
+             QStringLiteral("\"2\""));
+    QCOMPARE(CIODataFile::GetItemValue(header, QStringLiteral("ORIGINATOR")), QStringLiteral(" \"i1Profiler\" tool"));
+    QCOMPARE(CIODataFile::GetItemValue(header, QStringLiteral("iSis_INFO")), QString());
+    const QList<QStringList> rows = CIODataFile::GetCgatsPatchData(stream, whiteSpace);
+    QCOMPARE(rows, (QList<QStringList> { { "1", "A 1" }, { "2", "A2" } }));
+}
+
+void TestCgatsImport::dispatch_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<int>("recog"); // 0: the i1Profiler reader, 4: the normal reader
+    QTest::newRow("i1Profiler for the i1iO") << QByteArray() << QByteArray() << 0;
+    QTest::newRow("INSTRUMENTATION before ORIGINATOR")
+        << QByteArray("ORIGINATOR\t\"i1Profiler\"\nINSTRUMENTATION\t\"i1iO\"\n")
+        << QByteArray("INSTRUMENTATION\t\"i1iO\"\nORIGINATOR\t\"i1Profiler\"\n") << 4;
+    QTest::newRow("ORIGINATOR judged by its second token")
+        << QByteArray("ORIGINATOR\t\"i1Profiler\"") << QByteArray("ORIGINATOR\t\"Mervik\"\t# from i1Profiler") << 4;
+    QTest::newRow("an instrument of no type") << QByteArray("\"i1iO\"") << QByteArray("\"I1PRO\"") << 4;
+}
+
+void TestCgatsImport::dispatch()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(int, recog);
+    QByteArray bytes = I1ProfilerCgats(4);
+    if (!from.isEmpty()) {
+        QVERIFY(bytes.contains(from));
+        bytes.replace(from, to);
+    }
+    CIODataFile files(nullptr);
+    tChartDefinitionDataSheets read;
+    InputFileFormatType kind = InputFileFormatNone;
+    int patchCount = 0;
+    const FuncRetCode result = files.InputChartDefinition(read, kind, patchCount, Write("i1.txt", bytes), 3);
+    const QString summary = result == 0 ? DescribeChart(read) : QString();
+    FreeChart(read);
+    QCOMPARE(result, FuncRetCode(0));
+    // Both readers lay the one page out alike; the normal one also sets the
+    // recognition mode.
+    QCOMPARE(summary, QStringLiteral("/%1|2200x2200|2x2@500,500 |1:0/0/0=10 2:0/1/0=20 3:0/0/1=30 4:0/1/1=40")
+                          .arg(recog));
+}
+
+void TestCgatsImport::keywordLayout_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("expected");
+    // Locations written row by row; the row length lays the patches down the columns.
+    QTest::newRow("LGOROWLENGTH 2 over A1 B1 A2 B2")
+        << CgatsText(GridPatches(2, 2, false)).replace("NUMBER_OF_FIELDS", "LGOROWLENGTH 2\nNUMBER_OF_FIELDS")
+        << QStringLiteral("/4|2200x2200|2x2@500,500 |1:0/0/0=1 2:0/1/0=2 3:0/0/1=3 4:0/1/1=4");
+    const QByteArray eight = CgatsText(GridPatches(2, 4, true));
+    QTest::newRow("NumberOfStrips 2: strips through two sheets")
+        << QByteArray(eight).replace("NUMBER_OF_FIELDS", "LGOROWLENGTH 4\nNumberOfStrips 2\nNUMBER_OF_FIELDS")
+        << QStringLiteral("/4|2200x2200|2x2@500,500 |1:0/0/0=1 2:0/1/0=2 5:0/0/1=5 6:0/1/1=6"
+                          "|2200x2200|2x2@500,500 |3:0/0/0=3 4:0/1/0=4 7:0/0/1=7 8:0/1/1=8");
+    const QString oneSheet = QStringLiteral("/4|2200x3400|4x2@500,500 |1:0/0/0=1 2:0/1/0=2 3:0/2/0=3 4:0/3/0=4 "
+                                            "5:0/0/1=5 6:0/1/1=6 7:0/2/1=7 8:0/3/1=8");
+    QTest::newRow("NumberOfStrips \"2\" quoted is no number: one sheet")
+        << QByteArray(eight).replace("NUMBER_OF_FIELDS", "LGOROWLENGTH 4\nNumberOfStrips \"2\"\nNUMBER_OF_FIELDS")
+        << oneSheet;
+    QTest::newRow("iSis_INFO: columns and patch size given")
+        << CgatsText(GridPatches(2, 2, true))
+               .replace("NUMBER_OF_FIELDS",
+                        "LGOROWLENGTH 2\niSis_INFO \"NumberOfColumns=2 PatchSizeX=6.5 PatchSizeY=7\"\nNUMBER_OF_FIELDS")
+        << QStringLiteral("/4|2300x2400|2x2@500,500 |1:0/0/0=1 2:0/1/0=2 3:0/0/1=3 4:0/1/1=4");
+    QTest::newRow("NumberOfStrips 0 is one sheet")
+        << QByteArray(eight).replace("NUMBER_OF_FIELDS", "LGOROWLENGTH 4\nNumberOfStrips 0\nNUMBER_OF_FIELDS")
+        << oneSheet;
+}
+
+void TestCgatsImport::keywordLayout()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, expected);
+    CIODataFile files(nullptr);
+    tChartDefinitionDataSheets read;
+    InputFileFormatType kind = InputFileFormatNone;
+    int patchCount = 0;
+    const FuncRetCode result = files.InputChartDefinition(read, kind, patchCount, Write("strips.txt", text), 3);
+    const QString summary = result == 0 ? DescribeChart(read) : QString();
+    FreeChart(read);
+    QCOMPARE(result, FuncRetCode(0));
+    QCOMPARE(summary, expected);
+}
+
+void TestCgatsImport::iSisInfo_data()
+{
+    QTest::addColumn<QString>("info");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QSize>("patchSize");
+    QTest::newRow("all three") << " \"NumberOfColumns=12 PatchSizeX=6.5 PatchSizeY=7\"" << 0 << 12 << QSize(650, 700);
+    QTest::newRow("half a hundredth up") << "NumberOfColumns=3 PatchSizeX=6.125 PatchSizeY=6" << 0 << 3
+                                         << QSize(613, 600);
+    QTest::newRow("no patch height: the columns stay")
+        << "NumberOfColumns=12 PatchSizeX=6.5" << 70022 << 12 << QSize(650, -1);
+    QTest::newRow("columns no number") << "NumberOfColumns=x PatchSizeX=6.5 PatchSizeY=7" << 70022 << 0
+                                       << QSize(650, 700);
+}
+
+void TestCgatsImport::iSisInfo()
+{
+    QFETCH(QString, info);
+    QFETCH(int, code);
+    QFETCH(int, columns);
+    QFETCH(QSize, patchSize);
+    int readColumns = 0;
+    QSize readSize;
+    QCOMPARE(CIODataFile::GetCgatsISisInfo(readColumns, readSize, info), FuncRetCode(code));
+    QCOMPARE(readColumns, columns);
+    QCOMPARE(readSize, patchSize);
+}
+
+QByteArray TestCgatsImport::IsoTarget(const Replacements& replaced) const
+{
+    QByteArray text = "IT8.7/4 ISO 12642-2\nNUMBER_OF_FIELDS 5\nBEGIN_DATA_FORMAT\n"
+                      "SAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K\nEND_DATA_FORMAT\nNUMBER_OF_SETS 1617\nBEGIN_DATA\n";
+    for (int id = 1; id <= 1617; ++id) {
+        int written = id;
+        for (const QPair<int, int>& change : replaced) {
+            if (change.first == id) {
+                written = change.second;
+            }
+        }
+        text += QByteArray::number(written) + ' ' + QByteArray::number(id % 101) + " 0 0 0\n";
+    }
+    return text + "END_DATA\n";
+}
+
+void TestCgatsImport::iso12642Reimport_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<Replacements>("replaced");
+    QTest::addColumn<int>("code");
+    QTest::newRow("visual order") << int(PatchLocationFirst) << Replacements {} << 0;
+    QTest::newRow("random order") << int(PatchLocationSecond) << Replacements {} << 0;
+    QTest::newRow("an ID the table does not know")
+        << int(PatchLocationFirst) << Replacements { { 700, 1618 } } << 70024;
+    QTest::newRow("an ID twice: two patches in one cell")
+        << int(PatchLocationSecond) << Replacements { { 700, 701 } } << 70005;
+}
+
+void TestCgatsImport::iso12642Reimport()
+{
+    QFETCH(int, type);
+    QFETCH(Replacements, replaced);
+    QFETCH(int, code);
+    const QString path = Write("iso.txt", IsoTarget(replaced));
+    tChartDefinitionDataSheets read;
+    const FuncRetCode result = m_model->InputChartDefinitionCgatsFormatIso12642(read, path, PatchLocationType(type));
+    // Every patch stands where the chosen table puts its ID.
+    int misplaced = 0;
+    for (unsigned s = 0; result == 0 && s < read.SheetCount; ++s) {
+        for (unsigned p = 0; p < read.Sheets[s].PatchCount; ++p) {
+            const tChartDefinitionData::PatchColor& patch = read.Sheets[s].PatchColors[p];
+            const QPoint place = m_model->GetPatchLocation(patch.ID, PatchLocationType(type));
+            if (place != QPoint(patch.Column + 1, patch.Row + 1) || patch.Area != 0
+                || int(patch.ColorValue[0]) != patch.ID % 101) {
+                ++misplaced;
+            }
+        }
+    }
+    const bool consistent = result != 0 || CIODataFile(nullptr).IsConsistentChart(read);
+    const unsigned patches = read.ChartPatchCount;
+    FreeChart(read);
+    QCOMPARE(result, FuncRetCode(code));
+    QVERIFY(consistent);
+    QCOMPARE(misplaced, 0);
+    if (code == 0) {
+        QCOMPARE(patches, 1617u);
+    }
+}
+
+void TestCgatsImport::iso12642PatchList()
+{
+    QString text = QString::fromUtf8(IsoTarget({ { 5, 1618 } }));
+    QTextStream stream(&text, QIODevice::ReadOnly);
+    const QStringList header = CIODataFile::GetCgatsFileHeader(stream);
+    QVector<int> fieldMap;
+    ColorSpaceIndex colorSpace = ColorSpaceNone;
+    QCOMPARE(CIODataFile::GetCgatsFieldsNoNormal(fieldMap, colorSpace, 5, header), FuncRetCode(0));
+    QCOMPARE(colorSpace, ColorSpaceCMYK);
+    const QList<QStringList> rows = CIODataFile::GetCgatsPatchData(stream, QRegExp(QStringLiteral("\\s")));
+    QCOMPARE(rows.size(), 1617);
+    CIODataFile files(m_model.get());
+    QList<tChartDefinitionData::PatchColor> patches;
+    QCOMPARE(files.GetCgatsPatchListIso12465_2(patches, colorSpace, fieldMap, rows, PatchLocationFirst),
+             FuncRetCode(70025));
+    // A list shorter than the table is refused, not read past its end.
+    patches.clear();
+    QCOMPARE(files.GetCgatsPatchListIso12465_2(patches, colorSpace, fieldMap, rows.mid(5), PatchLocationFirst),
+             FuncRetCode(70025));
+}
+
+QTEST_GUILESS_MAIN(TestCgatsImport)
+#include "tst_cgatsimport.moc"
