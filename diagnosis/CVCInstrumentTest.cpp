@@ -4,6 +4,7 @@
 #include "CVCInstrumentStandardValueSetting.h"
 #include "CVCInstrumentTileMeasurement.h"
 #include "CVCInstrumentToleranceSetting.h"
+#include "DiagnosisFiles.h"
 #include "DiagnosisTables.h"
 #include "ToleranceDefaults.h"
 #include "Vocabulary.h"
@@ -104,8 +105,11 @@ void CVCInstrumentTest::LoadStandardData()
 
 FuncRetCode CVCInstrumentTest::SetDefaultToleranceData()
 {
+    // Without a readable file beside the program the shipped tolerances
+    // apply: tolerances of 0 would judge every check NG.
+    SetShippedToleranceValue(m_defaultTolerance);
     if (GetDefaultToleranceValue(m_defaultTolerance) == ToleranceFileDamaged)
-        m_model->CheckError(CVCInstrumentToleranceSetting::ErrorToleranceValue, 3, false);
+        ReportDamagedToleranceFile(this, GetDefaultToleranceFilePath());
     const FuncRetCode result = m_model->SetToleranceData(DIAGNOSE_FORMULA_COUNT, m_defaultTolerance);
     m_model->CheckError(result, 2, false);
     return result;

@@ -2,6 +2,7 @@
 #include "CVCInstrumentToleranceSetting.h"
 
 #include "CModel.h"
+#include "DiagnosisFiles.h"
 #include "DiagnosisTables.h"
 #include "ToleranceDefaults.h"
 #include "Vocabulary.h"
@@ -171,7 +172,8 @@ void CVCInstrumentToleranceSetting::pushOKClicked()
 
 void CVCInstrumentToleranceSetting::pushSetDefaultValueClicked()
 {
+    // A damaged file gives the shipped tolerances and names itself.
     if (GetDefaultToleranceValue(m_records) == ToleranceFileDamaged)
-        m_model->CheckError(ErrorToleranceValue, 3, false);
+        ReportDamagedToleranceFile(this, GetDefaultToleranceFilePath());
     DisplayTableToleranceValue();
 }

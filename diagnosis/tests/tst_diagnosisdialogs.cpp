@@ -8,6 +8,7 @@
 #include "CVCInstrumentToleranceSetting.h"
 #include "CDiagnoseData.h"
 #include "DiagnosisDriver.h"
+#include "ModalWatcher.h"
 #include "MessageTables.h"
 #include "ToleranceDefaults.h"
 #include "VR8SDKSimulator.h"
@@ -23,6 +24,13 @@
 #include <vector>
 
 namespace {
+
+// The default-tolerance file as installed beside the test.
+QByteArray ReadShippedFile()
+{
+    QFile file(GetDefaultToleranceFilePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // Acknowledges the model's messages as the main window does, recording their numbers.
 class Acknowledger : public QObject
@@ -95,7 +103,10 @@ private slots:
 
     void toleranceChecks_data();
     void toleranceChecks();
+    void toleranceDefaultsAndDamagedFile_data();
     void toleranceDefaultsAndDamagedFile();
+    void windowStoresUsableDefaultTolerances_data();
+    void windowStoresUsableDefaultTolerances();
     void storeWriteFailureIsReported_data();
     void storeWriteFailureIsReported();
 
@@ -116,6 +127,9 @@ private:
     // Opens the diagnosis window, runs `act` in it and closes it.
     void InWindow(CVCInstrumentTest& window, const std::function<void()>& act);
     void StoreStandards(float lab);
+    // The default-tolerance file beside the program gets content; none
+    // when content is empty.
+    void WriteDefaultFile(const QByteArray& content);
 
     QTemporaryDir* m_home = nullptr;
     CLanguage* m_language = nullptr;
@@ -215,6 +229,16 @@ void TestDiagnosisDialogs::InWindow(CVCInstrumentTest& window, const std::functi
         window.reject();
     });
     window.exec();
+}
+
+void TestDiagnosisDialogs::WriteDefaultFile(const QByteArray& content)
+{
+    QFile::remove(GetDefaultToleranceFilePath());
+    if (content.isEmpty())
+        return;
+    QFile file(GetDefaultToleranceFilePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
 }
 
 void TestDiagnosisDialogs::StoreStandards(float lab)
@@ -675,38 +699,52 @@ void TestDiagnosisDialogs::toleranceChecks()
     QCOMPARE(m_ack->codes, stored < 0.005f ? QList<int>{ 37 } : QList<int>{});
 }
 
+void TestDiagnosisDialogs::toleranceDefaultsAndDamagedFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("reported");
+    const QByteArray good = ReadShippedFile();
+    QTest::newRow("the shipped file") << good << false;
+    QTest::newRow("no file") << QByteArray() << false;
+    QTest::newRow("cut short") << good.left(good.size() - 20) << true;
+    QTest::newRow("holds a word") << QByteArray(good).replace("\t0.6\t", "\tsix\t") << true;
+    QTest::newRow("not text") << QByteArray(300, '\xFF') << true;
+}
+
 void TestDiagnosisDialogs::toleranceDefaultsAndDamagedFile()
 {
-    tToleranceSetting zero[DIAGNOSE_FORMULA_COUNT];
+    // "Set Default Value" fills the tolerances from the file beside the
+    // program; a damaged file gives the shipped ones (never those of its good
+    // lines, never 0) and names itself; without a file the loaded ones stay.
+    QFETCH(QByteArray, content);
+    QFETCH(bool, reported);
+    tToleranceSetting stored[DIAGNOSE_FORMULA_COUNT];
     for (int r = 0; r < DIAGNOSE_FORMULA_COUNT; ++r) {
-        zero[r].State = 0;
-        zero[r].Formula = r;
-        zero[r].Count = 14;
+        stored[r].State = 0;
+        stored[r].Formula = r;
+        stored[r].Count = 14;
         for (int t = 0; t < 14; ++t) {
-            zero[r].Entries[t].Tile = t;
-            zero[r].Entries[t].Tolerance = 3.0f;
+            stored[r].Entries[t].Tile = t;
+            stored[r].Entries[t].Tolerance = 3.0f;
         }
     }
-    QCOMPARE(m_model->SetToleranceData(DIAGNOSE_FORMULA_COUNT, zero), 0);
+    QCOMPARE(m_model->SetToleranceData(DIAGNOSE_FORMULA_COUNT, stored), 0);
+    WriteDefaultFile(content);
+    const QString fileMessage = QStringLiteral("Failed to load the file.\n")
+                                + QDir::toNativeSeparators(GetDefaultToleranceFilePath());
     CVCInstrumentToleranceSetting dialog(m_model, nullptr);
     QTableWidget* table = Table(&dialog, "tableTolerance");
+    ModalWatcher watcher;
     QTimer::singleShot(0, &dialog, [&] {
         table->item(2, 4)->setText(QStringLiteral("9.99")); // an unsaved edit is lost
         Button(&dialog, "pushSetDefaultValue")->click();
-        QCOMPARE(table->item(2, 4)->text(), QStringLiteral("0.50")); // da* of MID GREY from the file
+        // da* of MID GREY: 0.50 in the shipped file and the program's copy.
+        QCOMPARE(table->item(2, 4)->text(), content.isEmpty() ? QStringLiteral("3.00") : QStringLiteral("0.50"));
+        QCOMPARE(table->item(5, 2)->text(), content.isEmpty() ? QStringLiteral("3.00") : QStringLiteral("0.80"));
         for (int r = 1; r <= 5; ++r)
             QCOMPARE(table->item(r, 0)->checkState(), Qt::Checked);
+        QCOMPARE(watcher.boxes, reported ? QStringList { fileMessage } : QStringList());
         QVERIFY(m_ack->codes.isEmpty());
-
-        // A damaged default file says so and leaves the tolerances as they were last loaded.
-        QFile file(GetDefaultToleranceFilePath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(m_defaultFile.left(m_defaultFile.size() - 20));
-        file.close();
-        table->item(2, 4)->setText(QStringLiteral("9.99"));
-        Button(&dialog, "pushSetDefaultValue")->click();
-        QCOMPARE(m_ack->codes, QList<int>{ 3 });
-        QCOMPARE(table->item(2, 4)->text(), QStringLiteral("0.50"));
         dialog.reject();
     });
     QCOMPARE(dialog.exec(), 0);
@@ -715,6 +753,38 @@ void TestDiagnosisDialogs::toleranceDefaultsAndDamagedFile()
     m_model->GetToleranceData(&count, &records);
     QCOMPARE(records[1].Entries[2].Tolerance, 3.0f); // Cancel stored nothing
     QCOMPARE(records[1].State, 0);
+}
+
+void TestDiagnosisDialogs::windowStoresUsableDefaultTolerances_data()
+{
+    toleranceDefaultsAndDamagedFile_data();
+}
+
+void TestDiagnosisDialogs::windowStoresUsableDefaultTolerances()
+{
+    // A store without tolerances gets the defaults when the window opens:
+    // from the file, or the shipped ones when it is missing or damaged.
+    QFETCH(QByteArray, content);
+    QFETCH(bool, reported);
+    StoreStandards(50.0f);
+    WriteDefaultFile(content);
+    ModalWatcher watcher;
+    CVCInstrumentTest window(m_model, nullptr);
+    InWindow(window, [] {});
+    QCOMPARE(watcher.boxes, reported ? QStringList { QStringLiteral("Failed to load the file.\n")
+                                                     + QDir::toNativeSeparators(GetDefaultToleranceFilePath()) }
+                                     : QStringList());
+    unsigned count = 0;
+    tToleranceSetting* records = nullptr;
+    m_model->GetToleranceData(&count, &records);
+    QCOMPARE(count, 5u);
+    tToleranceSetting shipped[DIAGNOSE_FORMULA_COUNT];
+    SetShippedToleranceValue(shipped);
+    for (int f = 0; f < DIAGNOSE_FORMULA_COUNT; ++f) {
+        QCOMPARE(records[f].State, 2);
+        for (int t = 0; t < DIAGNOSE_TILE_COUNT; ++t)
+            QCOMPARE(records[f].Entries[t].Tolerance, shipped[f].Entries[t].Tolerance);
+    }
 }
 
 void TestDiagnosisDialogs::storeWriteFailureIsReported_data()
