@@ -12,10 +12,12 @@
 #include "CIlluminantData.h"
 #include "CVCIlluminantSetting.h"
 #include "CVRSDKController.h"
+#include "CutTextCheck.h"
 #include "IlluminantFile.h"
 #include "ModalWatcher.h"
 #include "SettingsTestRig.h"
 #include "VR8SDKSimulator.h"
+#include "WindowHelpers.h"
 #include "lxhidSimulator.h"
 #include "ui_IlluminantSettingDialog.h"
 #include "vxAPISimulator.h"
@@ -88,6 +90,8 @@ private slots:
     void rename();
     void closingDisconnects();
     void plotFollowsTheSelection();
+    void readableAtTheDefaultSize_data();
+    void readableAtTheDefaultSize();
 
 private:
     void Store(const QList<tIlluminantData>& records);
@@ -558,6 +562,44 @@ void TestIlluminantSetting::plotFollowsTheSelection()
     QCOMPARE(storedTicks, 9);
     QCOMPARE(handheldPoints, 0);
     QCOMPARE(lxPoints, 0);
+}
+
+void TestIlluminantSetting::readableAtTheDefaultSize_data()
+{
+    QTest::addColumn<float>("base");
+    QTest::newRow("values below 1") << 0.0125f;
+    QTest::newRow("values in the tens") << 12.5f;
+    QTest::newRow("values in the hundreds") << 250.0f;
+}
+
+void TestIlluminantSetting::readableAtTheDefaultSize()
+{
+    // At the form's size, in the font the program starts with, the plot's
+    // tick labels and titles and the dialog's texts show whole.
+    QFETCH(float, base);
+    tIlluminantData lamp = Spectrum(base);
+    lamp.Name = QStringLiteral("Lamp");
+    Store({ lamp });
+    const QFont before = QApplication::font();
+    QApplication::setFont(GetBasicFont());
+    QSize size;
+    QStringList cut;
+    QStringList texts;
+    Run([&](CVCIlluminantSetting& dialog, Ui_IlluminantSettingDialog*) {
+        const QImage shot = dialog.grab().toImage();
+        if (qEnvironmentVariableIsSet("MERVIK_SHOTS"))
+            shot.save(qEnvironmentVariable("MERVIK_SHOTS") + QStringLiteral("/illuminant%1.png").arg(double(base)));
+        size = dialog.size();
+        cut = CutTextCheck::FindCutTexts(&dialog) + CutTextCheck::FindCutSceneTexts(dialog.GetChart()->scene());
+        texts = CutTextCheck::SceneTexts(dialog.GetChart()->scene());
+    });
+    QApplication::setFont(before);
+    QCOMPARE(size, QSize(792, 655));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(" | "))));
+    QVERIFY2(texts.contains(QStringLiteral("Spectral Irradiance (mW/m2/nm)")), qPrintable(texts.join(" | ")));
+    QVERIFY(texts.contains(QStringLiteral("Wavelength (nm)")));
+    QVERIFY2(texts.contains(QStringLiteral("300")) && texts.contains(QStringLiteral("780")),
+             qPrintable(texts.join(" | ")));
 }
 
 QTEST_MAIN(TestIlluminantSetting)
