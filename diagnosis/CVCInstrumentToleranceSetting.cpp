@@ -3,6 +3,7 @@
 
 #include "CModel.h"
 #include "DiagnosisFiles.h"
+#include "DiagnosisNumbers.h"
 #include "DiagnosisTables.h"
 #include "ToleranceDefaults.h"
 #include "Vocabulary.h"
@@ -109,6 +110,7 @@ void CVCInstrumentToleranceSetting::DisplayTableToleranceHeader()
         }
     }
     table->setSpan(0, 0, 1, 2);
+    FitRowTexts(table, 0);
     const QSize size(width + 4, height + 4); // both headers are hidden
     table->setMinimumSize(size);
     table->setMaximumSize(size);
@@ -121,8 +123,7 @@ void CVCInstrumentToleranceSetting::DisplayTableToleranceValue()
         const tToleranceSetting& record = m_records[r - 1];
         table->item(r, 0)->setCheckState(Qt::CheckState(record.State == Qt::Checked ? Qt::Checked : Qt::Unchecked));
         for (int c = FirstTileColumn; c < Columns; ++c)
-            table->item(r, c)->setText(
-                QString::number(double(record.Entries[c - FirstTileColumn].Tolerance), 'f', 2));
+            table->item(r, c)->setText(DiagnosisNumberText(record.Entries[c - FirstTileColumn].Tolerance, 2));
     }
 }
 

@@ -8,7 +8,9 @@
 #include "CVCInstrumentToleranceSetting.h"
 #include "CDiagnoseData.h"
 #include "DiagnosisDriver.h"
+#include "CutTextCheck.h"
 #include "ModalWatcher.h"
+#include "WindowHelpers.h"
 #include "MessageTables.h"
 #include "ToleranceDefaults.h"
 #include "VR8SDKSimulator.h"
@@ -116,6 +118,8 @@ private slots:
     void standardOkNeedsValues();
 
     void resultExport();
+    void readableAtTheDefaultSize_data();
+    void readableAtTheDefaultSize();
 
 private:
     void NewModel();
@@ -991,6 +995,84 @@ void TestDiagnosisDialogs::resultExport()
     QCOMPARE(lines[11], QByteArray("VERIFICATION_RESULT_ALL_TILE,OK"));
     QCOMPARE(lines[82], QByteArray("WHITE,OK,OK,OK,OK,OK,"));
     QCOMPARE(m_model->GetSavePath(), folder);
+}
+
+void TestDiagnosisDialogs::readableAtTheDefaultSize_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("Diagnose instrument") << "window";
+    QTest::newRow("Standard Setting") << "standard";
+    QTest::newRow("Tolerance Setting") << "tolerance";
+}
+
+void TestDiagnosisDialogs::readableAtTheDefaultSize()
+{
+    // Each dialog at its default size, in the font the program starts with:
+    // tile names (wrapped where needed), serial numbers, dates and values
+    // show whole, and the dialog fits a 1024 x 768 screen.  Values that
+    // round to zero from below show as 0.00.
+    QFETCH(QString, dialog);
+    StoreStandards(50.0f);
+    tToleranceSetting defaults[DIAGNOSE_FORMULA_COUNT];
+    SetShippedToleranceValue(defaults);
+    QCOMPARE(m_model->SetToleranceData(DIAGNOSE_FORMULA_COUNT, defaults), 0);
+    auto* record = new tVerificationHistoryData[1];
+    record[0].Serial = QStringLiteral("V8000123");
+    record[0].Date = QStringLiteral("2026/12/17 13:45:10");
+    record[0].Judgement = 1;
+    record[0].TileCount = DIAGNOSE_TILE_COUNT;
+    for (int t = 0; t < DIAGNOSE_TILE_COUNT; ++t) {
+        tInstrumentMeasurementResult& tile = record[0].Tiles[t];
+        tile.Tile = t;
+        for (int k = 0; k < DIAGNOSE_LAB_COUNT; ++k) {
+            tile.MeasuredLab[k] = -0.004f;
+            tile.StandardLab[k] = 100.0f;
+        }
+        for (int k = 0; k < DIAGNOSE_FORMULA_COUNT; ++k) {
+            tile.Difference[k] = k < 3 ? -0.001f : 0.0f;
+            tile.Enabled[k] = 2;
+            tile.Judgement[k] = 1;
+        }
+    }
+    QCOMPARE(m_model->SetVerificationHistoryData(1, record), 0);
+
+    const QFont before = QApplication::font();
+    QApplication::setFont(GetBasicFont());
+    QSize size;
+    QStringList cut;
+    QStringList negativeZero;
+    const auto look = [&](QDialog* shown) {
+        const QImage shot = shown->grab().toImage();
+        if (qEnvironmentVariableIsSet("MERVIK_SHOTS"))
+            shot.save(qEnvironmentVariable("MERVIK_SHOTS") + QStringLiteral("/diagnosis-%1.png").arg(dialog));
+        size = shown->size();
+        cut = CutTextCheck::FindCutTexts(shown);
+        for (QTableWidget* table : shown->findChildren<QTableWidget*>())
+            for (int r = 0; r < table->rowCount(); ++r)
+                for (int c = 0; c < table->columnCount(); ++c)
+                    if (table->item(r, c) && table->item(r, c)->text().startsWith(QStringLiteral("-0.00")))
+                        negativeZero << table->item(r, c)->text();
+        shown->reject();
+    };
+    if (dialog == QLatin1String("window")) {
+        CVCInstrumentTest window(m_model, nullptr);
+        QTimer::singleShot(0, &window, [&] { look(&window); });
+        window.exec();
+    } else if (dialog == QLatin1String("standard")) {
+        CVCInstrumentStandardValueSetting standard(m_model, nullptr);
+        QTimer::singleShot(0, &standard, [&] { look(&standard); });
+        standard.exec();
+    } else {
+        CVCInstrumentToleranceSetting tolerance(m_model, nullptr);
+        QTimer::singleShot(0, &tolerance, [&] { look(&tolerance); });
+        tolerance.exec();
+    }
+    QApplication::setFont(before);
+    QVERIFY2(size.width() <= CutTextCheck::ScreenWidth
+                 && size.height() + CutTextCheck::TitleBarHeight <= CutTextCheck::ScreenHeight,
+             qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(" | "))));
+    QVERIFY2(negativeZero.isEmpty(), qPrintable(negativeZero.join(QLatin1String(" | "))));
 }
 
 QTEST_MAIN(TestDiagnosisDialogs)

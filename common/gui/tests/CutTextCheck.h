@@ -127,10 +127,11 @@ inline void CheckHeader(const QHeaderView* header, QStringList& cut)
 }
 
 // A cell's text fits its cell: wrapped at word boundaries where the view
-// wraps, else on one line.
-inline bool CellTextFits(const QFont& font, const QString& text, const QRect& cell, bool wrap, int margin)
+// wraps, else on one line.  The view leaves margin pixels on each side and
+// the grid line takes grid pixels at the right and the bottom.
+inline bool CellTextFits(const QFont& font, const QString& text, const QRect& cell, bool wrap, int margin, int grid)
 {
-    const QRect room = cell.adjusted(margin, 0, -margin, 0);
+    const QRect room = cell.adjusted(margin, 0, -margin - grid, -grid);
     const QFontMetrics fm(font);
     const QRect need = fm.boundingRect(QRect(0, 0, room.width(), 10000), wrap ? int(Qt::TextWordWrap) : 0, text);
     return need.width() <= room.width() && need.height() <= room.height();
@@ -151,7 +152,7 @@ inline void CheckTable(const QTableWidget* table, QStringList& cut)
                 cell.setWidth(cell.width() + table->columnWidth(c + k));
             for (int k = 1; k < rows; ++k)
                 cell.setHeight(cell.height() + table->rowHeight(r + k));
-            if (!CellTextFits(item->font(), item->text(), cell, table->wordWrap(), margin))
+            if (!CellTextFits(item->font(), item->text(), cell, table->wordWrap(), margin, table->showGrid() ? 1 : 0))
                 cut << Where(table, item->text());
         }
     }
@@ -167,7 +168,7 @@ inline void CheckTree(const QTreeWidget* tree, QStringList& cut)
                 continue;
             QRect cell = tree->visualItemRect(item);
             cell.setWidth(tree->columnWidth(c) - (c == 0 ? tree->indentation() * int(tree->rootIsDecorated()) : 0));
-            if (!CellTextFits(item->font(c), item->text(c), cell, tree->wordWrap(), margin))
+            if (!CellTextFits(item->font(c), item->text(c), cell, tree->wordWrap(), margin, 0))
                 cut << Where(tree, item->text(c));
         }
     }
