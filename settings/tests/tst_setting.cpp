@@ -41,6 +41,7 @@ private slots:
     void misalignmentSetting();
     void language_data();
     void language();
+    void languageWithoutTranslationFiles();
     void colorSpaceOfNewCharts();
     void channelValues_data();
     void channelValues();
@@ -281,6 +282,27 @@ void TestSetting::language()
     QCOMPARE(row, shownRow);
     QCOMPARE(watcher.boxes, boxes);
     QCOMPARE(m_model->GetLanguageCode(), storedAfter);
+}
+
+void TestSetting::languageWithoutTranslationFiles()
+{
+    // Without any translation file the choice still offers the language the
+    // interface is in, and OK keeps it.
+    for (const char* code : LANGUAGE_FILES)
+        QFile::remove(LanguageFile(code));
+    m_rig.language->SetCode(QStringLiteral("jpn"));
+    QStringList offered;
+    Run(1, [&](CVCSetting&, Ui_SettingDialog* ui) {
+        for (int i = 0; i < ui->comboLanguage->count(); ++i)
+            offered << ui->comboLanguage->itemText(i) + QLatin1Char(':') + ui->comboLanguage->itemData(i).toString();
+        ui->okButton->click();
+    });
+    for (const char* code : LANGUAGE_FILES) {
+        QFile file(LanguageFile(code));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(offered, QStringList { "English(English):eng" });
+    QCOMPARE(m_model->GetLanguageCode(), QStringLiteral("eng"));
 }
 
 void TestSetting::colorSpaceOfNewCharts()
