@@ -567,9 +567,11 @@ void TestIlluminantSetting::plotFollowsTheSelection()
 void TestIlluminantSetting::readableAtTheDefaultSize_data()
 {
     QTest::addColumn<float>("base");
-    QTest::newRow("values below 1") << 0.0125f;
-    QTest::newRow("values in the tens") << 12.5f;
-    QTest::newRow("values in the hundreds") << 250.0f;
+    QTest::addColumn<bool>("lx610K"); // connected, its second spectrum plotted
+    QTest::newRow("values below 1") << 0.0125f << false;
+    QTest::newRow("values in the tens") << 12.5f << false;
+    QTest::newRow("values in the hundreds") << 250.0f << false;
+    QTest::newRow("LX-610K ticked") << 1.0f << true;
 }
 
 void TestIlluminantSetting::readableAtTheDefaultSize()
@@ -577,18 +579,31 @@ void TestIlluminantSetting::readableAtTheDefaultSize()
     // At the form's size, in the font the program starts with, the plot's
     // tick labels and titles and the dialog's texts show whole.
     QFETCH(float, base);
+    QFETCH(bool, lx610K);
     tIlluminantData lamp = Spectrum(base);
     lamp.Name = QStringLiteral("Lamp");
-    Store({ lamp });
+    if (!lx610K)
+        Store({ lamp });
     const QFont before = QApplication::font();
     QApplication::setFont(GetBasicFont());
     QSize size;
     QStringList cut;
     QStringList texts;
-    Run([&](CVCIlluminantSetting& dialog, Ui_IlluminantSettingDialog*) {
+    Run([&](CVCIlluminantSetting& dialog, Ui_IlluminantSettingDialog* ui) {
+        if (lx610K) {
+            QTreeWidgetItem* row = ui->treeInstrument->topLevelItem(1);
+            row->setCheckState(0, Qt::Checked);
+            QCOMPARE(row->childCount(), 3);
+            ui->treeInstrument->setCurrentItem(row->child(1));
+            // The new axes are laid out by the chart's posted events.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            dialog.grab();
+        }
         const QImage shot = dialog.grab().toImage();
         if (qEnvironmentVariableIsSet("MERVIK_SHOTS"))
-            shot.save(qEnvironmentVariable("MERVIK_SHOTS") + QStringLiteral("/illuminant%1.png").arg(double(base)));
+            shot.save(qEnvironmentVariable("MERVIK_SHOTS")
+                      + QStringLiteral("/illuminant%1%2.png").arg(double(base)).arg(lx610K ? "lx" : ""));
         size = dialog.size();
         cut = CutTextCheck::FindCutTexts(&dialog) + CutTextCheck::FindCutSceneTexts(dialog.GetChart()->scene());
         texts = CutTextCheck::SceneTexts(dialog.GetChart()->scene());
@@ -600,6 +615,7 @@ void TestIlluminantSetting::readableAtTheDefaultSize()
     QVERIFY(texts.contains(QStringLiteral("Wavelength (nm)")));
     QVERIFY2(texts.contains(QStringLiteral("300")) && texts.contains(QStringLiteral("780")),
              qPrintable(texts.join(" | ")));
+    QVERIFY(m_rig.ack->codes.isEmpty());
 }
 
 QTEST_MAIN(TestIlluminantSetting)
