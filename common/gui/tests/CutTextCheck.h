@@ -163,6 +163,8 @@ inline void CheckTree(const QTreeWidget* tree, QStringList& cut)
     const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = tree->topLevelItem(i);
+        if (item->isHidden())
+            continue;
         for (int c = 0; c < tree->columnCount(); ++c) {
             if (item->text(c).isEmpty() || tree->isColumnHidden(c))
                 continue;
