@@ -406,8 +406,16 @@ void CVCMainWindow::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (m_shown)
         return;
+    // The stored layout is applied again now that the window is shown at its
+    // size: laid out first for the hidden window, before the platform gave
+    // it its final size, the docks may have been squeezed to their least
+    // sizes, and the central widget would keep the room they lost.  A window
+    // that is still to be maximized is left to the base class, which keeps
+    // the stored layout until the window has its maximized size.
     if (m_defaultDockSizes)
         SetDefaultDockSizes();
+    else if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        restoreState(m_model->GetState(MainWindow), 0);
     if (QTreeWidgetItem* fixed = m_ui->treeRecognition->topLevelItem(0))
         m_ui->treeRecognition->setCurrentItem(fixed);
     const QList<QAction*> entries = m_ui->menuView->actions();

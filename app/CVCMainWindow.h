@@ -66,10 +66,15 @@ public:
     QtCharts::QChart* GetSpectrumChart() const { return m_spectrumChart; }
     CVCIlluminantSetting* GetIlluminantDialog() const { return m_illuminantDialog; }
     // Opens the first PDF of folder (by name, ignoring case) whose name
-    // contains pattern; false when there is none.
+    // contains pattern; false when there is none.  When the desktop cannot
+    // show it, a box names the file.
     bool OpenManualFile(const QString& folder, const QString& pattern);
     // Document/Manual beside the program's folder.
     static QString GetManualFolder();
+    // Hands the PDF at path to the desktop's viewer: through the desktop's
+    // opener (xdg-open), whose result is watched, or where there is none
+    // through Qt's desktop services.
+    void OpenManualPdf(const QString& path);
 
 public slots:
     void UpdateAppStatus(CModel::APP_STATUS status);

@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 void CVCMainWindow::SetComponentsSettingsMenu()
@@ -108,10 +110,42 @@ bool CVCMainWindow::OpenManualFile(const QString& folder, const QString& pattern
     for (const QString& file : files) {
         if (!file.contains(pattern))
             continue;
-        const QString path = folder + QLatin1Char('/') + file;
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-            WarningBox(tr("No program to show the manual was found. The manual is the file %1.").arg(path));
+        OpenManualPdf(folder + QLatin1Char('/') + file);
         return true;
     }
     return false;
+}
+
+void CVCMainWindow::OpenManualPdf(const QString& path)
+{
+    const auto report = [this, path] {
+        WarningBox(tr("No program to show the manual was found. The manual is the file %1.")
+                       .arg(QDir::toNativeSeparators(path)));
+    };
+    // Qt's desktop services start xdg-open and report success once it runs,
+    // so a desktop without a PDF viewer showed nothing (xdg-open's complaint
+    // goes to the terminal).  Where xdg-open exists it is run here and its
+    // exit code watched; it returns once the viewer has the file.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+            report();
+        return;
+    }
+    auto* process = new QProcess(this);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [process, report](int code, QProcess::ExitStatus status) {
+                if (status != QProcess::NormalExit || code != 0)
+                    report();
+                process->deleteLater();
+            });
+    connect(process, &QProcess::errorOccurred, this, [process, report](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        report();
+        process->deleteLater();
+    });
+    process->start(opener, { path });
 }

@@ -131,6 +131,11 @@ QStringList CLanguage::GetDisplayNames()
                     + QStringLiteral("):") + row.iso6392;
         }
     }
+    // Without any translation file the interface shows the program's own
+    // English texts: that language is offered, so the choice is never empty.
+    if (names.isEmpty())
+        names << LANGUAGES[0].displayName + QStringLiteral("(") + englishNames[0] + QStringLiteral("):")
+                     + LANGUAGES[0].iso6392;
     return names;
 }
 

@@ -25,6 +25,8 @@ public:
     QString GetTranslatorFilePath() const;
     QString GetTranslatorFilePath(const QString& code) const;
 
+    // "name(English name):code" for each language with a translation file
+    // beside the program; English alone when there is none.
     QStringList GetDisplayNames();
     QString FindCode(const QString& displayName) const;
     QString FindName(const QString& code) const;

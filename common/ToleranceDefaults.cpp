@@ -11,6 +11,34 @@ namespace {
 
 constexpr int EnabledState = 2; // Qt::Checked
 
+// The default tolerances shipped beside the program, by item (dL*, da*, db*,
+// dE*ab, dE00) and tile (WHITE ... BLACK).
+constexpr float ShippedTolerances[DIAGNOSE_FORMULA_COUNT][DIAGNOSE_TILE_COUNT] = {
+    { 0.5f, 0.5f, 0.6f, 0.6f, 0.8f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f },
+    { 0.5f, 0.5f, 0.5f, 0.5f, 0.6f, 1.0f, 1.5f, 1.5f, 1.5f, 1.5f, 1.0f, 1.5f, 1.5f, 0.6f },
+    { 0.5f, 0.5f, 0.5f, 0.5f, 0.6f, 1.0f, 1.5f, 1.5f, 1.5f, 1.5f, 1.0f, 1.5f, 1.5f, 0.6f },
+    { 1.0f, 1.0f, 1.0f, 1.0f, 1.2f, 1.5f, 2.0f, 2.0f, 2.0f, 2.0f, 1.5f, 2.0f, 2.0f, 1.2f },
+    { 0.8f, 0.8f, 0.8f, 0.8f, 1.0f, 1.0f, 1.2f, 1.2f, 1.2f, 1.2f, 1.0f, 1.2f, 1.2f, 1.0f },
+};
+
+void SetItems(tToleranceSetting* items)
+{
+    for (int f = 0; f < DIAGNOSE_FORMULA_COUNT; ++f) {
+        items[f].State = EnabledState;
+        items[f].Formula = f;
+        items[f].Count = DIAGNOSE_TILE_COUNT;
+        for (int t = 0; t < DIAGNOSE_TILE_COUNT; ++t)
+            items[f].Entries[t].Tile = t;
+    }
+}
+
+void SetTolerances(tToleranceSetting* items, const float tolerances[DIAGNOSE_FORMULA_COUNT][DIAGNOSE_TILE_COUNT])
+{
+    for (int f = 0; f < DIAGNOSE_FORMULA_COUNT; ++f)
+        for (int t = 0; t < DIAGNOSE_TILE_COUNT; ++t)
+            items[f].Entries[t].Tolerance = tolerances[f][t];
+}
+
 } // namespace
 
 QString GetDefaultToleranceFilePath()
@@ -47,26 +75,28 @@ bool ParseDefaultToleranceFile(const QByteArray& bytes,
     return true;
 }
 
+void SetShippedToleranceValue(tToleranceSetting* items)
+{
+    if (!items)
+        return;
+    SetItems(items);
+    SetTolerances(items, ShippedTolerances);
+}
+
 ToleranceFileStatus GetDefaultToleranceValue(tToleranceSetting* items, const QString& path)
 {
     if (!items)
         return ToleranceFileMissing;
-    for (int f = 0; f < DIAGNOSE_FORMULA_COUNT; ++f) {
-        items[f].State = EnabledState;
-        items[f].Formula = f;
-        items[f].Count = DIAGNOSE_TILE_COUNT;
-        for (int t = 0; t < DIAGNOSE_TILE_COUNT; ++t)
-            items[f].Entries[t].Tile = t;
-    }
+    SetItems(items);
 
     if (!QFile::exists(path))
         return ToleranceFileMissing;
     QByteArray bytes;
     float tolerances[DIAGNOSE_FORMULA_COUNT][DIAGNOSE_TILE_COUNT];
-    if (!ReadBoundedFile(path, TOLERANCE_FILE_MAX_BYTES, bytes) || !ParseDefaultToleranceFile(bytes, tolerances))
+    if (!ReadBoundedFile(path, TOLERANCE_FILE_MAX_BYTES, bytes) || !ParseDefaultToleranceFile(bytes, tolerances)) {
+        SetTolerances(items, ShippedTolerances);
         return ToleranceFileDamaged;
-    for (int f = 0; f < DIAGNOSE_FORMULA_COUNT; ++f)
-        for (int t = 0; t < DIAGNOSE_TILE_COUNT; ++t)
-            items[f].Entries[t].Tolerance = tolerances[f][t];
+    }
+    SetTolerances(items, tolerances);
     return ToleranceFileRead;
 }

@@ -714,6 +714,39 @@ bool CVCCreateChart::IsSave() const
     return true;
 }
 
+bool CVCCreateChart::IsChanged() const
+{
+    const QList<tChartData>& pages = m_pages[ListOriginal];
+    if (pages.size() != m_openedPages.size())
+        return true;
+    for (int p = 0; p < pages.size(); ++p) {
+        const tChartData& a = pages.at(p);
+        const tChartData& b = m_openedPages.at(p);
+        if (a.PageSize != b.PageSize || a.Width != b.Width || a.Height != b.Height || a.AreaCount != b.AreaCount
+            || a.BarcodeCoordinate.LeftTopX != b.BarcodeCoordinate.LeftTopX
+            || a.BarcodeCoordinate.LeftTopY != b.BarcodeCoordinate.LeftTopY
+            || a.BarcodeCoordinate.Width != b.BarcodeCoordinate.Width
+            || a.BarcodeCoordinate.Height != b.BarcodeCoordinate.Height)
+            return true;
+        for (int s = 0; s < AreaSlots; ++s) {
+            const tChartData::tPatchArea& x = a.PatchArea[s];
+            const tChartData::tPatchArea& y = b.PatchArea[s];
+            if (x.PatchCount != y.PatchCount || x.LeftTopX != y.LeftTopX || x.LeftTopY != y.LeftTopY
+                || x.Rows != y.Rows || x.Columns != y.Columns || x.PatchWidth != y.PatchWidth
+                || x.PatchHeight != y.PatchHeight || x.PatchWidthGap != y.PatchWidthGap
+                || x.PatchHeightGap != y.PatchHeightGap || x.Patch.size() != y.Patch.size())
+                return true;
+            for (int i = 0; i < x.Patch.size(); ++i) {
+                const tPatch& u = x.Patch.at(i);
+                const tPatch& v = y.Patch.at(i);
+                if (u.ID != v.ID || !std::equal(std::begin(u.Color), std::end(u.Color), std::begin(v.Color)))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
 void CVCCreateChart::SetComponentsDialogButtonEnabled()
 {
     const bool duplicated = IsDuplicatedID();
@@ -753,6 +786,7 @@ void CVCCreateChart::Prepare()
 {
     if (m_pages[ListOriginal].isEmpty())
         AddChartData();
+    m_openedPages = m_pages[ListOriginal];
     SetComponentsDialogButtonEnabled();
     SetComponentsPatch();
     pageCountChanged();
@@ -772,8 +806,25 @@ void CVCCreateChart::pushSaveClicked()
 void CVCCreateChart::done(int r)
 {
     if (r == 0) {
-        if (!ui->okButton->isVisible() || !ui->okButton->isEnabled()) {
+        // Closing never loses edits without a question.  While "Save As"
+        // can store the chart the question is asked whether or not anything
+        // changed; where only "Save" can store it, when something changed;
+        // where nothing can store it at the moment (a duplicate ID, a page
+        // without areas), the changes are discarded or the dialog stays.
+        const bool saveAs = ui->okButton->isVisible() && ui->okButton->isEnabled();
+        const bool save = ui->pushSave->isVisible() && ui->pushSave->isEnabled();
+        const bool changed = IsChanged();
+        if (!saveAs && !changed) {
             QDialog::done(0);
+            return;
+        }
+        if (!saveAs && !save) {
+            const auto answer = QMessageBox::warning(
+                this, QString(),
+                tr("The chart definition data cannot be saved as it is.\nDo you want to discard the changes?"),
+                QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+            if (answer == QMessageBox::Discard)
+                QDialog::done(0);
             return;
         }
         const auto answer = QMessageBox::warning(this, QString(), tr("Do want to save chart definition data?"),
@@ -785,7 +836,7 @@ void CVCCreateChart::done(int r)
         }
         if (answer != QMessageBox::Yes)
             return;  // Cancel or the box closed: the dialog stays open
-        r = 1;
+        r = saveAs ? 1 : 2;
     }
 
     if (m_chart.Barcode == 1) {

@@ -145,6 +145,9 @@ public:
     bool IsDuplicatedID(int page, int slot, int index, int id) const;
     bool IsSaveAs() const;
     bool IsSave() const;
+    // The pages being edited differ from those the dialog opened with
+    // (layout, areas, IDs, colours or the QR code).
+    bool IsChanged() const;
     void SetComponentsDialogButtonEnabled();
 
     // --- layout tree (CVCCreateChartLayout.cpp) ---
@@ -334,6 +337,8 @@ private:
     static void ExpandItem(QTreeWidgetItem* item);
     int SlotOfCanvasArea(int areaNo) const;
     void RemovePatchEditor(int row, int column);
+    // Closes the open cell editor without applying what it holds.
+    void CancelPatchEditor(QWidget* editor);
     // The slot and patch index of the patch selected on the editing canvas.
     bool SelectedCanvasPatch(int& slot, int& index) const;
     // Applies what a cell editor holds, when it differs from its cell.
@@ -349,6 +354,7 @@ private:
     int m_colorSystem = 1;
     tChartDefinitionDataSheets m_chart;   // header only; Sheets stays null
     QList<tChartData> m_pages[3];
+    QList<tChartData> m_openedPages;      // list 0 as the dialog opened with it
     int m_nextID = 1;
     QList<int> m_areaSlotMap;
     QUndoStack m_undoStack;

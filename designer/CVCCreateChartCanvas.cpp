@@ -206,6 +206,18 @@ bool CVCCreateChart::eventFilter(QObject* object, QEvent* event)
                 return true;
             }
         } else if (object == ui->tablePatch->cellWidget(m_tableRow, m_tableColumn)) {
+            if (key->key() == Qt::Key_Escape) {
+                // Escape takes back the edit, not the dialog.
+                CancelPatchEditor(static_cast<QWidget*>(object));
+                return true;
+            }
+            if (key->matches(QKeySequence::Paste) && m_currentTab == 0) {
+                // The paste key pastes rows into the table, as without an
+                // open editor; the editor's text is not applied.
+                CancelPatchEditor(static_cast<QWidget*>(object));
+                PastePatch();
+                return true;
+            }
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                 // Return moves on like Tab: rewritten in place.
                 *key = QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, key->modifiers());

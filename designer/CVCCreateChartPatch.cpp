@@ -122,6 +122,19 @@ void CVCCreateChart::RemovePatchEditor(int row, int column)
         ui->tablePatch->removeCellWidget(row, column);
 }
 
+void CVCCreateChart::CancelPatchEditor(QWidget* editor)
+{
+    if (!editor || !editor->property(kEditorRow).isValid())
+        return;
+    // Disconnected first: losing the focus as it goes must not apply it.
+    disconnect(editor, nullptr, this, nullptr);
+    editor->removeEventFilter(this);
+    const int row = editor->property(kEditorRow).toInt();
+    const int column = editor->property(kEditorColumn).toInt();
+    RemovePatchEditor(row, column);
+    ui->tablePatch->setFocus(Qt::OtherFocusReason);
+}
+
 void CVCCreateChart::tablePatchCurrentCellChanged(int currentRow, int currentColumn, int previousRow,
                                                   int previousColumn)
 {

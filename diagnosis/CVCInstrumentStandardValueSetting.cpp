@@ -5,6 +5,7 @@
 #include "CVCInstrumentTileMeasurement.h"
 #include "DiagnosisEvaluation.h"
 #include "DiagnosisFiles.h"
+#include "DiagnosisNumbers.h"
 #include "DiagnosisTables.h"
 #include "StandardValueFile.h"
 #include "TextLines.h"
@@ -113,6 +114,7 @@ void CVCInstrumentStandardValueSetting::DisplayTableStandardHeader()
             table->setItem(r, c, item);
         }
     }
+    FitRowTexts(table, 0);
     const QSize size(width + 4, height + 4); // both headers are hidden
     table->setMinimumSize(size);
     table->setMaximumSize(size);
@@ -123,7 +125,7 @@ void CVCInstrumentStandardValueSetting::DisplayTableStandardValue()
     QTableWidget* table = m_ui->tableStandardValue;
     for (int r = 1; r < Rows; ++r)
         for (int c = 1; c < Columns; ++c)
-            table->item(r, c)->setText(QString::number(double(m_records[c - 1].Lab[r - 1]), 'f', 2));
+            table->item(r, c)->setText(DiagnosisNumberText(m_records[c - 1].Lab[r - 1], 2));
 }
 
 FuncRetCode CVCInstrumentStandardValueSetting::CheckInputData()

@@ -4,11 +4,13 @@
 #include "CVCInstrumentStandardValueSetting.h"
 #include "CVCInstrumentTileMeasurement.h"
 #include "CVCInstrumentToleranceSetting.h"
+#include "DiagnosisFiles.h"
 #include "DiagnosisTables.h"
 #include "ToleranceDefaults.h"
 #include "Vocabulary.h"
 #include "ui_InstrumentTestDialog.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStyle>
@@ -19,6 +21,8 @@
 namespace {
 
 constexpr int ResultColumns = 1 + DIAGNOSE_TILE_COUNT;
+constexpr int ResultMinimumColumns = 1 + 8; // titles and eight tiles
+constexpr int JudgementMinimumWidth = 60;
 constexpr int ResultRows = 14;
 constexpr int TestTitleRow = 0;
 constexpr int StandardTitleRow = 4;
@@ -104,8 +108,11 @@ void CVCInstrumentTest::LoadStandardData()
 
 FuncRetCode CVCInstrumentTest::SetDefaultToleranceData()
 {
+    // Without a readable file beside the program the shipped tolerances
+    // apply: tolerances of 0 would judge every check NG.
+    SetShippedToleranceValue(m_defaultTolerance);
     if (GetDefaultToleranceValue(m_defaultTolerance) == ToleranceFileDamaged)
-        m_model->CheckError(CVCInstrumentToleranceSetting::ErrorToleranceValue, 3, false);
+        ReportDamagedToleranceFile(this, GetDefaultToleranceFilePath());
     const FuncRetCode result = m_model->SetToleranceData(DIAGNOSE_FORMULA_COUNT, m_defaultTolerance);
     m_model->CheckError(result, 2, false);
     return result;
@@ -138,9 +145,18 @@ void CVCInstrumentTest::DisplayTableVerificationHistoryLayout()
     table->setRowCount(0);
     table->setColumnCount(3);
     table->setHorizontalHeaderLabels({ tr("Serial No"), tr("Date"), tr("Judgement") });
-    const int widths[] = { 80, 110, 75 };
+    // At least as wide as the VR-8's eight-character serial number, a date
+    // to the minute and the column titles, in the fonts they are shown in.
+    const QString samples[] = { QStringLiteral("V8000000"), QStringLiteral("0000/00/00 00:00"),
+                                GetJudgementResultString(JudgementResultOK) };
+    const QFontMetrics title(table->horizontalHeader()->font());
+    const int titleMargin =
+        2 * table->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, table->horizontalHeader());
+    int widths[] = { 80, 110, 75 };
     int width = 36;
     for (int c = 0; c < 3; ++c) {
+        widths[c] = std::max({ widths[c], CellTextWidth(table, samples[c]),
+                               title.horizontalAdvance(table->horizontalHeaderItem(c)->text()) + titleMargin });
         table->setColumnWidth(c, widths[c]);
         table->horizontalHeaderItem(c)->setTextAlignment(Qt::AlignLeft);
         width += widths[c];
@@ -181,7 +197,11 @@ void CVCInstrumentTest::DisplayTableVerificationInfoLayout()
         table->setItem(r, 0, item);
         table->setRowHeight(r, 25);
     }
-    table->setColumnWidth(0, 150);
+    // As wide as the widest content, a date to the minute: the 150 pixels
+    // laid out for a smaller font leave too little room for the history's
+    // serial numbers and dates within a 1024-pixel screen.
+    table->setColumnWidth(0, std::max(CellTextWidth(table, QStringLiteral("0000/00/00 00:00")),
+                                      CellTextWidth(table, QStringLiteral("V8000000"))));
     table->setVerticalHeaderLabels(
         { tr("Serial No"), tr("Date"), tr("Meas. Condition"), tr("Observer"), tr("Illuminant") });
     FixTableSize(table, 1, 1, false);
@@ -198,7 +218,10 @@ void CVCInstrumentTest::DisplayTableVerificationJudgementLayout()
     item->setTextAlignment(Qt::AlignCenter);
     table->setItem(0, 0, item);
     table->setRowHeight(0, 25);
-    table->setColumnWidth(0, 90);
+    // "OK" or "NG" with room around it, as little as 60 pixels.
+    table->setColumnWidth(0, std::max({ JudgementMinimumWidth,
+                                        CellTextWidth(table, GetJudgementResultString(JudgementResultOK)),
+                                        CellTextWidth(table, GetJudgementResultString(JudgementResultNG)) }));
     table->setVerticalHeaderLabels({ tr("Judgement") });
     FixTableSize(table, 1, 1, false);
 }
@@ -217,7 +240,10 @@ void CVCInstrumentTest::DisplayTableVerificationResultLayout()
         table->setColumnWidth(c, 60);
     for (int r = 0; r < ResultRows; ++r)
         table->setRowHeight(r, (r == TestTitleRow || r == StandardTitleRow || r == DifferenceTitleRow) ? 50 : 25);
-    FixTableSize(table, 11, ResultColumns, true);
+    // The window's least width leaves room for the history's serial numbers
+    // and dates within a 1024-pixel screen: the result table shows at least
+    // its titles and eight tiles and scrolls to the others.
+    FixTableSize(table, ResultMinimumColumns, ResultColumns, true);
 
     table->item(TestTitleRow, 0)->setText(tr("Test"));
     table->item(StandardTitleRow, 0)->setText(tr("Standard"));
@@ -235,6 +261,8 @@ void CVCInstrumentTest::DisplayTableVerificationResultLayout()
     for (int c = 1; c < ResultColumns; ++c)
         for (int row : { TestTitleRow, StandardTitleRow, DifferenceTitleRow })
             DisplayVerificationResultColorTitle(row, c);
+    for (int row : { TestTitleRow, StandardTitleRow, DifferenceTitleRow })
+        FitRowTexts(table, row);
 }
 
 void CVCInstrumentTest::DisplayVerificationResultColorTitle(int row, int column)

@@ -2,6 +2,8 @@
 #include "CVCInstrumentToleranceSetting.h"
 
 #include "CModel.h"
+#include "DiagnosisFiles.h"
+#include "DiagnosisNumbers.h"
 #include "DiagnosisTables.h"
 #include "ToleranceDefaults.h"
 #include "Vocabulary.h"
@@ -108,6 +110,7 @@ void CVCInstrumentToleranceSetting::DisplayTableToleranceHeader()
         }
     }
     table->setSpan(0, 0, 1, 2);
+    FitRowTexts(table, 0);
     const QSize size(width + 4, height + 4); // both headers are hidden
     table->setMinimumSize(size);
     table->setMaximumSize(size);
@@ -120,8 +123,7 @@ void CVCInstrumentToleranceSetting::DisplayTableToleranceValue()
         const tToleranceSetting& record = m_records[r - 1];
         table->item(r, 0)->setCheckState(Qt::CheckState(record.State == Qt::Checked ? Qt::Checked : Qt::Unchecked));
         for (int c = FirstTileColumn; c < Columns; ++c)
-            table->item(r, c)->setText(
-                QString::number(double(record.Entries[c - FirstTileColumn].Tolerance), 'f', 2));
+            table->item(r, c)->setText(DiagnosisNumberText(record.Entries[c - FirstTileColumn].Tolerance, 2));
     }
 }
 
@@ -171,7 +173,8 @@ void CVCInstrumentToleranceSetting::pushOKClicked()
 
 void CVCInstrumentToleranceSetting::pushSetDefaultValueClicked()
 {
+    // A damaged file gives the shipped tolerances and names itself.
     if (GetDefaultToleranceValue(m_records) == ToleranceFileDamaged)
-        m_model->CheckError(ErrorToleranceValue, 3, false);
+        ReportDamagedToleranceFile(this, GetDefaultToleranceFilePath());
     DisplayTableToleranceValue();
 }

@@ -2,9 +2,12 @@
 #include "DiagnosisFiles.h"
 
 #include "CModel.h"
+#include "MessageTables.h"
 #include "Paths.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QSaveFile>
 
 QString DiagnosisStartFolder(CModel* model)
@@ -30,4 +33,12 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
         return false;
     }
     return file.commit();
+}
+
+void ReportDamagedToleranceFile(QWidget* parent, const QString& path)
+{
+    const tErrorData row = GetErrorData(3);
+    QMessageBox box(QMessageBox::Icon(row.icon), QString(),
+                    row.message + QLatin1Char('\n') + QDir::toNativeSeparators(path), QMessageBox::Ok, parent);
+    box.exec();
 }

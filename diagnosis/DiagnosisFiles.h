@@ -7,6 +7,7 @@
 #include <QString>
 
 class CModel;
+class QWidget;
 
 // The model's save folder when it exists, else the default save folder.
 QString DiagnosisStartFolder(CModel* model);
@@ -15,3 +16,7 @@ QString FolderOfPath(const QString& path);
 // Writes the whole file through a temporary file and a rename; false when
 // that fails (the previous file, if any, is then left as it was).
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
+// Tells the user that the default-tolerance file at path could not be read
+// (its tolerances were replaced by the shipped ones): message 3 followed by
+// the file's path.
+void ReportDamagedToleranceFile(QWidget* parent, const QString& path);

@@ -1,6 +1,7 @@
 // Writing and reading the standard-value file of the reference tiles.
 #include "StandardValueFile.h"
 
+#include "DiagnosisNumbers.h"
 #include "SettingRecords.h"
 #include "TextLines.h"
 #include "Vocabulary.h"
@@ -62,9 +63,9 @@ QByteArray ComposeStandardValueFile(const tInstrumentStandardData* records, cons
     for (int t = 0; t < DIAGNOSE_TILE_COUNT; ++t) {
         QString line = GetTitleColorString(TileColorIndex(t));
         for (float v : records[t].Spectrum)
-            line += Tab + QString::number(double(v), 'f', 7);
+            line += Tab + DiagnosisNumberText(v, 7);
         for (float v : records[t].Lab)
-            line += Tab + QString::number(double(v), 'f', 2);
+            line += Tab + DiagnosisNumberText(v, 2);
         lines << line;
     }
     lines << QLatin1String(EndKeyword);

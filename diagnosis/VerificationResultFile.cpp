@@ -2,6 +2,7 @@
 #include "VerificationResultFile.h"
 
 #include "DiagnosisEvaluation.h"
+#include "DiagnosisNumbers.h"
 #include "SettingRecords.h"
 #include "TextLines.h"
 #include "Vocabulary.h"
@@ -23,7 +24,7 @@ QString Quoted(const QString& text)
 
 QString Fixed(float value, int decimals)
 {
-    return QString::number(double(value), 'f', decimals);
+    return DiagnosisNumberText(value, decimals);
 }
 
 // The items of the last three sections in the file's order: dE*ab, dE00, dL*, da*, db*.

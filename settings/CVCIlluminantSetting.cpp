@@ -32,6 +32,8 @@ namespace {
 
 // The row's illuminant: its index in the stored list, kept in column 0.
 constexpr int IndexRole = Qt::UserRole;
+constexpr int TitlePixelSize = 11; // axis titles of the spectral plot
+constexpr int LabelPixelSize = 10; // its tick labels
 
 const char IMPORT_FILTER[] = "uid Files (*.uid2 *.uid)";
 
@@ -366,11 +368,15 @@ void CVCIlluminantSetting::DisplayDataSpectral(const tIlluminantData& data)
         series->append(double(data.StartWavelength) + double(i) * double(data.Pitch), double(data.Spectrum[i]));
     m_chart->addSeries(series);
 
-    QFont titleFont;
-    titleFont.setWeight(50);
+    // The plot is about 200 pixels high: in the 12 pt interface font its ten
+    // value labels and the value axis' title showed as ellipses.  Labels and
+    // titles take the small label font, as the main window's spectral graph.
+    const QFont titleFont = GetLabelFont(TitlePixelSize);
+    const QFont labelFont = GetLabelFont(LabelPixelSize);
     auto* x = new QValueAxis;
     x->setTitleText(tr("Wavelength") + QStringLiteral(" (nm)"));
     x->setTitleFont(titleFont);
+    x->setLabelsFont(labelFont);
     x->setTickCount(int(std::min<unsigned>(n + 1, ILLUMINANT_SPECTRUM_COUNT) / 10));
     x->setLabelFormat(QStringLiteral("%d"));
     m_chart->addAxis(x, Qt::AlignBottom);
@@ -378,6 +384,7 @@ void CVCIlluminantSetting::DisplayDataSpectral(const tIlluminantData& data)
     auto* y = new QValueAxis;
     y->setTitleText(tr("Spectral Irradiance") + QStringLiteral(" (mW/m2/nm)"));
     y->setTitleFont(titleFont);
+    y->setLabelsFont(labelFont);
     y->setTickCount(10);
     y->setLabelFormat(QStringLiteral("%.4f"));
     m_chart->addAxis(y, Qt::AlignLeft);

@@ -16,6 +16,8 @@
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QScrollArea>
+#include <QStyle>
 
 namespace {
 
@@ -61,9 +63,36 @@ void CVCSetting::SetComponents(int page)
         delete m_ui->checkCorrectionPosGapOFF;
         m_ui->checkCorrectionPosGapOFF = nullptr;
     }
-    // The pages set the least size, so that a wider font never squeezes
-    // their groups below what they show.
+    SetComponentsScrollArea();
+    // The pages set the least width, so that a wider font never squeezes
+    // their groups below what they show; they scroll where they are higher
+    // than the dialog.
     layout()->setSizeConstraint(QLayout::SetMinimumSize);
+}
+
+void CVCSetting::SetComponentsScrollArea()
+{
+    // Each page lies in a scroll area that scrolls up and down only, so that
+    // the dialog with its buttons fits a 768-pixel screen whatever the font.
+    QTabWidget* tabs = m_ui->tabSetting;
+    const int current = tabs->currentIndex();
+    for (int i = 0; i < tabs->count(); ++i) {
+        QWidget* page = tabs->widget(i);
+        const QString title = tabs->tabText(i);
+        auto* area = new QScrollArea;
+        area->setObjectName(page->objectName() + QStringLiteral("Area"));
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        tabs->removeTab(i);
+        area->setWidget(page);
+        page->setAutoFillBackground(false);
+        area->viewport()->setAutoFillBackground(false);
+        area->setMinimumWidth(page->minimumSizeHint().width()
+                              + area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area));
+        tabs->insertTab(i, area, title);
+    }
+    tabs->setCurrentIndex(current);
 }
 
 void CVCSetting::SetComponentsAutoSave()

@@ -57,6 +57,7 @@ private:
     void SetComponentsChannel();
     void SetComponentsLanguage();
     void SetComponentsDialogButton();
+    void SetComponentsScrollArea();
     void DisplayData();
     void DisplayDataChannel(const QList<tSetting::Channel>& channels);
     void DisplayDataChannelColor(QLabel* label, float L, float a, float b);

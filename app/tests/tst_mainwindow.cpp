@@ -204,6 +204,7 @@ private slots:
     void statusAboveTwelveOnlyClearsTheLine();
     void closeIsRefusedWhileMeasuring();
     void geometryAndStatusBarSurviveARestart();
+    void dockSizesSurviveARestart();
     void connectAndDisconnect();
     void failedConnectOpensTheDialog();
     void startupConnectionWaitsForAnAttemptUnderWay();
@@ -402,6 +403,36 @@ void TestMainWindow::StoreSimulatedUnit()
     setting.UsbDevice = QStringLiteral("vr8sim0");
     setting.SerialNumber = QStringLiteral("V8000001");
     QCOMPARE(m_model->SetConnectSetting(setting), 0);
+}
+
+void TestMainWindow::dockSizesSurviveARestart()
+{
+    // The docks come back as wide and high as they were left, in the font
+    // the program starts with.
+    const QFont before = QApplication::font();
+    QApplication::setFont(GetBasicFont());
+    Stop();
+    Start();
+    Ui_MainWindow* ui = m_window->GetForm();
+    m_window->resizeDocks({ ui->dockDataList }, { 300 }, Qt::Horizontal);
+    m_window->resizeDocks({ ui->dockMeasureSetting, ui->dockMeasureData, ui->dockSpectrumGraph }, { 150, 200, 250 },
+                          Qt::Vertical);
+    QCoreApplication::processEvents();
+    const QSize dataList = ui->dockDataList->size();
+    const QSize settings = ui->dockMeasureSetting->size();
+    const QSize graph = ui->dockSpectrumGraph->size();
+    QVERIFY2(dataList.width() > 220, qPrintable(QString::number(dataList.width())));
+    CloseWindow();
+    OpenWindow();
+    QCoreApplication::processEvents();
+    ui = m_window->GetForm();
+    const QSize dataListAfter = ui->dockDataList->size();
+    const QSize settingsAfter = ui->dockMeasureSetting->size();
+    const QSize graphAfter = ui->dockSpectrumGraph->size();
+    QApplication::setFont(before);
+    QCOMPARE(dataListAfter, dataList);
+    QCOMPARE(settingsAfter, settings);
+    QCOMPARE(graphAfter, graph);
 }
 
 void TestMainWindow::connectAndDisconnect()

@@ -2,6 +2,8 @@
 #include <QtTest>
 
 #include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -50,25 +52,54 @@ private slots:
     void manualFiles_data();
     void manualFiles();
     void manualEntryFallsBackToTheDefaultLanguage();
+    void manualThatCannotBeShown_data();
+    void manualThatCannotBeShown();
 
 private:
+    // The files the desktop's opener was asked to show, in order.
+    QStringList Opened() const;
+
     UrlCatcher m_catcher;
+    // A stand-in for the desktop's opener (xdg-open) first on the PATH: it
+    // notes the file it is given and exits with MERVIK_TEST_OPEN_EXIT.
+    QTemporaryDir m_bin;
+    QByteArray m_path;
 };
 
 void TestMainWindowSettings::initTestCase()
 {
     InitApplication();
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_catcher, "open");
+    QVERIFY(m_bin.isValid());
+    QFile opener(m_bin.filePath(QStringLiteral("xdg-open")));
+    QVERIFY(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$MERVIK_TEST_OPENED\"\nexit \"${MERVIK_TEST_OPEN_EXIT:-0}\"\n");
+    opener.close();
+    QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("MERVIK_TEST_OPENED", m_bin.filePath(QStringLiteral("opened.txt")).toLocal8Bit());
+    m_path = qgetenv("PATH");
+    qputenv("PATH", m_bin.path().toLocal8Bit() + ':' + m_path);
 }
 
 void TestMainWindowSettings::cleanupTestCase()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    qputenv("PATH", m_path);
+}
+
+QStringList TestMainWindowSettings::Opened() const
+{
+    QFile log(m_bin.filePath(QStringLiteral("opened.txt")));
+    if (!log.open(QIODevice::ReadOnly))
+        return QStringList();
+    return QString::fromLocal8Bit(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void TestMainWindowSettings::init()
 {
     m_catcher.urls.clear();
+    QFile::remove(m_bin.filePath(QStringLiteral("opened.txt")));
+    qunsetenv("MERVIK_TEST_OPEN_EXIT");
     MainWindowOptions options;
     // The start-up connection is switched off through the model's settings.
     options.prepare = [](CModel& model) {
@@ -230,10 +261,11 @@ void TestMainWindowSettings::manualFiles()
     }
     QCOMPARE(m_window->OpenManualFile(folder.path(), pattern), !opened.isEmpty());
     if (opened.isEmpty()) {
-        QVERIFY(m_catcher.urls.isEmpty());
+        QVERIFY(Opened().isEmpty());
     } else {
-        QCOMPARE(m_catcher.urls, QList<QUrl> { QUrl::fromLocalFile(folder.filePath(opened)) });
+        QTRY_COMPARE(Opened(), QStringList { folder.filePath(opened) });
     }
+    QVERIFY(m_watcher->boxes.isEmpty());
 }
 
 void TestMainWindowSettings::manualEntryFallsBackToTheDefaultLanguage()
@@ -244,10 +276,57 @@ void TestMainWindowSettings::manualEntryFallsBackToTheDefaultLanguage()
     // The language has no manual: the default language's opens.
     m_language->SetCode(QStringLiteral("jpn"));
     m_window->GetForm()->actionHelp->trigger();
-    QCOMPARE(m_catcher.urls.size(), 1);
-    QVERIFY(m_catcher.urls.first().toLocalFile().startsWith(folder + "/"));
-    QVERIFY(m_catcher.urls.first().fileName().contains("eng."));
+    QTRY_COMPARE(Opened().size(), 1);
+    QVERIFY(Opened().first().startsWith(folder + "/"));
+    QVERIFY(QFileInfo(Opened().first()).fileName().contains("eng."));
     QVERIFY(m_watcher->boxes.isEmpty());
+}
+
+void TestMainWindowSettings::manualThatCannotBeShown_data()
+{
+    QTest::addColumn<bool>("opener");      // xdg-open on the PATH
+    QTest::addColumn<int>("exitCode");     // what it answers
+    QTest::addColumn<bool>("handled");     // without it: the desktop services show the file
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("the opener shows it") << true << 0 << false << false;
+    QTest::newRow("the opener finds no viewer") << true << 3 << false << true;
+    QTest::newRow("the opener fails") << true << 4 << false << true;
+    QTest::newRow("no opener, the desktop shows it") << false << 0 << true << false;
+    QTest::newRow("no opener, the desktop cannot") << false << 0 << false << true;
+}
+
+void TestMainWindowSettings::manualThatCannotBeShown()
+{
+    // When the desktop cannot show the manual a box names its file.
+    QFETCH(bool, opener);
+    QFETCH(int, exitCode);
+    QFETCH(bool, handled);
+    QFETCH(bool, reported);
+    QTemporaryDir folder;
+    const QString manual = folder.filePath(QStringLiteral("Manual_eng.pdf"));
+    QFile file(manual);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QTemporaryDir empty;
+    if (!opener)
+        qputenv("PATH", empty.path().toLocal8Bit());
+    if (!handled)
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    qputenv("MERVIK_TEST_OPEN_EXIT", QByteArray::number(exitCode));
+    QVERIFY(m_window->OpenManualFile(folder.path(), QStringLiteral("eng.")));
+    if (opener)
+        QTRY_COMPARE(Opened(), QStringList { manual });
+    const QStringList expected { QStringLiteral("No program to show the manual was found. The manual is the file %1.")
+                                     .arg(QDir::toNativeSeparators(manual)) };
+    // The opener's end has been handled once its process is gone.
+    QTRY_VERIFY(m_window->findChildren<QProcess*>().isEmpty());
+    if (reported)
+        QTRY_COMPARE(m_watcher->boxes, expected);
+    const QStringList boxes = m_watcher->boxes;
+    qputenv("PATH", m_bin.path().toLocal8Bit() + ':' + m_path);
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_catcher, "open");
+    QCOMPARE(boxes, reported ? expected : QStringList());
+    QCOMPARE(m_catcher.urls.size(), handled ? 1 : 0);
 }
 
 QTEST_MAIN(TestMainWindowSettings)

@@ -27,6 +27,7 @@ private slots:
     void translatorPathFollowsCode();
     void displayNamesListInstalledLanguagesInTableOrder();
     void displayNamesUseTranslatedNativeNames();
+    void displayNamesWithoutTranslationFiles();
     void findCode_data();
     void findCode();
     void findName_data();
@@ -157,6 +158,14 @@ void TestLanguage::displayNamesListInstalledLanguagesInTableOrder()
     CLanguage language;
     QCOMPARE(language.GetDisplayNames(),
              QStringList({ "ja(Japanese):jpn", "Deutsch(German):deu", "Custom Language1:cl1" }));
+}
+
+void TestLanguage::displayNamesWithoutTranslationFiles()
+{
+    // No translation file: the interface is in English, which is offered.
+    writeLanguageFile("jpn");
+    CLanguage language;
+    QCOMPARE(language.GetDisplayNames(), QStringList({ "English(English):eng" }));
 }
 
 void TestLanguage::displayNamesUseTranslatedNativeNames()

@@ -13,6 +13,21 @@ Matrix UntouchedMatrix()
     return Matrix(DIAGNOSE_FORMULA_COUNT, QVector<float>(DIAGNOSE_TILE_COUNT, Untouched));
 }
 
+// The tolerances of the file installed beside the program, read from the
+// source tree: what a damaged file falls back to.
+Matrix ShippedMatrix()
+{
+    QFile file(QStringLiteral(MERVIK_SOURCE_DIR "/data/toleranceDefaultSetting.txt"));
+    float read[DIAGNOSE_FORMULA_COUNT][DIAGNOSE_TILE_COUNT] = {};
+    if (!file.open(QIODevice::ReadOnly) || !ParseDefaultToleranceFile(file.readAll(), read))
+        return Matrix();
+    Matrix m = UntouchedMatrix();
+    for (int f = 0; f < DIAGNOSE_FORMULA_COUNT; ++f)
+        for (int t = 0; t < DIAGNOSE_TILE_COUNT; ++t)
+            m[f][t] = read[f][t];
+    return m;
+}
+
 QVector<float> Row(std::initializer_list<float> values)
 {
     QVector<float> row(values);
@@ -66,8 +81,8 @@ private slots:
         QTest::addColumn<Matrix>("expected");
 
         QTest::newRow("no file") << false << QByteArray() << int(ToleranceFileMissing) << UntouchedMatrix();
-        QTest::newRow("header only") << true << Header << int(ToleranceFileDamaged) << UntouchedMatrix();
-        QTest::newRow("empty file") << true << QByteArray() << int(ToleranceFileDamaged) << UntouchedMatrix();
+        QTest::newRow("header only") << true << Header << int(ToleranceFileDamaged) << ShippedMatrix();
+        QTest::newRow("empty file") << true << QByteArray() << int(ToleranceFileDamaged) << ShippedMatrix();
 
         Matrix five = UntouchedMatrix();
         five[0] = Row({ 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f, 1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.6f, 1.7f, 1.8f });
@@ -83,27 +98,28 @@ private slots:
         padded.replace("\t0.5\t", "\t 0.5 \t");
         QTest::newRow("blanks around a number") << true << padded << int(ToleranceFileRead) << five;
 
-        // A damaged file changes no tolerance, not even those of its good lines.
+        // A damaged file gives the shipped tolerances, not those of its good
+        // lines, and never 0.
         const QList<QByteArray> lines = Items(five).split('\n');
         QTest::newRow("only two item lines") << true << lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n"
-                                             << int(ToleranceFileDamaged) << UntouchedMatrix();
+                                             << int(ToleranceFileDamaged) << ShippedMatrix();
         QByteArray shortLine = Items(five);
         shortLine.replace("\t1.8\n", "\n");
-        QTest::newRow("a line one field short") << true << shortLine << int(ToleranceFileDamaged) << UntouchedMatrix();
+        QTest::newRow("a line one field short") << true << shortLine << int(ToleranceFileDamaged) << ShippedMatrix();
         QByteArray blank = Items(five);
         blank.insert(Header.size(), "\n");
         QTest::newRow("a blank line among the items") << true << blank << int(ToleranceFileDamaged)
-                                                      << UntouchedMatrix();
+                                                      << ShippedMatrix();
         for (const char* bad : { "abc", "", "1,5", "nan", "inf", "-inf", "0", "-1", "0x10", "1e999", "--1" }) {
             QByteArray content = Items(five);
             content.replace("\t0.6\t", "\t" + QByteArray(bad) + "\t");
             QTest::newRow(qPrintable(QStringLiteral("field \"%1\"").arg(QLatin1String(bad))))
-                << true << content << int(ToleranceFileDamaged) << UntouchedMatrix();
+                << true << content << int(ToleranceFileDamaged) << ShippedMatrix();
         }
         QTest::newRow("not UTF-8") << true << QByteArray(Items(five)).replace("Item", "\xFF\xFE")
-                                   << int(ToleranceFileDamaged) << UntouchedMatrix();
+                                   << int(ToleranceFileDamaged) << ShippedMatrix();
         QTest::newRow("larger than the limit") << true << Items(five) + QByteArray(int(TOLERANCE_FILE_MAX_BYTES), '#')
-                                               << int(ToleranceFileDamaged) << UntouchedMatrix();
+                                               << int(ToleranceFileDamaged) << ShippedMatrix();
 
         Matrix extra = UntouchedMatrix();
         for (int f = 0; f < DIAGNOSE_FORMULA_COUNT; ++f)
@@ -129,6 +145,7 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(int, status);
         QFETCH(Matrix, expected);
+        QCOMPARE(expected.size(), DIAGNOSE_FORMULA_COUNT); // the shipped file was read
 
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -175,6 +192,19 @@ private slots:
             }
         }
         QCOMPARE(shipped[4].Entries[0].Tolerance, 0.8f); // dE00 of WHITE
+
+        // The program's own copy, for a damaged file, equals the file.
+        tToleranceSetting builtIn[DIAGNOSE_FORMULA_COUNT];
+        Prefill(builtIn);
+        SetShippedToleranceValue(builtIn);
+        for (int f = 0; f < DIAGNOSE_FORMULA_COUNT; ++f) {
+            QCOMPARE(builtIn[f].State, 2);
+            QCOMPARE(builtIn[f].Formula, f);
+            for (int t = 0; t < DIAGNOSE_TILE_COUNT; ++t) {
+                QCOMPARE(builtIn[f].Entries[t].Tile, t);
+                QCOMPARE(builtIn[f].Entries[t].Tolerance, shipped[f].Entries[t].Tolerance);
+            }
+        }
     }
 
     void nullArrayIsIgnored() { GetDefaultToleranceValue(nullptr, QStringLiteral("/nonexistent")); }

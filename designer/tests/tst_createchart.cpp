@@ -71,6 +71,10 @@ private slots:
     void measuredChartKeepsItsGeometryForSave();
     void closeQuestion_data();
     void closeQuestion();
+    void closeWithEditsThatCannotBeSaved_data();
+    void closeWithEditsThatCannotBeSaved();
+    void keysInAnOpenCellEditor_data();
+    void keysInAnOpenCellEditor();
     void qrRange_data();
     void qrRange();
     void saveAsStoresTheChart();
@@ -669,6 +673,101 @@ void TestCreateChart::closeQuestion()
     QCOMPARE(m_watcher->boxes.contains(QStringLiteral("Do want to save chart definition data?")), asked);
     QCOMPARE(dialog->isVisible(), open);
     QCOMPARE(m_model->GetDesignationChart().size(), before + stored);
+}
+
+void TestCreateChart::closeWithEditsThatCannotBeSaved_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<int>("firstID");  // the stored chart's first ID afterwards
+    const QString discard = "The chart definition data cannot be saved as it is.\nDo you want to discard the changes?";
+    const QString save = "Do want to save chart definition data?";
+    QTest::newRow("duplicate ID, Cancel stays") << 0 << int(QMessageBox::Cancel) << discard << true << 1;
+    QTest::newRow("duplicate ID, Discard closes") << 0 << int(QMessageBox::Discard) << discard << false << 1;
+    QTest::newRow("duplicate ID, overwrite only") << 1 << int(QMessageBox::Cancel) << discard << true << 1;
+    QTest::newRow("overwrite only, changed ID asks, Yes saves") << 1 << int(QMessageBox::Yes) << save << false << 7;
+    QTest::newRow("overwrite only, changed ID asks, No discards") << 1 << int(QMessageBox::No) << save << false << 1;
+}
+
+void TestCreateChart::closeWithEditsThatCannotBeSaved()
+{
+    // Edits are never lost by one Escape: with saving impossible at the
+    // moment the user chooses between discarding them and staying.
+    QFETCH(int, mode);
+    QFETCH(int, answer);
+    QFETCH(QString, asked);
+    QFETCH(bool, open);
+    QFETCH(int, firstID);
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Edits"), 1, 2, 2);
+    QCOMPARE(m_model->CreateDesignationChart(chart), 0);
+    FreeChart(chart);
+    const int fileID = m_model->GetDesignationChart().last().FileID;
+    QCOMPARE(m_model->SetSelectFileID(DataTypeDesignationChart, fileID, 0), 0);
+    tChartDefinitionDataSheets stored;
+    ClearChart(stored);
+    QCOMPARE(m_model->ReadDesignationChart(stored, fileID), 0);
+    auto dialog = Open(Designer::SaveMode(mode), &stored);
+    FreeChart(stored);
+    Ui_CreateChartDialog* ui = dialog->GetForm();
+    ui->treeLayout->setCurrentItem(dialog->AreaItem(0));
+    const bool duplicate = asked.startsWith(QStringLiteral("The chart"));
+    TypeCells(*dialog, 0, 0, { duplicate ? QStringLiteral("2") : QStringLiteral("7") });
+    QCOMPARE(ui->labelMessage->isVisible(), duplicate);
+    QCOMPARE(ui->okButton->isEnabled() || ui->pushSave->isEnabled(), !duplicate);
+    // Typing Return opened the next cell's editor: the first Escape closes it.
+    QWidget* editor = ui->tablePatch->cellWidget(ui->tablePatch->currentRow(), ui->tablePatch->currentColumn());
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(m_watcher->boxes.isEmpty());
+    m_watcher->answer = QMessageBox::StandardButton(answer);
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    QCOMPARE(m_watcher->boxes, QStringList { asked });
+    QCOMPARE(dialog->isVisible(), open);
+    ClearChart(stored);
+    QCOMPARE(m_model->ReadDesignationChart(stored, fileID), 0);
+    QCOMPARE(stored.Sheets[0].PatchColors[0].ID, firstID);
+    FreeChart(stored);
+}
+
+void TestCreateChart::keysInAnOpenCellEditor_data()
+{
+    QTest::addColumn<bool>("paste");
+    QTest::newRow("Escape takes back the edit only") << false;
+    QTest::newRow("Ctrl+V pastes rows") << true;
+}
+
+void TestCreateChart::keysInAnOpenCellEditor()
+{
+    QFETCH(bool, paste);
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Keys"), 1, 2, 2);
+    auto dialog = Open(Designer::SaveModeModify, &chart);
+    FreeChart(chart);
+    Ui_CreateChartDialog* ui = dialog->GetForm();
+    ui->treeLayout->setCurrentItem(dialog->AreaItem(0));
+    QTableWidget* table = ui->tablePatch;
+    table->setCurrentCell(1, 0);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(1, 0)).center());
+    auto* editor = qobject_cast<QAbstractSpinBox*>(table->cellWidget(1, 0));
+    QVERIFY(editor);
+    QLineEdit* line = editor->findChild<QLineEdit*>();
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("88"));
+    QApplication::clipboard()->setText(QStringLiteral("31\t1\t2\t3\n32\t4\t5\t6\n"));
+    if (paste)
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    else
+        QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QVERIFY(dialog->isVisible());
+    QVERIFY(m_watcher->boxes.isEmpty());
+    QVERIFY(!table->cellWidget(1, 0));
+    const auto& area = dialog->GetPages(Designer::ListOriginal)[0].PatchArea[0];
+    QCOMPARE(IDs(area), paste ? (QList<int> { 1, 31, 32, 4 }) : (QList<int> { 1, 2, 3, 4 }));
+    QCOMPARE(dialog->GetUndoStack()->count(), paste ? 1 : 0);
+    QCOMPARE(table->item(1, 0)->text(), paste ? QStringLiteral("31") : QStringLiteral("2"));
 }
 
 void TestCreateChart::qrRange_data()

@@ -8,6 +8,9 @@
 #include "CVCInstrumentToleranceSetting.h"
 #include "CDiagnoseData.h"
 #include "DiagnosisDriver.h"
+#include "CutTextCheck.h"
+#include "ModalWatcher.h"
+#include "WindowHelpers.h"
 #include "MessageTables.h"
 #include "ToleranceDefaults.h"
 #include "VR8SDKSimulator.h"
@@ -23,6 +26,13 @@
 #include <vector>
 
 namespace {
+
+// The default-tolerance file as installed beside the test.
+QByteArray ReadShippedFile()
+{
+    QFile file(GetDefaultToleranceFilePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // Acknowledges the model's messages as the main window does, recording their numbers.
 class Acknowledger : public QObject
@@ -95,7 +105,10 @@ private slots:
 
     void toleranceChecks_data();
     void toleranceChecks();
+    void toleranceDefaultsAndDamagedFile_data();
     void toleranceDefaultsAndDamagedFile();
+    void windowStoresUsableDefaultTolerances_data();
+    void windowStoresUsableDefaultTolerances();
     void storeWriteFailureIsReported_data();
     void storeWriteFailureIsReported();
 
@@ -105,6 +118,8 @@ private slots:
     void standardOkNeedsValues();
 
     void resultExport();
+    void readableAtTheDefaultSize_data();
+    void readableAtTheDefaultSize();
 
 private:
     void NewModel();
@@ -116,6 +131,9 @@ private:
     // Opens the diagnosis window, runs `act` in it and closes it.
     void InWindow(CVCInstrumentTest& window, const std::function<void()>& act);
     void StoreStandards(float lab);
+    // The default-tolerance file beside the program gets content; none
+    // when content is empty.
+    void WriteDefaultFile(const QByteArray& content);
 
     QTemporaryDir* m_home = nullptr;
     CLanguage* m_language = nullptr;
@@ -215,6 +233,16 @@ void TestDiagnosisDialogs::InWindow(CVCInstrumentTest& window, const std::functi
         window.reject();
     });
     window.exec();
+}
+
+void TestDiagnosisDialogs::WriteDefaultFile(const QByteArray& content)
+{
+    QFile::remove(GetDefaultToleranceFilePath());
+    if (content.isEmpty())
+        return;
+    QFile file(GetDefaultToleranceFilePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
 }
 
 void TestDiagnosisDialogs::StoreStandards(float lab)
@@ -675,38 +703,52 @@ void TestDiagnosisDialogs::toleranceChecks()
     QCOMPARE(m_ack->codes, stored < 0.005f ? QList<int>{ 37 } : QList<int>{});
 }
 
+void TestDiagnosisDialogs::toleranceDefaultsAndDamagedFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("reported");
+    const QByteArray good = ReadShippedFile();
+    QTest::newRow("the shipped file") << good << false;
+    QTest::newRow("no file") << QByteArray() << false;
+    QTest::newRow("cut short") << good.left(good.size() - 20) << true;
+    QTest::newRow("holds a word") << QByteArray(good).replace("\t0.6\t", "\tsix\t") << true;
+    QTest::newRow("not text") << QByteArray(300, '\xFF') << true;
+}
+
 void TestDiagnosisDialogs::toleranceDefaultsAndDamagedFile()
 {
-    tToleranceSetting zero[DIAGNOSE_FORMULA_COUNT];
+    // "Set Default Value" fills the tolerances from the file beside the
+    // program; a damaged file gives the shipped ones (never those of its good
+    // lines, never 0) and names itself; without a file the loaded ones stay.
+    QFETCH(QByteArray, content);
+    QFETCH(bool, reported);
+    tToleranceSetting stored[DIAGNOSE_FORMULA_COUNT];
     for (int r = 0; r < DIAGNOSE_FORMULA_COUNT; ++r) {
-        zero[r].State = 0;
-        zero[r].Formula = r;
-        zero[r].Count = 14;
+        stored[r].State = 0;
+        stored[r].Formula = r;
+        stored[r].Count = 14;
         for (int t = 0; t < 14; ++t) {
-            zero[r].Entries[t].Tile = t;
-            zero[r].Entries[t].Tolerance = 3.0f;
+            stored[r].Entries[t].Tile = t;
+            stored[r].Entries[t].Tolerance = 3.0f;
         }
     }
-    QCOMPARE(m_model->SetToleranceData(DIAGNOSE_FORMULA_COUNT, zero), 0);
+    QCOMPARE(m_model->SetToleranceData(DIAGNOSE_FORMULA_COUNT, stored), 0);
+    WriteDefaultFile(content);
+    const QString fileMessage = QStringLiteral("Failed to load the file.\n")
+                                + QDir::toNativeSeparators(GetDefaultToleranceFilePath());
     CVCInstrumentToleranceSetting dialog(m_model, nullptr);
     QTableWidget* table = Table(&dialog, "tableTolerance");
+    ModalWatcher watcher;
     QTimer::singleShot(0, &dialog, [&] {
         table->item(2, 4)->setText(QStringLiteral("9.99")); // an unsaved edit is lost
         Button(&dialog, "pushSetDefaultValue")->click();
-        QCOMPARE(table->item(2, 4)->text(), QStringLiteral("0.50")); // da* of MID GREY from the file
+        // da* of MID GREY: 0.50 in the shipped file and the program's copy.
+        QCOMPARE(table->item(2, 4)->text(), content.isEmpty() ? QStringLiteral("3.00") : QStringLiteral("0.50"));
+        QCOMPARE(table->item(5, 2)->text(), content.isEmpty() ? QStringLiteral("3.00") : QStringLiteral("0.80"));
         for (int r = 1; r <= 5; ++r)
             QCOMPARE(table->item(r, 0)->checkState(), Qt::Checked);
+        QCOMPARE(watcher.boxes, reported ? QStringList { fileMessage } : QStringList());
         QVERIFY(m_ack->codes.isEmpty());
-
-        // A damaged default file says so and leaves the tolerances as they were last loaded.
-        QFile file(GetDefaultToleranceFilePath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(m_defaultFile.left(m_defaultFile.size() - 20));
-        file.close();
-        table->item(2, 4)->setText(QStringLiteral("9.99"));
-        Button(&dialog, "pushSetDefaultValue")->click();
-        QCOMPARE(m_ack->codes, QList<int>{ 3 });
-        QCOMPARE(table->item(2, 4)->text(), QStringLiteral("0.50"));
         dialog.reject();
     });
     QCOMPARE(dialog.exec(), 0);
@@ -715,6 +757,38 @@ void TestDiagnosisDialogs::toleranceDefaultsAndDamagedFile()
     m_model->GetToleranceData(&count, &records);
     QCOMPARE(records[1].Entries[2].Tolerance, 3.0f); // Cancel stored nothing
     QCOMPARE(records[1].State, 0);
+}
+
+void TestDiagnosisDialogs::windowStoresUsableDefaultTolerances_data()
+{
+    toleranceDefaultsAndDamagedFile_data();
+}
+
+void TestDiagnosisDialogs::windowStoresUsableDefaultTolerances()
+{
+    // A store without tolerances gets the defaults when the window opens:
+    // from the file, or the shipped ones when it is missing or damaged.
+    QFETCH(QByteArray, content);
+    QFETCH(bool, reported);
+    StoreStandards(50.0f);
+    WriteDefaultFile(content);
+    ModalWatcher watcher;
+    CVCInstrumentTest window(m_model, nullptr);
+    InWindow(window, [] {});
+    QCOMPARE(watcher.boxes, reported ? QStringList { QStringLiteral("Failed to load the file.\n")
+                                                     + QDir::toNativeSeparators(GetDefaultToleranceFilePath()) }
+                                     : QStringList());
+    unsigned count = 0;
+    tToleranceSetting* records = nullptr;
+    m_model->GetToleranceData(&count, &records);
+    QCOMPARE(count, 5u);
+    tToleranceSetting shipped[DIAGNOSE_FORMULA_COUNT];
+    SetShippedToleranceValue(shipped);
+    for (int f = 0; f < DIAGNOSE_FORMULA_COUNT; ++f) {
+        QCOMPARE(records[f].State, 2);
+        for (int t = 0; t < DIAGNOSE_TILE_COUNT; ++t)
+            QCOMPARE(records[f].Entries[t].Tolerance, shipped[f].Entries[t].Tolerance);
+    }
 }
 
 void TestDiagnosisDialogs::storeWriteFailureIsReported_data()
@@ -921,6 +995,84 @@ void TestDiagnosisDialogs::resultExport()
     QCOMPARE(lines[11], QByteArray("VERIFICATION_RESULT_ALL_TILE,OK"));
     QCOMPARE(lines[82], QByteArray("WHITE,OK,OK,OK,OK,OK,"));
     QCOMPARE(m_model->GetSavePath(), folder);
+}
+
+void TestDiagnosisDialogs::readableAtTheDefaultSize_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("Diagnose instrument") << "window";
+    QTest::newRow("Standard Setting") << "standard";
+    QTest::newRow("Tolerance Setting") << "tolerance";
+}
+
+void TestDiagnosisDialogs::readableAtTheDefaultSize()
+{
+    // Each dialog at its default size, in the font the program starts with:
+    // tile names (wrapped where needed), serial numbers, dates and values
+    // show whole, and the dialog fits a 1024 x 768 screen.  Values that
+    // round to zero from below show as 0.00.
+    QFETCH(QString, dialog);
+    StoreStandards(50.0f);
+    tToleranceSetting defaults[DIAGNOSE_FORMULA_COUNT];
+    SetShippedToleranceValue(defaults);
+    QCOMPARE(m_model->SetToleranceData(DIAGNOSE_FORMULA_COUNT, defaults), 0);
+    auto* record = new tVerificationHistoryData[1];
+    record[0].Serial = QStringLiteral("V8000123");
+    record[0].Date = QStringLiteral("2026/12/17 13:45:10");
+    record[0].Judgement = 1;
+    record[0].TileCount = DIAGNOSE_TILE_COUNT;
+    for (int t = 0; t < DIAGNOSE_TILE_COUNT; ++t) {
+        tInstrumentMeasurementResult& tile = record[0].Tiles[t];
+        tile.Tile = t;
+        for (int k = 0; k < DIAGNOSE_LAB_COUNT; ++k) {
+            tile.MeasuredLab[k] = -0.004f;
+            tile.StandardLab[k] = 100.0f;
+        }
+        for (int k = 0; k < DIAGNOSE_FORMULA_COUNT; ++k) {
+            tile.Difference[k] = k < 3 ? -0.001f : 0.0f;
+            tile.Enabled[k] = 2;
+            tile.Judgement[k] = 1;
+        }
+    }
+    QCOMPARE(m_model->SetVerificationHistoryData(1, record), 0);
+
+    const QFont before = QApplication::font();
+    QApplication::setFont(GetBasicFont());
+    QSize size;
+    QStringList cut;
+    QStringList negativeZero;
+    const auto look = [&](QDialog* shown) {
+        const QImage shot = shown->grab().toImage();
+        if (qEnvironmentVariableIsSet("MERVIK_SHOTS"))
+            shot.save(qEnvironmentVariable("MERVIK_SHOTS") + QStringLiteral("/diagnosis-%1.png").arg(dialog));
+        size = shown->size();
+        cut = CutTextCheck::FindCutTexts(shown);
+        for (QTableWidget* table : shown->findChildren<QTableWidget*>())
+            for (int r = 0; r < table->rowCount(); ++r)
+                for (int c = 0; c < table->columnCount(); ++c)
+                    if (table->item(r, c) && table->item(r, c)->text().startsWith(QStringLiteral("-0.00")))
+                        negativeZero << table->item(r, c)->text();
+        shown->reject();
+    };
+    if (dialog == QLatin1String("window")) {
+        CVCInstrumentTest window(m_model, nullptr);
+        QTimer::singleShot(0, &window, [&] { look(&window); });
+        window.exec();
+    } else if (dialog == QLatin1String("standard")) {
+        CVCInstrumentStandardValueSetting standard(m_model, nullptr);
+        QTimer::singleShot(0, &standard, [&] { look(&standard); });
+        standard.exec();
+    } else {
+        CVCInstrumentToleranceSetting tolerance(m_model, nullptr);
+        QTimer::singleShot(0, &tolerance, [&] { look(&tolerance); });
+        tolerance.exec();
+    }
+    QApplication::setFont(before);
+    QVERIFY2(size.width() <= CutTextCheck::ScreenWidth
+                 && size.height() + CutTextCheck::TitleBarHeight <= CutTextCheck::ScreenHeight,
+             qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(" | "))));
+    QVERIFY2(negativeZero.isEmpty(), qPrintable(negativeZero.join(QLatin1String(" | "))));
 }
 
 QTEST_MAIN(TestDiagnosisDialogs)

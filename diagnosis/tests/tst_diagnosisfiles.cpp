@@ -333,6 +333,9 @@ private slots:
                 tile.Judgement[k] = 0;
             }
         record.Tiles[6].Difference[1] = -0.5f;
+        record.Tiles[7].Difference[0] = -0.004f; // rounds to zero from below
+        record.Tiles[7].Difference[2] = -0.0f;
+        record.Tiles[7].MeasuredLab[0] = -0.001f;
         record.Tiles[6].Enabled[4] = DIAGNOSIS_ITEM_JUDGED; // dE00 of RED judged NG
         record.Judgement = 0;
         record.Serial = QStringLiteral("a\"b,c\x01");
@@ -341,6 +344,8 @@ private slots:
         QCOMPARE(lines[11], QStringLiteral("VERIFICATION_RESULT_ALL_TILE,NG"));
         QCOMPARE(lines[6], QStringLiteral("SERIAL,\"a\"\"b,c\""));
         QCOMPARE(lines[54], QStringLiteral("RED,0.40,0.50,0.10,-0.50,0.30,"));
+        QCOMPARE(lines[55], QStringLiteral("ORANGE,0.40,0.50,0.00,0.20,0.00,")); // never "-0.00"
+        QVERIFY2(lines[21].endsWith(QStringLiteral(",0.00,17.00,27.00")), qPrintable(lines[21]));
         QCOMPARE(lines[88], QStringLiteral("RED,-,NG,-,-,-,"));
         int notJudged = 0;
         for (int i = 82; i < 96; ++i)

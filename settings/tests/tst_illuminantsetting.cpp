@@ -12,10 +12,12 @@
 #include "CIlluminantData.h"
 #include "CVCIlluminantSetting.h"
 #include "CVRSDKController.h"
+#include "CutTextCheck.h"
 #include "IlluminantFile.h"
 #include "ModalWatcher.h"
 #include "SettingsTestRig.h"
 #include "VR8SDKSimulator.h"
+#include "WindowHelpers.h"
 #include "lxhidSimulator.h"
 #include "ui_IlluminantSettingDialog.h"
 #include "vxAPISimulator.h"
@@ -88,6 +90,8 @@ private slots:
     void rename();
     void closingDisconnects();
     void plotFollowsTheSelection();
+    void readableAtTheDefaultSize_data();
+    void readableAtTheDefaultSize();
 
 private:
     void Store(const QList<tIlluminantData>& records);
@@ -558,6 +562,60 @@ void TestIlluminantSetting::plotFollowsTheSelection()
     QCOMPARE(storedTicks, 9);
     QCOMPARE(handheldPoints, 0);
     QCOMPARE(lxPoints, 0);
+}
+
+void TestIlluminantSetting::readableAtTheDefaultSize_data()
+{
+    QTest::addColumn<float>("base");
+    QTest::addColumn<bool>("lx610K"); // connected, its second spectrum plotted
+    QTest::newRow("values below 1") << 0.0125f << false;
+    QTest::newRow("values in the tens") << 12.5f << false;
+    QTest::newRow("values in the hundreds") << 250.0f << false;
+    QTest::newRow("LX-610K ticked") << 1.0f << true;
+}
+
+void TestIlluminantSetting::readableAtTheDefaultSize()
+{
+    // At the form's size, in the font the program starts with, the plot's
+    // tick labels and titles and the dialog's texts show whole.
+    QFETCH(float, base);
+    QFETCH(bool, lx610K);
+    tIlluminantData lamp = Spectrum(base);
+    lamp.Name = QStringLiteral("Lamp");
+    if (!lx610K)
+        Store({ lamp });
+    const QFont before = QApplication::font();
+    QApplication::setFont(GetBasicFont());
+    QSize size;
+    QStringList cut;
+    QStringList texts;
+    Run([&](CVCIlluminantSetting& dialog, Ui_IlluminantSettingDialog* ui) {
+        if (lx610K) {
+            QTreeWidgetItem* row = ui->treeInstrument->topLevelItem(1);
+            row->setCheckState(0, Qt::Checked);
+            QCOMPARE(row->childCount(), 3);
+            ui->treeInstrument->setCurrentItem(row->child(1));
+            // The new axes are laid out by the chart's posted events.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            dialog.grab();
+        }
+        const QImage shot = dialog.grab().toImage();
+        if (qEnvironmentVariableIsSet("MERVIK_SHOTS"))
+            shot.save(qEnvironmentVariable("MERVIK_SHOTS")
+                      + QStringLiteral("/illuminant%1%2.png").arg(double(base)).arg(lx610K ? "lx" : ""));
+        size = dialog.size();
+        cut = CutTextCheck::FindCutTexts(&dialog) + CutTextCheck::FindCutSceneTexts(dialog.GetChart()->scene());
+        texts = CutTextCheck::SceneTexts(dialog.GetChart()->scene());
+    });
+    QApplication::setFont(before);
+    QCOMPARE(size, QSize(792, 655));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(" | "))));
+    QVERIFY2(texts.contains(QStringLiteral("Spectral Irradiance (mW/m2/nm)")), qPrintable(texts.join(" | ")));
+    QVERIFY(texts.contains(QStringLiteral("Wavelength (nm)")));
+    QVERIFY2(texts.contains(QStringLiteral("300")) && texts.contains(QStringLiteral("780")),
+             qPrintable(texts.join(" | ")));
+    QVERIFY(m_rig.ack->codes.isEmpty());
 }
 
 QTEST_MAIN(TestIlluminantSetting)

@@ -15,9 +15,11 @@
 #include "CDocumentData.h"
 #include "CVCSelectMeasDataEnvironment.h"
 #include "CVCSetting.h"
+#include "CutTextCheck.h"
 #include "MeasurementSettingsTree.h"
 #include "ModalWatcher.h"
 #include "SettingsTestRig.h"
+#include "WindowHelpers.h"
 #include "ui_SelectMeasDataEnvironmentDialog.h"
 #include "ui_SettingDialog.h"
 
@@ -33,10 +35,13 @@ private slots:
 
     void opensOnTheGivenPage_data();
     void opensOnTheGivenPage();
+    void fitsASmallScreen_data();
+    void fitsASmallScreen();
     void misalignmentSetting_data();
     void misalignmentSetting();
     void language_data();
     void language();
+    void languageWithoutTranslationFiles();
     void colorSpaceOfNewCharts();
     void channelValues_data();
     void channelValues();
@@ -171,6 +176,41 @@ void TestSetting::opensOnTheGivenPage()
     QCOMPARE(shown, tab);
 }
 
+void TestSetting::fitsASmallScreen_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("Measurement Option") << 0 << QStringList { "Mervik" };
+    QTest::newRow("Measurement Option with the misalignment box") << 0 << QStringList { "Mervik", "/PosGap" };
+    QTest::newRow("Environment") << 1 << QStringList { "Mervik" };
+}
+
+void TestSetting::fitsASmallScreen()
+{
+    // At its default size, in the font the program starts with, each page
+    // fits a 1024 x 768 screen and shows every text whole.
+    QFETCH(int, page);
+    QFETCH(QStringList, arguments);
+    m_rig.Start(arguments);
+    m_model = m_rig.model.get();
+    const QFont before = QApplication::font();
+    QApplication::setFont(GetBasicFont());
+    QSize size;
+    QStringList cut;
+    Run(page, [&](CVCSetting& dialog, Ui_SettingDialog*) {
+        const QImage shot = dialog.grab().toImage();
+        if (qEnvironmentVariableIsSet("MERVIK_SHOTS"))
+            shot.save(qEnvironmentVariable("MERVIK_SHOTS") + QStringLiteral("/setting%1.png").arg(page));
+        size = dialog.size();
+        cut = CutTextCheck::FindCutTexts(&dialog);
+    });
+    QApplication::setFont(before);
+    QVERIFY2(size.width() <= CutTextCheck::ScreenWidth
+                 && size.height() + CutTextCheck::TitleBarHeight <= CutTextCheck::ScreenHeight,
+             qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(", "))));
+}
+
 void TestSetting::misalignmentSetting_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -242,6 +282,27 @@ void TestSetting::language()
     QCOMPARE(row, shownRow);
     QCOMPARE(watcher.boxes, boxes);
     QCOMPARE(m_model->GetLanguageCode(), storedAfter);
+}
+
+void TestSetting::languageWithoutTranslationFiles()
+{
+    // Without any translation file the choice still offers the language the
+    // interface is in, and OK keeps it.
+    for (const char* code : LANGUAGE_FILES)
+        QFile::remove(LanguageFile(code));
+    m_rig.language->SetCode(QStringLiteral("jpn"));
+    QStringList offered;
+    Run(1, [&](CVCSetting&, Ui_SettingDialog* ui) {
+        for (int i = 0; i < ui->comboLanguage->count(); ++i)
+            offered << ui->comboLanguage->itemText(i) + QLatin1Char(':') + ui->comboLanguage->itemData(i).toString();
+        ui->okButton->click();
+    });
+    for (const char* code : LANGUAGE_FILES) {
+        QFile file(LanguageFile(code));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(offered, QStringList { "English(English):eng" });
+    QCOMPARE(m_model->GetLanguageCode(), QStringLiteral("eng"));
 }
 
 void TestSetting::colorSpaceOfNewCharts()
