@@ -234,6 +234,10 @@ void TestPrinterUpload::upload()
         QVERIFY(peer.requests.size() >= 1 && peer.requests.size() <= -requests);
     else
         QCOMPARE(peer.requests.size(), requests);
+    // One request is one connection: nothing was begun again, not even a
+    // request that never got its file.
+    if (requests == 1)
+        QCOMPARE(peer.connections, 1);
     // Never sent unasked: the first request carries no credentials.
     if (!peer.requests.isEmpty())
         QVERIFY(peer.requests.first().Header("Authorization").isEmpty());
