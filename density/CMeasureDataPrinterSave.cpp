@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "MessageTables.h"
 #include "TextChecks.h"
 
 namespace {
@@ -32,6 +33,51 @@ QString CanonicalAddress(const QString& ipAddress)
         group = QString::number(group.toInt());
     }
     return groups.join(QLatin1Char('.'));
+}
+
+// The file as the request body reads it.  The HTTP client reads it again
+// only to send the request once more: after a challenge the uploader has
+// answered that is the upload itself, but after a connection the printer
+// closed (or an answer it could not read) it would post the file a second
+// time.  Such a rewind is refused, so the client reports the failure
+// instead.  A rewind before anything was read sends nothing twice.
+class UploadFile : public QFile
+{
+public:
+    using QFile::QFile;
+
+    void AllowResend() { m_resendAllowed = true; }
+
+    bool reset() override
+    {
+        if (m_read) {
+            if (!m_resendAllowed) {
+                return false;
+            }
+            m_resendAllowed = false;
+            m_read = false;
+        }
+        return QFile::reset();
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        m_read = true;
+        return QFile::readData(data, maxSize);
+    }
+
+private:
+    bool m_resendAllowed = false;
+    bool m_read = false;
+};
+
+// Reply codes of an answer that cannot be read as a printer's page: the
+// connection closed before a whole answer came, or the bytes were no HTTP.
+bool IsUnreadableAnswer(int replyCode)
+{
+    return replyCode == QNetworkReply::RemoteHostClosedError || replyCode == QNetworkReply::ContentReSendError
+        || replyCode == QNetworkReply::ProtocolFailure;
 }
 
 } // namespace
@@ -98,7 +144,7 @@ bool CMeasureDataPrinterSave::Start(const QString& ipAddress, const QString& por
     if (url.isEmpty() || fileName.isEmpty() || !IsHeaderSafe(nameBytes)) {
         return false;
     }
-    auto* file = new QFile(filePath);
+    auto* file = new UploadFile(filePath);
     if (!file->open(QIODevice::ReadOnly)) {
         delete file;
         return false;
@@ -149,6 +195,10 @@ void CMeasureDataPrinterSave::onAuthenticationRequired(QNetworkReply* reply, QAu
         return;
     }
     ++m_authenticationCount;
+    if (auto* file = static_cast<UploadFile*>(m_file)) {
+        // The answered challenge sends the request again, file and all.
+        file->AllowResend();
+    }
     authenticator->setUser(QString::fromLatin1(USER_NAME));
     authenticator->setPassword(m_password);
 }
@@ -228,13 +278,19 @@ void CMeasureDataPrinterSave::onFinished()
     } else if (m_abort == Abort::TooLarge) {
         replyCode = QNetworkReply::ProtocolFailure;
         message = tr("The printer's answer is too long.");
+    } else if ((replyCode == QNetworkReply::NoError || replyCode == QNetworkReply::ContentReSendError) && status >= 300
+               && status < 400) {
+        // A redirect is never followed: the printer's own page must answer.
+        // (For 307 and 308 the HTTP client asks to post the file again
+        // first; the refusal ends the reply.)
+        replyCode = QNetworkReply::NoError;
+        response = RESPONSE_ACCESS;
+        message = tr("Access Error");
+    } else if (IsUnreadableAnswer(replyCode)) {
+        message = GetErrorData(17).message + tr("The printer's answer could not be read.");
     } else if (replyCode == QNetworkReply::AuthenticationRequiredError) {
         response = RESPONSE_AUTHENTICATION;
         message = tr("Authenticator Error");
-    } else if (replyCode == QNetworkReply::NoError && status >= 300 && status < 400) {
-        // A redirect is never followed: the printer's own page must answer.
-        response = RESPONSE_ACCESS;
-        message = tr("Access Error");
     } else if (replyCode == QNetworkReply::NoError) {
         response = EvaluatePage(m_body);
         switch (response) {

@@ -9,7 +9,9 @@
 // authenticator answers Digest whenever the printer offers it and Basic only
 // when nothing else is offered (the password then travels in clear).  No
 // redirect is followed.  A transfer time-out, an overall deadline and a
-// bounded reply make a hanging, endless or garbage-sending peer fail.
+// bounded reply make a hanging, endless or garbage-sending peer fail.  The
+// file is posted once: a closed connection or an answer that is no HTTP is
+// reported (message 17 and the reason), never answered by posting again.
 
 #include <QByteArray>
 #include <QNetworkAccessManager>

@@ -7,6 +7,7 @@
 #include "MeasurementDataTree.h"
 #include "ui_AdjustDensity.h"
 
+#include <QFontMetrics>
 #include <QMenu>
 #include <QSlider>
 
@@ -77,6 +78,12 @@ void CVCAdjustDensity::SetComponentsMeasurement()
 {
     for (QLabel* label : { ui->labelMeasuredPatchCount, ui->labelMeasuredPointPatchCount }) {
         connect(this, &CVCAdjustDensity::setMeasuredPatchCount, label, &QLabel::setText);
+        // A sheet holds up to 5000 patches: the count keeps room for whole
+        // numbers of five digits on both sides, whatever the font.
+        const QFontMetrics metrics = label->fontMetrics();
+        const int needed = metrics.horizontalAdvance(QStringLiteral("00000 / 00000")) + metrics.averageCharWidth()
+            + 2 * label->margin();
+        label->setFixedWidth(qMax(label->minimumWidth(), needed));
     }
     for (QProgressBar* bar : { ui->progressMeasurement, ui->progressMeasurementPoint }) {
         connect(this, &CVCAdjustDensity::setProgressMeasurement, bar, &QProgressBar::setValue);

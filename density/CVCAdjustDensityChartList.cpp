@@ -400,7 +400,15 @@ void CVCAdjustDensity::UpdateDensityMeasureFinished(ChartDesigMeasureData* recor
             }
         }
         ResizeColumnToContents(ui->treeChartList);
-        if (ui->treeChartList->currentItem() != child) {
+        if (m_measuring || !m_model->IsFirstPage()) {
+            // A sheet appended by a VR-8 run that goes on.  Making the item
+            // current would load the stored measurement (the sheets saved so
+            // far) over the run's own in the model, and the run would lose
+            // its next sheet.  The item is only selected; the run's end makes
+            // it current (MeasurementFinished).
+            ui->treeChartList->clearSelection();
+            child->setSelected(true);
+        } else if (ui->treeChartList->currentItem() != child) {
             ui->treeChartList->setCurrentItem(child);
         }
         return;

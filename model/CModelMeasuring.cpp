@@ -394,7 +394,11 @@ FuncRetCode CModel::SaveRecogMeasureData()
 
 FuncRetCode CModel::AutoCancelJob()
 {
-    if (!GetSetting().DeleteJob) {
+    // In the density-balance window a finished run always ends its chart's
+    // job (the chart is unticked); the setting is the main window's.
+    const int status = m_appStatus.load();
+    const bool densityWindow = status == APP_STATUS_DENSITY_CHART || status == APP_STATUS_DENSITY;
+    if (!GetSetting().DeleteJob && !densityWindow) {
         return 0;
     }
     int chartID = 0;

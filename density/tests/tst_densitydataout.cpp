@@ -105,13 +105,16 @@ void TestDensityDataOut::RegisterPrinters(int count, const QString& port, int lo
 
 void TestDensityDataOut::automaticUpload_data()
 {
-    QTest::addColumn<int>("answer");      // 0 success page, 1 "too large" page, 2 nothing
+    QTest::addColumn<int>("answer");      // 0 success page, 1 "too large" page, 2 nothing, 3 no HTTP
     QTest::addColumn<int>("completion");  // the VR-8's measurement had ended (1) or not (0)
     QTest::addColumn<QString>("warning"); // empty: success
     QTest::newRow("success, measurement still running") << 0 << 0 << QString();
     QTest::newRow("success, measurement ended") << 0 << 1 << QString();
     QTest::newRow("printer refuses the data") << 1 << 0 << "Data size is too large.";
     QTest::newRow("printer hangs") << 2 << 0 << "The printer did not answer in time.";
+    QTest::newRow("answer is no HTTP") << 3 << 0
+                                       << "Failed to save measurement data to printer. "
+                                          "The printer's answer could not be read.";
 }
 
 void TestDensityDataOut::automaticUpload()
@@ -123,6 +126,8 @@ void TestDensityDataOut::automaticUpload()
     peer.handler = [&](const PeerRequest&, int) {
         if (answer == 2)
             return PeerAnswer::Nothing();
+        if (answer == 3)
+            return PeerAnswer::Raw("Connection closed\r\n");
         return PeerAnswer::Page(200, answer == 0 ? SUCCESS : QByteArray("Data size is too large."));
     };
     RegisterPrinters(1, peer.PortText(), 1);

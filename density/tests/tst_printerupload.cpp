@@ -25,6 +25,9 @@ enum Scenario {
     BothThenPage,      // 401 offering Basic and Digest, then the page
     ChallengeForever,  // 401 Basic on every request
     Garbage,           // bytes that are no HTTP answer
+    Closed,            // the connection closed without a byte
+    HalfHeader,        // the connection closed within the answer's header
+    HalfPage,          // the connection closed before the page's announced end
     Hang,              // never answers
     Endless,           // a page that never ends
     ServerError,       // 500
@@ -51,6 +54,7 @@ private slots:
     void upload();
     void requestIsExact_data();
     void requestIsExact();
+    void redirectIsNotFollowed_data();
     void redirectIsNotFollowed();
     void missingFileStartsNothing();
 
@@ -136,7 +140,14 @@ void TestPrinterUpload::upload_data()
                                         << 9 << "Authenticator Error" << 2; // Qt never resends a refused password
     QTest::newRow("server error") << int(ServerError) << QByteArray("oops") << int(QNetworkReply::InternalServerError) << 0
                                   << QString() << 1;
-    QTest::newRow("garbage") << int(Garbage) << QByteArray() << -1 << 0 << QString() << -4; // Qt retries a closed connection // any transport error
+    // An answer that cannot be read: reported in the program's own words,
+    // the file posted once (Qt would post it again on its own).
+    const QString unreadable = QStringLiteral("Failed to save measurement data to printer. "
+                                              "The printer's answer could not be read.");
+    QTest::newRow("garbage") << int(Garbage) << QByteArray() << -1 << 0 << unreadable << 1;
+    QTest::newRow("closed without answer") << int(Closed) << QByteArray() << -1 << 0 << unreadable << 1;
+    QTest::newRow("closed within the header") << int(HalfHeader) << QByteArray() << -1 << 0 << unreadable << 1;
+    QTest::newRow("closed within the page") << int(HalfPage) << QByteArray() << -1 << 0 << unreadable << 1;
     QTest::newRow("hang") << int(Hang) << QByteArray() << int(QNetworkReply::TimeoutError) << 0
                           << "The printer did not answer in time." << 1;
     QTest::newRow("endless") << int(Endless) << QByteArray() << int(QNetworkReply::ProtocolFailure) << 0
@@ -183,6 +194,12 @@ void TestPrinterUpload::upload()
             return PeerAnswer::Page(401, "no", BasicChallenge());
         case Garbage:
             return PeerAnswer::Raw("\x01\x02 no http here\r\n\r\n");
+        case Closed:
+            return PeerAnswer::Raw(QByteArray());
+        case HalfHeader:
+            return PeerAnswer::Raw("HTTP/1.1 200 OK\r\nContent-Ty");
+        case HalfPage:
+            return PeerAnswer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 400\r\n\r\n" + SUCCESS);
         case Hang:
             return PeerAnswer::Nothing();
         case Endless:
@@ -217,6 +234,10 @@ void TestPrinterUpload::upload()
         QVERIFY(peer.requests.size() >= 1 && peer.requests.size() <= -requests);
     else
         QCOMPARE(peer.requests.size(), requests);
+    // One request is one connection: nothing was begun again, not even a
+    // request that never got its file.
+    if (requests == 1)
+        QCOMPARE(peer.connections, 1);
     // Never sent unasked: the first request carries no credentials.
     if (!peer.requests.isEmpty())
         QVERIFY(peer.requests.first().Header("Authorization").isEmpty());
@@ -272,14 +293,24 @@ void TestPrinterUpload::requestIsExact()
     QCOMPARE(request.body, expected);
 }
 
+void TestPrinterUpload::redirectIsNotFollowed_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("302") << 302;
+    // For these two the HTTP client would post the file again.
+    QTest::newRow("307") << 307;
+    QTest::newRow("308") << 308;
+}
+
 void TestPrinterUpload::redirectIsNotFollowed()
 {
+    QFETCH(int, status);
     PrinterPeer elsewhere;
     elsewhere.handler = [](const PeerRequest&, int) { return PeerAnswer::Page(200, SUCCESS); };
     PrinterPeer peer;
     const QByteArray location = "Location: http://127.0.0.1:" + elsewhere.PortText().toLatin1() + "/steal\r\n";
     peer.handler = [&](const PeerRequest&, int index) {
-        return index == 0 ? PeerAnswer::Page(307, "moved", location) : PeerAnswer::Page(200, SUCCESS);
+        return index == 0 ? PeerAnswer::Page(status, "moved", location) : PeerAnswer::Page(200, SUCCESS);
     };
     const QString path = WriteFile(QStringLiteral("R.txt"), "data\n");
     CMeasureDataPrinterSave uploader;
@@ -288,6 +319,7 @@ void TestPrinterUpload::redirectIsNotFollowed()
     QVERIFY(finished.wait(10000));
     QCOMPARE(finished.first().at(0).toInt(), 0);
     QCOMPARE(finished.first().at(1).toInt(), 5);
+    QCOMPARE(finished.first().at(2).toString(), QStringLiteral("Access Error"));
     QTest::qWait(200);
     QCOMPARE(elsewhere.connections, 0);
     QCOMPARE(peer.requests.size(), 1);
