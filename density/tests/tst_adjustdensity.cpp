@@ -30,6 +30,7 @@
 #include "CModel.h"
 #include "CVCAdjustDensity.h"
 #include "CVCMainWindow.h"
+#include "COutputImage.h"
 #include "CVCSelectAdjustDensity.h"
 #include "MeasurementSettingsTree.h"
 #include "MessageTables.h"
@@ -37,6 +38,7 @@
 #include "Paths.h"
 #include "PrinterPeer.h"
 #include "SpectralBlock.h"
+#include "TiffTestChart.h"
 #include "VR8SDKSimulator.h"
 #include "Vocabulary.h"
 #include "ui_AdjustDensity.h"
@@ -163,6 +165,7 @@ private slots:
     void addChartImportsAFile_data();
     void addChartImportsAFile();
     void chartSaveWritesChartXml();
+    void chartTiffPagesAreWritten();
 
 private:
     // Opens the density window from the main window with a choice.
@@ -170,10 +173,17 @@ private:
     CVCAdjustDensity* Window() const { return m_window->GetAdjustDensity(); }
     Ui_AdjustDensity* Form() const { return Window()->Form(); }
     QTreeWidgetItem* ChartItem(const QString& name) const;
+    // The chart menu's entry with `text` (the menu of a chart item).
+    QAction* ChartMenuAction(const QString& text) const;
+    // Saves the pages of the chart item `name` through its menu's "Save Tiff
+    // image data" as `path` (NAME.tiff: pages NAME_001.tiff ...); the name the
+    // dialog proposed.
+    QString SaveTiffPages(const QString& name, const QString& path);
 };
 
 void TestAdjustDensity::initTestCase()
 {
+    COutputImage::InitializeImageMagick("tst_adjustdensity");
     InitApplication();
 }
 
@@ -219,6 +229,48 @@ QTreeWidgetItem* TestAdjustDensity::ChartItem(const QString& name) const
         }
     }
     return nullptr;
+}
+
+QAction* TestAdjustDensity::ChartMenuAction(const QString& text) const
+{
+    for (QMenu* menu : Window()->findChildren<QMenu*>()) {
+        const QList<QAction*> actions = menu->actions();
+        if (actions.isEmpty() || actions.first()->text() != QStringLiteral("Save")
+            || actions.last()->text() != QStringLiteral("Delete")) {
+            continue;
+        }
+        for (QAction* action : actions) {
+            if (action->text() == text) {
+                return action;
+            }
+        }
+    }
+    return nullptr;
+}
+
+QString TestAdjustDensity::SaveTiffPages(const QString& name, const QString& path)
+{
+    QTreeWidgetItem* chart = ChartItem(name);
+    if (!chart) {
+        return QString();
+    }
+    Form()->treeChartList->setCurrentItem(chart);
+    QString proposed;
+    m_watcher->onDialog = [&](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        if (!files) {
+            dialog->reject();
+            return;
+        }
+        proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
+        AcceptFileDialog(files, path);
+    };
+    QAction* action = ChartMenuAction(QStringLiteral("Save Tiff image data"));
+    if (action && action->isEnabled()) {
+        action->trigger();
+    }
+    m_watcher->onDialog = nullptr;
+    return proposed;
 }
 
 void TestAdjustDensity::choiceListsTheTemplatesInstruments_data()
@@ -603,18 +655,10 @@ void TestAdjustDensity::chartSaveWritesChartXml()
         files->selectFile(path);
         static_cast<QDialog*>(files)->accept();
     };
-    QMenu* menu = nullptr;
-    for (QMenu* candidate : Window()->findChildren<QMenu*>()) {
-        const QList<QAction*> actions = candidate->actions();
-        if (actions.size() >= 2 && actions.at(0)->text() == QStringLiteral("Save")
-            && actions.at(1)->text() == QStringLiteral("Delete")) {
-            menu = candidate;
-            break;
-        }
-    }
-    QVERIFY(menu);
-    QVERIFY(menu->actions().at(0)->isEnabled());
-    menu->actions().at(0)->trigger();
+    QAction* save = ChartMenuAction(QStringLiteral("Save"));
+    QVERIFY(save);
+    QVERIFY(save->isEnabled());
+    save->trigger();
     m_watcher->onDialog = nullptr;
 
     QCOMPARE(proposed, QStringLiteral("Type1_A4.xml"));
@@ -632,4 +676,44 @@ void TestAdjustDensity::chartSaveWritesChartXml()
     FreeChart(read);
     FreeChart(stored);
     QCOMPARE(m_model->GetSavePath(), QFileInfo(path).absolutePath());
+}
+
+// The chart menu's "Save Tiff image data" writes a density chart's pages for
+// printing: one page per sheet, of the chart's page size at 300 dpi, with
+// the chart's patches in their places.
+void TestAdjustDensity::chartTiffPagesAreWritten()
+{
+    QVERIFY(Open(0, 0));
+    QTemporaryDir folder;
+    QCOMPARE(SaveTiffPages(QStringLiteral("Type1_A4"), folder.filePath(QStringLiteral("density.tiff"))),
+             QStringLiteral("Type1_A4.tiff"));
+    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join('|')));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({ "density_001.tiff" }));
+    const TiffPage page = ReadTiffPage(folder.filePath(QStringLiteral("density_001.tiff")));
+    QVERIFY(page.Read);
+    // A4 at 300 dpi, CMYK.
+    QCOMPARE(int(page.Width), 2480);
+    QCOMPARE(int(page.Height), 3507);
+    QCOMPARE(int(page.Samples), 4);
+    QCOMPARE(page.XResolution, 300.0f);
+    tChartDefinitionDataSheets stored;
+    QCOMPARE(m_model->ReadDensityChart(stored, ChartItem(QStringLiteral("Type1_A4"))->data(0, Qt::UserRole).toInt()),
+             0);
+    const tChartDefinitionData& sheet = stored.Sheets[0];
+    QCOMPARE(stored.Barcode, 0);
+    // Every patch at the middle of its place has its tints; the corner is paper.
+    for (unsigned p = 0; p < sheet.PatchCount; ++p) {
+        const auto& patch = sheet.PatchColors[p];
+        const auto& area = sheet.AreaCoordinate[patch.Area];
+        const int x = int((area.LeftTopX + patch.Column * area.PatchWidthGap + area.PatchWidth / 2) * 300 / 2540);
+        const int y = int((area.LeftTopY + patch.Row * area.PatchHeightGap + area.PatchHeight / 2) * 300 / 2540);
+        const std::vector<unsigned> at = page.At(x, y);
+        const double full = page.Bits == 16 ? 65535.0 : 255.0;
+        for (int k = 0; k < 4; ++k) {
+            QCOMPARE(at[size_t(k)], unsigned(double(patch.ColorValue[k]) / 100.0 * full));
+        }
+    }
+    QCOMPARE(page.At(5, 5), std::vector<unsigned>({ 0, 0, 0, 0 }));
+    FreeChart(stored);
+    QCOMPARE(m_model->GetSavePath(), QFileInfo(folder.path()).absoluteFilePath());
 }
