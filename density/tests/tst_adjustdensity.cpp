@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "CLanguage.h"
@@ -166,6 +167,8 @@ private slots:
     void addChartImportsAFile();
     void chartSaveWritesChartXml();
     void chartTiffPagesAreWritten();
+    void qrPageDuringARunEndsInAMessage_data();
+    void qrPageDuringARunEndsInAMessage();
 
 private:
     // Opens the density window from the main window with a choice.
@@ -179,6 +182,10 @@ private:
     // image data" as `path` (NAME.tiff: pages NAME_001.tiff ...); the name the
     // dialog proposed.
     QString SaveTiffPages(const QString& name, const QString& path);
+    // Lays a page file into the simulated VR-8's tray.
+    bool DropInTray(const QString& page, const QString& name);
+
+    std::unique_ptr<QTemporaryDir> m_tray;
 };
 
 void TestAdjustDensity::initTestCase()
@@ -190,6 +197,9 @@ void TestAdjustDensity::initTestCase()
 void TestAdjustDensity::init()
 {
     VXSim_Reset();
+    // Pages laid into this folder are fed to the simulated VR-8.
+    m_tray = std::make_unique<QTemporaryDir>();
+    qputenv("MERVIK_VR8_TRAY", QFile::encodeName(m_tray->path()));
     MainWindowOptions options;
     // The simulated VR-8 is the stored instrument: the window connects it at start-up.
     options.prepare = [](CModel& model) {
@@ -210,6 +220,13 @@ void TestAdjustDensity::cleanup()
         Window()->close();
     }
     Stop();
+}
+
+bool TestAdjustDensity::DropInTray(const QString& page, const QString& name)
+{
+    // Copied under a hidden name first: the tray takes a page once it is whole.
+    const QString hidden = QDir(m_tray->path()).filePath(QLatin1Char('.') + name);
+    return QFile::copy(page, hidden) && QFile::rename(hidden, QDir(m_tray->path()).filePath(name));
 }
 
 bool TestAdjustDensity::Open(int templateRow, int instrumentNo)
@@ -716,4 +733,46 @@ void TestAdjustDensity::chartTiffPagesAreWritten()
     QCOMPARE(page.At(5, 5), std::vector<unsigned>({ 0, 0, 0, 0 }));
     FreeChart(stored);
     QCOMPARE(m_model->GetSavePath(), QFileInfo(folder.path()).absoluteFilePath());
+}
+
+void TestAdjustDensity::qrPageDuringARunEndsInAMessage_data()
+{
+    QTest::addColumn<bool>("ticked");
+    QTest::newRow("no chart ticked") << false;
+    QTest::newRow("a chart ticked") << true;
+}
+
+// A page with a QR code of another kind than a printer's (here a chart of the
+// main window's, with its own code) fed while the density window measures is
+// measured or answered with a message; it is never dropped without a word.
+void TestAdjustDensity::qrPageDuringARunEndsInAMessage()
+{
+    QFETCH(bool, ticked);
+    QVERIFY(Open(0, 0));
+    if (ticked) {
+        QTreeWidgetItem* chart = ChartItem(QStringLiteral("Type1_A4"));
+        QVERIFY(chart);
+        chart->setCheckState(0, Qt::Checked);
+        QVERIFY(m_model->GetSelectDensityChart().JobID != 0);
+    }
+    QTemporaryDir folder;
+    tChartDefinitionDataSheets qrChart = MakeTiffChart(21000, 29700, 2, 2, 3, 1, 1);
+    QCOMPARE(m_model->OutputFileChartDataTiff(folder.filePath(QStringLiteral("qr.tiff")), qrChart), 0);
+    FreeChart(qrChart);
+    const int before = m_model->GetDensityMeasure().size();
+    QList<int> statuses;
+    connect(m_model, &CModel::UpdateVR8StatusDensity, this, [&](int s) { statuses << s; });
+    QVERIFY(DropInTray(folder.filePath(QStringLiteral("qr_001.tiff")), QStringLiteral("qr.tiff")));
+    QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(CModel::VR8_STATUS_PRESCANNING), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->boxes.isEmpty() || m_model->GetDensityMeasure().size() > before, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!Window()->IsMeasuring(), 20000);
+    if (ticked) {
+        // Measured as a sheet of the ticked chart.
+        QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join('|')));
+        QCOMPARE(m_model->GetDensityMeasure().size(), before + 1);
+    } else {
+        // Nothing to measure it against: the window says so.
+        QCOMPARE(m_watcher->boxes.size(), 1);
+        QCOMPARE(m_model->GetDensityMeasure().size(), before);
+    }
 }
