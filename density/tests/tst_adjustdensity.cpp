@@ -169,6 +169,8 @@ private slots:
     void chartTiffPagesAreWritten();
     void qrPageDuringARunEndsInAMessage_data();
     void qrPageDuringARunEndsInAMessage();
+    void savedPagesAreMeasuredFromTheTray_data();
+    void savedPagesAreMeasuredFromTheTray();
 
 private:
     // Opens the density window from the main window with a choice.
@@ -775,4 +777,82 @@ void TestAdjustDensity::qrPageDuringARunEndsInAMessage()
         QCOMPARE(m_watcher->boxes.size(), 1);
         QCOMPARE(m_model->GetDensityMeasure().size(), before);
     }
+}
+
+void TestAdjustDensity::savedPagesAreMeasuredFromTheTray_data()
+{
+    QTest::addColumn<int>("templateRow");
+    QTest::addColumn<QString>("chartName");
+    QTest::newRow("Type1_A4, 10 x 16") << 0 << QStringLiteral("Type1_A4");
+    QTest::newRow("Type3_A4, 12 x 20") << 2 << QStringLiteral("Type3_A4");
+    QTest::newRow("Type4_A4, two sheets") << 3 << QStringLiteral("Type4_A4");
+}
+
+// The pre-installed density charts lay their patches edge to edge.  Their
+// pages as "Save Tiff image data" writes them, fed to the tray with the
+// chart ticked, are measured: every patch at its place on the page.
+void TestAdjustDensity::savedPagesAreMeasuredFromTheTray()
+{
+    QFETCH(int, templateRow);
+    QFETCH(QString, chartName);
+    QVERIFY(Open(templateRow, 0));
+    QTemporaryDir folder;
+    QVERIFY(!SaveTiffPages(chartName, folder.filePath(QStringLiteral("page.tiff"))).isEmpty());
+    QTreeWidgetItem* chart = ChartItem(chartName);
+    QVERIFY(chart);
+    const int chartID = chart->data(0, Qt::UserRole).toInt();
+    tChartDefinitionDataSheets stored;
+    QCOMPARE(m_model->ReadDensityChart(stored, chartID), 0);
+    chart->setCheckState(0, Qt::Checked);
+    QVERIFY(m_model->GetSelectDensityChart().JobID != 0);
+    const int before = m_model->GetDensityMeasure().size();
+    for (unsigned s = 0; s < stored.SheetCount; ++s) {
+        const QString page = QStringLiteral("page_%1.tiff").arg(s + 1, 3, 10, QLatin1Char('0'));
+        QVERIFY2(DropInTray(folder.filePath(page), page),
+                 qPrintable(QDir(folder.path()).entryList(QDir::Files).join('|') + m_watcher->boxes.join('|')));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->boxes.isEmpty() || m_model->GetDensityMeasure().size() > before, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!Window()->IsMeasuring(), 20000);
+    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join('|')));
+    QCOMPARE(m_model->GetDensityMeasure().size(), before + 1);
+    const tChartDesigMeasureData record = m_model->GetDensityMeasure().last();
+    QCOMPARE(record.MeasuredCount, int(stored.ChartPatchCount));
+
+    tMeasurementDataSheets measure;
+    QCOMPARE(m_model->ReadDensityMeasure(measure, record.FileID, chartID), 0);
+    QCOMPARE(measure.SheetCount, stored.SheetCount);
+    for (unsigned s = 0; s < stored.SheetCount; ++s) {
+        const tChartDefinitionData& sheet = stored.Sheets[s];
+        const tMeasurementData& measured = measure.Sheets[s];
+        QCOMPARE(measured.MeasuredCount, int(sheet.PatchCount));
+        float paper = -1.0f, black = 1e9f;
+        for (int p = 0; p < measured.PatchCount; ++p) {
+            const auto& point = measured.MeasureData[p];
+            const auto& area = sheet.AreaCoordinate[point.Area];
+            // Each point lies inside the chart's patch of its area, row and column.
+            const int left = area.LeftTopX + point.Column * area.PatchWidthGap;
+            const int top = area.LeftTopY + point.Row * area.PatchHeightGap;
+            QVERIFY2(point.PositionX > left && point.PositionX < left + area.PatchWidth
+                         && point.PositionY > top && point.PositionY < top + area.PatchHeight,
+                     qPrintable(QStringLiteral("patch %1 (%2, %3) at %4, %5")
+                                    .arg(p).arg(point.Row).arg(point.Column).arg(point.PositionX).arg(point.PositionY)));
+            for (unsigned c = 0; c < sheet.PatchCount; ++c) {
+                const auto& patch = sheet.PatchColors[c];
+                if (patch.Row != point.Row || patch.Column != point.Column || patch.Area != point.Area) {
+                    continue;
+                }
+                const float* v = patch.ColorValue;
+                const float brightness = point.ColorValue[0] + point.ColorValue[1] + point.ColorValue[2];
+                if (v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f && v[3] == 0.0f) {
+                    paper = brightness;
+                } else if (v[3] == 100.0f) {
+                    black = brightness;
+                }
+            }
+        }
+        // The paper patch and the solid black were measured as what they are.
+        QVERIFY2(paper > 3.0f * black, qPrintable(QStringLiteral("%1 %2").arg(paper).arg(black)));
+    }
+    FreeMeasure(measure);
+    FreeChart(stored);
 }
