@@ -4,6 +4,8 @@
 // chart found by its printer QR code that is sent to the printer (a real
 // HTTP peer on 127.0.0.1) or saved through the save dialog, the lost
 // connection, and the settings dock for the VR-6.
+#include <Magick++.h>
+
 #include <QtTest>
 #include <QFileInfo>
 #include <QFile>
@@ -171,6 +173,8 @@ private slots:
     void qrPageDuringARunEndsInAMessage();
     void savedPagesAreMeasuredFromTheTray_data();
     void savedPagesAreMeasuredFromTheTray();
+    void printerCodeRoadThroughTheTray_data();
+    void printerCodeRoadThroughTheTray();
 
 private:
     // Opens the density window from the main window with a choice.
@@ -290,6 +294,29 @@ QString TestAdjustDensity::SaveTiffPages(const QString& name, const QString& pat
     }
     m_watcher->onDialog = nullptr;
     return proposed;
+}
+
+// Prints a printer's QR code (the simulated VR-8's text form of it) onto a
+// CMYK page, 120 mm from the left and 150 mm from the top, where the density
+// charts lay no patch.
+bool StampPrinterCode(const QString& page, const QByteArray& text)
+{
+    tVR8_BarcodeData code;
+    if (VR8Sim_ParseBarcodeText(text.constData(), &code) != 0) {
+        return false;
+    }
+    const QString symbolPath = page + QStringLiteral(".qr.png");
+    const int level = 1, pixelsPerModule = 7;
+    if (VR8_CreateBarcodeImage(QFile::encodeName(symbolPath).constData(), &code, &level, &pixelsPerModule) != 0) {
+        return false;
+    }
+    Magick::Image image(QFile::encodeName(page).toStdString());
+    Magick::Image symbol(QFile::encodeName(symbolPath).toStdString());
+    symbol.depth(image.depth());
+    symbol.colorSpace(Magick::CMYKColorspace);
+    image.composite(symbol, 12000 * 300 / 2540, 15000 * 300 / 2540, Magick::OverCompositeOp);
+    image.write(QFile::encodeName(page).toStdString());
+    return QFile::remove(symbolPath);
 }
 
 void TestAdjustDensity::choiceListsTheTemplatesInstruments_data()
@@ -855,4 +882,90 @@ void TestAdjustDensity::savedPagesAreMeasuredFromTheTray()
     }
     FreeMeasure(measure);
     FreeChart(stored);
+}
+
+void TestAdjustDensity::printerCodeRoadThroughTheTray_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("uploaded after the last sheet") << false;
+    QTest::newRow("a stopped run is never uploaded") << true;
+}
+
+// A density chart's page as a printer prints it, with the printer's QR code
+// naming the print job, fed to the tray without a tick: the chart is found
+// by the code, the print ID and the printer's address are kept in the
+// measurement, and the density-balance file is sent to that printer (a real
+// HTTP peer on 127.0.0.1) with one POST after the last sheet; a run stopped
+// on its way sends nothing.
+void TestAdjustDensity::printerCodeRoadThroughTheTray()
+{
+    QFETCH(bool, stop);
+    PrinterPeer peer;
+    peer.handler = [](const PeerRequest&, int) {
+        return PeerAnswer::Page(200, "SUCCESS. Data were written to the machine.");
+    };
+    tAdjustDensitySaveSetting save = m_model->GetAdjustDensitySaveSetting();
+    save.AutoSave = true;
+    save.SaveLocation = 1;
+    save.Printers[0] = { QStringLiteral("Press"), QStringLiteral("pw"), QStringLiteral("127.0.0.1"), peer.PortText() };
+    QCOMPARE(m_model->SetAdjustDensitySaveSetting(save), FuncRetCode(0));
+    QVERIFY(Open(0, 0));
+    QTemporaryDir folder;
+    QVERIFY(!SaveTiffPages(QStringLiteral("Type1_A4"), folder.filePath(QStringLiteral("page.tiff"))).isEmpty());
+    const QString page = folder.filePath(QStringLiteral("page_001.tiff"));
+    // Kind 1 and the print ID's first and tenth characters give the key 1TA: Type1_A4.
+    QVERIFY(StampPrinterCode(page, "VR-8:0111:T00000000A 127.0.0.1"));
+    Form()->treeChartList->setCurrentItem(nullptr);
+    QTreeWidgetItem* chart = ChartItem(QStringLiteral("Type1_A4"));
+    QVERIFY(chart);
+    QCOMPARE(chart->checkState(0), Qt::Unchecked);
+    const int before = m_model->GetDensityMeasure().size();
+    const QString sentPath = GetHomeDirectory() + QStringLiteral("/T00000000A_T1A4.txt");
+    QList<int> statuses;
+    connect(m_model, &CModel::UpdateVR8StatusDensity, this, [&](int s) { statuses << s; });
+    bool stopped = false;
+    if (stop) {
+        // Instrument > Cancel once the first patches are measured.
+        connect(Window(), &CVCAdjustDensity::setMeasuredPatchCount, this, [&](const QString& count) {
+            if (!stopped && count.startsWith(QStringLiteral("10 /"))) {
+                stopped = true;
+                QTimer::singleShot(0, Form()->actionVR8Cancel, &QAction::trigger);
+            }
+        });
+    }
+    QVERIFY(DropInTray(page, QStringLiteral("printed.tiff")));
+    if (stop) {
+        QTRY_VERIFY_WITH_TIMEOUT(stopped, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Window()->IsMeasuring() && !Form()->pushMeasurementCancel->isEnabled(), 20000);
+        // Nothing is written for the printer, and nothing is sent.
+        QTest::qWait(2000);
+        QCOMPARE(peer.requests.size(), 0);
+        QVERIFY(!QFile::exists(sentPath));
+        QVERIFY(Window()->DataOut()->GetUploadPath().isEmpty());
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_model->GetDensityMeasure().size() == before + 1, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(peer.requests.size(), 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(Window()->DataOut()->GetUploadPath().isEmpty() && !Window()->IsMeasuring(), 20000);
+    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join('|')));
+    // One POST of the density-balance file, and no other after it.
+    QTest::qWait(1000);
+    QCOMPARE(peer.requests.size(), 1);
+    const PeerRequest& request = peer.requests.first();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.target, QByteArray("/goform/ColorMeasuring_en.html"));
+    QVERIFY(request.body.contains("T00000000A_T1A4.txt"));
+    QVERIFY(request.body.contains("ORIGINATOR"));
+    QVERIFY(!QFile::exists(sentPath));
+    // Measured as the chart the code names, all of its patches; the print ID
+    // and the printer's address read back from the stored measurement.
+    const tChartDesigMeasureData record = m_model->GetDensityMeasure().last();
+    QCOMPARE(record.ChartFileID, chart->data(0, Qt::UserRole).toInt());
+    QCOMPARE(record.MeasuredCount, 160);
+    tMeasurementDataSheets measure;
+    QCOMPARE(m_model->ReadDensityMeasure(measure, record.FileID, record.ChartFileID), 0);
+    QCOMPARE(measure.MeasureName, QStringLiteral("T00000000A"));
+    QCOMPARE(measure.MeasureDate, QStringLiteral("127.0.0.1"));
+    QCOMPARE(measure.Sheets[0].MeasuredCount, 160);
+    FreeMeasure(measure);
 }
