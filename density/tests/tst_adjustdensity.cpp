@@ -4,8 +4,6 @@
 // chart found by its printer QR code that is sent to the printer (a real
 // HTTP peer on 127.0.0.1) or saved through the save dialog, the lost
 // connection, and the settings dock for the VR-6.
-#include <Magick++.h>
-
 #include <QtTest>
 #include <QFileInfo>
 #include <QFile>
@@ -21,6 +19,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QProcess>
 #include <QStatusBar>
 #include <QTreeWidget>
 
@@ -296,27 +295,15 @@ QString TestAdjustDensity::SaveTiffPages(const QString& name, const QString& pat
     return proposed;
 }
 
-// Prints a printer's QR code (the simulated VR-8's text form of it) onto a
-// CMYK page, 120 mm from the left and 150 mm from the top, where the density
-// charts lay no patch.
-bool StampPrinterCode(const QString& page, const QByteArray& text)
+// Prints a printer's QR code onto a page with the simulated VR-8's tool, as a
+// person makes a printer's page for the tray (platform/vr8sdk/README.md).
+bool StampPrinterCode(const QString& page, const QString& kind, const QString& printID, const QString& address,
+                      const QString& out)
 {
-    tVR8_BarcodeData code;
-    if (VR8Sim_ParseBarcodeText(text.constData(), &code) != 0) {
-        return false;
-    }
-    const QString symbolPath = page + QStringLiteral(".qr.png");
-    const int level = 1, pixelsPerModule = 7;
-    if (VR8_CreateBarcodeImage(QFile::encodeName(symbolPath).constData(), &code, &level, &pixelsPerModule) != 0) {
-        return false;
-    }
-    Magick::Image image(QFile::encodeName(page).toStdString());
-    Magick::Image symbol(QFile::encodeName(symbolPath).toStdString());
-    symbol.depth(image.depth());
-    symbol.colorSpace(Magick::CMYKColorspace);
-    image.composite(symbol, 12000 * 300 / 2540, 15000 * 300 / 2540, Magick::OverCompositeOp);
-    image.write(QFile::encodeName(page).toStdString());
-    return QFile::remove(symbolPath);
+    QProcess tool;
+    tool.start(QStringLiteral(MERVIK_VR8_PRINTERCODE), { page, kind, printID, address, out });
+    return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0
+        && QFile::exists(out);
 }
 
 void TestAdjustDensity::choiceListsTheTemplatesInstruments_data()
@@ -912,9 +899,10 @@ void TestAdjustDensity::printerCodeRoadThroughTheTray()
     QVERIFY(Open(0, 0));
     QTemporaryDir folder;
     QVERIFY(!SaveTiffPages(QStringLiteral("Type1_A4"), folder.filePath(QStringLiteral("page.tiff"))).isEmpty());
-    const QString page = folder.filePath(QStringLiteral("page_001.tiff"));
+    const QString page = folder.filePath(QStringLiteral("printed.tiff"));
     // Kind 1 and the print ID's first and tenth characters give the key 1TA: Type1_A4.
-    QVERIFY(StampPrinterCode(page, "VR-8:0111:T00000000A 127.0.0.1"));
+    QVERIFY(StampPrinterCode(folder.filePath(QStringLiteral("page_001.tiff")), QStringLiteral("1"),
+                             QStringLiteral("T00000000A"), QStringLiteral("127.0.0.1"), page));
     Form()->treeChartList->setCurrentItem(nullptr);
     QTreeWidgetItem* chart = ChartItem(QStringLiteral("Type1_A4"));
     QVERIFY(chart);
