@@ -297,8 +297,8 @@ QString TestAdjustDensity::SaveTiffPages(const QString& name, const QString& pat
 
 // Prints a printer's QR code onto a page with the simulated VR-8's tool, as a
 // person makes a printer's page for the tray (platform/vr8sdk/README.md).
-bool StampPrinterCode(const QString& page, const QString& kind, const QString& printID, const QString& address,
-                      const QString& out)
+static bool StampPrinterCode(const QString& page, const QString& kind, const QString& printID,
+                             const QString& address, const QString& out)
 {
     QProcess tool;
     tool.start(QStringLiteral(MERVIK_VR8_PRINTERCODE), { page, kind, printID, address, out });
@@ -754,41 +754,62 @@ void TestAdjustDensity::chartTiffPagesAreWritten()
 void TestAdjustDensity::qrPageDuringARunEndsInAMessage_data()
 {
     QTest::addColumn<bool>("ticked");
-    QTest::newRow("no chart ticked") << false;
-    QTest::newRow("a chart ticked") << true;
+    QTest::addColumn<QString>("printID"); // a printer's code with this print ID; empty: a chart's own code
+    QTest::addColumn<QString>("message"); // empty: measured as the ticked chart's sheet
+    const QString qrFailed = QStringLiteral(
+        "Failed to decode QR code normally. Measurement will be canceled. Please try again or try without QR code.");
+    QTest::newRow("own chart code, no chart ticked") << false << QString() << GetErrorData(24).message;
+    QTest::newRow("own chart code, a chart ticked") << true << QString() << QString();
+    // Kind 1 with Q and Z gives the key 1QZ, which names no chart, and no
+    // chart answers to its X and X either.
+    QTest::newRow("printer code naming no chart") << false << QStringLiteral("QXXXXXXXXZ") << qrFailed;
+    QTest::newRow("printer code naming no chart, a chart ticked") << true << QStringLiteral("QXXXXXXXXZ") << qrFailed;
 }
 
-// A page with a QR code of another kind than a printer's (here a chart of the
-// main window's, with its own code) fed while the density window measures is
-// measured or answered with a message; it is never dropped without a word.
+// A page with a QR code fed while the density window measures is measured or
+// answered with a message; it is never dropped without a word.  A code of
+// another kind than a printer's (here a chart of the main window's, with its
+// own code) names no density chart: the page is measured as the ticked
+// chart's.  A printer's code that names no usable chart gets the window's QR
+// message.
 void TestAdjustDensity::qrPageDuringARunEndsInAMessage()
 {
     QFETCH(bool, ticked);
+    QFETCH(QString, printID);
+    QFETCH(QString, message);
     QVERIFY(Open(0, 0));
+    QTemporaryDir folder;
+    const QString page = folder.filePath(QStringLiteral("qr.tiff"));
+    if (printID.isEmpty()) {
+        tChartDefinitionDataSheets qrChart = MakeTiffChart(21000, 29700, 2, 2, 3, 1, 1);
+        QCOMPARE(m_model->OutputFileChartDataTiff(page, qrChart), 0);
+        FreeChart(qrChart);
+        QVERIFY(QFile::rename(folder.filePath(QStringLiteral("qr_001.tiff")), page));
+    } else {
+        QVERIFY(!SaveTiffPages(QStringLiteral("Type1_A4"), folder.filePath(QStringLiteral("page.tiff"))).isEmpty());
+        QVERIFY(StampPrinterCode(folder.filePath(QStringLiteral("page_001.tiff")), QStringLiteral("1"), printID,
+                                 QStringLiteral("127.0.0.1"), page));
+    }
     if (ticked) {
         QTreeWidgetItem* chart = ChartItem(QStringLiteral("Type1_A4"));
         QVERIFY(chart);
         chart->setCheckState(0, Qt::Checked);
         QVERIFY(m_model->GetSelectDensityChart().JobID != 0);
+    } else {
+        Form()->treeChartList->setCurrentItem(nullptr);
     }
-    QTemporaryDir folder;
-    tChartDefinitionDataSheets qrChart = MakeTiffChart(21000, 29700, 2, 2, 3, 1, 1);
-    QCOMPARE(m_model->OutputFileChartDataTiff(folder.filePath(QStringLiteral("qr.tiff")), qrChart), 0);
-    FreeChart(qrChart);
     const int before = m_model->GetDensityMeasure().size();
     QList<int> statuses;
     connect(m_model, &CModel::UpdateVR8StatusDensity, this, [&](int s) { statuses << s; });
-    QVERIFY(DropInTray(folder.filePath(QStringLiteral("qr_001.tiff")), QStringLiteral("qr.tiff")));
+    QVERIFY(DropInTray(page, QStringLiteral("qr.tiff")));
     QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(CModel::VR8_STATUS_PRESCANNING), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->boxes.isEmpty() || m_model->GetDensityMeasure().size() > before, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(!Window()->IsMeasuring(), 20000);
-    if (ticked) {
-        // Measured as a sheet of the ticked chart.
+    if (message.isEmpty()) {
         QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join('|')));
         QCOMPARE(m_model->GetDensityMeasure().size(), before + 1);
     } else {
-        // Nothing to measure it against: the window says so.
-        QCOMPARE(m_watcher->boxes.size(), 1);
+        QCOMPARE(m_watcher->boxes, QStringList({ message }));
         QCOMPARE(m_model->GetDensityMeasure().size(), before);
     }
 }
