@@ -167,6 +167,7 @@ private slots:
     void addChartImportsAFile_data();
     void addChartImportsAFile();
     void chartSaveWritesChartXml();
+    void chartTiffPagesAreWritten_data();
     void chartTiffPagesAreWritten();
     void qrPageDuringARunEndsInAMessage_data();
     void qrPageDuringARunEndsInAMessage();
@@ -714,39 +715,57 @@ void TestAdjustDensity::chartSaveWritesChartXml()
 // The chart menu's "Save Tiff image data" writes a density chart's pages for
 // printing: one page per sheet, of the chart's page size at 300 dpi, with
 // the chart's patches in their places.
+void TestAdjustDensity::chartTiffPagesAreWritten_data()
+{
+    QTest::addColumn<QString>("chartName");
+    QTest::addColumn<int>("width");  // pixels at 300 dpi
+    QTest::addColumn<int>("height");
+    QTest::newRow("Type1_A4") << QStringLiteral("Type1_A4") << 2480 << 3507;
+    // 320 patches in 14 rows of 24: the last row is short, its rest paper.
+    QTest::newRow("Type1_A3, a short last row") << QStringLiteral("Type1_A3") << 3507 << 4960;
+}
+
 void TestAdjustDensity::chartTiffPagesAreWritten()
 {
+    QFETCH(QString, chartName);
+    QFETCH(int, width);
+    QFETCH(int, height);
     QVERIFY(Open(0, 0));
     QTemporaryDir folder;
-    QCOMPARE(SaveTiffPages(QStringLiteral("Type1_A4"), folder.filePath(QStringLiteral("density.tiff"))),
-             QStringLiteral("Type1_A4.tiff"));
+    QCOMPARE(SaveTiffPages(chartName, folder.filePath(QStringLiteral("density.tiff"))), chartName + ".tiff");
     QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join('|')));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({ "density_001.tiff" }));
     const TiffPage page = ReadTiffPage(folder.filePath(QStringLiteral("density_001.tiff")));
     QVERIFY(page.Read);
-    // A4 at 300 dpi, CMYK.
-    QCOMPARE(int(page.Width), 2480);
-    QCOMPARE(int(page.Height), 3507);
+    // The page size at 300 dpi, CMYK.
+    QCOMPARE(int(page.Width), width);
+    QCOMPARE(int(page.Height), height);
     QCOMPARE(int(page.Samples), 4);
     QCOMPARE(page.XResolution, 300.0f);
     tChartDefinitionDataSheets stored;
-    QCOMPARE(m_model->ReadDensityChart(stored, ChartItem(QStringLiteral("Type1_A4"))->data(0, Qt::UserRole).toInt()),
-             0);
+    QCOMPARE(m_model->ReadDensityChart(stored, ChartItem(chartName)->data(0, Qt::UserRole).toInt()), 0);
     const tChartDefinitionData& sheet = stored.Sheets[0];
     QCOMPARE(stored.Barcode, 0);
+    const auto& area = sheet.AreaCoordinate[0];
+    auto middle = [&](int row, int column) {
+        return page.At(int((area.LeftTopX + column * area.PatchWidthGap + area.PatchWidth / 2) * 300 / 2540),
+                       int((area.LeftTopY + row * area.PatchHeightGap + area.PatchHeight / 2) * 300 / 2540));
+    };
     // Every patch at the middle of its place has its tints; the corner is paper.
+    const double full = page.Bits == 16 ? 65535.0 : 255.0;
     for (unsigned p = 0; p < sheet.PatchCount; ++p) {
         const auto& patch = sheet.PatchColors[p];
-        const auto& area = sheet.AreaCoordinate[patch.Area];
-        const int x = int((area.LeftTopX + patch.Column * area.PatchWidthGap + area.PatchWidth / 2) * 300 / 2540);
-        const int y = int((area.LeftTopY + patch.Row * area.PatchHeightGap + area.PatchHeight / 2) * 300 / 2540);
-        const std::vector<unsigned> at = page.At(x, y);
-        const double full = page.Bits == 16 ? 65535.0 : 255.0;
+        const std::vector<unsigned> at = middle(patch.Row, patch.Column);
         for (int k = 0; k < 4; ++k) {
             QCOMPARE(at[size_t(k)], unsigned(double(patch.ColorValue[k]) / 100.0 * full));
         }
     }
-    QCOMPARE(page.At(5, 5), std::vector<unsigned>({ 0, 0, 0, 0 }));
+    const std::vector<unsigned> paper({ 0, 0, 0, 0 });
+    QCOMPARE(page.At(5, 5), paper);
+    const int cells = sheet.AreaLayout[0].RowCount * sheet.AreaLayout[0].ColumnCount;
+    for (int cell = int(sheet.PatchCount); cell < cells; ++cell) {
+        QCOMPARE(middle(cell / sheet.AreaLayout[0].ColumnCount, cell % sheet.AreaLayout[0].ColumnCount), paper);
+    }
     FreeChart(stored);
     QCOMPARE(m_model->GetSavePath(), QFileInfo(folder.path()).absoluteFilePath());
 }
