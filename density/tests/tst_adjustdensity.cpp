@@ -839,6 +839,7 @@ void TestAdjustDensity::savedPagesAreMeasuredFromTheTray_data()
     QTest::addColumn<QString>("chartName");
     QTest::newRow("Type1_A4, 10 x 16") << 0 << QStringLiteral("Type1_A4");
     QTest::newRow("Type3_A4, 12 x 20") << 2 << QStringLiteral("Type3_A4");
+    QTest::newRow("Type1_A3, 14 x 24 with a short last row") << 0 << QStringLiteral("Type1_A3");
     QTest::newRow("Type4_A4, two sheets") << 3 << QStringLiteral("Type4_A4");
 }
 

@@ -478,7 +478,15 @@ int SelectGrids(std::vector<tVR8FoundGrid> grids, const tVR8_ChartCoordinate* re
         }
         if (best >= 0) {
             Extend(grids[size_t(best)], rows, columns, width, height);
-            chosen.push_back(grids[size_t(best)]);
+            const tVR8FoundGrid& grid = grids[size_t(best)];
+            // A grid of exactly that size whose last row ends early (no patch in its last cells, while the
+            // row has one) is an area with a short last row: its patches end with the last one printed.
+            int trailing = 0;
+            while (exact && trailing < grid.Columns && grid.Cells[grid.Cells.size() - 1 - size_t(trailing)] < 0)
+                ++trailing;
+            patchesOf.push_back(exact && trailing > 0 && trailing < grid.Columns ? grid.Rows * grid.Columns - trailing
+                                                                                   : -1);
+            chosen.push_back(grid);
         }
     } else if (reference && reference->AreaCount > 0) {
         // Each area of the reference takes the grid of its size nearest to its place (the first one in
