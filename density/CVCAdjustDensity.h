@@ -134,6 +134,8 @@ private slots:
     void pushAddChartClicked();
     // Writes the selected density chart as the program's own chart XML.
     void actionSaveFileAdjustDensityTriggered();
+    // Writes the selected density chart's pages as TIFF images for printing.
+    void actionSaveImageAdjustDensityTriggered();
 
     // Data out.
     void actionMeasureDataSaveMenuTriggered();

@@ -2,6 +2,7 @@
 
 #include "CVCAdjustDensity.h"
 
+#include "CChartTiffSave.h"
 #include "Paths.h"
 #include "TextChecks.h"
 #include "WindowHelpers.h"
@@ -39,6 +40,8 @@ void CVCAdjustDensity::SetComponentsDataListAdjustDensity()
 
     connect(m_chartMenu->addAction(tr("Save")), &QAction::triggered, this,
             &CVCAdjustDensity::actionSaveFileAdjustDensityTriggered);
+    connect(m_chartMenu->addAction(tr("Save Tiff image data")), &QAction::triggered, this,
+            &CVCAdjustDensity::actionSaveImageAdjustDensityTriggered);
     connect(m_chartMenu->addAction(tr("Delete")), &QAction::triggered, this,
             &CVCAdjustDensity::actionDeleteAdjustDensityTriggered);
     connect(m_measureMenu->addAction(tr("Edit Name")), &QAction::triggered, this,
@@ -531,4 +534,14 @@ void CVCAdjustDensity::actionSaveFileAdjustDensityTriggered()
     m_model->SetSavePath(path.left(path.lastIndexOf(QLatin1Char('/'))));
     // A write failure is reported by the model (message 2).
     m_model->OutputFileChartData(path, *chart);
+}
+
+void CVCAdjustDensity::actionSaveImageAdjustDensityTriggered()
+{
+    tChartDefinitionDataSheets* chart = nullptr;
+    if (FuncFailed(m_model->GetAdjustDensityChartData(&chart)) || !chart) {
+        return;
+    }
+    // The pages a person prints and feeds to the VR-8 for a density run.
+    CChartTiffSave::Save(this, m_model, *chart, CModel::SafeFileNamePart(chart->ChartName));
 }

@@ -120,10 +120,15 @@ bool AllocateRaster(PageRaster& raster, const tChartDefinitionData& sheet, unsig
 // The patch of every grid position of every area, found by one pass over the
 // patch list: false when a position has none (an area whose grid holds more
 // positions than the sheet has patches fails before anything is allocated).
+// An area whose last row is short (its patch count between the positions of
+// its full rows and all of its positions, as the pre-installed density
+// charts have) needs patches only up to its patch count: the positions after
+// it stay -1, bare paper.
 bool IndexPatches(const tChartDefinitionData& sheet, std::vector<std::vector<int>>& index)
 {
     const unsigned areas = std::min(sheet.AreaCount, unsigned(CHART_AREA_MAX));
     index.assign(areas, {});
+    std::vector<std::int64_t> needed(areas, 0);
     if (sheet.PatchCount > 0 && !sheet.PatchColors)
         return false;
     for (unsigned a = 0; a < areas; ++a) {
@@ -133,7 +138,9 @@ bool IndexPatches(const tChartDefinitionData& sheet, std::vector<std::vector<int
         if (layout.ColumnCount <= 0)
             return false;
         const std::int64_t positions = std::int64_t(layout.RowCount) * layout.ColumnCount;
-        if (positions > std::int64_t(sheet.PatchCount))
+        const bool shortRow = layout.PatchCount > positions - layout.ColumnCount && layout.PatchCount < positions;
+        needed[a] = shortRow ? layout.PatchCount : positions;
+        if (needed[a] > std::int64_t(sheet.PatchCount))
             return false;
         index[a].assign(std::size_t(positions), -1);
     }
@@ -148,8 +155,8 @@ bool IndexPatches(const tChartDefinitionData& sheet, std::vector<std::vector<int
         if (slot < 0)
             slot = int(p);
     }
-    for (const auto& area : index)
-        if (std::find(area.begin(), area.end(), -1) != area.end())
+    for (unsigned a = 0; a < areas; ++a)
+        if (std::find(index[a].begin(), index[a].begin() + needed[a], -1) != index[a].begin() + needed[a])
             return false;
     return true;
 }
@@ -165,6 +172,8 @@ bool PaintPatches(const PageRaster& raster, const tChartDefinitionData& sheet)
         const auto& place = sheet.AreaCoordinate[a];
         const int columns = sheet.AreaLayout[a].ColumnCount;
         for (std::size_t i = 0; i < index[a].size(); ++i) {
+            if (index[a][i] < 0)
+                continue; // after the last patch of a short last row: paper
             const int row = int(i / unsigned(columns));
             const int column = int(i % unsigned(columns));
             const auto& patch = sheet.PatchColors[index[a][i]];
@@ -270,6 +279,8 @@ bool PaintPatches(Magick::Image& image, const tChartDefinitionData& sheet, bool 
         const auto& place = sheet.AreaCoordinate[a];
         const int columns = sheet.AreaLayout[a].ColumnCount;
         for (std::size_t i = 0; i < index[a].size(); ++i) {
+            if (index[a][i] < 0)
+                continue; // after the last patch of a short last row: paper
             const int row = int(i / unsigned(columns));
             const int column = int(i % unsigned(columns));
             const auto& patch = sheet.PatchColors[index[a][i]];

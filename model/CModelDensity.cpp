@@ -45,6 +45,12 @@ int CModel::GetTemplateNo() const
 
 bool CModel::CheckDensityBarcodeData(const tVR8_BarcodeData& record)
 {
+    if (std::memcmp(record.Type, "011", sizeof record.Type) != 0) {
+        // Not a printer's code (a chart of this program's, say): it names no
+        // density chart, so the sheet is measured as one without a QR code,
+        // with the chart selected in the window.
+        return true;
+    }
     const tVR8_BarcodeData converted = m_resources->ConvertBarcodeData(record);
     // The store names the chart it found to the window (FindDensityChartFound).
     if (m_documents->FindDensityChart(converted, m_densityTemplateNo)) {
@@ -53,6 +59,9 @@ bool CModel::CheckDensityBarcodeData(const tVR8_BarcodeData& record)
     }
     const int type = m_resources->GetAdjustmentType(m_densityTemplateNo);
     if (type != 0 && type != 1) {
+        // No chart of the code and no way to look for one: the window says
+        // that the code cannot be used, and the sheet is not measured.
+        emit DisplayDensityMeasureContinue(-1);
         return false;
     }
     // No chart of the code: the controller looks for the nearest sheet size.

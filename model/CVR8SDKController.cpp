@@ -921,6 +921,11 @@ FuncRetCode CVR8SDKController::EventWaitCaptureCompletion(unsigned jobId)
                     }
                     m_bDensityChartType = -1;
                     if (FuncFailed(model->SearchNearDensityChart(width, height, key))) {
+                        // No stored chart fits the code: the window says
+                        // that the code cannot be used (as for a code that
+                        // could not be read) rather than dropping the sheet
+                        // without a word.
+                        model->SearchNearDensityChart(0, 0, QString());
                         return self->StopMeasurement(true);
                     }
                 }

@@ -19,10 +19,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QProcess>
 #include <QStatusBar>
 #include <QTreeWidget>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "CLanguage.h"
@@ -31,6 +33,7 @@
 #include "CVCAdjustDensity.h"
 #include "CVCMainWindow.h"
 #include "ui_MainWindow.h"
+#include "COutputImage.h"
 #include "CVCSelectAdjustDensity.h"
 #include "MeasurementSettingsTree.h"
 #include "MessageTables.h"
@@ -38,6 +41,7 @@
 #include "Paths.h"
 #include "PrinterPeer.h"
 #include "SpectralBlock.h"
+#include "TiffTestChart.h"
 #include "VR8SDKSimulator.h"
 #include "Vocabulary.h"
 #include "ui_AdjustDensity.h"
@@ -166,6 +170,14 @@ private slots:
     void addChartImportsAFile_data();
     void addChartImportsAFile();
     void chartSaveWritesChartXml();
+    void chartTiffPagesAreWritten_data();
+    void chartTiffPagesAreWritten();
+    void qrPageDuringARunEndsInAMessage_data();
+    void qrPageDuringARunEndsInAMessage();
+    void savedPagesAreMeasuredFromTheTray_data();
+    void savedPagesAreMeasuredFromTheTray();
+    void printerCodeRoadThroughTheTray_data();
+    void printerCodeRoadThroughTheTray();
 
 private:
     // Opens the density window from the main window with a choice.
@@ -173,16 +185,30 @@ private:
     CVCAdjustDensity* Window() const { return m_window->GetAdjustDensity(); }
     Ui_AdjustDensity* Form() const { return Window()->Form(); }
     QTreeWidgetItem* ChartItem(const QString& name) const;
+    // The chart menu's entry with `text` (the menu of a chart item).
+    QAction* ChartMenuAction(const QString& text) const;
+    // Saves the pages of the chart item `name` through its menu's "Save Tiff
+    // image data" as `path` (NAME.tiff: pages NAME_001.tiff ...); the name the
+    // dialog proposed.
+    QString SaveTiffPages(const QString& name, const QString& path);
+    // Lays a page file into the simulated VR-8's tray.
+    bool DropInTray(const QString& page, const QString& name);
+
+    std::unique_ptr<QTemporaryDir> m_tray;
 };
 
 void TestAdjustDensity::initTestCase()
 {
+    COutputImage::InitializeImageMagick("tst_adjustdensity");
     InitApplication();
 }
 
 void TestAdjustDensity::init()
 {
     VXSim_Reset();
+    // Pages laid into this folder are fed to the simulated VR-8.
+    m_tray = std::make_unique<QTemporaryDir>();
+    qputenv("MERVIK_VR8_TRAY", QFile::encodeName(m_tray->path()));
     MainWindowOptions options;
     // The simulated VR-8 is the stored instrument: the window connects it at start-up.
     options.prepare = [](CModel& model) {
@@ -205,6 +231,13 @@ void TestAdjustDensity::cleanup()
     Stop();
 }
 
+bool TestAdjustDensity::DropInTray(const QString& page, const QString& name)
+{
+    // Copied under a hidden name first: the tray takes a page once it is whole.
+    const QString hidden = QDir(m_tray->path()).filePath(QLatin1Char('.') + name);
+    return QFile::copy(page, hidden) && QFile::rename(hidden, QDir(m_tray->path()).filePath(name));
+}
+
 bool TestAdjustDensity::Open(int templateRow, int instrumentNo)
 {
     m_watcher->onDialog = Choose(templateRow, instrumentNo);
@@ -222,6 +255,59 @@ QTreeWidgetItem* TestAdjustDensity::ChartItem(const QString& name) const
         }
     }
     return nullptr;
+}
+
+QAction* TestAdjustDensity::ChartMenuAction(const QString& text) const
+{
+    for (QMenu* menu : Window()->findChildren<QMenu*>()) {
+        const QList<QAction*> actions = menu->actions();
+        if (actions.isEmpty() || actions.first()->text() != QStringLiteral("Save")
+            || actions.last()->text() != QStringLiteral("Delete")) {
+            continue;
+        }
+        for (QAction* action : actions) {
+            if (action->text() == text) {
+                return action;
+            }
+        }
+    }
+    return nullptr;
+}
+
+QString TestAdjustDensity::SaveTiffPages(const QString& name, const QString& path)
+{
+    QTreeWidgetItem* chart = ChartItem(name);
+    if (!chart) {
+        return QString();
+    }
+    Form()->treeChartList->setCurrentItem(chart);
+    QString proposed;
+    m_watcher->onDialog = [&](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        if (!files) {
+            dialog->reject();
+            return;
+        }
+        proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
+        AcceptFileDialog(files, path);
+    };
+    QAction* action = ChartMenuAction(QStringLiteral("Save Tiff image data"));
+    if (action && action->isEnabled()) {
+        action->trigger();
+    }
+    m_watcher->onDialog = nullptr;
+    return proposed;
+}
+
+// Prints a printer's QR code onto a page with the simulated VR-8's tool, as a
+// person makes a printer's page for the tray (platform/vr8sdk/README.md).
+static bool StampPrinterCode(const QString& page, const QString& kind, const QString& printID,
+                             const QString& address, const QString& out)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(MERVIK_VR8_PRINTERCODE), { page, kind, printID, address, out });
+    return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0
+        && QFile::exists(out);
 }
 
 void TestAdjustDensity::choiceListsTheTemplatesInstruments_data()
@@ -665,18 +751,10 @@ void TestAdjustDensity::chartSaveWritesChartXml()
         files->selectFile(path);
         static_cast<QDialog*>(files)->accept();
     };
-    QMenu* menu = nullptr;
-    for (QMenu* candidate : Window()->findChildren<QMenu*>()) {
-        const QList<QAction*> actions = candidate->actions();
-        if (actions.size() >= 2 && actions.at(0)->text() == QStringLiteral("Save")
-            && actions.at(1)->text() == QStringLiteral("Delete")) {
-            menu = candidate;
-            break;
-        }
-    }
-    QVERIFY(menu);
-    QVERIFY(menu->actions().at(0)->isEnabled());
-    menu->actions().at(0)->trigger();
+    QAction* save = ChartMenuAction(QStringLiteral("Save"));
+    QVERIFY(save);
+    QVERIFY(save->isEnabled());
+    save->trigger();
     m_watcher->onDialog = nullptr;
 
     QCOMPARE(proposed, QStringLiteral("Type1_A4.xml"));
@@ -694,4 +772,291 @@ void TestAdjustDensity::chartSaveWritesChartXml()
     FreeChart(read);
     FreeChart(stored);
     QCOMPARE(m_model->GetSavePath(), QFileInfo(path).absolutePath());
+}
+
+// The chart menu's "Save Tiff image data" writes a density chart's pages for
+// printing: one page per sheet, of the chart's page size at 300 dpi, with
+// the chart's patches in their places.
+void TestAdjustDensity::chartTiffPagesAreWritten_data()
+{
+    QTest::addColumn<QString>("chartName");
+    QTest::addColumn<int>("width");  // pixels at 300 dpi
+    QTest::addColumn<int>("height");
+    QTest::newRow("Type1_A4") << QStringLiteral("Type1_A4") << 2480 << 3507;
+    // 320 patches in 14 rows of 24: the last row is short, its rest paper.
+    QTest::newRow("Type1_A3, a short last row") << QStringLiteral("Type1_A3") << 3507 << 4960;
+}
+
+void TestAdjustDensity::chartTiffPagesAreWritten()
+{
+    QFETCH(QString, chartName);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QVERIFY(Open(0, 0));
+    QTemporaryDir folder;
+    QCOMPARE(SaveTiffPages(chartName, folder.filePath(QStringLiteral("density.tiff"))), chartName + ".tiff");
+    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join('|')));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({ "density_001.tiff" }));
+    const TiffPage page = ReadTiffPage(folder.filePath(QStringLiteral("density_001.tiff")));
+    QVERIFY(page.Read);
+    // The page size at 300 dpi, CMYK.
+    QCOMPARE(int(page.Width), width);
+    QCOMPARE(int(page.Height), height);
+    QCOMPARE(int(page.Samples), 4);
+    QCOMPARE(page.XResolution, 300.0f);
+    tChartDefinitionDataSheets stored;
+    QCOMPARE(m_model->ReadDensityChart(stored, ChartItem(chartName)->data(0, Qt::UserRole).toInt()), 0);
+    const tChartDefinitionData& sheet = stored.Sheets[0];
+    QCOMPARE(stored.Barcode, 0);
+    const auto& area = sheet.AreaCoordinate[0];
+    auto middle = [&](int row, int column) {
+        return page.At(int((area.LeftTopX + column * area.PatchWidthGap + area.PatchWidth / 2) * 300 / 2540),
+                       int((area.LeftTopY + row * area.PatchHeightGap + area.PatchHeight / 2) * 300 / 2540));
+    };
+    // Every patch at the middle of its place has its tints; the corner is paper.
+    const double full = page.Bits == 16 ? 65535.0 : 255.0;
+    for (unsigned p = 0; p < sheet.PatchCount; ++p) {
+        const auto& patch = sheet.PatchColors[p];
+        const std::vector<unsigned> at = middle(patch.Row, patch.Column);
+        for (int k = 0; k < 4; ++k) {
+            QCOMPARE(at[size_t(k)], unsigned(double(patch.ColorValue[k]) / 100.0 * full));
+        }
+    }
+    const std::vector<unsigned> paper({ 0, 0, 0, 0 });
+    QCOMPARE(page.At(5, 5), paper);
+    const int cells = sheet.AreaLayout[0].RowCount * sheet.AreaLayout[0].ColumnCount;
+    for (int cell = int(sheet.PatchCount); cell < cells; ++cell) {
+        QCOMPARE(middle(cell / sheet.AreaLayout[0].ColumnCount, cell % sheet.AreaLayout[0].ColumnCount), paper);
+    }
+    FreeChart(stored);
+    QCOMPARE(m_model->GetSavePath(), QFileInfo(folder.path()).absoluteFilePath());
+}
+
+void TestAdjustDensity::qrPageDuringARunEndsInAMessage_data()
+{
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QString>("printID"); // a printer's code with this print ID; empty: a chart's own code
+    QTest::addColumn<QString>("message"); // empty: measured as the ticked chart's sheet
+    const QString qrFailed = QStringLiteral(
+        "Failed to decode QR code normally. Measurement will be canceled. Please try again or try without QR code.");
+    QTest::newRow("own chart code, no chart ticked") << false << QString() << GetErrorData(24).message;
+    QTest::newRow("own chart code, a chart ticked") << true << QString() << QString();
+    // Kind 1 with Q and Z gives the key 1QZ, which names no chart, and no
+    // chart answers to its X and X either.
+    QTest::newRow("printer code naming no chart") << false << QStringLiteral("QXXXXXXXXZ") << qrFailed;
+    QTest::newRow("printer code naming no chart, a chart ticked") << true << QStringLiteral("QXXXXXXXXZ") << qrFailed;
+}
+
+// A page with a QR code fed while the density window measures is measured or
+// answered with a message; it is never dropped without a word.  A code of
+// another kind than a printer's (here a chart of the main window's, with its
+// own code) names no density chart: the page is measured as the ticked
+// chart's.  A printer's code that names no usable chart gets the window's QR
+// message.
+void TestAdjustDensity::qrPageDuringARunEndsInAMessage()
+{
+    QFETCH(bool, ticked);
+    QFETCH(QString, printID);
+    QFETCH(QString, message);
+    QVERIFY(Open(0, 0));
+    QTemporaryDir folder;
+    const QString page = folder.filePath(QStringLiteral("qr.tiff"));
+    if (printID.isEmpty()) {
+        tChartDefinitionDataSheets qrChart = MakeTiffChart(21000, 29700, 2, 2, 3, 1, 1);
+        QCOMPARE(m_model->OutputFileChartDataTiff(page, qrChart), 0);
+        FreeChart(qrChart);
+        QVERIFY(QFile::rename(folder.filePath(QStringLiteral("qr_001.tiff")), page));
+    } else {
+        QVERIFY(!SaveTiffPages(QStringLiteral("Type1_A4"), folder.filePath(QStringLiteral("page.tiff"))).isEmpty());
+        QVERIFY(StampPrinterCode(folder.filePath(QStringLiteral("page_001.tiff")), QStringLiteral("1"), printID,
+                                 QStringLiteral("127.0.0.1"), page));
+    }
+    if (ticked) {
+        QTreeWidgetItem* chart = ChartItem(QStringLiteral("Type1_A4"));
+        QVERIFY(chart);
+        chart->setCheckState(0, Qt::Checked);
+        QVERIFY(m_model->GetSelectDensityChart().JobID != 0);
+    } else {
+        Form()->treeChartList->setCurrentItem(nullptr);
+    }
+    const int before = m_model->GetDensityMeasure().size();
+    QList<int> statuses;
+    connect(m_model, &CModel::UpdateVR8StatusDensity, this, [&](int s) { statuses << s; });
+    QVERIFY(DropInTray(page, QStringLiteral("qr.tiff")));
+    QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(CModel::VR8_STATUS_PRESCANNING), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->boxes.isEmpty() || m_model->GetDensityMeasure().size() > before, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!Window()->IsMeasuring(), 20000);
+    if (message.isEmpty()) {
+        QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join('|')));
+        QCOMPARE(m_model->GetDensityMeasure().size(), before + 1);
+    } else {
+        QCOMPARE(m_watcher->boxes, QStringList({ message }));
+        QCOMPARE(m_model->GetDensityMeasure().size(), before);
+    }
+}
+
+void TestAdjustDensity::savedPagesAreMeasuredFromTheTray_data()
+{
+    QTest::addColumn<int>("templateRow");
+    QTest::addColumn<QString>("chartName");
+    QTest::newRow("Type1_A4, 10 x 16") << 0 << QStringLiteral("Type1_A4");
+    QTest::newRow("Type3_A4, 12 x 20") << 2 << QStringLiteral("Type3_A4");
+    QTest::newRow("Type1_A3, 14 x 24 with a short last row") << 0 << QStringLiteral("Type1_A3");
+    QTest::newRow("Type4_A4, two sheets") << 3 << QStringLiteral("Type4_A4");
+}
+
+// The pre-installed density charts lay their patches edge to edge.  Their
+// pages as "Save Tiff image data" writes them, fed to the tray with the
+// chart ticked, are measured: every patch at its place on the page.
+void TestAdjustDensity::savedPagesAreMeasuredFromTheTray()
+{
+    QFETCH(int, templateRow);
+    QFETCH(QString, chartName);
+    QVERIFY(Open(templateRow, 0));
+    QTemporaryDir folder;
+    QVERIFY(!SaveTiffPages(chartName, folder.filePath(QStringLiteral("page.tiff"))).isEmpty());
+    QTreeWidgetItem* chart = ChartItem(chartName);
+    QVERIFY(chart);
+    const int chartID = chart->data(0, Qt::UserRole).toInt();
+    tChartDefinitionDataSheets stored;
+    QCOMPARE(m_model->ReadDensityChart(stored, chartID), 0);
+    chart->setCheckState(0, Qt::Checked);
+    QVERIFY(m_model->GetSelectDensityChart().JobID != 0);
+    const int before = m_model->GetDensityMeasure().size();
+    for (unsigned s = 0; s < stored.SheetCount; ++s) {
+        const QString page = QStringLiteral("page_%1.tiff").arg(s + 1, 3, 10, QLatin1Char('0'));
+        QVERIFY2(DropInTray(folder.filePath(page), page),
+                 qPrintable(QDir(folder.path()).entryList(QDir::Files).join('|') + m_watcher->boxes.join('|')));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->boxes.isEmpty() || m_model->GetDensityMeasure().size() > before, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!Window()->IsMeasuring(), 20000);
+    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join('|')));
+    QCOMPARE(m_model->GetDensityMeasure().size(), before + 1);
+    const tChartDesigMeasureData record = m_model->GetDensityMeasure().last();
+    QCOMPARE(record.MeasuredCount, int(stored.ChartPatchCount));
+
+    tMeasurementDataSheets measure;
+    QCOMPARE(m_model->ReadDensityMeasure(measure, record.FileID, chartID), 0);
+    QCOMPARE(measure.SheetCount, stored.SheetCount);
+    for (unsigned s = 0; s < stored.SheetCount; ++s) {
+        const tChartDefinitionData& sheet = stored.Sheets[s];
+        const tMeasurementData& measured = measure.Sheets[s];
+        QCOMPARE(measured.MeasuredCount, int(sheet.PatchCount));
+        float paper = -1.0f, black = 1e9f;
+        for (int p = 0; p < measured.PatchCount; ++p) {
+            const auto& point = measured.MeasureData[p];
+            const auto& area = sheet.AreaCoordinate[point.Area];
+            // Each point lies inside the chart's patch of its area, row and column.
+            const int left = area.LeftTopX + point.Column * area.PatchWidthGap;
+            const int top = area.LeftTopY + point.Row * area.PatchHeightGap;
+            QVERIFY2(point.PositionX > left && point.PositionX < left + area.PatchWidth
+                         && point.PositionY > top && point.PositionY < top + area.PatchHeight,
+                     qPrintable(QStringLiteral("patch %1 (%2, %3) at %4, %5")
+                                    .arg(p).arg(point.Row).arg(point.Column).arg(point.PositionX).arg(point.PositionY)));
+            for (unsigned c = 0; c < sheet.PatchCount; ++c) {
+                const auto& patch = sheet.PatchColors[c];
+                if (patch.Row != point.Row || patch.Column != point.Column || patch.Area != point.Area) {
+                    continue;
+                }
+                const float* v = patch.ColorValue;
+                const float brightness = point.ColorValue[0] + point.ColorValue[1] + point.ColorValue[2];
+                if (v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f && v[3] == 0.0f) {
+                    paper = brightness;
+                } else if (v[3] == 100.0f) {
+                    black = brightness;
+                }
+            }
+        }
+        // The paper patch and the solid black were measured as what they are.
+        QVERIFY2(paper > 3.0f * black, qPrintable(QStringLiteral("%1 %2").arg(paper).arg(black)));
+    }
+    FreeMeasure(measure);
+    FreeChart(stored);
+}
+
+void TestAdjustDensity::printerCodeRoadThroughTheTray_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("uploaded after the last sheet") << false;
+    QTest::newRow("a stopped run is never uploaded") << true;
+}
+
+// A density chart's page as a printer prints it, with the printer's QR code
+// naming the print job, fed to the tray without a tick: the chart is found
+// by the code, the print ID and the printer's address are kept in the
+// measurement, and the density-balance file is sent to that printer (a real
+// HTTP peer on 127.0.0.1) with one POST after the last sheet; a run stopped
+// on its way sends nothing.
+void TestAdjustDensity::printerCodeRoadThroughTheTray()
+{
+    QFETCH(bool, stop);
+    PrinterPeer peer;
+    peer.handler = [](const PeerRequest&, int) {
+        return PeerAnswer::Page(200, "SUCCESS. Data were written to the machine.");
+    };
+    tAdjustDensitySaveSetting save = m_model->GetAdjustDensitySaveSetting();
+    save.AutoSave = true;
+    save.SaveLocation = 1;
+    save.Printers[0] = { QStringLiteral("Press"), QStringLiteral("pw"), QStringLiteral("127.0.0.1"), peer.PortText() };
+    QCOMPARE(m_model->SetAdjustDensitySaveSetting(save), FuncRetCode(0));
+    QVERIFY(Open(0, 0));
+    QTemporaryDir folder;
+    QVERIFY(!SaveTiffPages(QStringLiteral("Type1_A4"), folder.filePath(QStringLiteral("page.tiff"))).isEmpty());
+    const QString page = folder.filePath(QStringLiteral("printed.tiff"));
+    // Kind 1 and the print ID's first and tenth characters give the key 1TA: Type1_A4.
+    QVERIFY(StampPrinterCode(folder.filePath(QStringLiteral("page_001.tiff")), QStringLiteral("1"),
+                             QStringLiteral("T00000000A"), QStringLiteral("127.0.0.1"), page));
+    Form()->treeChartList->setCurrentItem(nullptr);
+    QTreeWidgetItem* chart = ChartItem(QStringLiteral("Type1_A4"));
+    QVERIFY(chart);
+    QCOMPARE(chart->checkState(0), Qt::Unchecked);
+    const int before = m_model->GetDensityMeasure().size();
+    const QString sentPath = GetHomeDirectory() + QStringLiteral("/T00000000A_T1A4.txt");
+    QList<int> statuses;
+    connect(m_model, &CModel::UpdateVR8StatusDensity, this, [&](int s) { statuses << s; });
+    bool stopped = false;
+    if (stop) {
+        // Instrument > Cancel once the first patches are measured.
+        connect(Window(), &CVCAdjustDensity::setMeasuredPatchCount, this, [&](const QString& count) {
+            if (!stopped && count.startsWith(QStringLiteral("10 /"))) {
+                stopped = true;
+                QTimer::singleShot(0, Form()->actionVR8Cancel, &QAction::trigger);
+            }
+        });
+    }
+    QVERIFY(DropInTray(page, QStringLiteral("printed.tiff")));
+    if (stop) {
+        QTRY_VERIFY_WITH_TIMEOUT(stopped, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Window()->IsMeasuring() && !Form()->pushMeasurementCancel->isEnabled(), 20000);
+        // Nothing is written for the printer, and nothing is sent.
+        QTest::qWait(2000);
+        QCOMPARE(peer.requests.size(), 0);
+        QVERIFY(!QFile::exists(sentPath));
+        QVERIFY(Window()->DataOut()->GetUploadPath().isEmpty());
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_model->GetDensityMeasure().size() == before + 1, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(peer.requests.size(), 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(Window()->DataOut()->GetUploadPath().isEmpty() && !Window()->IsMeasuring(), 20000);
+    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join('|')));
+    // One POST of the density-balance file, and no other after it.
+    QTest::qWait(1000);
+    QCOMPARE(peer.requests.size(), 1);
+    const PeerRequest& request = peer.requests.first();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.target, QByteArray("/goform/ColorMeasuring_en.html"));
+    QVERIFY(request.body.contains("T00000000A_T1A4.txt"));
+    QVERIFY(request.body.contains("ORIGINATOR"));
+    QVERIFY(!QFile::exists(sentPath));
+    // Measured as the chart the code names, all of its patches; the print ID
+    // and the printer's address read back from the stored measurement.
+    const tChartDesigMeasureData record = m_model->GetDensityMeasure().last();
+    QCOMPARE(record.ChartFileID, chart->data(0, Qt::UserRole).toInt());
+    QCOMPARE(record.MeasuredCount, 160);
+    tMeasurementDataSheets measure;
+    QCOMPARE(m_model->ReadDensityMeasure(measure, record.FileID, record.ChartFileID), 0);
+    QCOMPARE(measure.MeasureName, QStringLiteral("T00000000A"));
+    QCOMPARE(measure.MeasureDate, QStringLiteral("127.0.0.1"));
+    QCOMPARE(measure.Sheets[0].MeasuredCount, 160);
+    FreeMeasure(measure);
 }

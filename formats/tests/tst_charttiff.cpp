@@ -337,6 +337,8 @@ void tst_ChartTiff::failures_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<FuncRetCode>("result");
     QTest::addColumn<bool>("firstPageKept");
+    // The grid says 12 patches and the sheet has 10: two positions have none.  (A short last row, whose
+    // area says so in its patch count, prints with the rest of the row as paper.)
     QTest::newRow("partly filled area") << "partly" << FuncRetCode(100001) << true;
     QTest::newRow("colour space 0") << "space0" << FuncRetCode(100001) << true;
     QTest::newRow("grid far beyond the patches") << "hugegrid" << FuncRetCode(100001) << true;
@@ -354,7 +356,7 @@ void tst_ChartTiff::failures()
     tChartDefinitionData& second = chart.Sheets[1];
     QString path = Path("f.tiff");
     if (fault == "partly") {
-        second.AreaLayout[0].PatchCount = 10;
+        second.AreaLayout[0].PatchCount = 12;
         second.PatchCount = 10;
     } else if (fault == "space0") {
         for (unsigned p = 0; p < second.PatchCount; ++p)

@@ -35,8 +35,22 @@ struct QRcodeDeleter {
 
 } // namespace
 
+namespace {
+
+// A printer's density chart: "VR-8:011", its kind character, ":" and the free text.
+const QByteArray kPrinterPrefix("VR-8:011");
+
+bool IsPrinterCode(const tVR8_BarcodeData& payload)
+{
+    return std::memcmp(payload.Type, "011", sizeof payload.Type) == 0;
+}
+
+} // namespace
+
 QByteArray CVR8BarcodeWriter::TextForm(const tVR8_BarcodeData& payload)
 {
+    if (IsPrinterCode(payload))
+        return kPrinterPrefix + payload.Kind + ':' + Field(payload.Text, sizeof payload.Text);
     QByteArray text("VR-8:0000");
     text += Field(payload.ChartId, sizeof payload.ChartId);
     text += ':' + QByteArray::number(uint32_t(payload.SheetCount));
@@ -58,6 +72,22 @@ QByteArray CVR8BarcodeWriter::TextForm(const tVR8_BarcodeData& payload)
 bool CVR8BarcodeWriter::ParseTextForm(const QByteArray& text, tVR8_BarcodeData& payload)
 {
     tVR8_BarcodeData p{};
+    if (text.startsWith(kPrinterPrefix)) {
+        // The kind is one printable character; the text after the colon (the print ID and the printer's
+        // address) is kept as it is, up to the record's 512 bytes.
+        const int kindAt = kPrinterPrefix.size();
+        if (text.size() < kindAt + 2 || text[kindAt] < ' ' || text[kindAt] > '~' || text[kindAt + 1] != ':')
+            return false;
+        const QByteArray rest = text.mid(kindAt + 2);
+        if (rest.size() > int(sizeof p.Text))
+            return false;
+        std::memcpy(p.Instrument, "VR-8", 4);
+        std::memcpy(p.Type, "011", 3);
+        p.Kind = text[kindAt];
+        std::memcpy(p.Text, rest.constData(), size_t(rest.size()));
+        payload = p;
+        return true;
+    }
     if (!text.startsWith("VR-8:0000"))
         return false;
     const QList<QByteArray> parts = text.mid(9).split(':');

@@ -20,6 +20,11 @@ const uint64_t kMaxPixels = uint64_t(VR8_IMAGE_MAX_WIDTH) * 2 * (VR8_IMAGE_MAX_H
 const unsigned kPaperMargin = 12 * 257; // below the paper's own level (of 65535), still bare paper
 const unsigned kPaperTint = 3 * 655;    // tints below 3 % count as bare paper
 const double kUniformLimit = 6.0;       // largest standard deviation (of 255) inside a recognised patch
+// Two printed pixels side by side belong to different patches when a channel differs by more than this
+// (of 65535): 2 % of a tint, or 16 levels of an RGB channel, well above a scan's noise between
+// neighbouring pixels and below the step between the patches of a tint ramp.
+const unsigned kInkBoundary = 2 * 655;
+const unsigned kRgbBoundary = 16 * 257;
 
 struct TiffCloser {
     void operator()(TIFF* t) const { TIFFClose(t); }
@@ -451,23 +456,20 @@ bool Extend(tVR8FoundGrid& grid, int rows, int columns, int width, int height)
     return true;
 }
 
-} // namespace
-
-unsigned CVR8Page::FindGrids(const tVR8_ChartCoordinate* reference, int rows, int columns,
-                             tVR8_ChartCoordinate& found, unsigned& reliability) const
+// The grids that make the areas: with rows and columns (Matrix) the one grid of that size, with a
+// reference the grid of each of its areas and then the others; without either all of them.  Returns how
+// many of the areas asked for found a grid of exactly their size.
+int SelectGrids(std::vector<tVR8FoundGrid> grids, const tVR8_ChartCoordinate* reference, int rows, int columns,
+                int width, int height, std::vector<tVR8FoundGrid>& chosen, std::vector<int>& patchesOf)
 {
-    const int width = int(m_greyWidth), height = int(m_greyHeight);
-    std::vector<tVR8FoundGrid> grids =
-        CVR8GridFinder::Find(m_ink.data(), width, height, VR8Camera::MinPatchPixels());
-    std::vector<tVR8FoundGrid> chosen;
-    std::vector<int> patchesOf; // beside chosen: the area's patches when its last row is short, else -1
+    int exact = 0;
     if (rows > 0 || columns > 0) {
         // Matrix: the grid of that size; else the fullest one that grows to it with blank cells.
         int best = -1;
         for (size_t g = 0; g < grids.size() && best < 0; ++g)
             if (grids[g].Rows == rows && grids[g].Columns == columns)
                 best = int(g);
-        const bool exact = best >= 0;
+        exact = best >= 0 ? 1 : 0;
         for (size_t g = 0; g < grids.size() && !exact; ++g) {
             tVR8FoundGrid grown = grids[g];
             if (Extend(grown, rows, columns, width, height)
@@ -476,7 +478,15 @@ unsigned CVR8Page::FindGrids(const tVR8_ChartCoordinate* reference, int rows, in
         }
         if (best >= 0) {
             Extend(grids[size_t(best)], rows, columns, width, height);
-            chosen.push_back(grids[size_t(best)]);
+            const tVR8FoundGrid& grid = grids[size_t(best)];
+            // A grid of exactly that size whose last row ends early (no patch in its last cells, while the
+            // row has one) is an area with a short last row: its patches end with the last one printed.
+            int trailing = 0;
+            while (exact && trailing < grid.Columns && grid.Cells[grid.Cells.size() - 1 - size_t(trailing)] < 0)
+                ++trailing;
+            patchesOf.push_back(exact && trailing > 0 && trailing < grid.Columns ? grid.Rows * grid.Columns - trailing
+                                                                                   : -1);
+            chosen.push_back(grid);
         }
     } else if (reference && reference->AreaCount > 0) {
         // Each area of the reference takes the grid of its size nearest to its place (the first one in
@@ -508,6 +518,8 @@ unsigned CVR8Page::FindGrids(const tVR8_ChartCoordinate* reference, int rows, in
             if (best >= 0) {
                 taken[size_t(best)] = true;
                 tVR8FoundGrid& grid = grids[size_t(best)];
+                if (grid.Rows == want.RowCount && grid.Columns == want.ColumnCount)
+                    ++exact;
                 Extend(grid, want.RowCount, want.ColumnCount, width, height);
                 // An area whose last row is short, as the reference says: the cells after its last
                 // patch are no patches when nothing is printed there.
@@ -525,6 +537,80 @@ unsigned CVR8Page::FindGrids(const tVR8_ChartCoordinate* reference, int rows, in
                 chosen.push_back(grids[g]);
     } else {
         chosen = std::move(grids);
+    }
+    patchesOf.resize(chosen.size(), -1);
+    return exact;
+}
+
+size_t PrintedPatches(const std::vector<tVR8FoundGrid>& grids)
+{
+    size_t n = 0;
+    for (const tVR8FoundGrid& grid : grids)
+        n += grid.Boxes.size();
+    return n;
+}
+
+} // namespace
+
+std::vector<uint8_t> CVR8Page::ColourBoundaries() const
+{
+    // The ink mask with the boundaries between printed pixels of different colours cleared: patches laid
+    // edge to edge, which are one printed blob to the ink mask, lie apart by a line of a pixel, as if
+    // printed with a gap.
+    std::vector<uint8_t> ink = m_ink;
+    const double scale = 300.0 / m_dpi;
+    const unsigned limit = m_kind == Kind::Rgb ? kRgbBoundary : kInkBoundary;
+    std::vector<unsigned> pageX(m_greyWidth);
+    for (unsigned gx = 0; gx < m_greyWidth; ++gx)
+        pageX[gx] = std::min(m_width - 1, unsigned(gx / scale));
+    auto pixel = [&](unsigned gx, unsigned gy) {
+        const unsigned y = std::min(m_height - 1, unsigned(gy / scale));
+        return &m_pixels[(size_t(y) * m_width + pageX[gx]) * m_channels];
+    };
+    auto differ = [&](const uint16_t* a, const uint16_t* b) {
+        for (unsigned c = 0; c < m_channels; ++c)
+            if (unsigned(std::abs(int(a[c]) - int(b[c]))) > limit)
+                return true;
+        return false;
+    };
+    for (unsigned gy = 0; gy < m_greyHeight; ++gy)
+        for (unsigned gx = 0; gx < m_greyWidth; ++gx) {
+            const size_t at = size_t(gy) * m_greyWidth + gx;
+            if (!m_ink[at])
+                continue;
+            const uint16_t* here = pixel(gx, gy);
+            if ((gx > 0 && m_ink[at - 1] && differ(here, pixel(gx - 1, gy)))
+                || (gy > 0 && m_ink[at - m_greyWidth] && differ(here, pixel(gx, gy - 1))))
+                ink[at] = 0;
+        }
+    return ink;
+}
+
+unsigned CVR8Page::FindGrids(const tVR8_ChartCoordinate* reference, int rows, int columns,
+                             tVR8_ChartCoordinate& found, unsigned& reliability) const
+{
+    const int width = int(m_greyWidth), height = int(m_greyHeight);
+    const int minSide = VR8Camera::MinPatchPixels();
+    std::vector<tVR8FoundGrid> chosen;
+    std::vector<int> patchesOf; // beside chosen: the area's patches when its last row is short, else -1
+    const int exact = SelectGrids(CVR8GridFinder::Find(m_ink.data(), width, height, minSide), reference, rows,
+                                  columns, width, height, chosen, patchesOf);
+    const int wanted = rows > 0 || columns > 0 ? 1
+        : reference && reference->AreaCount > 0 ? std::min(reference->AreaCount, int(VR8_MAX_AREAS)) : -1;
+    if (exact != wanted) {
+        // The paper gaps alone do not give what the page should hold (patches laid edge to edge): the
+        // boundaries between colours are looked at too, and taken when they give more of the areas
+        // asked for, or more patches when nothing in particular is asked for.
+        const std::vector<uint8_t> split = ColourBoundaries();
+        std::vector<tVR8FoundGrid> byColour;
+        std::vector<int> patchesByColour;
+        const int exactByColour = SelectGrids(CVR8GridFinder::Find(split.data(), width, height, minSide), reference,
+                                              rows, columns, width, height, byColour, patchesByColour);
+        if (exactByColour > exact
+            || (exactByColour == exact && PrintedPatches(byColour) > PrintedPatches(chosen))) {
+            chosen = std::move(byColour);
+            patchesOf = std::move(patchesByColour);
+        }
     }
     patchesOf.resize(chosen.size(), -1);
     if (chosen.empty())

@@ -145,6 +145,16 @@ void tst_VR8SDKBarcode::parseTextForm_data()
     QTest::newRow("not a number") << QByteArray("VR-8:0000ABC:x:1:100:1:10:10:100:0:0:0:0:") << false;
     QTest::newRow("beyond 32 bits") << QByteArray("VR-8:0000ABC:4294967296:1:100:1:10:10:100:0:0:0:0:") << false;
     QTest::newRow("FAIL") << QByteArray("FAIL") << false;
+    // A printer's density chart: type "011", the kind, then the print ID and the printer's address.
+    QTest::newRow("printer code") << QByteArray("VR-8:0111:T00000000A 127.0.0.1") << true;
+    QTest::newRow("printer code, kind E") << QByteArray("VR-8:011E:T00000000A 192.168.0.7") << true;
+    QTest::newRow("printer code, kind ':'") << QByteArray("VR-8:011::P1 10.0.0.1") << true;
+    QTest::newRow("printer code, empty text") << QByteArray("VR-8:0111:") << true;
+    QTest::newRow("printer code, 512 bytes of text") << QByteArray("VR-8:0111:") + QByteArray(512, 'x') << true;
+    QTest::newRow("printer code, 513 bytes of text") << QByteArray("VR-8:0111:") + QByteArray(513, 'x') << false;
+    QTest::newRow("printer code without a kind") << QByteArray("VR-8:011") << false;
+    QTest::newRow("printer code without its colon") << QByteArray("VR-8:0111T00000000A 127.0.0.1") << false;
+    QTest::newRow("printer code, a control character as kind") << QByteArray("VR-8:011\t:P1 10.0.0.1") << false;
 }
 
 void tst_VR8SDKBarcode::parseTextForm()
@@ -161,6 +171,14 @@ void tst_VR8SDKBarcode::parseTextForm()
     QCOMPARE(VR8_CreateBarcodeImage(path.constData(), &payload, &level, &ppm), 0);
     QCOMPARE(Decode(QString::fromLocal8Bit(path)), text);
     QCOMPARE(QByteArray(payload.Instrument, 4), QByteArray("VR-8"));
+    if (text.startsWith("VR-8:011")) {
+        // Type, kind and free text of the printer's code, as the program reads them.
+        QCOMPARE(QByteArray(payload.Type, 3), QByteArray("011"));
+        QCOMPARE(payload.Kind, text.at(8));
+        QCOMPARE(QByteArray(payload.Text, int(qstrnlen(payload.Text, sizeof payload.Text))), text.mid(10));
+    } else {
+        QCOMPARE(QByteArray(payload.Type, 3), QByteArray("000"));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_VR8SDKBarcode)

@@ -134,6 +134,21 @@ TestChart GridPage(int which)
         chart.Colours.resize(chart.Colours.size() - 2);
         return chart;
     }
+    case 12: // patches laid edge to edge, without a gap between them
+        return GridPage({{8, 10, 6, 6, 15, 75}});
+    case 13: { // the same scanned: off-white paper, noise
+        TestChart chart = GridPage(12);
+        chart.Paper = {236, 233, 226, 0};
+        chart.Noise = 4;
+        return chart;
+    }
+    case 14: // a grid with gaps beside one edge to edge
+        return GridPage({{5, 4, 10, 12.5, 15, 75}, {6, 8, 7, 7, 100, 75}});
+    case 15: { // the same, the second grid's last row short by three patches
+        TestChart chart = GridPage(14);
+        chart.Colours.resize(chart.Colours.size() - 3);
+        return chart;
+    }
     case 9:
     case 10: { // 50 or 51 small grids of 2 x 2 patches, 3 mm on 4 mm, 12 mm apart
         std::vector<std::array<double, 6>> grids;
@@ -563,6 +578,12 @@ void tst_VR8SDKTray::patchGridsFoundOnThePage_data()
     QTest::newRow("a stained patch: low reliability") << 5 << true << false << unsigned(1) << 0 << 0;
     QTest::newRow("a patch off its place: low reliability") << 6 << true << false << unsigned(2) << 0 << 0;
     QTest::newRow("a short last row, as the QR code says") << 11 << true << false << 0u << 0 << 0;
+    // Patches without gaps between them are told apart by their colours.
+    QTest::newRow("patches edge to edge") << 12 << true << false << 0u << 0 << 0;
+    QTest::newRow("patches edge to edge, no QR code") << 12 << false << false << 0u << 0 << 0;
+    QTest::newRow("patches edge to edge, upside down") << 12 << true << true << 0u << 0 << 0;
+    QTest::newRow("patches edge to edge on a scan") << 13 << true << false << 0u << 0 << 0;
+    QTest::newRow("a grid with gaps beside one edge to edge") << 14 << true << false << 0u << 0 << 0;
     QTest::newRow("50 grids") << 9 << false << false << 0u << 0 << 0;
     QTest::newRow("51 grids: too many areas") << 10 << false << false << 0u << int(VR8_PREMEAS_TOO_MANY_AREAS) << 0;
     QTest::newRow("a page without patches") << 4 << true << false << 0u << int(VR8_PREMEAS_DETECTION_FAILED) << 0;
@@ -646,10 +667,14 @@ void tst_VR8SDKTray::matrixTakesTheGridOfItsSize_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("columns");
     QTest::addColumn<int>("area"); // of the page's two grids (5 x 4, 3 x 3); -1: none
-    QTest::newRow("3 x 3: the second grid") << 3 << 3 << 1;
-    QTest::newRow("5 x 4: the first grid") << 5 << 4 << 0;
-    QTest::newRow("4 x 4: the second grid with a blank row and column") << 4 << 4 << 1;
-    QTest::newRow("2 x 2: no grid that small") << 2 << 2 << -1;
+    QTest::addColumn<int>("page"); // GridPage(page)
+    QTest::newRow("3 x 3: the second grid") << 3 << 3 << 1 << 1;
+    QTest::newRow("5 x 4: the first grid") << 5 << 4 << 0 << 1;
+    QTest::newRow("4 x 4: the second grid with a blank row and column") << 4 << 4 << 1 << 1;
+    QTest::newRow("2 x 2: no grid that small") << 2 << 2 << -1 << 1;
+    // Beside a 5 x 4 grid with gaps, a 6 x 8 grid edge to edge; then with its last row short by three.
+    QTest::newRow("6 x 8: the grid edge to edge") << 6 << 8 << 1 << 14;
+    QTest::newRow("6 x 8: the grid edge to edge, its last row short") << 6 << 8 << 1 << 15;
 }
 
 void tst_VR8SDKTray::matrixTakesTheGridOfItsSize()
@@ -657,7 +682,8 @@ void tst_VR8SDKTray::matrixTakesTheGridOfItsSize()
     QFETCH(int, rows);
     QFETCH(int, columns);
     QFETCH(int, area);
-    TestChart chart = GridPage(1);
+    QFETCH(int, page);
+    TestChart chart = GridPage(page);
     chart.Barcode = false;
     VR8TestDriver& d = VR8TestDriver::Instance();
     d.RecognitionMode = VR8_RECOG_MATRIX;
@@ -674,12 +700,15 @@ void tst_VR8SDKTray::matrixTakesTheGridOfItsSize()
     QCOMPARE(d.Found.AreaCount, 1);
     QCOMPARE(d.Found.AreaLayout[0].RowCount, rows);
     QCOMPARE(d.Found.AreaLayout[0].ColumnCount, columns);
-    QCOMPARE(d.Found.PatchCount, rows * columns);
+    // A grid whose last row ends early holds the patches printed.
+    const int patches = rows * columns - (page == 15 ? 3 : 0);
+    QCOMPARE(d.Found.AreaLayout[0].PatchCount, patches);
+    QCOMPARE(d.Found.PatchCount, patches);
     const auto& designed = chart.Coordinate().AreaCoordinate[area];
     QVERIFY(std::abs(d.Found.AreaCoordinate[0].LeftTopX - designed.LeftTopX) <= 10);
     QVERIFY(std::abs(d.Found.AreaCoordinate[0].LeftTopY - designed.LeftTopY) <= 10);
     QVERIFY(std::abs(d.Found.AreaCoordinate[0].PatchWidthGap - designed.PatchWidthGap) <= 10);
-    QCOMPARE(d.Blocks.size(), size_t(rows * columns));
+    QCOMPARE(d.Blocks.size(), size_t(patches));
 }
 
 void tst_VR8SDKTray::oddPages_data()

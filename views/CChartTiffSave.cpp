@@ -1,0 +1,87 @@
+#include "CChartTiffSave.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <algorithm>
+
+#include "CModel.h"
+#include "Paths.h"
+#include "RecordHelpers.h"
+
+namespace {
+
+// A chart printed with its QR code may have a name of at most this many
+// characters and at most this many sheets.
+constexpr int TIFF_BARCODE_NAME_MAX = 16;
+constexpr unsigned TIFF_BARCODE_SHEET_MAX = 100;
+
+void Warning(QWidget* parent, const QString& text)
+{
+    QMessageBox::warning(parent, QString(), text, QMessageBox::Ok);
+}
+
+bool Question(QWidget* parent, const QString& text)
+{
+    return QMessageBox::warning(parent, QString(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+} // namespace
+
+bool CChartTiffSave::Save(QWidget* parent, CModel* model, const tChartDefinitionDataSheets& chart,
+                          const QString& name)
+{
+    if (chart.Barcode == 1) {
+        if (chart.ChartName.size() > TIFF_BARCODE_NAME_MAX) {
+            Warning(parent, tr("The chart name is too long. If you want save the TIFF image of the chart with QR "
+                               "code, please be less than 16 characters."));
+            return false;
+        }
+        if (chart.SheetCount > TIFF_BARCODE_SHEET_MAX) {
+            Warning(parent, tr("The chart is too many pages. If you want save the TIFF image of the chart with QR "
+                               "code, please be less than %1 pages.")
+                                .arg(TIFF_BARCODE_SHEET_MAX));
+            return false;
+        }
+    }
+    if (!IsChartDefinitionRange(chart)
+        && !Question(parent, tr("A patch exists out of a print range.\nDo want to save image data?"))) {
+        return false;
+    }
+
+    QString folder = model->GetSavePath();
+    if (!QDir(folder).exists()) {
+        folder = GetDefaultSaveDirectory();
+    }
+    const QString proposed = folder + QLatin1Char('/') + name + QStringLiteral(".tiff");
+    QString path;
+    for (;;) {
+        path = QFileDialog::getSaveFileName(parent, tr("Save"), proposed, tr("tiff File (*.tiff)"));
+        if (path.isEmpty()) {
+            return false;
+        }
+        const int slash = path.lastIndexOf(QLatin1Char('/'));
+        const QString directory = path.left(std::max(slash, 0));
+        const QString fileName = path.mid(slash + 1);
+        const QString baseName = fileName.section(QLatin1Char('.'), 0, 0);
+        bool exists = false;
+        for (const QString& entry : QDir(directory).entryList({ QStringLiteral("*.tiff") }, QDir::Files)) {
+            if (entry.startsWith(baseName)) {
+                exists = true;
+                break;
+            }
+        }
+        if (!exists || Question(parent, fileName + tr(" already exists. Are you sure you want to overwrite?"))) {
+            break;
+        }
+    }
+    // The pages are written even when the folder cannot be remembered.
+    model->SetSavePath(QFileInfo(path).absolutePath());
+    if (model->OutputFileChartDataTiff(path, chart) != 0) {
+        Warning(parent, tr("Tiff image cannot be created."));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// Saving a chart's pages as TIFF images for printing, as the main window's
+// "Save Tiff image data" and the density window's chart menu offer it: the
+// refusals of a QR chart the code cannot hold, the question for patches
+// outside the print range, the file dialog with its overwrite question, and
+// the message of a failed output.
+
+#include <QCoreApplication>
+#include <QString>
+
+class CModel;
+class QWidget;
+struct tChartDefinitionDataSheets;
+
+class CChartTiffSave
+{
+    Q_DECLARE_TR_FUNCTIONS(CChartTiffSave)
+
+public:
+    // Asks for a file name (proposing `name`.tiff in the stored save folder)
+    // and writes one page file per sheet; every message has `parent` as its
+    // parent.  False when nothing was written (refused, cancelled or failed).
+    static bool Save(QWidget* parent, CModel* model, const tChartDefinitionDataSheets& chart, const QString& name);
+};
