@@ -303,19 +303,47 @@ void CVCAdjustDensity::UpdateVR8Status(int status)
     if (status > CModel::VR8_STATUS_OTHER_PC || status < 0) {
         return;
     }
+    // Cover open and paper jam leave the stop controls and the counts as they are.
+    if (status == CModel::VR8_STATUS_COVER_OPEN || status == CModel::VR8_STATUS_PAPER_JAM) {
+        return;
+    }
+    UpdatePushMeasureStop(status);
+    UpdateStatusBar(status);
+    if (status == CModel::VR8_STATUS_LOST) {
+        m_model->StopMeasurementVR8(false);
+        CancelJob();
+        if (FuncSucceeded(m_model->DisconnectVR8())) {
+            emit setVR8Connected(false);
+        }
+        m_model->CheckError(303, 31);
+    }
+}
+
+void CVCAdjustDensity::UpdatePushMeasureStop(int status)
+{
     switch (status) {
     case CModel::VR8_STATUS_PRESCANNED:
     case CModel::VR8_STATUS_MEASURING:
     case CModel::VR8_STATUS_WAIT_NEXT_SHEET:
         emit setMeasurementStopEnable(true);
         break;
-    case CModel::VR8_STATUS_COVER_OPEN:
-    case CModel::VR8_STATUS_PAPER_JAM:
-        return;
-    default:
+    case CModel::VR8_STATUS_DISCONNECTED:
+    case CModel::VR8_STATUS_LOST:
+    case CModel::VR8_STATUS_WAIT_SHEET:
+    case CModel::VR8_STATUS_FEEDING:
+    case CModel::VR8_STATUS_FATAL:
+    case CModel::VR8_STATUS_PRESCANNING:
+    case CModel::VR8_STATUS_WAIT_SHEET_8:
+    case CModel::VR8_STATUS_OTHER_PC:
         emit setMeasurementStopEnable(false);
         break;
+    default:
+        break;
     }
+}
+
+void CVCAdjustDensity::UpdateStatusBar(int status)
+{
     switch (status) {
     case CModel::VR8_STATUS_DISCONNECTED:
     case CModel::VR8_STATUS_WAIT_SHEET:
@@ -326,14 +354,6 @@ void CVCAdjustDensity::UpdateVR8Status(int status)
         break;
     default:
         break;
-    }
-    if (status == CModel::VR8_STATUS_LOST) {
-        m_model->StopMeasurementVR8(false);
-        CancelJob();
-        if (FuncSucceeded(m_model->DisconnectVR8())) {
-            emit setVR8Connected(false);
-        }
-        m_model->CheckError(303, 31);
     }
 }
 

@@ -74,6 +74,12 @@ signals:
     void SetHandyScanMode(bool scanMode);
     void HandyMeasurementFinished();
     void closeAdjustDensity();
+    // Declared for the window's users; the window itself never emits them.
+    void setVR8ConnectMain(QString text);
+    void setConnected(bool connected);
+    void setProgress(int percent);
+    void setMeasuredPatch(const QString& text = QString());
+    void ResetChart();
 
 public slots:
     // Model signals (frame).
@@ -96,6 +102,8 @@ public slots:
     void SetHandyPatchColorDisplay(uint measuredIndex, uint patchTotal, int area, int row, int column,
                                    uint colorSpace, float c1, float c2, float c3, float c4, float c5, float c6,
                                    float c7, float c8, uint patchCount);
+    // The handheld canvas reports its selection through SetHandyPatchPosition; nothing to do here.
+    void SetSelectHandyPatch(QList<VRSDK_PatchPosition*>* positions) { Q_UNUSED(positions) }
     void MatchingMessageBox(int sdkResult);
     void DisplayDensityMeasureContinue(int fileID);
     void MeasurementFinished(int dataType, int fileID);
@@ -204,6 +212,9 @@ private:
 
     // Chart list.
     void SetComponentsDataListAdjustDensity();
+    void SetComponentsDataListAdjustDensityMenuChart();
+    void SetComponentsDataListAdjustDensityMenuMeasure();
+    void SetComponentsDataListAdjustDensityMenuMulti();
     void DisplayDataList();
     QTreeWidgetItem* AddChartItem(const tDensityBalanceData& record);
     QTreeWidgetItem* AddMeasureItem(QTreeWidgetItem* chartItem, const tChartDesigMeasureData& record);
@@ -213,6 +224,9 @@ private:
     bool IsCurrentItemMeasureData() const;
     void CancelJob();
     void ClearMeasuredPatchCount();
+    // The stop controls and the measured-patch display for a VR-8 status.
+    void UpdatePushMeasureStop(int status);
+    void UpdateStatusBar(int status);
     // Changes check states without running the job registration.
     void SetChartChecks(const QList<QTreeWidgetItem*>& items, Qt::CheckState state);
 

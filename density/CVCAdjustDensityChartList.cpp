@@ -38,18 +38,36 @@ void CVCAdjustDensity::SetComponentsDataListAdjustDensity()
     connect(tree, &QTreeWidget::customContextMenuRequested, this,
             &CVCAdjustDensity::treeChartListCustomContextMenuRequested);
 
+    SetComponentsDataListAdjustDensityMenuChart();
+    SetComponentsDataListAdjustDensityMenuMeasure();
+    SetComponentsDataListAdjustDensityMenuMulti();
+}
+
+// The menu of a density chart row.
+void CVCAdjustDensity::SetComponentsDataListAdjustDensityMenuChart()
+{
     connect(m_chartMenu->addAction(tr("Save")), &QAction::triggered, this,
             &CVCAdjustDensity::actionSaveFileAdjustDensityTriggered);
     connect(m_chartMenu->addAction(tr("Save Tiff image data")), &QAction::triggered, this,
             &CVCAdjustDensity::actionSaveImageAdjustDensityTriggered);
     connect(m_chartMenu->addAction(tr("Delete")), &QAction::triggered, this,
             &CVCAdjustDensity::actionDeleteAdjustDensityTriggered);
+}
+
+// The menu of a measurement row.
+void CVCAdjustDensity::SetComponentsDataListAdjustDensityMenuMeasure()
+{
     connect(m_measureMenu->addAction(tr("Edit Name")), &QAction::triggered, this,
             &CVCAdjustDensity::actionRenameAdjustDensityTriggered);
     connect(m_measureMenu->addAction(tr("Save")), &QAction::triggered, this,
             &CVCAdjustDensity::actionMeasureDataSaveTriggered);
     connect(m_measureMenu->addAction(tr("Delete")), &QAction::triggered, this,
             &CVCAdjustDensity::actionDeleteAdjustDensityTriggered);
+}
+
+// The menu of several selected rows.
+void CVCAdjustDensity::SetComponentsDataListAdjustDensityMenuMulti()
+{
     connect(m_multiMenu->addAction(tr("Delete")), &QAction::triggered, this,
             &CVCAdjustDensity::actionDeleteAdjustDensityTriggered);
 }
