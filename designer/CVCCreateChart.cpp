@@ -44,6 +44,20 @@ constexpr int kBarcodeDpi = 300;
 constexpr int kBelowZone = 10;             // a new area starts 0.1 mm below the QR zone
 constexpr int kWindowButtonHints = 0xc000; // minimise and maximise buttons
 
+// The page geometry a measured chart must keep: size and number of areas.
+bool SamePageGeometry(const CVCCreateChart::tChartData& a, const CVCCreateChart::tChartData& b)
+{
+    return a.PageSize == b.PageSize && a.Width == b.Width && a.Height == b.Height && a.AreaCount == b.AreaCount;
+}
+
+// An area's place, grid and patch geometry.
+bool SameAreaGeometry(const CVCCreateChart::tChartData::tPatchArea& x, const CVCCreateChart::tChartData::tPatchArea& y)
+{
+    return x.PatchCount == y.PatchCount && x.LeftTopX == y.LeftTopX && x.LeftTopY == y.LeftTopY && x.Rows == y.Rows
+        && x.Columns == y.Columns && x.PatchWidth == y.PatchWidth && x.PatchHeight == y.PatchHeight
+        && x.PatchWidthGap == y.PatchWidthGap && x.PatchHeightGap == y.PatchHeightGap;
+}
+
 int UsedValues(int colorSystem)
 {
     return std::clamp(colorSystem + 2, 0, PATCH_COLOR_VALUE_MAX);
@@ -699,15 +713,10 @@ bool CVCCreateChart::IsSave() const
     for (int p = 0; p < pages.size(); ++p) {
         const tChartData& a = pages.at(p);
         const tChartData& b = loaded.at(p);
-        if (a.PageSize != b.PageSize || a.Width != b.Width || a.Height != b.Height || a.AreaCount != b.AreaCount)
+        if (!SamePageGeometry(a, b))
             return false;
         for (int s = 0; s < AreaSlots; ++s) {
-            const tChartData::tPatchArea& x = a.PatchArea[s];
-            const tChartData::tPatchArea& y = b.PatchArea[s];
-            if (x.PatchCount != y.PatchCount || x.LeftTopX != y.LeftTopX || x.LeftTopY != y.LeftTopY
-                || x.Rows != y.Rows || x.Columns != y.Columns || x.PatchWidth != y.PatchWidth
-                || x.PatchHeight != y.PatchHeight || x.PatchWidthGap != y.PatchWidthGap
-                || x.PatchHeightGap != y.PatchHeightGap)
+            if (!SameAreaGeometry(a.PatchArea[s], b.PatchArea[s]))
                 return false;
         }
     }
@@ -722,8 +731,7 @@ bool CVCCreateChart::IsChanged() const
     for (int p = 0; p < pages.size(); ++p) {
         const tChartData& a = pages.at(p);
         const tChartData& b = m_openedPages.at(p);
-        if (a.PageSize != b.PageSize || a.Width != b.Width || a.Height != b.Height || a.AreaCount != b.AreaCount
-            || a.BarcodeCoordinate.LeftTopX != b.BarcodeCoordinate.LeftTopX
+        if (!SamePageGeometry(a, b) || a.BarcodeCoordinate.LeftTopX != b.BarcodeCoordinate.LeftTopX
             || a.BarcodeCoordinate.LeftTopY != b.BarcodeCoordinate.LeftTopY
             || a.BarcodeCoordinate.Width != b.BarcodeCoordinate.Width
             || a.BarcodeCoordinate.Height != b.BarcodeCoordinate.Height)
@@ -731,10 +739,7 @@ bool CVCCreateChart::IsChanged() const
         for (int s = 0; s < AreaSlots; ++s) {
             const tChartData::tPatchArea& x = a.PatchArea[s];
             const tChartData::tPatchArea& y = b.PatchArea[s];
-            if (x.PatchCount != y.PatchCount || x.LeftTopX != y.LeftTopX || x.LeftTopY != y.LeftTopY
-                || x.Rows != y.Rows || x.Columns != y.Columns || x.PatchWidth != y.PatchWidth
-                || x.PatchHeight != y.PatchHeight || x.PatchWidthGap != y.PatchWidthGap
-                || x.PatchHeightGap != y.PatchHeightGap || x.Patch.size() != y.Patch.size())
+            if (!SameAreaGeometry(x, y) || x.Patch.size() != y.Patch.size())
                 return true;
             for (int i = 0; i < x.Patch.size(); ++i) {
                 const tPatch& u = x.Patch.at(i);
