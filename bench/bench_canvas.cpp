@@ -17,6 +17,7 @@
 #include "CVCChartGraphicsView.h"
 #include "CVCGraphicsPatch.h"
 #include "CVCMeasuredPointGraphicsView.h"
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -272,41 +273,6 @@ void Baseline_RepaintPage(benchmark::State& state)
 }
 BENCHMARK(Baseline_RepaintPage)->Unit(benchmark::kMicrosecond);
 
-// Prints the usual table, then every case as a multiple of its baseline.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                m_ns[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        static const std::pair<const char*, const char*> pairs[] = {
-            {"PatchUpdate_Indexed", "Baseline_PatchUpdate_Broadcast"},
-            {"DrawPage_1394", "Baseline_DrawPage_PlainRects"},
-            {"DrawSheet_3638x19000", "Baseline_Sheet_ArgbCopy"},
-            {"RepaintSheet", "Baseline_RepaintPage"},
-        };
-        std::printf("\nRatio to the baseline of the same run:\n");
-        for (const auto& [name, base] : pairs) {
-            const auto it = m_ns.find(name);
-            const auto baseIt = m_ns.find(base);
-            if (it == m_ns.end() || baseIt == m_ns.end() || baseIt->second <= 0.0)
-                continue;
-            std::printf("  %-22s / %-32s x %8.4f\n", name, base, it->second / baseIt->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_ns;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -317,9 +283,25 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    RatioReporter reporter("Baseline_PatchUpdate_Broadcast");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    // Each case against the baseline of its own kind, medians of the repetitions.
+    const std::map<std::string, double> times = reporter.Times();
+    static const std::pair<const char*, const char*> pairs[] = {
+        {"PatchUpdate_Indexed", "Baseline_PatchUpdate_Broadcast"},
+        {"DrawPage_1394", "Baseline_DrawPage_PlainRects"},
+        {"DrawSheet_3638x19000", "Baseline_Sheet_ArgbCopy"},
+        {"RepaintSheet", "Baseline_RepaintPage"},
+    };
+    std::printf("\nRatio to the baseline of the same kind:\n");
+    for (const auto& [name, base] : pairs) {
+        const auto it = times.find(name);
+        const auto baseIt = times.find(base);
+        if (it == times.end() || baseIt == times.end() || baseIt->second <= 0.0)
+            continue;
+        std::printf("  %-22s / %-32s x %8.4f\n", name, base, it->second / baseIt->second);
+    }
     return 0;
 }
 

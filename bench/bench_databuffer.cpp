@@ -14,6 +14,7 @@
 
 #include "CDataBuffer.h"
 #include "CModel.h"
+#include "RatioReporter.h"
 
 namespace {
 
@@ -140,30 +141,18 @@ BENCHMARK(FindEveryPoint)->Arg(500)->Arg(4000);
 BENCHMARK(CutToValidPatches)->Arg(500)->Arg(4000);
 BENCHMARK(UndoCopy)->Arg(0)->Arg(60 * 1000 * 1000);
 
-// Collects each case's time per iteration to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter("Baseline_WalkPoints/500");
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // Medians of the repetitions (--benchmark_repetitions=5).
+    std::map<std::string, double> times = reporter.Times();
     auto perPatch = [&](const char* name, int patches) {
-        return reporter.times[std::string(name) + "/" + std::to_string(patches)] / patches;
+        return times[std::string(name) + "/" + std::to_string(patches)] / patches;
     };
     const double baseline = perPatch("Baseline_WalkPoints", 500);
     if (baseline > 0) {
@@ -174,10 +163,10 @@ int main(int argc, char** argv)
                         perPatch(name, 4000) / perPatch(name, 500));
         }
     }
-    const double noScan = reporter.times["UndoCopy/0"];
+    const double noScan = times["UndoCopy/0"];
     if (noScan > 0) {
         std::printf("undo copy with a 60 MB scan vs without: %.2f\n",
-                    reporter.times["UndoCopy/60000000"] / noScan);
+                    times["UndoCopy/60000000"] / noScan);
     }
     return 0;
 }

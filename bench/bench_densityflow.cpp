@@ -30,6 +30,7 @@
 #include "CModel.h"
 #include "BenchRunChart.h"
 #include "Paths.h"
+#include "RatioReporter.h"
 
 namespace {
 
@@ -151,19 +152,6 @@ void SavePage(benchmark::State& state)
 BENCHMARK(SavePage)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Arg(20)->UseManualTime()->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-class TimesReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
-
 // A whole run saved and read back: every scan must come back byte for byte.
 bool ScansReadBack()
 {
@@ -205,17 +193,19 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
     QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
     benchmark::Initialize(&argc, argv);
-    TimesReporter reporter;
+    RatioReporter reporter("SavePage/1/iterations:3/manual_time");
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // Medians of the repetitions (--benchmark_repetitions=5).
+    std::map<std::string, double> times = reporter.Times();
     int status = 0;
-    const double baseline = reporter.times["SavePage/1/iterations:3/manual_time"];
+    const double baseline = times["SavePage/1/iterations:3/manual_time"];
     if (baseline > 0 && g_bytes[1] > 0) {
         for (int page : { 2, 5, 10, 20 }) {
             const std::string name = "SavePage/" + std::to_string(page) + "/iterations:3/manual_time";
-            std::printf("page %2d vs page 1: time x %.2f, bytes x %.2f\n", page, reporter.times[name] / baseline,
+            std::printf("page %2d vs page 1: time x %.2f, bytes x %.2f\n", page, times[name] / baseline,
                         g_bytes[page] / g_bytes[1]);
         }
-        const double timeRatio = reporter.times["SavePage/20/iterations:3/manual_time"] / baseline;
+        const double timeRatio = times["SavePage/20/iterations:3/manual_time"] / baseline;
         const double bytesRatio = g_bytes[20] / g_bytes[1];
         const bool met = timeRatio <= 1.2 * bytesRatio;
         std::printf("target time(20)/time(1) <= 1.2 x bytes(20)/bytes(1): %.2f <= %.2f: %s\n", timeRatio,

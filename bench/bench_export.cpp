@@ -271,13 +271,23 @@ void ExportGrowth(benchmark::State& state)
     state.counters["ns_per_row"] = 1e9 * seconds / double(state.iterations()) / double(sheets * PATCHES);
 }
 
-BENCHMARK(Baseline)->Iterations(3)->Unit(benchmark::kMillisecond);
+// Each case, the baseline included, is the median of its repetitions: one write of 15 MB varies
+// several times over within a run on a busy disk.
+constexpr int REPETITIONS = 5;
+BENCHMARK(Baseline)->Iterations(3)->Repetitions(REPETITIONS)->Unit(benchmark::kMillisecond);
 BENCHMARK(Export)
     ->ArgsProduct({ { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }, { 1, 3 } })
     ->Iterations(1)
+    ->Repetitions(REPETITIONS)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(Calc)->Arg(1)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(ExportGrowth)->Arg(1)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Calc)->Arg(1)->Arg(5)->Arg(20)->Iterations(1)->Repetitions(REPETITIONS)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExportGrowth)
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(20)
+    ->Iterations(1)
+    ->Repetitions(REPETITIONS)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

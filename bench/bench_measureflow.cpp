@@ -23,6 +23,7 @@
 #include "CModel.h"
 #include "BenchRunChart.h"
 #include "Paths.h"
+#include "RatioReporter.h"
 
 namespace {
 
@@ -138,20 +139,6 @@ BENCHMARK(SavePage)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Arg(20)->UseManualTime()->
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Run20)->Iterations(2)->Unit(benchmark::kMillisecond);
 
-// Collects each case's time per iteration to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -163,15 +150,17 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
     QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter("SavePage/1/iterations:3/manual_time");
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double baseline = reporter.times["SavePage/1/iterations:3/manual_time"];
+    // Medians of the repetitions (--benchmark_repetitions=5).
+    std::map<std::string, double> times = reporter.Times();
+    const double baseline = times["SavePage/1/iterations:3/manual_time"];
     if (baseline > 0) {
         for (int page : { 2, 5, 10, 20 }) {
             const std::string name = "SavePage/" + std::to_string(page) + "/iterations:3/manual_time";
-            std::printf("saving page %d vs page 1: %.2f\n", page, reporter.times[name] / baseline);
+            std::printf("saving page %d vs page 1: %.2f\n", page, times[name] / baseline);
         }
-        const double run = reporter.times["Run20/iterations:2"];
+        const double run = times["Run20/iterations:2"];
         std::printf("20-sheet run, mean time per page vs page 1: %.2f\n", run / SHEETS / baseline);
     }
     return 0;

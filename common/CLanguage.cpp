@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include "DurableSave.h"
 #include "Paths.h"
 
 namespace {
@@ -73,7 +74,7 @@ bool CLanguage::Write()
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return CommitDurably(file);
 }
 
 void CLanguage::SetCode(const QString& code)

@@ -175,7 +175,9 @@ ColorSpaceIndex CIODataFile::ColorSpace(const QString& text, bool digitSuffix)
     if (digitSuffix) {
         const QChar last = text.isEmpty() ? QChar() : text.back();
         const int digit = (last >= QLatin1Char('0') && last <= QLatin1Char('9')) ? last.unicode() - '0' : 0;
-        return ColorSpaceIndex(digit + 2);
+        // A digit above 4 names no colour space (its value would lie beyond the last one): none.
+        const int index = digit + 2;
+        return index <= ColorSpace8Colors ? ColorSpaceIndex(index) : ColorSpaceNone;
     }
     if (text.size() == 6) {
         const QChar first = text.front();

@@ -112,10 +112,10 @@ FuncRetCode CModel::AutoSaveMeasureData()
         || (!QDir(folder).exists() && !QDir().mkdir(folder))) {
         return fail(ErrorAutoSave);
     }
-    const MeasureFileFormatIndex format = MeasureFileFormatIndex(setting.SaveFormat);
     if (setting.SaveFormat < 0 || setting.SaveFormat >= MEASFILE_FORMAT_COUNT) {
         return fail(ErrorExportFormat);
     }
+    const MeasureFileFormatIndex format = MeasureFileFormatIndex(setting.SaveFormat);
     const tMeasureConditionSetting conditions =
         setting.MeasureConditionKind == 1 ? setting.MeasureCondition : GetMeasureConditionSetting(MainWindow);
     const QVector<MeasureConditionIndex> list = GetMeasureConditionIndexList(conditions.MeasureConditionFlag);

@@ -372,7 +372,10 @@ int CVR8SDKController::GetExitMeasurement() const { return m_fExitMeasurement.lo
 
 VR8_ePremeasurementError CVR8SDKController::GetPreMeasurementError() const
 {
-    return VR8_ePremeasurementError(VR8_GetPremeasurementError(nullptr, nullptr));
+    // The instrument's answer becomes a reason only when it names one.
+    const int reason = VR8_GetPremeasurementError(nullptr, nullptr);
+    return reason >= VR8_PREMEAS_NONE && reason <= VR8_PREMEAS_UNEXPECTED ? VR8_ePremeasurementError(reason)
+                                                                          : VR8_PREMEAS_UNEXPECTED;
 }
 
 FuncRetCode CVR8SDKController::StartCapture()

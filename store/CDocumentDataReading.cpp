@@ -3,6 +3,7 @@
 #include "CDocumentData.h"
 
 #include "CDocumentDataFiles.h"
+#include "DurableSave.h"
 #include "CModel.h"
 #include "Paths.h"
 #include "RecordHelpers.h"
@@ -220,7 +221,7 @@ bool CDocumentData::ReplaceWithFile(const QString& source, const QString& target
         out.cancelWriting();
         return false;
     }
-    return out.commit();
+    return CommitDurably(out);
 }
 
 void CDocumentData::ReplaceFaultData()

@@ -1,5 +1,7 @@
 #include "StoreFile.h"
 
+#include "DurableSave.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -113,7 +115,7 @@ FuncRetCode WriteStoreFile(const QString& path, const std::function<void(QDataSt
         file.cancelWriting();
         return failCode;
     }
-    return file.commit() ? 0 : failCode;
+    return CommitDurably(file) ? 0 : failCode;
 }
 
 bool KeepDamagedStoreFile(const QString& path)

@@ -5,7 +5,8 @@
 // minor) in front.  Readers choose the layout by the major byte alone.
 //
 // Files are written through a temporary file and an atomic rename, so a
-// failed write never leaves a half-written store file behind.  Readers never
+// failed write never leaves a half-written store file behind; the content is
+// on the disk before the rename and the folder after it (CommitDurably).  Readers never
 // trust a count from the file beyond what the file can hold.
 
 #include "ResultCodes.h"
@@ -81,7 +82,7 @@ void SkipStoreItems(QDataStream& stream, quint32 count, const std::function<void
 
 // Writes the whole file through `write` into a temporary file and renames it
 // over `path`.  Returns 0, or `failCode` when the file cannot be opened,
-// written or renamed (a full disk included); the old file is then untouched.
+// written, flushed to the disk or renamed (a full disk included); the old file is then untouched.
 FuncRetCode WriteStoreFile(const QString& path, const std::function<void(QDataStream&)>& write,
                            FuncRetCode failCode);
 

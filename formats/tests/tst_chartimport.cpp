@@ -1186,6 +1186,9 @@ void TestChartImport::i1ProfilerCxfMalformed_data()
     QTest::newRow("patch height no number") << false << QByteArray("PatchSizeHeightValue=\"6.5\"")
                                             << QByteArray("PatchSizeHeightValue=\"high\"");
     QTest::newRow("colour space none") << false << QByteArray("ColorSpace=\"CMYK\"") << QByteArray("ColorSpace=\"9\"");
+    // Schema-valid names whose digit lies beyond the last colour space (8 inks).
+    QTest::newRow("colour space CMYKPlus5") << true << QByteArray("CMYKPlus1\"") << QByteArray("CMYKPlus5\"");
+    QTest::newRow("colour space CMYKPlus9") << true << QByteArray("CMYKPlus1\"") << QByteArray("CMYKPlus9\"");
     QTest::newRow("no objects") << false << QByteArray("cc:ObjectCollection>") << QByteArray("cc:Objects>");
     QTest::newRow("channel missing") << false << QByteArray("<cc:Magenta>0</cc:Magenta>") << QByteArray();
     QTest::newRow("channel no number") << false << QByteArray("<cc:Black>50<") << QByteArray("<cc:Black>x<");

@@ -134,6 +134,9 @@ void TestIODataFile::colorSpaceRead_data()
     QTest::newRow("empty") << "" << false << 0;
     QTest::newRow("suffix RGB") << "RGB" << true << 1;
     QTest::newRow("suffix 3") << "CMYK+3" << true << 5;
+    QTest::newRow("suffix 4") << "CMYKPlus4" << true << 6;
+    QTest::newRow("suffix 5 is beyond the colour spaces") << "CMYKPlus5" << true << 0;
+    QTest::newRow("suffix 9 is beyond the colour spaces") << "CMYKPlus9" << true << 0;
     QTest::newRow("suffix letter") << "Spot" << true << 2;
     QTest::newRow("suffix empty") << "" << true << 2;
 }

@@ -230,6 +230,16 @@ typedef enum eLX_COLORSPACE {
     LX_CS_SCOTOPIC = 9
 } eLX_COLORSPACE;
 
+/* ---- Enumerated arguments ------------------------------------------------------------------------
+ * Callers pass the enumerations above.  The library itself receives the 32-bit integer of the same
+ * size (the binary interface is the same) and checks it before it takes it for an enumeration value,
+ * so that every value a caller can pass, in range or not, is answered with a result code. */
+#if defined(LXAPI_BUILDING_LIBRARY)
+#  define LXAPI_ENUM(type) int32_t
+#else
+#  define LXAPI_ENUM(type) type
+#endif
+
 /* ---- Exported functions -------------------------------------------------------------------------
  * Every function answers a 32-bit code: 0 success; 1 success with a warning pending (LXGetWarning);
  * 10 a null or unknown handle; 15 memory exhausted inside the library (no exception leaves it);
@@ -242,8 +252,8 @@ LXAPI_API int32_t LXCloseDevice(void* handle);
 
 /* Remote mode: switching on reads the instrument's factory, calibration, rank, exposure and
    user-calibration data. */
-LXAPI_API int32_t LXSetRemoteMode(void* handle, eLX_REMOTEMODE mode);
-LXAPI_API int32_t LXGetRemoteMode(void* handle, eLX_REMOTEMODE* mode);
+LXAPI_API int32_t LXSetRemoteMode(void* handle, LXAPI_ENUM(eLX_REMOTEMODE) mode);
+LXAPI_API int32_t LXGetRemoteMode(void* handle, LXAPI_ENUM(eLX_REMOTEMODE)* mode);
 
 /* Identity, status, versions and keys. */
 LXAPI_API int32_t LXGetDeviceID(void* handle, tLX_DEVID* id);
@@ -251,24 +261,24 @@ LXAPI_API int32_t LXGetSDKVersion(tLX_SDK_VERSION* versions);
 LXAPI_API int32_t LXGetWarning(void* handle, tWR_CODE* warning);
 LXAPI_API int32_t LXGetPrevError(void* handle, tER_LIST* list);
 LXAPI_API int32_t LXGetButtonStatus(void* handle, tLX_KEYINFO* keys);
-LXAPI_API int32_t LXGetPeriodicCalDate(void* handle, eLX_PERIODICCAL_TYPE type, tLX_DEVDATETIME* date);
+LXAPI_API int32_t LXGetPeriodicCalDate(void* handle, LXAPI_ENUM(eLX_PERIODICCAL_TYPE) type, tLX_DEVDATETIME* date);
 
 /* Local properties and the instrument's settings. */
-LXAPI_API int32_t LXGetProperty(void* handle, ePROPERTIES property, int* value);
-LXAPI_API int32_t LXSetProperty(void* handle, ePROPERTIES property, int value);
-LXAPI_API int32_t LXSetSystemSetting(void* handle, eLX_SYSTEMTYPE type, tLX_SYSTEMSETTING* value);
-LXAPI_API int32_t LXGetSystemSetting(void* handle, eLX_SYSTEMTYPE type, tLX_SYSTEMSETTING* value);
-LXAPI_API int32_t LXSetMeasSetting(void* handle, eLX_MEASSETTYPE type, tLX_MEASSETTING* value);
-LXAPI_API int32_t LXGetMeasSetting(void* handle, eLX_MEASSETTYPE type, tLX_MEASSETTING* value);
+LXAPI_API int32_t LXGetProperty(void* handle, LXAPI_ENUM(ePROPERTIES) property, int* value);
+LXAPI_API int32_t LXSetProperty(void* handle, LXAPI_ENUM(ePROPERTIES) property, int value);
+LXAPI_API int32_t LXSetSystemSetting(void* handle, LXAPI_ENUM(eLX_SYSTEMTYPE) type, tLX_SYSTEMSETTING* value);
+LXAPI_API int32_t LXGetSystemSetting(void* handle, LXAPI_ENUM(eLX_SYSTEMTYPE) type, tLX_SYSTEMSETTING* value);
+LXAPI_API int32_t LXSetMeasSetting(void* handle, LXAPI_ENUM(eLX_MEASSETTYPE) type, tLX_MEASSETTING* value);
+LXAPI_API int32_t LXGetMeasSetting(void* handle, LXAPI_ENUM(eLX_MEASSETTYPE) type, tLX_MEASSETTING* value);
 
 /* Measurement and zero calibration of one instrument: start, then poll until status 2. */
 LXAPI_API int32_t LXDoMeasurement(void* handle, int* measureTime);
 LXAPI_API int32_t LXDoManualMeasurement(void* handle, int exposureTime, int cumulativeNum);
-LXAPI_API int32_t LXPollingMeasure(void* handle, eLX_MEASSTATUS* status);
+LXAPI_API int32_t LXPollingMeasure(void* handle, LXAPI_ENUM(eLX_MEASSTATUS)* status);
 LXAPI_API int32_t LXStopMeasurement(void* handle);
 LXAPI_API int32_t LXDoCalibration(void* handle);
-LXAPI_API int32_t LXPollingCalibration(void* handle, eLX_CALIBMEASSTATUS* status);
-LXAPI_API int32_t LXGetCalibrateStatus(void* handle, eLX_CALIBSTATUS* status);
+LXAPI_API int32_t LXPollingCalibration(void* handle, LXAPI_ENUM(eLX_CALIBMEASSTATUS)* status);
+LXAPI_API int32_t LXGetCalibrateStatus(void* handle, LXAPI_ENUM(eLX_CALIBSTATUS)* status);
 
 /* Every registered instrument at once (at most 127). */
 LXAPI_API int32_t LXDoMeasurementAll(int* maxMeasureTime);
@@ -277,8 +287,8 @@ LXAPI_API int32_t LXDoManualMeasurementAll(int exposureTime, int cumulativeNum);
 LXAPI_API int32_t LXPollingMeasureAll(int* status);
 
 /* Results of the last measurement. */
-LXAPI_API int32_t LXGetMeasData(void* handle, eLX_COLORSPACE space, tLX_MEASDATA* data);
-LXAPI_API int32_t LXGetColorDifference(void* handle, eLX_COLORSPACE space, tLX_DIFFDATA* diff);
+LXAPI_API int32_t LXGetMeasData(void* handle, LXAPI_ENUM(eLX_COLORSPACE) space, tLX_MEASDATA* data);
+LXAPI_API int32_t LXGetColorDifference(void* handle, LXAPI_ENUM(eLX_COLORSPACE) space, tLX_DIFFDATA* diff);
 LXAPI_API int32_t LXSortOutRank(void* handle, tLX_RANK* rank);
 
 /* Targets, user calibrations and ranks stored in the instrument. */
@@ -295,7 +305,8 @@ LXAPI_API int32_t LXGetRankData(void* handle, int slot, tLX_RANK_DATA* rank);
 LXAPI_API int32_t LXDeleteRankData(void* handle, int slot);
 
 /* Measurements stored in the instrument: colour space 8 hands them over as stored (spectra). */
-LXAPI_API int32_t LXGetDeviceStoredData(void* handle, tLX_LISTDATA* records, eLX_COLORSPACE space, int capacity);
+LXAPI_API int32_t LXGetDeviceStoredData(void* handle, tLX_LISTDATA* records, LXAPI_ENUM(eLX_COLORSPACE) space,
+                                        int capacity);
 LXAPI_API int32_t LXGetDeviceStoredDataNum(void* handle, int* count);
 LXAPI_API int32_t LXDeleteDeviceStoredData(void* handle, int number);
 

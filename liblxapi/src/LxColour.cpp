@@ -88,19 +88,19 @@ int32_t cColorFunction::SetParam(const tLX_SPCDATA* spectrum)
     return CF_OK;
 }
 
-int32_t cColorFunction::GetColor(tLX_MEASDATA* out, eLX_COLORSPACE space, eLX_OBSERVER observer,
-                                 eILLMINANT_UNIT unit)
+int32_t cColorFunction::GetColor(tLX_MEASDATA* out, int32_t space, int32_t observer, int32_t unit)
 {
     if (!out) return CF_NO_OUTPUT;
     if (!m_set) return CF_NO_SPECTRUM;
-    if (static_cast<uint32_t>(space) > 9) return CF_SPACE;
-    if (static_cast<uint32_t>(observer) > 1) return CF_OBSERVER;
-    if (static_cast<int32_t>(unit) < 0) return CF_UNIT;
+    if (space < LX_CS_EVXY || space > LX_CS_SCOTOPIC) return CF_SPACE;
+    if (observer != LX_OBSERVER_2 && observer != LX_OBSERVER_10) return CF_OBSERVER;
+    if (unit < 0) return CF_UNIT;
     if (space == LX_CS_SPECTRUM) {
         std::memcpy(out->value, m_spectrum.value, sizeof(out->value));
         return CF_OK;
     }
-    return caseColorFunction(out, space, observer, unit);
+    return caseColorFunction(out, static_cast<eLX_COLORSPACE>(space), static_cast<eLX_OBSERVER>(observer),
+                             unit == LX_UNIT_FOOTCANDLE ? LX_UNIT_FOOTCANDLE : LX_UNIT_LUX);
 }
 
 int32_t cColorFunction::caseColorFunction(tLX_MEASDATA* out, eLX_COLORSPACE space, eLX_OBSERVER observer,
@@ -181,15 +181,17 @@ int32_t cColorDiffFunction::calcColorValue(tLX_MEASDATA* out, const tLX_SPCDATA*
     return CD_COLOUR_FAILED;
 }
 
-int32_t cColorDiffFunction::GetDiff(tLX_DIFFDATA* out, eLX_COLORSPACE space, eLX_OBSERVER observer,
-                                    eILLMINANT_UNIT unit)
+int32_t cColorDiffFunction::GetDiff(tLX_DIFFDATA* out, int32_t spaceCode, int32_t observerCode, int32_t unitCode)
 {
     if (!out) return CD_NO_OUTPUT;
-    if (static_cast<uint32_t>(space) > 9) return CD_SPACE;
-    if (static_cast<uint32_t>(observer) > 1) return CD_OBSERVER;
+    if (spaceCode < LX_CS_EVXY || spaceCode > LX_CS_SCOTOPIC) return CD_SPACE;
+    if (observerCode != LX_OBSERVER_2 && observerCode != LX_OBSERVER_10) return CD_OBSERVER;
     if (!m_targetSet) return CD_NO_TARGET;
     if (!m_sampleSet) return CD_NO_SAMPLE;
-    if (static_cast<uint32_t>(unit) > 1) return CD_UNIT;
+    if (unitCode != LX_UNIT_LUX && unitCode != LX_UNIT_FOOTCANDLE) return CD_UNIT;
+    const auto space = static_cast<eLX_COLORSPACE>(spaceCode);
+    const auto observer = static_cast<eLX_OBSERVER>(observerCode);
+    const auto unit = static_cast<eILLMINANT_UNIT>(unitCode);
     if (space == LX_CS_SPECTRUM) return CD_SPECTRAL;
     const int32_t t = calcColorValue(&m_targetValues, &m_target, space, observer, unit);
     if (t > CD_SOFT + 1) return t;

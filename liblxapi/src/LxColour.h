@@ -68,7 +68,9 @@ public:
     virtual ~cColorFunction() = default;
     int32_t SetParam(const tLX_SPCDATA* spectrum);
     void Clear() { m_set = false; }
-    int32_t GetColor(tLX_MEASDATA* out, eLX_COLORSPACE space, eLX_OBSERVER observer, eILLMINANT_UNIT unit);
+    // The codes come from callers and stored records: each is checked before it becomes an
+    // enumeration value (103 space, 104 observer, 105 unit; a unit other than 1 is lux).
+    int32_t GetColor(tLX_MEASDATA* out, int32_t space, int32_t observer, int32_t unit);
     int32_t caseColorFunction(tLX_MEASDATA* out, eLX_COLORSPACE space, eLX_OBSERVER observer,
                               eILLMINANT_UNIT unit);
 
@@ -82,7 +84,7 @@ public:
     virtual ~cColorDiffFunction() = default;
     int32_t SetTarget(const tLX_SPCDATA* spectrum);
     int32_t SetSample(const tLX_SPCDATA* spectrum);
-    int32_t GetDiff(tLX_DIFFDATA* out, eLX_COLORSPACE space, eLX_OBSERVER observer, eILLMINANT_UNIT unit);
+    int32_t GetDiff(tLX_DIFFDATA* out, int32_t space, int32_t observer, int32_t unit);
     // 0, 1 (the values were soft), 120 (not stored) or 121 (failed).
     int32_t calcColorValue(tLX_MEASDATA* out, const tLX_SPCDATA* spectrum, eLX_COLORSPACE space,
                            eLX_OBSERVER observer, eILLMINANT_UNIT unit);

@@ -20,7 +20,7 @@ LXAPI_API int32_t LXCloseDevice(void* handle)
     });
 }
 
-LXAPI_API int32_t LXSetRemoteMode(void* handle, eLX_REMOTEMODE mode)
+LXAPI_API int32_t LXSetRemoteMode(void* handle, int32_t mode)
 {
     return WithDevice(handle, true, [&](cITervanSDK& d) {
         uint32_t m = static_cast<uint32_t>(mode);
@@ -28,13 +28,13 @@ LXAPI_API int32_t LXSetRemoteMode(void* handle, eLX_REMOTEMODE mode)
     });
 }
 
-LXAPI_API int32_t LXGetRemoteMode(void* handle, eLX_REMOTEMODE* mode)
+LXAPI_API int32_t LXGetRemoteMode(void* handle, int32_t* mode)
 {
     return WithDevice(handle, true, [&](cITervanSDK& d) {
         if (!mode) return int32_t{301};
         uint32_t m = 0;
         const int32_t r = d.CtrlRemoteMode(true, &m);
-        if (r == 0) *mode = static_cast<eLX_REMOTEMODE>(m);
+        if (r == 0) *mode = static_cast<int32_t>(m);
         return r;
     });
 }
@@ -64,22 +64,22 @@ LXAPI_API int32_t LXGetButtonStatus(void* handle, tLX_KEYINFO* keys)
     return WithDevice(handle, true, [&](cITervanSDK& d) { return d.GetButton(keys); });
 }
 
-LXAPI_API int32_t LXGetPeriodicCalDate(void* handle, eLX_PERIODICCAL_TYPE type, tLX_DEVDATETIME* date)
+LXAPI_API int32_t LXGetPeriodicCalDate(void* handle, int32_t type, tLX_DEVDATETIME* date)
 {
     return WithDevice(handle, true, [&](cITervanSDK& d) { return d.GetPeriodicCalDate(type, date); });
 }
 
-LXAPI_API int32_t LXGetProperty(void* handle, ePROPERTIES property, int* value)
+LXAPI_API int32_t LXGetProperty(void* handle, int32_t property, int* value)
 {
     return WithDevice(handle, true, [&](cITervanSDK& d) { return d.GetProperty(property, value); });
 }
 
-LXAPI_API int32_t LXSetProperty(void* handle, ePROPERTIES property, int value)
+LXAPI_API int32_t LXSetProperty(void* handle, int32_t property, int value)
 {
     return WithDevice(handle, true, [&](cITervanSDK& d) { return d.SetProperty(property, value); });
 }
 
-LXAPI_API int32_t LXSetSystemSetting(void* handle, eLX_SYSTEMTYPE type, tLX_SYSTEMSETTING* value)
+LXAPI_API int32_t LXSetSystemSetting(void* handle, int32_t type, tLX_SYSTEMSETTING* value)
 {
     return WithDevice(handle, true, [&](cITervanSDK& d) {
         if (!value) return kNullValue;
@@ -88,12 +88,12 @@ LXAPI_API int32_t LXSetSystemSetting(void* handle, eLX_SYSTEMTYPE type, tLX_SYST
     });
 }
 
-LXAPI_API int32_t LXGetSystemSetting(void* handle, eLX_SYSTEMTYPE type, tLX_SYSTEMSETTING* value)
+LXAPI_API int32_t LXGetSystemSetting(void* handle, int32_t type, tLX_SYSTEMSETTING* value)
 {
     return WithDevice(handle, true, [&](cITervanSDK& d) { return d.CtrlSystemSetting(true, type, value); });
 }
 
-LXAPI_API int32_t LXSetMeasSetting(void* handle, eLX_MEASSETTYPE type, tLX_MEASSETTING* value)
+LXAPI_API int32_t LXSetMeasSetting(void* handle, int32_t type, tLX_MEASSETTING* value)
 {
     return WithDevice(handle, true, [&](cITervanSDK& d) {
         if (!value) return kNullValue;
@@ -102,17 +102,17 @@ LXAPI_API int32_t LXSetMeasSetting(void* handle, eLX_MEASSETTYPE type, tLX_MEASS
     });
 }
 
-LXAPI_API int32_t LXGetMeasSetting(void* handle, eLX_MEASSETTYPE type, tLX_MEASSETTING* value)
+LXAPI_API int32_t LXGetMeasSetting(void* handle, int32_t type, tLX_MEASSETTING* value)
 {
     return WithDevice(handle, true, [&](cITervanSDK& d) { return d.CtrlMeasSetting(true, type, value); });
 }
 
-LXAPI_API int32_t LXGetMeasData(void* handle, eLX_COLORSPACE space, tLX_MEASDATA* data)
+LXAPI_API int32_t LXGetMeasData(void* handle, int32_t space, tLX_MEASDATA* data)
 {
     return WithDevice(handle, true, [&](cITervanSDK& d) { return d.GetMeasData(space, data); });
 }
 
-LXAPI_API int32_t LXGetColorDifference(void* handle, eLX_COLORSPACE space, tLX_DIFFDATA* diff)
+LXAPI_API int32_t LXGetColorDifference(void* handle, int32_t space, tLX_DIFFDATA* diff)
 {
     return WithDevice(handle, true, [&](cITervanSDK& d) { return d.GetColorDifference(space, diff); });
 }
@@ -175,7 +175,7 @@ LXAPI_API int32_t LXDeleteRankData(void* handle, int slot)
     return WithDevice(handle, true, [&](cITervanSDK& d) { return d.DeleteRankData(slot); });
 }
 
-LXAPI_API int32_t LXGetDeviceStoredData(void* handle, tLX_LISTDATA* records, eLX_COLORSPACE space, int capacity)
+LXAPI_API int32_t LXGetDeviceStoredData(void* handle, tLX_LISTDATA* records, int32_t space, int capacity)
 {
     return WithDevice(handle, true, [&](cITervanSDK& d) { return d.GetDeviceStoredData(records, space, capacity); });
 }

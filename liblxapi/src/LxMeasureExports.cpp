@@ -66,7 +66,7 @@ int32_t CheckCalibrationStates(int32_t remoteOff, int32_t failed, int32_t notRea
         cITervanSDK* device = Participant(i);
         if (!device) return failed;
         device->Results().ClearAll();
-        eLX_CALIBSTATUS state = LX_CALIBSTATE_READY;
+        int32_t state = LX_CALIBSTATE_READY;
         const int32_t r = device->GetCalibrateStatus(&state);
         if (r == 1102) return remoteOff;
         if (r != 0) return failed;
@@ -111,7 +111,7 @@ LXAPI_API int32_t LXDoManualMeasurement(void* handle, int exposureTime, int cumu
     });
 }
 
-LXAPI_API int32_t LXPollingMeasure(void* handle, eLX_MEASSTATUS* status)
+LXAPI_API int32_t LXPollingMeasure(void* handle, int32_t* status)
 {
     if (s_bAllMeas == 1) return kMultiRunning;
     return WithDevice(handle, true, [&](cITervanSDK& d) { return d.PollingMeasure(status); });
@@ -127,12 +127,12 @@ LXAPI_API int32_t LXDoCalibration(void* handle)
     return WithDevice(handle, true, [&](cITervanSDK& d) { return d.StartCalibration(); });
 }
 
-LXAPI_API int32_t LXPollingCalibration(void* handle, eLX_CALIBMEASSTATUS* status)
+LXAPI_API int32_t LXPollingCalibration(void* handle, int32_t* status)
 {
     return WithDevice(handle, true, [&](cITervanSDK& d) { return d.PollingCalibration(status); });
 }
 
-LXAPI_API int32_t LXGetCalibrateStatus(void* handle, eLX_CALIBSTATUS* status)
+LXAPI_API int32_t LXGetCalibrateStatus(void* handle, int32_t* status)
 {
     return WithDevice(handle, true, [&](cITervanSDK& d) { return d.GetCalibrateStatus(status); });
 }
@@ -214,7 +214,7 @@ LXAPI_API int32_t LXPollingMeasureAll(int* status)
         }
         for (int i = 0; i < s_HandleCount; ++i) {
             if (s_bFinish[i]) continue;
-            eLX_MEASSTATUS state = LX_MEAS_FINISHED;
+            int32_t state = LX_MEAS_FINISHED;
             // A device closed during the measurement has nothing more to report: it counts as a
             // finished device with a failure.
             cITervanSDK* device = Participant(i);

@@ -7,17 +7,17 @@ namespace lxapi {
 CLogIO syslog;
 }
 
-bool cProperties::Obserber(eLX_OBSERVER value)
+bool cProperties::Obserber(int32_t value)
 {
-    if (static_cast<uint32_t>(value) > 1) return false;
-    m_observer = value;
+    if (value != LX_OBSERVER_2 && value != LX_OBSERVER_10) return false;
+    m_observer = static_cast<eLX_OBSERVER>(value);
     return true;
 }
 
-bool cProperties::IlluminantUnit(eILLMINANT_UNIT value)
+bool cProperties::IlluminantUnit(int32_t value)
 {
-    if (static_cast<uint32_t>(value) > 1) return false;
-    m_unit = value;
+    if (value != LX_UNIT_LUX && value != LX_UNIT_FOOTCANDLE) return false;
+    m_unit = static_cast<eILLMINANT_UNIT>(value);
     return true;
 }
 

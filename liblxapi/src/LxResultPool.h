@@ -15,9 +15,10 @@ struct tSPC_RADIANCE {
 class cProperties {
 public:
     eLX_OBSERVER Obserber() const { return m_observer; }
-    bool Obserber(eLX_OBSERVER value);
+    // False (and nothing changes) for a value other than 0 or 1.
+    bool Obserber(int32_t value);
     eILLMINANT_UNIT IlluminantUnit() const { return m_unit; }
-    bool IlluminantUnit(eILLMINANT_UNIT value);
+    bool IlluminantUnit(int32_t value);
 
 private:
     eLX_OBSERVER m_observer = LX_OBSERVER_2;

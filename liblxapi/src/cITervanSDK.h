@@ -93,17 +93,17 @@ public:
 
     // ---- Identity, properties, keys, versions, periodic-calibration dates (cITervanSDKIdentity.cpp) ----
     int32_t GetDeviceID(tLX_DEVID* id);
-    int32_t GetProperty(ePROPERTIES property, int* value);
-    int32_t SetProperty(ePROPERTIES property, int value);
+    int32_t GetProperty(int32_t property, int* value);
+    int32_t SetProperty(int32_t property, int value);
     bool isFirmVersionNewerThan(const tVERSION* version);
     static int32_t GetSDKVersion(tLX_SDK_VERSION* versions);
     int32_t GetButton(tLX_KEYINFO* keys);
-    int32_t GetPeriodicCalDate(eLX_PERIODICCAL_TYPE type, tLX_DEVDATETIME* date);
+    int32_t GetPeriodicCalDate(int32_t type, tLX_DEVDATETIME* date);
     int32_t SetPeriodicCalDate(const tLX_DEVDATETIME* date);
 
     // ---- Settings (cITervanSDKSettings.cpp) ----
-    int32_t CtrlSystemSetting(bool get, eLX_SYSTEMTYPE type, tLX_SYSTEMSETTING* value);
-    int32_t CtrlMeasSetting(bool get, eLX_MEASSETTYPE type, tLX_MEASSETTING* value);
+    int32_t CtrlSystemSetting(bool get, int32_t type, tLX_SYSTEMSETTING* value);
+    int32_t CtrlMeasSetting(bool get, int32_t type, tLX_MEASSETTING* value);
     int32_t CtrlDispType(bool get, tLX_MEASSETTING* value);
     int32_t CtrlObserver(bool get, tLX_MEASSETTING* value);
     int32_t CtrlColorSpace(bool get, tLX_MEASSETTING* value);
@@ -148,21 +148,21 @@ public:
 
     // ---- Measurements stored in the instrument (cITervanSDKStored.cpp) ----
     int32_t GetDeviceStoredDataNum(int* count);
-    int32_t GetDeviceStoredData(tLX_LISTDATA* records, eLX_COLORSPACE space, int capacity);
+    int32_t GetDeviceStoredData(tLX_LISTDATA* records, int32_t space, int capacity);
     int32_t DeleteDeviceStoredData(int number);
     int32_t SetDeviceStoredData(const tLX_LISTDATA* records, int count);
     int32_t readDeviceMeasData();
     const cMeasDataMng& StoredCopy() const { return m_measData; }
 
     // ---- Results of the last measurement (cITervanSDKResults.cpp) ----
-    int32_t GetMeasData(eLX_COLORSPACE space, tLX_MEASDATA* data);
-    int32_t GetColorDifference(eLX_COLORSPACE space, tLX_DIFFDATA* diff);
+    int32_t GetMeasData(int32_t space, tLX_MEASDATA* data);
+    int32_t GetColorDifference(int32_t space, tLX_DIFFDATA* diff);
     int32_t SortOutRank(tLX_RANK* rank);
     int32_t GetCorrectedCountValuesSDK(tAVGRAWDATA* raw, int factor);
 
     // ---- Measurement and zero calibration (cITervanSDKMeasure.cpp) ----
     int32_t DoMeasurement(int* measureTime);
-    int32_t PollingMeasure(eLX_MEASSTATUS* status);
+    int32_t PollingMeasure(int32_t* status);
     int32_t StopMeasurement();
     int32_t SetManualMeasParameters(uint32_t exposureTime, uint32_t cumulativeNum);
     int32_t DoManualMeasurement(uint32_t exposureTime, uint32_t cumulativeNum);
@@ -172,8 +172,8 @@ public:
     int32_t StartManualMeasure();
     int32_t GetMeasureTime(int* time);
     int32_t StartCalibration();
-    int32_t PollingCalibration(eLX_CALIBMEASSTATUS* status);
-    int32_t GetCalibrateStatus(eLX_CALIBSTATUS* state);
+    int32_t PollingCalibration(int32_t* status);
+    int32_t GetCalibrateStatus(int32_t* state);
     bool IsManual() const { return m_manual; }
     uint32_t ManualExposure() const { return m_manualExposure; }
     uint32_t ManualCumulative() const { return m_manualCumulative; }
@@ -226,7 +226,7 @@ private:
     int32_t WriteReference(uint8_t code, int number, const tLX_TARGET_DATA& record, const WriteCodes& codes);
     int32_t cmdGetListNum(int* count);
     // Colour values of a stored spectrum into values (the first ones of a caller's record): 0, 5807, 5808.
-    int32_t StoredColour(const tLX_LISTDATA& stored, eLX_COLORSPACE space, float* values);
+    int32_t StoredColour(const tLX_LISTDATA& stored, int32_t space, float* values);
     // A setting of one parameter byte (byte 1) in the range 0..max; codes as range/read/write.
     int32_t SettingByte(bool get, uint8_t code, uint32_t* field, uint32_t max, int32_t range, int32_t read,
                         int32_t write, bool signedByte = false);

@@ -33,7 +33,7 @@ int32_t cITervanSDK::GetDeviceID(tLX_DEVID* id)
     return 0;
 }
 
-int32_t cITervanSDK::GetProperty(ePROPERTIES property, int* value)
+int32_t cITervanSDK::GetProperty(int32_t property, int* value)
 {
     if (!value) return 401;
     if (!isRemoteON()) return 403;
@@ -44,14 +44,14 @@ int32_t cITervanSDK::GetProperty(ePROPERTIES property, int* value)
     }
 }
 
-int32_t cITervanSDK::SetProperty(ePROPERTIES property, int value)
+int32_t cITervanSDK::SetProperty(int32_t property, int value)
 {
     if (!isRemoteON()) return 503;
     switch (static_cast<uint32_t>(property)) {
     case LX_PROPERTY_OBSERVER:
-        return m_properties.Obserber(static_cast<eLX_OBSERVER>(value)) ? 0 : 501;
+        return m_properties.Obserber(value) ? 0 : 501;
     case LX_PROPERTY_ILLUMINANT_UNIT:
-        return m_properties.IlluminantUnit(static_cast<eILLMINANT_UNIT>(value)) ? 0 : 502;
+        return m_properties.IlluminantUnit(value) ? 0 : 502;
     default:
         return 504;
     }
@@ -100,7 +100,7 @@ int32_t cITervanSDK::GetButton(tLX_KEYINFO* keys)
     return 0;
 }
 
-int32_t cITervanSDK::GetPeriodicCalDate(eLX_PERIODICCAL_TYPE type, tLX_DEVDATETIME* date)
+int32_t cITervanSDK::GetPeriodicCalDate(int32_t type, tLX_DEVDATETIME* date)
 {
     if (!isRemoteON()) return 9302;
     if (!date) return 9303;

@@ -18,7 +18,7 @@ constexpr int32_t kColourOffset = 30000;
 
 } // namespace
 
-int32_t cITervanSDK::GetCalibrateStatus(eLX_CALIBSTATUS* state)
+int32_t cITervanSDK::GetCalibrateStatus(int32_t* state)
 {
     if (!state) return 1101;
     if (!isRemoteON()) return 1102;
@@ -28,7 +28,7 @@ int32_t cITervanSDK::GetCalibrateStatus(eLX_CALIBSTATUS* state)
         setPrevError(r);
         return 1103;
     }
-    *state = static_cast<eLX_CALIBSTATUS>(answer.PointerParam()[2]);
+    *state = answer.PointerParam()[2];
     return 0;
 }
 
@@ -37,7 +37,7 @@ int32_t cITervanSDK::DoMeasurement(int* measureTime)
     if (!measureTime) return 1303;
     if (!isRemoteON()) return 1302;
     if (!CalibrationComplete()) return 1301;
-    eLX_CALIBSTATUS state = LX_CALIBSTATE_READY;
+    int32_t state = LX_CALIBSTATE_READY;
     if (const int32_t r = GetCalibrateStatus(&state)) {
         setPrevError(r);
         return 1304;
@@ -56,13 +56,13 @@ int32_t cITervanSDK::DoMeasurement(int* measureTime)
     return 0;
 }
 
-int32_t cITervanSDK::PollingMeasure(eLX_MEASSTATUS* status)
+int32_t cITervanSDK::PollingMeasure(int32_t* status)
 {
     if (!status) return 1201;
     if (!isRemoteON()) return 1202;
     uint32_t s = static_cast<uint32_t>(*status);
     const int32_t r = m_irrad.Polling(*this, &s);
-    *status = static_cast<eLX_MEASSTATUS>(s);
+    *status = static_cast<int32_t>(s);
     if (r == OP_COUNT_OVER) return 1206;
     if (r != 0) {
         setPrevError(OperationCode(r));
@@ -126,7 +126,7 @@ int32_t cITervanSDK::DoManualMeasurement(uint32_t exposureTime, uint32_t cumulat
         return 1331;
     }
     if (!CalibrationComplete()) return 1321;
-    eLX_CALIBSTATUS state = LX_CALIBSTATE_READY;
+    int32_t state = LX_CALIBSTATE_READY;
     if (const int32_t r = GetCalibrateStatus(&state)) {
         setPrevError(r);
         return 1324;
@@ -187,13 +187,13 @@ int32_t cITervanSDK::StartCalibration()
     return 0;
 }
 
-int32_t cITervanSDK::PollingCalibration(eLX_CALIBMEASSTATUS* status)
+int32_t cITervanSDK::PollingCalibration(int32_t* status)
 {
     if (!isRemoteON()) return 11204;
     if (!status) return 11201;
     uint32_t s = static_cast<uint32_t>(*status);
     const int32_t r = m_calibOp.Polling(*this, &s);
-    *status = static_cast<eLX_CALIBMEASSTATUS>(s);
+    *status = static_cast<int32_t>(s);
     if (r == 0) return 0;
     setPrevError(OperationCode(r));
     return r == OP_CALIB_MARKED_INVALID ? 11203 : 11202;

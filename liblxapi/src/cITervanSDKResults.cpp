@@ -24,7 +24,7 @@ bool LowIlluminance(uint32_t setting, float ev)
 
 } // namespace
 
-int32_t cITervanSDK::StoredColour(const tLX_LISTDATA& stored, eLX_COLORSPACE space, float* values)
+int32_t cITervanSDK::StoredColour(const tLX_LISTDATA& stored, int32_t space, float* values)
 {
     tLX_SPCDATA spectrum;
     std::memcpy(spectrum.value, stored.value, sizeof(spectrum.value));
@@ -34,7 +34,7 @@ int32_t cITervanSDK::StoredColour(const tLX_LISTDATA& stored, eLX_COLORSPACE spa
     }
     tLX_MEASDATA out;
     std::memcpy(out.value, values, sizeof(out.value));
-    const int32_t r = m_colour.GetColor(&out, space, static_cast<eLX_OBSERVER>(stored.observer),
+    const int32_t r = m_colour.GetColor(&out, space, static_cast<int32_t>(stored.observer),
                                         m_properties.IlluminantUnit());
     if (r >= 4) {
         setPrevError(kColourOffset + r);
@@ -44,7 +44,7 @@ int32_t cITervanSDK::StoredColour(const tLX_LISTDATA& stored, eLX_COLORSPACE spa
     return 0;
 }
 
-int32_t cITervanSDK::GetMeasData(eLX_COLORSPACE space, tLX_MEASDATA* data)
+int32_t cITervanSDK::GetMeasData(int32_t space, tLX_MEASDATA* data)
 {
     if (!isRemoteON()) return 3704;
     if (!data) return 3705;
@@ -97,7 +97,7 @@ int32_t cITervanSDK::GetMeasData(eLX_COLORSPACE space, tLX_MEASDATA* data)
     return m_warning != 0 ? 1 : 0;
 }
 
-int32_t cITervanSDK::GetColorDifference(eLX_COLORSPACE space, tLX_DIFFDATA* diff)
+int32_t cITervanSDK::GetColorDifference(int32_t space, tLX_DIFFDATA* diff)
 {
     if (!isRemoteON()) return 4706;
     if (!diff) return 4707;

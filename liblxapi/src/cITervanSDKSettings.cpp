@@ -41,7 +41,7 @@ int32_t cITervanSDK::SettingByte(bool get, uint8_t code, uint32_t* field, uint32
     return 0;
 }
 
-int32_t cITervanSDK::CtrlSystemSetting(bool get, eLX_SYSTEMTYPE type, tLX_SYSTEMSETTING* value)
+int32_t cITervanSDK::CtrlSystemSetting(bool get, int32_t type, tLX_SYSTEMSETTING* value)
 {
     if (!value) return 601;
     if (!isRemoteON()) return 603;
@@ -58,7 +58,7 @@ int32_t cITervanSDK::CtrlSystemSetting(bool get, eLX_SYSTEMTYPE type, tLX_SYSTEM
     }
 }
 
-int32_t cITervanSDK::CtrlMeasSetting(bool get, eLX_MEASSETTYPE type, tLX_MEASSETTING* value)
+int32_t cITervanSDK::CtrlMeasSetting(bool get, int32_t type, tLX_MEASSETTING* value)
 {
     if (!value) return 1001;
     if (!isRemoteON()) return 1002;

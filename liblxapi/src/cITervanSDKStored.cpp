@@ -74,7 +74,7 @@ int32_t cITervanSDK::readDeviceMeasData()
     return 0;
 }
 
-int32_t cITervanSDK::GetDeviceStoredData(tLX_LISTDATA* records, eLX_COLORSPACE space, int capacity)
+int32_t cITervanSDK::GetDeviceStoredData(tLX_LISTDATA* records, int32_t space, int capacity)
 {
     if (!records) return 5801;
     if (!isRemoteON()) return 5802;

@@ -36,7 +36,7 @@ inline int MeasureToEnd(cITervanSDK& device)
     const int started = device.DoMeasurement(&time);
     if (started != 0 && started != 1) return started;
     for (int i = 0; i < 8; ++i) {
-        eLX_MEASSTATUS status = LX_MEAS_IDLE;
+        int32_t status = LX_MEAS_IDLE;
         if (const int r = device.PollingMeasure(&status)) return r;
         if (status == LX_MEAS_FINISHED) break;
     }
@@ -47,7 +47,7 @@ inline int CalibrateToEnd(cITervanSDK& device)
 {
     if (const int r = device.StartCalibration()) return r;
     for (int i = 0; i < 8; ++i) {
-        eLX_CALIBMEASSTATUS status = LX_CALIB_IDLE;
+        int32_t status = LX_CALIB_IDLE;
         if (const int r = device.PollingCalibration(&status)) return r;
         if (status == LX_CALIB_FINISHED) break;
     }

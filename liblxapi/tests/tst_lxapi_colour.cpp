@@ -82,9 +82,11 @@ void TestLxapiColour::colourChecks()
     const tLX_SPCDATA s = StoredSpectrum(1);
     QCOMPARE(f.SetParam(&s), 0);
     QCOMPARE(f.GetColor(nullptr, LX_CS_EVXY, LX_OBSERVER_2, LX_UNIT_LUX), 101);
-    QCOMPARE(f.GetColor(&out, static_cast<eLX_COLORSPACE>(10), LX_OBSERVER_2, LX_UNIT_LUX), 103);
-    QCOMPARE(f.GetColor(&out, LX_CS_EVXY, static_cast<eLX_OBSERVER>(2), LX_UNIT_LUX), 104);
-    QCOMPARE(f.GetColor(&out, LX_CS_EVXY, LX_OBSERVER_2, static_cast<eILLMINANT_UNIT>(-1)), 105);
+    QCOMPARE(f.GetColor(&out, 10, LX_OBSERVER_2, LX_UNIT_LUX), 103);
+    QCOMPARE(f.GetColor(&out, -1, LX_OBSERVER_2, LX_UNIT_LUX), 103);
+    QCOMPARE(f.GetColor(&out, LX_CS_EVXY, 2, LX_UNIT_LUX), 104);
+    QCOMPARE(f.GetColor(&out, LX_CS_EVXY, 255, LX_UNIT_LUX), 104);
+    QCOMPARE(f.GetColor(&out, LX_CS_EVXY, LX_OBSERVER_2, -1), 105);
     cConvertMng convert;
     QCOMPARE(convert.LX2DIColor(8), -1);
     QCOMPARE(convert.LX2DIColor(0), 7);
@@ -135,9 +137,7 @@ void TestLxapiColour::colourCases()
     f.SetParam(&s);
     tLX_MEASDATA out;
     for (float& v : out.value) v = 9.0f;
-    QCOMPARE(f.GetColor(&out, static_cast<eLX_COLORSPACE>(space), LX_OBSERVER_2,
-                        static_cast<eILLMINANT_UNIT>(unit)),
-             result);
+    QCOMPARE(f.GetColor(&out, space, LX_OBSERVER_2, unit), result);
     tCOLOR c = {};
     c.colorSpace = static_cast<uint32_t>(liblxcolorSpace);
     c.illuminant = ILLUMINANT_EMISSIVE2;
@@ -166,7 +166,7 @@ void TestLxapiColour::differenceChecksAndSoftSample()
     const tLX_SPCDATA zeros = Zeros();
     QCOMPARE(d.SetSample(&zeros), 0);
     QCOMPARE(d.GetDiff(&out, LX_CS_SPECTRUM, LX_OBSERVER_2, LX_UNIT_LUX), 130);
-    QCOMPARE(d.GetDiff(&out, LX_CS_EVXY, LX_OBSERVER_2, static_cast<eILLMINANT_UNIT>(2)), 106);
+    QCOMPARE(d.GetDiff(&out, LX_CS_EVXY, LX_OBSERVER_2, 2), 106);
     QCOMPARE(d.GetDiff(nullptr, LX_CS_EVXY, LX_OBSERVER_2, LX_UNIT_LUX), 105);
     // A soft sample (no chromaticity for darkness): the differences that can be formed are.
     QCOMPARE(d.GetDiff(&out, LX_CS_EVXY, LX_OBSERVER_2, LX_UNIT_LUX), 1);

@@ -2,6 +2,7 @@
 // on reads, identity, versions, properties, status and the settings.
 #include <QtTest>
 
+#include "LxIntegerCalls.h"
 #include "LxTestSupport.h"
 #include "lxAPI.h"
 
@@ -147,7 +148,7 @@ void TestLxapiInterface::remoteModeAboveOneSendsNothing()
     void* handle = nullptr;
     QCOMPARE(LXOpenDevice(&handle), 0);
     LXSim_ClearLog();
-    QCOMPARE(LXSetRemoteMode(handle, static_cast<eLX_REMOTEMODE>(2)), 302);
+    QCOMPARE(LxCall_SetRemoteMode(handle, 2), 302);
     QCOMPARE(LXSim_LogCount(), 0);
     QCOMPARE(LXGetRemoteMode(handle, nullptr), 301);
 }
@@ -317,9 +318,9 @@ void TestLxapiInterface::properties()
     QFETCH(int, after);
     void* handle = OpenRemote();
     QVERIFY(handle);
-    QCOMPARE(LXSetProperty(handle, static_cast<ePROPERTIES>(property), value), result);
+    QCOMPARE(LxCall_SetProperty(handle, property, value), result);
     int got = -1;
-    QCOMPARE(LXGetProperty(handle, static_cast<ePROPERTIES>(property), &got), after < 0 ? 402 : 0);
+    QCOMPARE(LxCall_GetProperty(handle, property, &got), after < 0 ? 402 : 0);
     if (after >= 0) QCOMPARE(got, after);
     QCOMPARE(LXGetProperty(handle, LX_PROPERTY_OBSERVER, nullptr), 401);
     QCOMPARE(LXSetRemoteMode(handle, LX_REMOTE_OFF), 0);
@@ -398,14 +399,15 @@ void TestLxapiInterface::measurementSettings()
     for (auto& w : s.userWavelength) w = 500;
     s.userWavelength[3] = static_cast<uint16_t>(value);
     LXSim_ClearLog();
-    const auto t = static_cast<eLX_MEASSETTYPE>(type);
-    QCOMPARE(write ? LXSetMeasSetting(handle, t, &s) : LXGetMeasSetting(handle, t, &s), result);
+    QCOMPARE(write ? LxCall_SetMeasSetting(handle, type, &s)
+                   : LxCall_GetMeasSetting(handle, type, &s),
+             result);
     bool settingSent = false;
     for (const Request& r : Requests())
         if (r.first != 1 && r.first != 241) settingSent = true;
     QCOMPARE(settingSent, sent);
-    QCOMPARE(LXSetMeasSetting(handle, t, nullptr), 14);
-    QCOMPARE(LXGetMeasSetting(handle, t, nullptr), 1001);
+    QCOMPARE(LxCall_SetMeasSetting(handle, type, nullptr), 14);
+    QCOMPARE(LxCall_GetMeasSetting(handle, type, nullptr), 1001);
 }
 
 void TestLxapiInterface::systemSettings_data()
@@ -437,12 +439,12 @@ void TestLxapiInterface::systemSettings()
     s.clock = {value == 29 ? 2096u : 2026u, value == 29 ? 2u : 4u, static_cast<uint32_t>(value), 12, 0, 0};
     s.lcdViewDirection = s.language = s.userCalibrationLimit = s.autoPowerOff = s.periodicCalibrationNotice =
         static_cast<uint32_t>(value);
-    QCOMPARE(LXSetSystemSetting(handle, static_cast<eLX_SYSTEMTYPE>(type), &s), result);
+    QCOMPARE(LxCall_SetSystemSetting(handle, type, &s), result);
     const std::vector<int> got = Errors(handle);
     QCOMPARE(QVector<int>(got.begin(), got.end()), errors);
     // Remote mode off: 603 whatever the type.
     QCOMPARE(LXSetRemoteMode(handle, LX_REMOTE_OFF), 0);
-    QCOMPARE(LXSetSystemSetting(handle, static_cast<eLX_SYSTEMTYPE>(type), &s), 603);
+    QCOMPARE(LxCall_SetSystemSetting(handle, type, &s), 603);
 }
 
 void TestLxapiInterface::settingRoundTrip()
@@ -512,7 +514,7 @@ void TestLxapiInterface::periodicCalibrationDates()
     }
     LXSim_ClearLog();
     tLX_DEVDATETIME out;
-    QCOMPARE(LXGetPeriodicCalDate(handle, static_cast<eLX_PERIODICCAL_TYPE>(2), &out), 9304);
+    QCOMPARE(LxCall_GetPeriodicCalDate(handle, 2, &out), 9304);
     QCOMPARE(Requests(), (Requests_t{{1, 0}}));
 }
 

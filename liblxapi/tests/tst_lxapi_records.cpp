@@ -191,6 +191,7 @@ private slots:
         QTest::newRow("0") << 0 << true << 0;
         QTest::newRow("1") << 1 << true << 1;
         QTest::newRow("2") << 2 << false << 1;
+        QTest::newRow("-1") << -1 << false << 1;
     }
 
     void propertiesRefuseValuesAboveOne()
@@ -201,9 +202,9 @@ private slots:
         cProperties p;
         p.Obserber(LX_OBSERVER_10);
         p.IlluminantUnit(LX_UNIT_FOOTCANDLE);
-        QCOMPARE(p.Obserber(static_cast<eLX_OBSERVER>(value)), accepted);
+        QCOMPARE(p.Obserber(value), accepted);
         QCOMPARE(int(p.Obserber()), kept);
-        QCOMPARE(p.IlluminantUnit(static_cast<eILLMINANT_UNIT>(value)), accepted);
+        QCOMPARE(p.IlluminantUnit(value), accepted);
         QCOMPARE(int(p.IlluminantUnit()), kept);
     }
 

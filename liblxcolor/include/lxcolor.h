@@ -31,6 +31,15 @@
 #  define LXCOLOR_API
 #endif
 
+/* Enumerated arguments: callers pass the enumerations below; the library receives the integer of
+ * the same size (the binary interface is the same) and checks it before it takes it for an
+ * enumeration value, so that any value a caller passes is answered. */
+#if defined(LXCOLOR_BUILD)
+#  define LXCOLOR_ENUM(type) int
+#else
+#  define LXCOLOR_ENUM(type) type
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -224,7 +233,7 @@ LXCOLOR_API int CalcMetameriIndex(float* index, const float* a, const float* b,
 /* ---- Densities and indices -------------------------------------------------- */
 
 LXCOLOR_API int SpectrumToDensity(const float* reflectance, int count, tDENSITY* densities,
-                                  eDENSITYSTATUS status);
+                                  LXCOLOR_ENUM(eDENSITYSTATUS) status);
 
 /* Yule-Nielsen dot area (n = 1: Murray-Davies) of channel 0..3 (red, green,
  * blue, visual) in per cent. */
@@ -263,7 +272,7 @@ LXCOLOR_API int GetUserIlluminant(tILLUMINANT* illuminant);
  * Codes 0..13 and 160: *weights = 3 x 43 doubles (X, Y, Z at 360..780 nm,
  * 10 nm) and *whitePoint = 3 doubles. 240/241: *weights = 3 x 421 doubles
  * of the colour-matching functions, whitePoint untouched. */
-LXCOLOR_API int GetWeightFunction(tILLUMINANTS illuminant, tOBSERVER observer,
+LXCOLOR_API int GetWeightFunction(LXCOLOR_ENUM(tILLUMINANTS) illuminant, LXCOLOR_ENUM(tOBSERVER) observer,
                                   const void** weights, const double** whitePoint);
 /* 421 scotopic efficiencies, 360..780 nm at 1 nm. */
 LXCOLOR_API int GetVisionScotopic(const void** table);

@@ -122,9 +122,9 @@ int CalculataHewGreyness(float* hueError, float* greyness, eDENFILTERS* filters,
 
 extern "C" {
 
-LXCOLOR_API int SpectrumToDensity(const float* reflectance, int count, tDENSITY* densities, eDENSITYSTATUS status)
+LXCOLOR_API int SpectrumToDensity(const float* reflectance, int count, tDENSITY* densities, int status)
 {
-    if (!reflectance || !densities || count != 36 || static_cast<unsigned>(status) > 4)
+    if (!reflectance || !densities || count != 36 || status < DENSITY_STATUS_T || status > DENSITY_STATUS_DIN)
         return CALCOLOR_ERR_ARGUMENT;
     const int* sets = kStatusSets[status];
     int result = CALCOLOR_SUCCESS;

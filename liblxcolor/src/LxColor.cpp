@@ -197,8 +197,7 @@ LXCOLOR_API int GetUserIlluminant(tILLUMINANT* illuminant)
     return CALCOLOR_SUCCESS;
 }
 
-LXCOLOR_API int GetWeightFunction(tILLUMINANTS illuminant, tOBSERVER observer, const void** weights,
-                                  const double** whitePoint)
+LXCOLOR_API int GetWeightFunction(int illuminant, int observer, const void** weights, const double** whitePoint)
 {
     if (!weights) return 0;
     const unsigned ill = static_cast<unsigned>(illuminant), obs = static_cast<unsigned>(observer);
