@@ -15,7 +15,7 @@
 // density-balance file printers read) and CIODataFileImport.cpp (import
 // dispatch, sheet builders, sample-location layout) with one source per chart
 // format (own chart XML, CSV, CGATS; every CGATS text through the one
-// tokenizer CCgatsText, every XML file through InputXml).  Every file is written
+// tokenizer CCgatsText, every XML file read through InputXml into one CXmlTree).  Every file is written
 // atomically (CExportFile); every XML file through CXmlWriter.
 
 #include <QDomDocument>
@@ -34,6 +34,7 @@
 #include "MeasureConditionSetting.h"
 #include "ResultCodes.h"
 #include "Vocabulary.h"
+#include "XmlTree.h"
 
 class CModel;
 class CExportFile;
@@ -90,7 +91,7 @@ public:
     // XML files larger than this are refused by InputXml (70002).
     static constexpr qint64 XML_INPUT_MAX_BYTES = 64 * 1024 * 1024;
     // ... and so is content nested deeper than this (70002).
-    static constexpr int XML_INPUT_MAX_DEPTH = 32;
+    static constexpr int XML_INPUT_MAX_DEPTH = CXmlTree::DEPTH_MAX;
 
     explicit CIODataFile(CModel* model);
     virtual ~CIODataFile();
@@ -103,11 +104,13 @@ public:
     QDomElement OutputXml(QDomNode& parent, const QString& name, const QString& value);
     // Writes the document atomically: 0, 70001 (cannot open), 70002 (write failed).
     FuncRetCode OutputXml(const QString& path, const QDomDocument& document);
-    // Reads a whole XML file without namespace processing: 0, 70001, or 70002
-    // for content that is not well-formed, declares entities or is too large.
-    FuncRetCode InputXml(const QString& path, QDomDocument& document);
+    // Reads a whole XML file without namespace processing into the compact
+    // tree the chart readers take (CXmlTree): 0, 70001, or 70002 for content
+    // that is not well-formed, declares entities, or is larger or holds more
+    // elements than any chart the import limits allow.
+    FuncRetCode InputXml(const QString& path, CXmlTree& document);
     // The same over bytes in memory.
-    static FuncRetCode InputXmlBytes(const QByteArray& bytes, QDomDocument& document);
+    static FuncRetCode InputXmlBytes(const QByteArray& bytes, CXmlTree& document);
 
     // --- Text maps (exact, case-sensitive) ---
     static QString ChartKind(int kind);
@@ -233,7 +236,7 @@ public:
     // The own chart XML: writer (0, 70001, 70002) and reader of its root
     // (0, 70005, 70011); the record read is in unit 0 and must be empty on entry.
     FuncRetCode OutputChartDefinitionXml(const QString& path, const tChartDefinitionDataSheets& chart);
-    FuncRetCode InputChartDefinitionXml(tChartDefinitionDataSheets& sheets, const QDomElement& root);
+    FuncRetCode InputChartDefinitionXml(tChartDefinitionDataSheets& sheets, const CXmlElement& root);
 
     // Import dispatch by the open dialog's filter index (0 xml, 1 csv, 2 cxf,
     // 3 CGATS text; any other reads nothing and returns 0).  kind reports the
@@ -255,7 +258,7 @@ public:
                                                 int& patchCount, const QByteArray& bytes);
     // The XML dispatch by the document's root element.
     FuncRetCode InputChartDefinitionXmlRoot(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
-                                            int& patchCount, const QDomElement& root);
+                                            int& patchCount, const CXmlElement& root);
     // The unknown-layout re-import over decoded text.
     FuncRetCode InputChartDefinitionCgatsFormatUnknownText(tChartDefinitionDataSheets& sheets, const QString& text,
                                                            int rows, int columns);
@@ -279,11 +282,11 @@ public:
     // --- Foreign chart XML readers (CIODataFileChartBuilder.cpp,
     // CIODataFileISisXml.cpp, CIODataFileTargetXml.cpp, CIODataFileI1ProfilerCxf.cpp) ---
     // An iSis chart (root "root"): 0, 70006 or 70011.
-    FuncRetCode InputChartDefinitionXmliSis(tChartDefinitionDataSheets& sheets, const QDomElement& root);
+    FuncRetCode InputChartDefinitionXmliSis(tChartDefinitionDataSheets& sheets, const CXmlElement& root);
     // A target-description chart (root "targetdescription"): 0, 70006, 70007
     // or 70011; patchCount is set when its layout does not fit its data.
     FuncRetCode InputChartDefinitionXmlVR(tChartDefinitionDataSheets& sheets, int& patchCount,
-                                          const QDomElement& root);
+                                          const CXmlElement& root);
     // The simplified non-empty lines of an embedded CGATS text.
     static QStringList GetVRCCgatsLineData(QString& text);
     // The index after the first line from first on that equals key; the line count when none does.
@@ -292,14 +295,14 @@ public:
     // holding blanks is joined back so that later field indices fit.
     static QList<QStringList> GetVRCCgatsPatchData(QStringList& lines, QRegExp separator, int locationField);
     // An i1Profiler CxF chart (root "cc:CxF"): 0 or 70013.
-    FuncRetCode InputChartDefinitionXmlI1ProfilerCxf(tChartDefinitionDataSheets& sheets, const QDomElement& root);
+    FuncRetCode InputChartDefinitionXmlI1ProfilerCxf(tChartDefinitionDataSheets& sheets, const CXmlElement& root);
     // The patches of a CxF document in object order: 0 or 70015.
     static FuncRetCode GetChartDefinitionXmlI1ProfilerCxfPatchList(QList<tChartDefinitionData::PatchColor>& patches,
-                                                                   const QDomElement& root,
+                                                                   const CXmlElement& root,
                                                                    ColorSpaceIndex colorSpace,
                                                                    const QStringList& inkNames);
     // The device colour of one cc:Object into values (8 entries): 0 or 70014.
-    static FuncRetCode GetChartDefinitionXmlCxfDeviceColor(float* values, const QDomElement& object,
+    static FuncRetCode GetChartDefinitionXmlCxfDeviceColor(float* values, const CXmlElement& object,
                                                            ColorSpaceIndex colorSpace, const QStringList& inkNames);
     // The instrument a chart is made for: i1Pro, then i1iSis, then i1iO; unknown else.
     static I1PROFILER_MEASUREDEVICE_TYPE GetMeasureDeviceType(const QString& text);

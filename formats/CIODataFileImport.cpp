@@ -4,7 +4,6 @@
 #include "CIODataFile.h"
 
 #include <QCoreApplication>
-#include <QDomDocument>
 #include <QHash>
 #include <QSet>
 
@@ -54,7 +53,7 @@ FuncRetCode CIODataFile::InputChartDefinition(tChartDefinitionDataSheets& sheets
 FuncRetCode CIODataFile::InputChartDefinitionXml(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
                                                  int& patchCount, const QString& path)
 {
-    QDomDocument document;
+    CXmlTree document;
     const FuncRetCode read = InputXml(path, document);
     if (read != 0) {
         return read;
@@ -66,7 +65,7 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlDocument(tChartDefinitionDataShe
                                                          InputFileFormatType& kind, int& patchCount,
                                                          const QByteArray& bytes)
 {
-    QDomDocument document;
+    CXmlTree document;
     const FuncRetCode read = InputXmlBytes(bytes, document);
     if (read != 0) {
         return read;
@@ -75,7 +74,7 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlDocument(tChartDefinitionDataShe
 }
 
 FuncRetCode CIODataFile::InputChartDefinitionXmlRoot(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
-                                                     int& patchCount, const QDomElement& root)
+                                                     int& patchCount, const CXmlElement& root)
 {
     const QString name = root.tagName();
     if (name == QLatin1String("Data")

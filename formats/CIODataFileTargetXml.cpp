@@ -17,7 +17,7 @@ QStringList Fields(const QString& line)
 }
 
 // A patch length in mm ("mm" removed): 600 when missing, no number or not positive.
-int PatchLength(const QDomElement& root, const char* name)
+int PatchLength(const CXmlElement& root, const char* name)
 {
     QString text = root.firstChildElement(QLatin1String(name)).text();
     text.remove(QStringLiteral("mm"));
@@ -26,7 +26,7 @@ int PatchLength(const QDomElement& root, const char* name)
 }
 
 // A gap in mm ("mm" removed): 0 when missing or no number.
-int GapLength(const QDomElement& root, const char* name)
+int GapLength(const CXmlElement& root, const char* name)
 {
     QString text = root.firstChildElement(QLatin1String(name)).text();
     text.remove(QStringLiteral("mm"));
@@ -35,9 +35,9 @@ int GapLength(const QDomElement& root, const char* name)
 }
 
 // A grid dimension: 70007 missing, 70011 no number, 70006 below 1 or beyond any chart.
-FuncRetCode GridCount(const QDomElement& root, const char* name, int& value)
+FuncRetCode GridCount(const CXmlElement& root, const char* name, int& value)
 {
-    const QDomElement element = root.firstChildElement(QLatin1String(name));
+    const CXmlElement element = root.firstChildElement(QLatin1String(name));
     if (element.isNull()) {
         return CIODataFile::ErrorTargetXmlElement;
     }
@@ -52,7 +52,7 @@ FuncRetCode GridCount(const QDomElement& root, const char* name, int& value)
 // The grid geometry of a target description: patches and gaps from the file,
 // the grid at (500, 500) on a page fitted around it; false when a negative gap
 // folds the patches onto each other or the page is none or beyond 100 m.
-bool TargetGeometry(const QDomElement& root, int rows, int columns, tChartDefinitionData::tAreaCoordinate& origin,
+bool TargetGeometry(const CXmlElement& root, int rows, int columns, tChartDefinitionData::tAreaCoordinate& origin,
                     tChartDefinitionData& pageTemplate)
 {
     const int patchWidth = PatchLength(root, "patchWidth");
@@ -135,16 +135,16 @@ QList<QStringList> CIODataFile::GetVRCCgatsPatchData(QStringList& lines, QRegExp
 }
 
 FuncRetCode CIODataFile::InputChartDefinitionXmlVR(tChartDefinitionDataSheets& sheets, int& patchCount,
-                                                   const QDomElement& root)
+                                                   const CXmlElement& root)
 {
     ClearChart(sheets);
     sheets.MeasurementDiameter = 1;
     sheets.Recog = 4;
-    const QDomElement nameElement = root.firstChildElement(QStringLiteral("name"));
+    const CXmlElement nameElement = root.firstChildElement(QStringLiteral("name"));
     if (!nameElement.isNull()) {
         sheets.ChartName = nameElement.text().left(CHART_NAME_MAX);
     }
-    const QDomElement spaceElement = root.firstChildElement(QStringLiteral("colorSpace"));
+    const CXmlElement spaceElement = root.firstChildElement(QStringLiteral("colorSpace"));
     if (spaceElement.isNull()) {
         return ErrorTargetXmlElement;
     }
@@ -153,7 +153,7 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlVR(tChartDefinitionDataSheets& s
         return ErrorISisOrTargetXml;
     }
     int pages = 1;
-    const QDomElement pagesElement = root.firstChildElement(QStringLiteral("pages"));
+    const CXmlElement pagesElement = root.firstChildElement(QStringLiteral("pages"));
     if (!pagesElement.isNull()) {
         bool ok = false;
         const int value = pagesElement.text().trimmed().toInt(&ok);
@@ -173,7 +173,7 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlVR(tChartDefinitionDataSheets& s
     if (unsigned(pages) > IMPORT_SHEET_MAX || qint64(rows) * columns * pages > qint64(IMPORT_PATCH_MAX)) {
         return ErrorISisOrTargetXml;
     }
-    const QDomElement recog = root.firstChildElement(QStringLiteral("recog"));
+    const CXmlElement recog = root.firstChildElement(QStringLiteral("recog"));
     if (!recog.isNull()) {
         sheets.Recog = ChartRecog(recog.text().trimmed());
     }
@@ -303,11 +303,11 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlVR(tChartDefinitionDataSheets& s
 FuncRetCode CIODataFile::InputChartDefinitionXmlFormatVRCUnknown(tChartDefinitionDataSheets& sheets,
                                                                  const QString& path, int rows, int columns)
 {
-    QDomDocument document;
+    CXmlTree document;
     if (const FuncRetCode read = InputXml(path, document)) {
         return read;
     }
-    const QDomElement root = document.documentElement();
+    const CXmlElement root = document.documentElement();
     ClearChart(sheets);
     sheets.MeasurementDiameter = 1;
     sheets.Recog = 4;

@@ -240,9 +240,9 @@ void TestChartImport::xmlValuesWritten()
     const QString path = m_dir.filePath(QStringLiteral("values.xml"));
     QCOMPARE(m_files.OutputChartDefinitionXml(path, chart), FuncRetCode(0));
     FreeChart(chart);
-    QDomDocument document;
+    CXmlTree document;
     QCOMPARE(m_files.InputXml(path, document), FuncRetCode(0));
-    const QDomElement patch = document.documentElement()
+    const CXmlElement patch = document.documentElement()
                                   .firstChildElement(QStringLiteral("Chart"))
                                   .firstChildElement(QStringLiteral("Sheet"))
                                   .firstChildElement(QStringLiteral("Area"))

@@ -194,7 +194,7 @@ void TestIODataFile::writerMatchesDom()
     QVERIFY(bytes.endsWith(">\n"));
 
     // What was written reads back to the same names.
-    QDomDocument back;
+    CXmlTree back;
     QCOMPARE(files.InputXml(path, back), 0);
     QCOMPARE(back.documentElement().attribute(QStringLiteral("xmlns:cc")), name);
     QCOMPARE(back.documentElement().firstChildElement().firstChildElement().text(), name);
@@ -272,7 +272,7 @@ void TestIODataFile::inputXml()
     QFETCH(int, result);
     const QString path = WriteFile(QStringLiteral("in.xml"), bytes);
     CIODataFile files(nullptr);
-    QDomDocument document;
+    CXmlTree document;
     QCOMPARE(files.InputXml(path, document), FuncRetCode(result));
     QCOMPARE(document.isNull(), result != 0);
     QCOMPARE(files.InputXml(m_dir.filePath(QStringLiteral("missing.xml")), document),
