@@ -41,6 +41,7 @@ class CExportFile;
 class CExportRow;
 class CXmlWriter;
 class CCgatsText;
+class CTextLineReader;
 struct tExportRowSource;
 
 class CIODataFile
@@ -252,6 +253,8 @@ public:
     FuncRetCode InputChartDefinitionCsv(tChartDefinitionDataSheets& sheets, const QString& path);
     // The same readers over bytes already in memory (the fuzz targets use them).
     FuncRetCode InputChartDefinitionCsvText(tChartDefinitionDataSheets& sheets, const QByteArray& bytes);
+    // The CSV reader behind both, taking the file's lines one at a time.
+    FuncRetCode InputChartDefinitionCsvLines(tChartDefinitionDataSheets& sheets, CTextLineReader& reader);
     FuncRetCode InputChartDefinitionNormalCgatsText(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
                                                     int& patchCount, const QString& text);
     FuncRetCode InputChartDefinitionXmlDocument(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
@@ -287,7 +290,11 @@ public:
     // or 70011; patchCount is set when its layout does not fit its data.
     FuncRetCode InputChartDefinitionXmlVR(tChartDefinitionDataSheets& sheets, int& patchCount,
                                           const CXmlElement& root);
-    // The simplified non-empty lines of an embedded CGATS text.
+    // Lines of an embedded CGATS text a chart at the import limits can need:
+    // its patches and as many lines again for keywords.
+    static constexpr int EMBEDDED_LINE_MAX = 2 * int(IMPORT_PATCH_MAX);
+    // The simplified non-empty lines of an embedded CGATS text; a text with
+    // more than EMBEDDED_LINE_MAX gives EMBEDDED_LINE_MAX + 1 of them.
     static QStringList GetVRCCgatsLineData(QString& text);
     // The index after the first line from first on that equals key; the line count when none does.
     static int SkipLine(const QStringList& lines, int first, const QString& key);

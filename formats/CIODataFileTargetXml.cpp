@@ -80,12 +80,23 @@ bool TargetGeometry(const CXmlElement& root, int rows, int columns, tChartDefini
 
 QStringList CIODataFile::GetVRCCgatsLineData(QString& text)
 {
+    // One line at a time, never the whole text split at once; more lines
+    // than a chart can have are not collected (the caller refuses them).
     QStringList lines;
-    for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
-        const QString simple = line.simplified();
+    int start = 0;
+    while (start <= text.size() && lines.size() <= EMBEDDED_LINE_MAX) {
+        int end = start;
+        while (end < text.size() && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r')) {
+            ++end;
+        }
+        const QString simple = text.midRef(start, end - start).toString().simplified();
         if (!simple.isEmpty()) {
             lines << simple;
         }
+        if (end + 1 < text.size() && text[end] == QLatin1Char('\r') && text[end + 1] == QLatin1Char('\n')) {
+            ++end;
+        }
+        start = end + 1;
     }
     return lines;
 }
@@ -185,6 +196,9 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlVR(tChartDefinitionDataSheets& s
 
     QString text = root.firstChildElement(QStringLiteral("targetdefinition")).text();
     QStringList lines = GetVRCCgatsLineData(text);
+    if (lines.size() > EMBEDDED_LINE_MAX) {
+        return ErrorISisOrTargetXml;
+    }
     const int nameLine = SkipLine(lines, 0, QStringLiteral("BEGIN_DATA_FORMAT"));
     if (nameLine >= lines.size()) {
         return ErrorISisOrTargetXml;
@@ -322,6 +336,9 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlFormatVRCUnknown(tChartDefinitio
     }
     QString text = root.firstChildElement(QStringLiteral("targetdefinition")).text();
     QStringList lines = GetVRCCgatsLineData(text);
+    if (lines.size() > EMBEDDED_LINE_MAX) {
+        return ErrorISisOrTargetXml;
+    }
     const int nameLine = SkipLine(lines, 0, QStringLiteral("BEGIN_DATA_FORMAT"));
     if (nameLine >= lines.size()) {
         return ErrorISisOrTargetXml;

@@ -115,6 +115,80 @@ QString CCgatsText::KeywordRest(const QString& key) const
     return QString();
 }
 
+namespace {
+
+constexpr qint64 LINE_BLOCK_BYTES = 1 << 20;
+
+} // namespace
+
+CTextLineReader::CTextLineReader(QIODevice* device)
+    : m_device(device)
+{
+}
+
+CTextLineReader::CTextLineReader(const QByteArray& bytes)
+    : m_buffer(bytes)
+{
+}
+
+bool CTextLineReader::Fill()
+{
+    if (!m_device || m_device->atEnd()) {
+        return false;
+    }
+    const QByteArray block = m_device->read(LINE_BLOCK_BYTES);
+    if (block.isEmpty()) {
+        return false;
+    }
+    m_buffer.remove(0, m_position);
+    m_buffer.append(block);
+    m_position = 0;
+    return true;
+}
+
+bool CTextLineReader::ReadLine(QString& line)
+{
+    if (m_done) {
+        return false;
+    }
+    int end = m_position;
+    for (;;) {
+        while (end < m_buffer.size() && m_buffer[end] != '\n' && m_buffer[end] != '\r') {
+            ++end;
+        }
+        if (end < m_buffer.size()) {
+            // A CR at the end of a block may be the first half of a CRLF.
+            if (m_buffer[end] == '\r' && end + 1 == m_buffer.size()) {
+                const int offset = end - m_position;
+                if (Fill()) {
+                    end = m_position + offset;
+                }
+            }
+            break;
+        }
+        const int offset = end - m_position;
+        if (!Fill()) {
+            break;
+        }
+        end = m_position + offset;
+    }
+    line = QString::fromUtf8(m_buffer.constData() + m_position, end - m_position);
+    if (m_first) {
+        m_first = false;
+        if (line.startsWith(QChar(0xFEFF))) {
+            line.remove(0, 1);
+        }
+    }
+    if (end >= m_buffer.size()) {
+        m_done = true;
+        m_buffer.clear();
+        m_position = 0;
+        return true;
+    }
+    m_position = end + (m_buffer[end] == '\r' && end + 1 < m_buffer.size() && m_buffer[end + 1] == '\n' ? 2 : 1);
+    return true;
+}
+
 QString DecodeText(const QByteArray& bytes)
 {
     QString text = QString::fromUtf8(bytes);

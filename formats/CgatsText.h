@@ -35,6 +35,30 @@ public:
     bool tooManyRows = false;
 };
 
+class QIODevice;
+
+// The lines of a text, one at a time, read from a file in blocks or from
+// bytes in memory, so that the text is never held whole: LF, CRLF or CR end
+// a line, the rest after the last line end is one more line (possibly
+// empty), and each line is decoded as DecodeText decodes a whole text.
+class CTextLineReader
+{
+public:
+    explicit CTextLineReader(QIODevice* device);
+    explicit CTextLineReader(const QByteArray& bytes);
+    // The next line; false when the text has no more.
+    bool ReadLine(QString& line);
+
+private:
+    bool Fill();
+
+    QIODevice* m_device = nullptr;
+    QByteArray m_buffer;
+    int m_position = 0;
+    bool m_first = true;
+    bool m_done = false;
+};
+
 // Reads a text file whole: 0, 70001 (cannot be opened) or 70002 (larger than
 // maxBytes).  UTF-8, a byte-order mark skipped; invalid sequences are replaced.
 int ReadTextFile(const QString& path, qint64 maxBytes, QString& text);

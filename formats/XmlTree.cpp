@@ -57,13 +57,17 @@ QString CXmlElement::text() const
         return result;
     }
     const CXmlTree::Element& element = m_tree->m_elements[m_index];
+    if (element.endText == element.firstText + 1 && m_tree->m_texts[element.firstText].whole >= 0) {
+        // One long text: shared, not copied.
+        return m_tree->m_wholeTexts[m_tree->m_texts[element.firstText].whole];
+    }
     qint64 length = 0;
     for (int t = element.firstText; t < element.endText; ++t) {
-        length += m_tree->m_texts[t].span.length;
+        length += m_tree->TextView(m_tree->m_texts[t]).size();
     }
     result.reserve(int(length));
     for (int t = element.firstText; t < element.endText; ++t) {
-        result += m_tree->View(m_tree->m_texts[t].span);
+        result += m_tree->TextView(m_tree->m_texts[t]);
     }
     return result;
 }
@@ -77,7 +81,7 @@ QString CXmlElement::ownText() const
     const CXmlTree::Element& element = m_tree->m_elements[m_index];
     for (int t = element.firstText; t < element.endText; ++t) {
         if (m_tree->m_texts[t].owner == m_index) {
-            result += m_tree->View(m_tree->m_texts[t].span);
+            result += m_tree->TextView(m_tree->m_texts[t]);
         }
     }
     return result;
@@ -128,16 +132,18 @@ void CXmlTree::Clear()
 {
     m_chars = QString();
     m_charLimit = 0;
+    m_wholeCharacters = 0;
     m_names = QVector<Span>();
     m_nameIndex = QHash<QString, int>();
     m_elements = QVector<Element>();
     m_attributes = QVector<Attribute>();
     m_texts = QVector<Text>();
+    m_wholeTexts = QVector<QString>();
 }
 
 bool CXmlTree::Store(QStringView text, Span& span)
 {
-    if (qint64(m_chars.size()) + text.size() > m_charLimit) {
+    if (qint64(m_chars.size()) + m_wholeCharacters + text.size() > m_charLimit) {
         return false;
     }
     span.offset = m_chars.size();
@@ -248,7 +254,15 @@ int CXmlTree::Parse(QXmlStreamReader& reader, qint64 sizeHint)
             if (!open.isEmpty() && (reader.isCDATA() || !reader.isWhitespace())) {
                 Text text;
                 text.owner = open.last();
-                failed = !Store(reader.text(), text.span);
+                const QStringRef characters = reader.text();
+                if (characters.size() >= WHOLE_TEXT_MIN) {
+                    m_wholeCharacters += characters.size();
+                    failed = m_wholeCharacters + m_chars.size() > m_charLimit;
+                    text.whole = m_wholeTexts.size();
+                    m_wholeTexts.append(characters.toString());
+                } else {
+                    failed = !Store(characters, text.span);
+                }
                 m_texts.append(text);
             }
             break;

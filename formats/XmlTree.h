@@ -39,6 +39,7 @@ struct Attribute {
 struct Text {
     int owner = 0;           // the element the text stands in
     Span span;
+    int whole = -1;          // a long text held on its own (index), else -1
 };
 } // namespace XmlTreeParts
 Q_DECLARE_TYPEINFO(XmlTreeParts::Span, Q_PRIMITIVE_TYPE);
@@ -85,6 +86,8 @@ public:
     static constexpr int ELEMENT_MAX = 3300000;
     // Nesting deeper than any of the formats (refused).
     static constexpr int DEPTH_MAX = 32;
+    // Texts longer than this are held on their own and handed out shared.
+    static constexpr int WHOLE_TEXT_MIN = 1 << 16;
     // Distinct element and attribute names (the formats use a few dozen).
     static constexpr int NAME_COUNT_MAX = 4096;
 
@@ -109,6 +112,10 @@ private:
 
     int Parse(QXmlStreamReader& reader, qint64 sizeHint);
     bool Store(QStringView text, Span& span);
+    QStringView TextView(const Text& text) const
+    {
+        return text.whole >= 0 ? QStringView(m_wholeTexts[text.whole]) : View(text.span);
+    }
     int NameIndex(QStringView name);
     int FindName(const QString& name) const;
     QStringView View(const Span& span) const { return QStringView(m_chars.constData() + span.offset, span.length); }
@@ -120,9 +127,11 @@ private:
 
     QString m_chars;                 // every name, value and text, once
     qint64 m_charLimit = 0;
+    qint64 m_wholeCharacters = 0;
     QVector<Span> m_names;           // distinct element and attribute names
     QHash<QString, int> m_nameIndex; // their indexes
     QVector<Element> m_elements;     // in document order
     QVector<Attribute> m_attributes; // in document order
     QVector<Text> m_texts;           // in document order
+    QVector<QString> m_wholeTexts;   // long texts, each held once on its own
 };
