@@ -257,6 +257,9 @@ public:
     FuncRetCode InputChartDefinitionCsvLines(tChartDefinitionDataSheets& sheets, CTextLineReader& reader);
     FuncRetCode InputChartDefinitionNormalCgatsText(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
                                                     int& patchCount, const QString& text);
+    // The normal CGATS reader over the text read once by the dispatch.
+    FuncRetCode InputChartDefinitionNormalCgats(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
+                                                int& patchCount, const CCgatsText& cgats);
     FuncRetCode InputChartDefinitionXmlDocument(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
                                                 int& patchCount, const QByteArray& bytes);
     // The XML dispatch by the document's root element.
@@ -265,6 +268,8 @@ public:
     // The unknown-layout re-import over decoded text.
     FuncRetCode InputChartDefinitionCgatsFormatUnknownText(tChartDefinitionDataSheets& sheets, const QString& text,
                                                            int rows, int columns);
+    FuncRetCode InputChartDefinitionCgatsFormatUnknownText(tChartDefinitionDataSheets& sheets,
+                                                           const CCgatsText& cgats, int rows, int columns);
 
     // Re-imports of a file without layout, with what the user chose.
     FuncRetCode InputChartDefinitionCgatsFormatUnknown(tChartDefinitionDataSheets& sheets, const QString& path,

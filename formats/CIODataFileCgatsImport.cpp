@@ -343,8 +343,14 @@ FuncRetCode CIODataFile::InputChartDefinitionNormalCgatsText(tChartDefinitionDat
                                                              InputFileFormatType& kind, int& patchCount,
                                                              const QString& text)
 {
+    return InputChartDefinitionNormalCgats(sheets, kind, patchCount, CCgatsText::Parse(text, int(IMPORT_PATCH_MAX)));
+}
+
+FuncRetCode CIODataFile::InputChartDefinitionNormalCgats(tChartDefinitionDataSheets& sheets,
+                                                         InputFileFormatType& kind, int& patchCount,
+                                                         const CCgatsText& cgats)
+{
     ResetChartHeader(sheets);
-    const CCgatsText cgats = CCgatsText::Parse(text, int(IMPORT_PATCH_MAX));
     if (cgats.tooManyRows) {
         return ErrorNormalCgats;
     }
@@ -442,9 +448,8 @@ namespace {
 
 // The common start of the two re-imports: fields and patches of the file.
 FuncRetCode ReadReimport(QList<tChartDefinitionData::PatchColor>& patches, QVector<int>& fieldMap,
-                         ColorSpaceIndex& colorSpace, QList<QStringList>& rows, const QString& text)
+                         ColorSpaceIndex& colorSpace, QList<QStringList>& rows, const CCgatsText& cgats)
 {
-    const CCgatsText cgats = CCgatsText::Parse(text, int(CIODataFile::IMPORT_PATCH_MAX));
     if (cgats.tooManyRows || cgats.rows.isEmpty()
         || GetCgatsFields(fieldMap, colorSpace, cgats.KeywordNumber(QStringLiteral("NUMBER_OF_FIELDS")),
                           cgats.fields)
@@ -462,22 +467,29 @@ FuncRetCode CIODataFile::InputChartDefinitionCgatsFormatUnknown(tChartDefinition
                                                                 const QString& path, int rows, int columns)
 {
     ResetChartHeader(sheets);
-    QString text;
-    if (ReadTextFile(path, TEXT_INPUT_MAX_BYTES, text) != 0) {
+    CCgatsText cgats;
+    if (ReadCgatsFile(path, TEXT_INPUT_MAX_BYTES, int(IMPORT_PATCH_MAX), cgats) != 0) {
         return ErrorCgatsPatchList;
     }
-    return InputChartDefinitionCgatsFormatUnknownText(sheets, text, rows, columns);
+    return InputChartDefinitionCgatsFormatUnknownText(sheets, cgats, rows, columns);
 }
 
 FuncRetCode CIODataFile::InputChartDefinitionCgatsFormatUnknownText(tChartDefinitionDataSheets& sheets,
                                                                     const QString& text, int rows, int columns)
+{
+    return InputChartDefinitionCgatsFormatUnknownText(sheets, CCgatsText::Parse(text, int(IMPORT_PATCH_MAX)), rows,
+                                                      columns);
+}
+
+FuncRetCode CIODataFile::InputChartDefinitionCgatsFormatUnknownText(tChartDefinitionDataSheets& sheets,
+                                                                    const CCgatsText& cgats, int rows, int columns)
 {
     ResetChartHeader(sheets);
     QList<tChartDefinitionData::PatchColor> patches;
     QVector<int> fieldMap;
     ColorSpaceIndex colorSpace = ColorSpaceNone;
     QList<QStringList> data;
-    const FuncRetCode read = ReadReimport(patches, fieldMap, colorSpace, data, text);
+    const FuncRetCode read = ReadReimport(patches, fieldMap, colorSpace, data, cgats);
     if (read != 0) {
         return read;
     }
@@ -497,15 +509,15 @@ FuncRetCode CIODataFile::InputChartDefinitionCgatsFormatIso12642(tChartDefinitio
                                                                  const QString& path, PatchLocationType type)
 {
     ResetChartHeader(sheets);
-    QString text;
-    if (!m_model || ReadTextFile(path, TEXT_INPUT_MAX_BYTES, text) != 0) {
+    CCgatsText cgats;
+    if (!m_model || ReadCgatsFile(path, TEXT_INPUT_MAX_BYTES, int(IMPORT_PATCH_MAX), cgats) != 0) {
         return ErrorCgatsPatchList;
     }
     QList<tChartDefinitionData::PatchColor> patches;
     QVector<int> fieldMap;
     ColorSpaceIndex colorSpace = ColorSpaceNone;
     QList<QStringList> data;
-    const FuncRetCode read = ReadReimport(patches, fieldMap, colorSpace, data, text);
+    const FuncRetCode read = ReadReimport(patches, fieldMap, colorSpace, data, cgats);
     if (read != 0) {
         return read;
     }

@@ -101,13 +101,13 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlRoot(tChartDefinitionDataSheets&
 FuncRetCode CIODataFile::InputChartDefinitionCgats(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
                                                    int& patchCount, const QString& path)
 {
-    QString text;
-    if (ReadTextFile(path, TEXT_INPUT_MAX_BYTES, text) != 0) {
+    // Read once, line by line: the text is never held whole.
+    CCgatsText cgats;
+    if (ReadCgatsFile(path, TEXT_INPUT_MAX_BYTES, int(IMPORT_PATCH_MAX), cgats) != 0) {
         return ErrorCgatsChart;
     }
     // Charts of i1Profiler for an instrument it names are cut into sheets as
     // that instrument measures them; every other file is read by the normal reader.
-    const CCgatsText cgats = CCgatsText::Parse(text, int(IMPORT_PATCH_MAX));
     if (cgats.KeywordRest(QStringLiteral("ORIGINATOR")).contains(QLatin1String("i1Profiler"))) {
         const I1PROFILER_MEASUREDEVICE_TYPE type =
             GetMeasureDeviceType(cgats.KeywordRest(QStringLiteral("INSTRUMENTATION")));
@@ -116,7 +116,7 @@ FuncRetCode CIODataFile::InputChartDefinitionCgats(tChartDefinitionDataSheets& s
             return InputChartDefinitionI1ProfilerCgats(sheets, cgats, type);
         }
     }
-    return InputChartDefinitionNormalCgatsText(sheets, kind, patchCount, text);
+    return InputChartDefinitionNormalCgats(sheets, kind, patchCount, cgats);
 }
 
 FuncRetCode CIODataFile::GetChartDefinitionI1ProOrI1iO(tChartDefinitionDataSheets& sheets,

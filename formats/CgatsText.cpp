@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 QStringList CCgatsText::Tokens(const QString& line)
 {
@@ -31,41 +32,80 @@ QStringList CCgatsText::Tokens(const QString& line)
     return tokens;
 }
 
-CCgatsText CCgatsText::Parse(const QString& text, int rowLimit)
+namespace {
+
+// Tokens a parse keeps over all its rows, on average 64 a row of a chart at
+// the row limit: a row needs no more values than its field list names, and a
+// text with more is larger than any chart.
+constexpr qint64 ROW_TOKENS = 64;
+// Short values repeat (0, 100, 12.5 ...): held once and shared among the rows,
+// up to this many distinct ones.
+constexpr int SHARED_TOKEN_LENGTH = 4;
+constexpr int SHARED_TOKEN_MAX = 1 << 16;
+
+// The parse over any source of lines (nextLine fills a line, false at the end).
+template <typename NextLine>
+CCgatsText ParseLines(NextLine nextLine, int rowLimit)
 {
     enum class Section { Header, Format, Data, Done };
     CCgatsText result;
     Section section = Section::Header;
     bool formatSeen = false;
-    const QVector<QStringRef> lines = text.splitRef(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    for (const QStringRef& raw : lines) {
-        const QString line = raw.toString().simplified();
+    qint64 tokens = 0;
+    const qint64 tokenLimit = qint64(rowLimit) * ROW_TOKENS;
+    QSet<QString> shared;
+    QString raw;
+    while (section != Section::Done && nextLine(raw)) {
+        const QString line = raw.simplified();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) {
             continue;
         }
         switch (section) {
         case Section::Header:
-            if (line == QLatin1String("BEGIN_DATA_FORMAT") && !formatSeen) {
+        case Section::Format:
+            // Keyword lines: no more than a chart has rows.
+            if (result.header.size() >= rowLimit) {
+                result.tooManyRows = true;
+                section = Section::Done;
+                break;
+            }
+            result.header << line;
+            if (section == Section::Format) {
+                if (line == QLatin1String("END_DATA_FORMAT")) {
+                    section = Section::Header;
+                } else {
+                    const QStringList names = CCgatsText::Tokens(line);
+                    result.fields << names;
+                    tokens += names.size();
+                }
+            } else if (line == QLatin1String("BEGIN_DATA_FORMAT") && !formatSeen) {
                 section = Section::Format;
                 formatSeen = true;
             } else if (line == QLatin1String("BEGIN_DATA")) {
                 section = Section::Data;
-            }
-            result.header << line;
-            break;
-        case Section::Format:
-            result.header << line;
-            if (line == QLatin1String("END_DATA_FORMAT")) {
-                section = Section::Header;
-            } else {
-                result.fields << Tokens(line);
             }
             break;
         case Section::Data:
             if (line == QLatin1String("END_DATA")) {
                 section = Section::Done;
             } else if (result.rows.size() < rowLimit) {
-                result.rows << Tokens(line);
+                QStringList row = CCgatsText::Tokens(line);
+                // Values beyond the named fields are never read.
+                if (row.size() > result.fields.size()) {
+                    row.erase(row.begin() + result.fields.size(), row.end());
+                }
+                for (QString& token : row) {
+                    if (token.size() <= SHARED_TOKEN_LENGTH) {
+                        const auto found = shared.constFind(token);
+                        if (found != shared.constEnd()) {
+                            token = *found;
+                        } else if (shared.size() < SHARED_TOKEN_MAX) {
+                            shared.insert(token);
+                        }
+                    }
+                }
+                tokens += row.size();
+                result.rows << row;
             } else {
                 result.tooManyRows = true;
                 section = Section::Done;
@@ -74,8 +114,9 @@ CCgatsText CCgatsText::Parse(const QString& text, int rowLimit)
         case Section::Done:
             break;
         }
-        if (section == Section::Done) {
-            break;
+        if (tokens > tokenLimit) {
+            result.tooManyRows = true;
+            section = Section::Done;
         }
     }
     // The header ends before BEGIN_DATA.
@@ -84,6 +125,35 @@ CCgatsText CCgatsText::Parse(const QString& text, int rowLimit)
         result.header = result.header.mid(0, data);
     }
     return result;
+}
+
+} // namespace
+
+CCgatsText CCgatsText::Parse(const QString& text, int rowLimit)
+{
+    int start = 0;
+    return ParseLines(
+        [&text, &start](QString& line) {
+            if (start > text.size()) {
+                return false;
+            }
+            int end = start;
+            while (end < text.size() && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r')) {
+                ++end;
+            }
+            line = text.mid(start, end - start);
+            if (end + 1 < text.size() && text[end] == QLatin1Char('\r') && text[end + 1] == QLatin1Char('\n')) {
+                ++end;
+            }
+            start = end + 1;
+            return true;
+        },
+        rowLimit);
+}
+
+CCgatsText CCgatsText::Read(CTextLineReader& lines, int rowLimit)
+{
+    return ParseLines([&lines](QString& line) { return lines.ReadLine(line); }, rowLimit);
 }
 
 QString CCgatsText::Keyword(const QString& key) const
@@ -209,6 +279,20 @@ int ReadFileBytes(const QString& path, qint64 maxBytes, QByteArray& bytes)
     }
     bytes = file.read(maxBytes + 1);
     return bytes.size() > maxBytes ? 70002 : 0;
+}
+
+int ReadCgatsFile(const QString& path, qint64 maxBytes, int rowLimit, CCgatsText& cgats)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return 70001;
+    }
+    if (file.size() > maxBytes) {
+        return 70002;
+    }
+    CTextLineReader lines(&file);
+    cgats = CCgatsText::Read(lines, rowLimit);
+    return 0;
 }
 
 int ReadTextFile(const QString& path, qint64 maxBytes, QString& text)

@@ -10,12 +10,18 @@
 #include <QString>
 #include <QStringList>
 
+class CTextLineReader;
+
 class CCgatsText
 {
 public:
-    // Parses decoded text (any line ends).  At most rowLimit data rows are
-    // kept; tooManyRows tells that more followed.
+    // Parses decoded text (any line ends).  At most rowLimit data rows and
+    // rowLimit header lines are kept, and no more values in a row than the
+    // field list names (64 values a row on average at most); tooManyRows
+    // tells that the text holds more than that, and reading stopped there.
     static CCgatsText Parse(const QString& text, int rowLimit);
+    // The same over the lines of a file read one at a time.
+    static CCgatsText Read(CTextLineReader& lines, int rowLimit);
 
     // The tokens of one line, quotes removed.
     static QStringList Tokens(const QString& line);
@@ -58,6 +64,10 @@ private:
     bool m_first = true;
     bool m_done = false;
 };
+
+// Reads a CGATS text file line by line into cgats (CCgatsText::Read): 0,
+// 70001 (cannot be opened) or 70002 (larger than maxBytes).
+int ReadCgatsFile(const QString& path, qint64 maxBytes, int rowLimit, CCgatsText& cgats);
 
 // Reads a text file whole: 0, 70001 (cannot be opened) or 70002 (larger than
 // maxBytes).  UTF-8, a byte-order mark skipped; invalid sequences are replaced.
