@@ -215,7 +215,9 @@ const QByteArray kOwnXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                "<Chart Kind=\"Normal\" SheetCount=\"1\" ChartPatchCount=\"1\" UNIT=\"0\">";
 
 // Cases: 0 own chart XML of tiny elements (size in MB from the second
-// argument), 1 CSV of short lines, 2 CGATS of short data rows.
+// argument), 1 CSV of short lines, 2 CGATS of short data rows, 3 own chart
+// XML whose version attribute is one long value, 4 target description whose
+// CGATS text is one long text of short lines.
 void BM_Hostile(benchmark::State& state)
 {
     const qint64 bytes = state.range(1) * 1000 * 1000;
@@ -230,6 +232,17 @@ void BM_Hostile(benchmark::State& state)
         path = SizedFile(QStringLiteral("lines%1.csv").arg(state.range(1)), "SAMPLE_ID,RGB_R,RGB_G,RGB_B\n",
                          "1,2,3,4\n", QByteArray(), bytes);
         filter = 1;
+        break;
+    case 3:
+        path = SizedFile(QStringLiteral("value%1.xml").arg(state.range(1)),
+                         "<Data Application=\"bench_import\" Identifier=\"ChartDefinition\" Version=\"", "1",
+                         "\"/>\n", bytes);
+        break;
+    case 4:
+        path = SizedFile(QStringLiteral("text%1.xml").arg(state.range(1)),
+                         "<targetdescription><colorSpace>RGB</colorSpace><rows>2</rows><columns>2</columns>"
+                         "<targetdefinition>",
+                         "1 2\n", "</targetdefinition></targetdescription>\n", bytes);
         break;
     default:
         path = SizedFile(QStringLiteral("rows%1.txt").arg(state.range(1)),
@@ -248,6 +261,8 @@ BENCHMARK(BM_Hostile)
     ->Args({ 1, 62 })
     ->Args({ 2, 51 })
     ->Args({ 2, 66 })
+    ->Args({ 3, 66 })
+    ->Args({ 4, 66 })
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
