@@ -217,7 +217,8 @@ const QByteArray kOwnXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
 // Cases: 0 own chart XML of tiny elements (size in MB from the second
 // argument), 1 CSV of short lines, 2 CGATS of short data rows, 3 own chart
 // XML whose version attribute is one long value, 4 target description whose
-// CGATS text is one long text of short lines.
+// CGATS text is one long text of short lines, 5 CGATS of rows of 32 values
+// too long to be shared, as many as a chart may have.
 void BM_Hostile(benchmark::State& state)
 {
     const qint64 bytes = state.range(1) * 1000 * 1000;
@@ -244,6 +245,19 @@ void BM_Hostile(benchmark::State& state)
                          "<targetdefinition>",
                          "1 2\n", "</targetdefinition></targetdescription>\n", bytes);
         break;
+    case 5: {
+        QByteArray names = "SAMPLE_ID SAMPLE_LOC RGB_R RGB_G RGB_B";
+        QByteArray row = "1 A1 2 3 4";
+        for (int f = 6; f <= 32; ++f) {
+            names += " X" + QByteArray::number(f);
+            row += " 10000";
+        }
+        path = SizedFile(QStringLiteral("wide%1.txt").arg(state.range(1)),
+                         "CGATS.17\nBEGIN_DATA_FORMAT\n" + names + "\nEND_DATA_FORMAT\nBEGIN_DATA\n", row + '\n',
+                         "END_DATA\n", bytes);
+        filter = 3;
+        break;
+    }
     default:
         path = SizedFile(QStringLiteral("rows%1.txt").arg(state.range(1)),
                          "CGATS.17\nNUMBER_OF_FIELDS 5\nBEGIN_DATA_FORMAT\nSAMPLE_ID SAMPLE_LOC RGB_R RGB_G RGB_B\n"
@@ -263,6 +277,7 @@ BENCHMARK(BM_Hostile)
     ->Args({ 2, 66 })
     ->Args({ 3, 66 })
     ->Args({ 4, 66 })
+    ->Args({ 5, 17 })
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -231,6 +231,15 @@ public:
     static constexpr unsigned IMPORT_PATCH_MAX = 100000;
     // Text files (CSV, CGATS) larger than this are refused like XML files.
     static constexpr qint64 TEXT_INPUT_MAX_BYTES = 64 * 1024 * 1024;
+    // Declared first in an import, gives what the reading took back to the
+    // system when the import returns: the allocator otherwise keeps the
+    // freed small blocks of a large text for the process.
+    struct ImportMemoryRelease {
+        ImportMemoryRelease() = default;
+        ImportMemoryRelease(const ImportMemoryRelease&) = delete;
+        ImportMemoryRelease& operator=(const ImportMemoryRelease&) = delete;
+        ~ImportMemoryRelease();
+    };
     // Chart names are cut to what renaming allows.
     static constexpr int CHART_NAME_MAX = 100;
 

@@ -466,6 +466,7 @@ FuncRetCode ReadReimport(QList<tChartDefinitionData::PatchColor>& patches, QVect
 FuncRetCode CIODataFile::InputChartDefinitionCgatsFormatUnknown(tChartDefinitionDataSheets& sheets,
                                                                 const QString& path, int rows, int columns)
 {
+    const ImportMemoryRelease release;
     ResetChartHeader(sheets);
     CCgatsText cgats;
     if (ReadCgatsFile(path, TEXT_INPUT_MAX_BYTES, int(IMPORT_PATCH_MAX), cgats) != 0) {
@@ -508,6 +509,7 @@ FuncRetCode CIODataFile::InputChartDefinitionCgatsFormatUnknownText(tChartDefini
 FuncRetCode CIODataFile::InputChartDefinitionCgatsFormatIso12642(tChartDefinitionDataSheets& sheets,
                                                                  const QString& path, PatchLocationType type)
 {
+    const ImportMemoryRelease release;
     ResetChartHeader(sheets);
     CCgatsText cgats;
     if (!m_model || ReadCgatsFile(path, TEXT_INPUT_MAX_BYTES, int(IMPORT_PATCH_MAX), cgats) != 0) {

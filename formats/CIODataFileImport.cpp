@@ -9,6 +9,9 @@
 
 #include <cmath>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "CgatsText.h"
 
@@ -18,9 +21,17 @@ const CResourceData& CIODataFile::Resources()
     return resources;
 }
 
+CIODataFile::ImportMemoryRelease::~ImportMemoryRelease()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 FuncRetCode CIODataFile::InputChartDefinition(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
                                               int& patchCount, const QString& path, int filterIndex)
 {
+    const ImportMemoryRelease release;
     FuncRetCode result = 0;
     FuncRetCode inconsistent = 0;
     switch (filterIndex) {

@@ -317,6 +317,7 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlVR(tChartDefinitionDataSheets& s
 FuncRetCode CIODataFile::InputChartDefinitionXmlFormatVRCUnknown(tChartDefinitionDataSheets& sheets,
                                                                  const QString& path, int rows, int columns)
 {
+    const ImportMemoryRelease release;
     CXmlTree document;
     if (const FuncRetCode read = InputXml(path, document)) {
         return read;

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 QStringList CCgatsText::Tokens(const QString& line)
 {
     QStringList tokens;
@@ -17,8 +19,9 @@ QStringList CCgatsText::Tokens(const QString& line)
             inToken = true;
         } else if (!quoted && c.isSpace()) {
             if (inToken) {
-                tokens << current;
-                current.clear();
+                // A copy of its own size: the grown buffer stays for the next token.
+                tokens << QString(current.constData(), current.size());
+                current.truncate(0);
                 inToken = false;
             }
         } else {
@@ -27,17 +30,18 @@ QStringList CCgatsText::Tokens(const QString& line)
         }
     }
     if (inToken) {
-        tokens << current;
+        tokens << QString(current.constData(), current.size());
     }
     return tokens;
 }
 
 namespace {
 
-// Tokens a parse keeps over all its rows, on average 64 a row of a chart at
-// the row limit: a row needs no more values than its field list names, and a
-// text with more is larger than any chart.
-constexpr qint64 ROW_TOKENS = 64;
+// Tokens a parse keeps over all its rows, on average 32 a row of a chart at
+// the row limit (a chart row needs an ID, a location and up to 8 channels):
+// a row needs no more values than its field list names, and a text with more
+// is larger than any chart.
+constexpr qint64 ROW_TOKENS = 32;
 // Short values repeat (0, 100, 12.5 ...): held once and shared among the rows,
 // up to this many distinct ones.
 constexpr int SHARED_TOKEN_LENGTH = 4;
@@ -89,10 +93,13 @@ CCgatsText ParseLines(NextLine nextLine, int rowLimit)
             if (line == QLatin1String("END_DATA")) {
                 section = Section::Done;
             } else if (result.rows.size() < rowLimit) {
-                QStringList row = CCgatsText::Tokens(line);
-                // Values beyond the named fields are never read.
-                if (row.size() > result.fields.size()) {
-                    row.erase(row.begin() + result.fields.size(), row.end());
+                const QStringList values = CCgatsText::Tokens(line);
+                // Values beyond the named fields are never read; the row is
+                // held in a list of its own size.
+                QStringList row;
+                row.reserve(std::min(values.size(), result.fields.size()));
+                for (int t = 0; t < values.size() && t < result.fields.size(); ++t) {
+                    row << values[t];
                 }
                 for (QString& token : row) {
                     if (token.size() <= SHARED_TOKEN_LENGTH) {

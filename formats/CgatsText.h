@@ -17,7 +17,7 @@ class CCgatsText
 public:
     // Parses decoded text (any line ends).  At most rowLimit data rows and
     // rowLimit header lines are kept, and no more values in a row than the
-    // field list names (64 values a row on average at most); tooManyRows
+    // field list names (32 values a row on average at most); tooManyRows
     // tells that the text holds more than that, and reading stopped there.
     static CCgatsText Parse(const QString& text, int rowLimit);
     // The same over the lines of a file read one at a time.

@@ -780,7 +780,7 @@ void TestChartImport::importLimits_data()
     QTest::newRow("cgats, rows at the limit") << "cgats" << patches << 0;
     QTest::newRow("cgats, one row more") << "cgats" << patches + 1 << 70021;
     QTest::newRow("cgats, keyword lines beyond the limit") << "cgats keywords" << patches << 70021;
-    QTest::newRow("cgats, values beyond 64 a row") << "cgats wide" << 6401 << 70021;
+    QTest::newRow("cgats, values beyond 32 a row") << "cgats wide" << 3201 << 70021;
 }
 
 void TestChartImport::importLimits()
@@ -826,7 +826,7 @@ void TestChartImport::importLimits()
         filter = 3;
     } else {
         // 1000 named fields and as many values a row: more values than
-        // rows of 64 values at the row limit.
+        // rows of 32 values at the row limit.
         QByteArray names = "SAMPLE_ID SAMPLE_LOC CMYK_C CMYK_M CMYK_Y CMYK_K";
         QByteArray rest;
         for (int f = 7; f <= 1000; ++f) {
