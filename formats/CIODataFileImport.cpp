@@ -15,6 +15,12 @@
 
 #include "CgatsText.h"
 
+// The XML reader's element ceiling: 32 elements for each patch and 100 for
+// each sheet of a chart at the import limits.
+static_assert(qint64(CXmlTree::ELEMENT_MAX)
+                  == 32 * qint64(CIODataFile::IMPORT_PATCH_MAX) + 100 * qint64(CIODataFile::IMPORT_SHEET_MAX),
+              "the XML element ceiling follows the import limits");
+
 const CResourceData& CIODataFile::Resources()
 {
     static const CResourceData resources;

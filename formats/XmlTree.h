@@ -79,10 +79,11 @@ private:
 class CXmlTree
 {
 public:
-    // Elements a file may hold: a chart at the import limits (1000 sheets of
-    // 50 areas, 100000 patches) with room for the elements each patch
-    // carries in the foreign formats (device and measured colours, spot
-    // colours, names); a file holding more is refused while it is streamed.
+    // Elements a file may hold: a chart at the import limits (1000 sheets,
+    // 100000 patches) with 32 elements for each patch, room for what a
+    // patch carries in the foreign formats (device and measured colours,
+    // spot colours, names), and 100 for each sheet; a file holding more is
+    // refused while it is streamed.
     static constexpr int ELEMENT_MAX = 3300000;
     // Nesting deeper than any of the formats (refused).
     static constexpr int DEPTH_MAX = 32;
