@@ -218,7 +218,9 @@ const QByteArray kOwnXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
 // argument), 1 CSV of short lines, 2 CGATS of short data rows, 3 own chart
 // XML whose version attribute is one long value, 4 target description whose
 // CGATS text is one long text of short lines, 5 CGATS of rows of 32 values
-// too long to be shared, as many as a chart may have.
+// too long to be shared, as many as a chart may have, 6 CGATS whose field
+// list is one long line, 7 target description whose field names are one long
+// line, 8 target description of wide data lines.
 void BM_Hostile(benchmark::State& state)
 {
     const qint64 bytes = state.range(1) * 1000 * 1000;
@@ -258,6 +260,26 @@ void BM_Hostile(benchmark::State& state)
         filter = 3;
         break;
     }
+    case 6:
+        path = SizedFile(QStringLiteral("fields%1.txt").arg(state.range(1)), "CGATS.17\nBEGIN_DATA_FORMAT\n", "X ",
+                         "\nEND_DATA_FORMAT\nBEGIN_DATA\n1 2\nEND_DATA\n", bytes);
+        filter = 3;
+        break;
+    case 7:
+        path = SizedFile(QStringLiteral("names%1.xml").arg(state.range(1)),
+                         "<targetdescription><colorSpace>RGB</colorSpace><rows>2</rows><columns>2</columns>"
+                         "<targetdefinition>BEGIN_DATA_FORMAT\n",
+                         "X ", "\nEND_DATA_FORMAT\nBEGIN_DATA\n1 2\nEND_DATA\n</targetdefinition></targetdescription>\n",
+                         bytes);
+        break;
+    case 8:
+        path = SizedFile(QStringLiteral("widelines%1.xml").arg(state.range(1)),
+                         "<targetdescription><colorSpace>RGB</colorSpace><rows>2</rows><columns>2</columns>"
+                         "<targetdefinition>BEGIN_DATA_FORMAT\nSAMPLE_ID RGB_R RGB_G RGB_B\nEND_DATA_FORMAT\n"
+                         "BEGIN_DATA\n",
+                         "1 2 3 4" + QByteArray(" 5").repeated(320) + "\n", "END_DATA\n</targetdefinition></targetdescription>\n",
+                         bytes);
+        break;
     default:
         path = SizedFile(QStringLiteral("rows%1.txt").arg(state.range(1)),
                          "CGATS.17\nNUMBER_OF_FIELDS 5\nBEGIN_DATA_FORMAT\nSAMPLE_ID SAMPLE_LOC RGB_R RGB_G RGB_B\n"
@@ -278,6 +300,9 @@ BENCHMARK(BM_Hostile)
     ->Args({ 3, 66 })
     ->Args({ 4, 66 })
     ->Args({ 5, 17 })
+    ->Args({ 6, 66 })
+    ->Args({ 7, 66 })
+    ->Args({ 8, 66 })
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

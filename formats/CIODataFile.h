@@ -313,8 +313,10 @@ public:
     // The index after the first line from first on that equals key; the line count when none does.
     static int SkipLine(const QStringList& lines, int first, const QString& key);
     // The data lines after BEGIN_DATA split at white space; a quoted location
-    // holding blanks is joined back so that later field indices fit.
-    static QList<QStringList> GetVRCCgatsPatchData(QStringList& lines, QRegExp separator, int locationField);
+    // holding blanks is joined back so that later field indices fit.  With a
+    // field count, no row keeps more values than that.
+    static QList<QStringList> GetVRCCgatsPatchData(QStringList& lines, QRegExp separator, int locationField,
+                                                   int fieldCount = -1);
     // An i1Profiler CxF chart (root "cc:CxF"): 0 or 70013.
     FuncRetCode InputChartDefinitionXmlI1ProfilerCxf(tChartDefinitionDataSheets& sheets, const CXmlElement& root);
     // The patches of a CxF document in object order: 0 or 70015.

@@ -1,6 +1,7 @@
 // CIODataFile: the reader of target-description chart XML (root
 // "targetdescription") and the helpers over its embedded CGATS text.
 #include "CIODataFile.h"
+#include "CgatsText.h"
 
 #include <QRegularExpression>
 
@@ -11,9 +12,38 @@ using Patch = tChartDefinitionData::PatchColor;
 // Longest page side a target description may produce (100 m).
 constexpr qint64 PAGE_LENGTH_MAX = 10000000;
 
-QStringList Fields(const QString& line)
+// The fields of a line split at white space, no more than maxFields of them
+// when it is not negative (the rest of the line is not read).
+QStringList Fields(const QString& line, int maxFields = -1)
 {
-    return line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList fields;
+    int start = -1;
+    for (int i = 0; i <= line.size() && fields.size() != maxFields; ++i) {
+        const bool space = i == line.size() || line[i].isSpace();
+        if (space && start >= 0) {
+            fields << line.mid(start, i - start);
+            start = -1;
+        } else if (!space && start < 0) {
+            start = i;
+        }
+    }
+    return fields;
+}
+
+// A quoted location may hold blanks: this many fields more than the names are read.
+constexpr int QUOTED_FIELD_SPARE = 64;
+
+// True when the data lines from first up to END_DATA, of fieldCount values
+// each, are no more than a chart at the import limits holds.
+bool DataWithinLimits(const QStringList& lines, int first, int fieldCount)
+{
+    int end = qMax(first, 0);
+    while (end < lines.size() && lines[end] != QLatin1String("END_DATA")) {
+        ++end;
+    }
+    const qint64 rows = end - qMax(first, 0);
+    return rows <= qint64(CIODataFile::IMPORT_PATCH_MAX)
+        && rows * fieldCount <= qint64(CIODataFile::IMPORT_PATCH_MAX) * CCgatsText::ROW_VALUE_MEAN;
 }
 
 // A patch length in mm ("mm" removed): 600 when missing, no number or not positive.
@@ -82,18 +112,20 @@ QStringList CIODataFile::GetVRCCgatsLineData(QString& text)
 {
     // One line at a time, never the whole text split at once; more lines
     // than a chart can have are not collected (the caller refuses them).
+    // Read through a const reference: the text may be shared, and must not be copied.
+    const QString& source = text;
     QStringList lines;
     int start = 0;
-    while (start <= text.size() && lines.size() <= EMBEDDED_LINE_MAX) {
+    while (start <= source.size() && lines.size() <= EMBEDDED_LINE_MAX) {
         int end = start;
-        while (end < text.size() && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r')) {
+        while (end < source.size() && source[end] != QLatin1Char('\n') && source[end] != QLatin1Char('\r')) {
             ++end;
         }
-        const QString simple = text.midRef(start, end - start).toString().simplified();
+        const QString simple = source.midRef(start, end - start).toString().simplified();
         if (!simple.isEmpty()) {
             lines << simple;
         }
-        if (end + 1 < text.size() && text[end] == QLatin1Char('\r') && text[end + 1] == QLatin1Char('\n')) {
+        if (end + 1 < source.size() && source[end] == QLatin1Char('\r') && source[end + 1] == QLatin1Char('\n')) {
             ++end;
         }
         start = end + 1;
@@ -111,7 +143,8 @@ int CIODataFile::SkipLine(const QStringList& lines, int first, const QString& ke
     return lines.size();
 }
 
-QList<QStringList> CIODataFile::GetVRCCgatsPatchData(QStringList& lines, QRegExp separator, int locationField)
+QList<QStringList> CIODataFile::GetVRCCgatsPatchData(QStringList& lines, QRegExp separator, int locationField,
+                                                     int fieldCount)
 {
     Q_UNUSED(separator)
     QList<QStringList> data;
@@ -119,7 +152,7 @@ QList<QStringList> CIODataFile::GetVRCCgatsPatchData(QStringList& lines, QRegExp
         if (lines[i] == QLatin1String("END_DATA")) {
             break;
         }
-        QStringList fields = lines[i].split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        QStringList fields = Fields(lines[i], fieldCount < 0 ? -1 : fieldCount + QUOTED_FIELD_SPARE);
         if (locationField >= 0 && locationField < fields.size() && fields[locationField].contains(QLatin1Char('"'))) {
             // A quoted location holding blanks was split: find the field with
             // the closing quote and move the later fields down behind the location.
@@ -139,6 +172,10 @@ QList<QStringList> CIODataFile::GetVRCCgatsPatchData(QStringList& lines, QRegExp
                     fields[k] = fields[qMin(k + shift, fields.size() - 1)];
                 }
             }
+        }
+        // Values beyond the named fields are never read.
+        if (fieldCount >= 0 && fields.size() > fieldCount) {
+            fields.erase(fields.begin() + fieldCount, fields.end());
         }
         data << fields;
     }
@@ -203,7 +240,11 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlVR(tChartDefinitionDataSheets& s
     if (nameLine >= lines.size()) {
         return ErrorISisOrTargetXml;
     }
-    const QStringList names = Fields(lines[nameLine]);
+    const QStringList names = Fields(lines[nameLine], CCgatsText::LINE_VALUE_MAX + 1);
+    if (names.size() > CCgatsText::LINE_VALUE_MAX
+        || !DataWithinLimits(lines, SkipLine(lines, 0, QStringLiteral("BEGIN_DATA")), names.size())) {
+        return ErrorISisOrTargetXml;
+    }
     const int idField = names.indexOf(QStringLiteral("SAMPLE_ID"));
     const int locationField = names.indexOf(QStringLiteral("SAMPLE_LOC"));
     const QStringList channelNames = colorSpace == ColorSpaceRGB
@@ -221,14 +262,17 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlVR(tChartDefinitionDataSheets& s
     if (dataLine >= lines.size()) {
         return ErrorISisOrTargetXml;
     }
-    const QStringList firstFields = Fields(lines[dataLine]);
+    const QStringList firstFields = Fields(lines[dataLine], names.size() + 1);
+    if (!DataWithinLimits(lines, dataLine, names.size())) {
+        return ErrorISisOrTargetXml;
+    }
     const int sheetCount = pages;
     const int perSheet = rows * columns;
     const tChartDefinitionData::tAreaLayout grid { rows, columns, perSheet };
 
     if (locationField < 0 || firstFields.value(locationField) != QLatin1String("A1")) {
         // No locations: the patches in order as strips down the columns.
-        QList<QStringList> data = GetVRCCgatsPatchData(lines, QRegExp(QStringLiteral("\\s+")), locationField);
+        QList<QStringList> data = GetVRCCgatsPatchData(lines, QRegExp(QStringLiteral("\\s+")), locationField, names.size());
         QList<int> valueFields = channels;
         if (unsigned(data.size()) > IMPORT_PATCH_MAX) {
             return ErrorISisOrTargetXml;
@@ -248,7 +292,7 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlVR(tChartDefinitionDataSheets& s
         if (unsigned(data.size()) >= IMPORT_PATCH_MAX) {
             return ErrorISisOrTargetXml;
         }
-        data << Fields(lines[i]);
+        data << Fields(lines[i], names.size() + 1);
     }
     unsigned foundColumns = 0, foundRows = 0, foundPages = 0;
     if (GetCgatsLayout(foundColumns, foundRows, foundPages, data, locationField, true) != 0
@@ -344,7 +388,11 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlFormatVRCUnknown(tChartDefinitio
     if (nameLine >= lines.size()) {
         return ErrorISisOrTargetXml;
     }
-    const QStringList names = Fields(lines[nameLine]);
+    const QStringList names = Fields(lines[nameLine], CCgatsText::LINE_VALUE_MAX + 1);
+    if (names.size() > CCgatsText::LINE_VALUE_MAX
+        || !DataWithinLimits(lines, SkipLine(lines, 0, QStringLiteral("BEGIN_DATA")), names.size())) {
+        return ErrorISisOrTargetXml;
+    }
     QList<int> channels;
     ColorSpaceIndex colorSpace = ColorSpaceCMYK;
     for (const char* name : { "CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K" }) {
@@ -361,7 +409,7 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlFormatVRCUnknown(tChartDefinitio
         return ErrorISisOrTargetXml;
     }
     const QList<QStringList> data = GetVRCCgatsPatchData(lines, QRegExp(QStringLiteral("\\s")),
-                                                         names.indexOf(QStringLiteral("SAMPLE_LOC")));
+                                                         names.indexOf(QStringLiteral("SAMPLE_LOC")), names.size());
     if (unsigned(data.size()) > IMPORT_PATCH_MAX) {
         return ErrorISisOrTargetXml;
     }

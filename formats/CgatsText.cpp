@@ -7,9 +7,12 @@
 
 #include <algorithm>
 
-QStringList CCgatsText::Tokens(const QString& line)
+QStringList CCgatsText::Tokens(const QString& line, int maxTokens)
 {
     QStringList tokens;
+    if (maxTokens == 0) {
+        return tokens;
+    }
     QString current;
     bool quoted = false;
     bool inToken = false;
@@ -23,6 +26,9 @@ QStringList CCgatsText::Tokens(const QString& line)
                 tokens << QString(current.constData(), current.size());
                 current.truncate(0);
                 inToken = false;
+                if (tokens.size() == maxTokens) {
+                    return tokens;
+                }
             }
         } else {
             current += c;
@@ -37,11 +43,6 @@ QStringList CCgatsText::Tokens(const QString& line)
 
 namespace {
 
-// Tokens a parse keeps over all its rows, on average 32 a row of a chart at
-// the row limit (a chart row needs an ID, a location and up to 8 channels):
-// a row needs no more values than its field list names, and a text with more
-// is larger than any chart.
-constexpr qint64 ROW_TOKENS = 32;
 // Short values repeat (0, 100, 12.5 ...): held once and shared among the rows,
 // up to this many distinct ones.
 constexpr int SHARED_TOKEN_LENGTH = 4;
@@ -56,11 +57,11 @@ CCgatsText ParseLines(NextLine nextLine, int rowLimit)
     Section section = Section::Header;
     bool formatSeen = false;
     qint64 tokens = 0;
-    const qint64 tokenLimit = qint64(rowLimit) * ROW_TOKENS;
+    const qint64 tokenLimit = qint64(rowLimit) * CCgatsText::ROW_VALUE_MEAN;
     QSet<QString> shared;
     QString raw;
     while (section != Section::Done && nextLine(raw)) {
-        const QString line = raw.simplified();
+        const QString line = std::move(raw).simplified();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) {
             continue;
         }
@@ -78,9 +79,13 @@ CCgatsText ParseLines(NextLine nextLine, int rowLimit)
                 if (line == QLatin1String("END_DATA_FORMAT")) {
                     section = Section::Header;
                 } else {
-                    const QStringList names = CCgatsText::Tokens(line);
+                    const QStringList names = CCgatsText::Tokens(line, CCgatsText::LINE_VALUE_MAX + 1);
                     result.fields << names;
                     tokens += names.size();
+                    if (result.fields.size() > CCgatsText::LINE_VALUE_MAX) {
+                        result.tooManyRows = true;
+                        section = Section::Done;
+                    }
                 }
             } else if (line == QLatin1String("BEGIN_DATA_FORMAT") && !formatSeen) {
                 section = Section::Format;
@@ -93,9 +98,9 @@ CCgatsText ParseLines(NextLine nextLine, int rowLimit)
             if (line == QLatin1String("END_DATA")) {
                 section = Section::Done;
             } else if (result.rows.size() < rowLimit) {
-                const QStringList values = CCgatsText::Tokens(line);
                 // Values beyond the named fields are never read; the row is
                 // held in a list of its own size.
+                const QStringList values = CCgatsText::Tokens(line, result.fields.size());
                 QStringList row;
                 row.reserve(std::min(values.size(), result.fields.size()));
                 for (int t = 0; t < values.size() && t < result.fields.size(); ++t) {
@@ -166,7 +171,7 @@ CCgatsText CCgatsText::Read(CTextLineReader& lines, int rowLimit)
 QString CCgatsText::Keyword(const QString& key) const
 {
     for (const QString& line : header) {
-        const QStringList tokens = Tokens(line);
+        const QStringList tokens = Tokens(line, 2);
         if (!tokens.isEmpty() && tokens.first() == key) {
             return tokens.value(1);
         }
@@ -230,12 +235,12 @@ bool CTextLineReader::ReadLine(QString& line)
     }
     int end = m_position;
     for (;;) {
-        while (end < m_buffer.size() && m_buffer[end] != '\n' && m_buffer[end] != '\r') {
+        while (end < m_buffer.size() && m_buffer.at(end) != '\n' && m_buffer.at(end) != '\r') {
             ++end;
         }
         if (end < m_buffer.size()) {
             // A CR at the end of a block may be the first half of a CRLF.
-            if (m_buffer[end] == '\r' && end + 1 == m_buffer.size()) {
+            if (m_buffer.at(end) == '\r' && end + 1 == m_buffer.size()) {
                 const int offset = end - m_position;
                 if (Fill()) {
                     end = m_position + offset;
@@ -262,7 +267,7 @@ bool CTextLineReader::ReadLine(QString& line)
         m_position = 0;
         return true;
     }
-    m_position = end + (m_buffer[end] == '\r' && end + 1 < m_buffer.size() && m_buffer[end + 1] == '\n' ? 2 : 1);
+    m_position = end + (m_buffer.at(end) == '\r' && end + 1 < m_buffer.size() && m_buffer.at(end + 1) == '\n' ? 2 : 1);
     return true;
 }
 

@@ -16,15 +16,24 @@ class CCgatsText
 {
 public:
     // Parses decoded text (any line ends).  At most rowLimit data rows and
-    // rowLimit header lines are kept, and no more values in a row than the
-    // field list names (32 values a row on average at most); tooManyRows
-    // tells that the text holds more than that, and reading stopped there.
+    // rowLimit header lines are kept, at most LINE_VALUE_MAX field names, no
+    // more values in a row than the field list names and 32 values a row on
+    // average at most; tooManyRows tells that the text holds more than that,
+    // and reading stopped there.
     static CCgatsText Parse(const QString& text, int rowLimit);
     // The same over the lines of a file read one at a time.
     static CCgatsText Read(CTextLineReader& lines, int rowLimit);
 
-    // The tokens of one line, quotes removed.
-    static QStringList Tokens(const QString& line);
+    // Values one line of a chart text may hold: a field list of more names
+    // is no chart's, and is refused like too many rows.
+    static constexpr int LINE_VALUE_MAX = 1024;
+    // Values a text may hold over its rows, on average per row at the row
+    // limit (a chart row needs an ID, a location and up to 8 channels).
+    static constexpr int ROW_VALUE_MEAN = 32;
+
+    // The tokens of one line, quotes removed; no more than maxTokens of them
+    // when it is not negative (the rest of the line is not read).
+    static QStringList Tokens(const QString& line, int maxTokens = -1);
 
     // The second token of the first header line whose first token is key;
     // empty when there is none.
