@@ -774,6 +774,7 @@ void TestChartImport::importLimits_data()
     QTest::newRow("CxF root, one element more") << "cxf fillers" << elements << 70002;
     QTest::newRow("target description, lines beyond the limit")
         << "target lines" << CIODataFile::EMBEDDED_LINE_MAX << 70006;
+    QTest::newRow("target description, field names beyond 1024") << "target names" << 1025 << 70006;
     QTest::newRow("csv, patches at the limit") << "csv" << patches << 0;
     QTest::newRow("csv, one patch more") << "csv" << patches + 1 << 70008;
     QTest::newRow("csv, one patch more after blank lines") << "csv blanks" << patches + 1 << 70008;
@@ -781,6 +782,8 @@ void TestChartImport::importLimits_data()
     QTest::newRow("cgats, one row more") << "cgats" << patches + 1 << 70021;
     QTest::newRow("cgats, keyword lines beyond the limit") << "cgats keywords" << patches << 70021;
     QTest::newRow("cgats, values beyond 32 a row") << "cgats wide" << 3201 << 70021;
+    QTest::newRow("cgats, field names at the limit") << "cgats names" << 1024 << 0;
+    QTest::newRow("cgats, field names beyond 1024") << "cgats names" << 1025 << 70021;
 }
 
 void TestChartImport::importLimits()
@@ -803,6 +806,10 @@ void TestChartImport::importLimits()
         // Keyword lines before the field list: the text has more lines than a chart needs.
         bytes = TargetXml().replace("\r\nBEGIN_DATA_FORMAT",
                                     "\n" + QByteArray("NOTE x\n").repeated(count - 10) + "BEGIN_DATA_FORMAT");
+    } else if (file == QLatin1String("target names")) {
+        // Patches in strips, their rows shorter than the field list.
+        bytes = TargetXml().replace("SAMPLE_LOC", "SAMPLE_NAME")
+                    .replace("RGB_B\n", "RGB_B" + QByteArray(" X").repeated(count - 5) + "\n");
     } else if (file.startsWith(QLatin1String("csv"))) {
         bytes = CsvPatches(count);
         if (file.endsWith(QLatin1String("blanks"))) {
@@ -825,16 +832,18 @@ void TestChartImport::importLimits()
                     .replace("CGATS.17\n", "CGATS.17\n" + QByteArray("NOTE x\n").repeated(count));
         filter = 3;
     } else {
-        // 1000 named fields and as many values a row: more values than
-        // rows of 32 values at the row limit.
+        // "wide": 1000 named fields and as many values in each of `count`
+        // rows, more values than rows of 32 values at the row limit;
+        // "names": `count` named fields and 6 rows.
+        const bool wide = file == QLatin1String("cgats wide");
         QByteArray names = "SAMPLE_ID SAMPLE_LOC CMYK_C CMYK_M CMYK_Y CMYK_K";
         QByteArray rest;
-        for (int f = 7; f <= 1000; ++f) {
+        for (int f = 7; f <= (wide ? 1000 : count); ++f) {
             names += " X" + QByteArray::number(f);
             rest += " 0";
         }
         bytes = "CGATS.17\nBEGIN_DATA_FORMAT\n" + names + "\nEND_DATA_FORMAT\nBEGIN_DATA\n";
-        for (const tCgatsPatch& patch : GridPatches(count, 1, true)) {
+        for (const tCgatsPatch& patch : wide ? GridPatches(count, 1, true) : GridPatches(2, 3, true)) {
             bytes += QByteArray::number(patch.ID) + ' ' + patch.Location.toLatin1() + " 1 2 3 4" + rest + '\n';
         }
         bytes += "END_DATA\n";
@@ -848,9 +857,10 @@ void TestChartImport::importLimits()
     QCOMPARE(m_files.InputChartDefinition(read, kind, patchCount, path, filter), FuncRetCode(code));
     if (code == 0) {
         QVERIFY(m_files.IsConsistentChart(read));
-        const unsigned expected = file == QLatin1String("xml fillers")  ? 1u
-                                  : file == QLatin1String("xml sheets") ? unsigned(count) * 100u
-                                                                        : unsigned(count);
+        const unsigned expected = file == QLatin1String("xml fillers")    ? 1u
+                                  : file == QLatin1String("xml sheets")   ? unsigned(count) * 100u
+                                  : file == QLatin1String("cgats names") ? 6u
+                                                                          : unsigned(count);
         QCOMPARE(read.ChartPatchCount, expected);
     }
     FreeChart(read);
