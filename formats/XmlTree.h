@@ -79,6 +79,11 @@ private:
 class CXmlTree
 {
 public:
+    CXmlTree() = default;
+    // Its elements point into it: never copied.
+    CXmlTree(const CXmlTree&) = delete;
+    CXmlTree& operator=(const CXmlTree&) = delete;
+
     // Elements a file may hold: a chart at the import limits (1000 sheets,
     // 100000 patches) with 32 elements for each patch, room for what a
     // patch carries in the foreign formats (device and measured colours,
