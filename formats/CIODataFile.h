@@ -15,8 +15,9 @@
 // density-balance file printers read) and CIODataFileImport.cpp (import
 // dispatch, sheet builders, sample-location layout) with one source per chart
 // format (own chart XML, CSV, CGATS; every CGATS text through the one
-// tokenizer CCgatsText, every XML file read through InputXml into one CXmlTree).  Every file is written
-// atomically (CExportFile); every XML file through CXmlWriter.
+// tokenizer CCgatsText, every XML file read through InputXml into one
+// CXmlTree).  Every file is written atomically (CExportFile); every XML file
+// through CXmlWriter.
 
 #include <QDomDocument>
 #include <QDomElement>
