@@ -205,7 +205,7 @@ void TestDensityRun::init()
     options.prepare = [](CModel& model) {
         tConnectSetting setting;
         setting.ConnectKind = 0;
-        setting.UsbDevice = QStringLiteral("vr8-sim0");
+        setting.UsbDevice = QStringLiteral("vr8sim0");
         setting.SerialNumber = QStringLiteral("V8000001");
         model.SetConnectSetting(setting);
     };
