@@ -3,7 +3,6 @@
 #include "CIODataFile.h"
 
 #include <QFile>
-#include <QXmlStreamReader>
 
 #include "ExportFile.h"
 #include "XmlWriter.h"
@@ -46,55 +45,27 @@ FuncRetCode CIODataFile::OutputXml(const QString& path, const QDomDocument& docu
     return file.Commit();
 }
 
-FuncRetCode CIODataFile::InputXml(const QString& path, QDomDocument& document)
+FuncRetCode CIODataFile::InputXml(const QString& path, CXmlTree& document)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return ErrorFileOpen;
     }
-    if (file.size() > XML_INPUT_MAX_BYTES) {
+    // Streamed from the file: the bytes are never held whole, and reading
+    // stops at the first element beyond what a chart can hold.
+    const qint64 size = file.size();
+    if (size < 1 || size > XML_INPUT_MAX_BYTES) {
         return ErrorFileContent;
     }
-    const QByteArray bytes = file.read(XML_INPUT_MAX_BYTES + 1);
-    file.close();
-    return InputXmlBytes(bytes, document);
+    return document.Read(file, size) == 0 ? 0 : ErrorFileContent;
 }
 
-FuncRetCode CIODataFile::InputXmlBytes(const QByteArray& bytes, QDomDocument& document)
+FuncRetCode CIODataFile::InputXmlBytes(const QByteArray& bytes, CXmlTree& document)
 {
     if (bytes.isEmpty() || bytes.size() > XML_INPUT_MAX_BYTES) {
         return ErrorFileContent;
     }
-    // A first pass refuses what the DOM must never see: malformed content,
-    // entity declarations (whose expansion can grow without bound) and
-    // nesting deeper than any of the formats read here.
-    QXmlStreamReader scan(bytes);
-    scan.setNamespaceProcessing(false);
-    int depth = 0;
-    while (!scan.atEnd()) {
-        const QXmlStreamReader::TokenType token = scan.readNext();
-        if (token == QXmlStreamReader::DTD
-            && (!scan.entityDeclarations().isEmpty() || scan.text().contains(QLatin1String("<!ENTITY")))) {
-            return ErrorFileContent;
-        }
-        if (token == QXmlStreamReader::StartElement && ++depth > XML_INPUT_MAX_DEPTH) {
-            return ErrorFileContent;
-        }
-        if (token == QXmlStreamReader::EndElement) {
-            --depth;
-        }
-    }
-    if (scan.hasError()) {
-        return ErrorFileContent;
-    }
-    QXmlStreamReader reader(bytes);
-    reader.setNamespaceProcessing(false);
-    QDomDocument parsed;
-    if (!parsed.setContent(&reader, false)) {
-        return ErrorFileContent;
-    }
-    document = parsed;
-    return 0;
+    return document.Read(bytes) == 0 ? 0 : ErrorFileContent;
 }
 
 QString CIODataFile::ChartKind(int kind)

@@ -16,9 +16,10 @@
 // dispatch, sheet builders, sample-location layout) with one source per chart
 // format (own chart XML, CSV, CGATS; every CGATS text through the one
 // tokenizer CCgatsText and the keyword and table operations of
-// CIODataFileCgatsItems.cpp, every XML file through InputXml) and
-// CIODataFileIlluminant.cpp (user-illuminant files).  Every file is written
-// atomically (CExportFile); every XML file through CXmlWriter.
+// CIODataFileCgatsItems.cpp, every XML file read through InputXml into one
+// CXmlTree) and CIODataFileIlluminant.cpp (user-illuminant files).  Every
+// file is written atomically (CExportFile); every XML file through
+// CXmlWriter.
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -38,12 +39,15 @@
 #include "ResultCodes.h"
 #include "SettingRecords.h"
 #include "Vocabulary.h"
+#include "XmlTree.h"
 
 class CModel;
 class QTextStream;
 class CExportFile;
 class CExportRow;
 class CXmlWriter;
+class CCgatsText;
+class CTextLineReader;
 struct tExportRowSource;
 
 class CIODataFile
@@ -95,7 +99,7 @@ public:
     // XML files larger than this are refused by InputXml (70002).
     static constexpr qint64 XML_INPUT_MAX_BYTES = 64 * 1024 * 1024;
     // ... and so is content nested deeper than this (70002).
-    static constexpr int XML_INPUT_MAX_DEPTH = 32;
+    static constexpr int XML_INPUT_MAX_DEPTH = CXmlTree::DEPTH_MAX;
 
     explicit CIODataFile(CModel* model);
     virtual ~CIODataFile();
@@ -108,11 +112,13 @@ public:
     QDomElement OutputXml(QDomNode& parent, const QString& name, const QString& value);
     // Writes the document atomically: 0, 70001 (cannot open), 70002 (write failed).
     FuncRetCode OutputXml(const QString& path, const QDomDocument& document);
-    // Reads a whole XML file without namespace processing: 0, 70001, or 70002
-    // for content that is not well-formed, declares entities or is too large.
-    FuncRetCode InputXml(const QString& path, QDomDocument& document);
+    // Reads a whole XML file without namespace processing into the compact
+    // tree the chart readers take (CXmlTree): 0, 70001, or 70002 for content
+    // that is not well-formed, declares entities, or is larger or holds more
+    // elements than any chart the import limits allow.
+    FuncRetCode InputXml(const QString& path, CXmlTree& document);
     // The same over bytes in memory.
-    static FuncRetCode InputXmlBytes(const QByteArray& bytes, QDomDocument& document);
+    static FuncRetCode InputXmlBytes(const QByteArray& bytes, CXmlTree& document);
 
     // --- Text maps (exact, case-sensitive) ---
     static QString ChartKind(int kind);
@@ -232,13 +238,22 @@ public:
     static constexpr unsigned IMPORT_PATCH_MAX = 100000;
     // Text files (CSV, CGATS) larger than this are refused like XML files.
     static constexpr qint64 TEXT_INPUT_MAX_BYTES = 64 * 1024 * 1024;
+    // Declared first in an import, gives what the reading took back to the
+    // system when the import returns: the allocator otherwise keeps the
+    // freed small blocks of a large text for the process.
+    struct ImportMemoryRelease {
+        ImportMemoryRelease() = default;
+        ImportMemoryRelease(const ImportMemoryRelease&) = delete;
+        ImportMemoryRelease& operator=(const ImportMemoryRelease&) = delete;
+        ~ImportMemoryRelease();
+    };
     // Chart names are cut to what renaming allows.
     static constexpr int CHART_NAME_MAX = 100;
 
     // The own chart XML: writer (0, 70001, 70002) and reader of its root
     // (0, 70005, 70011); the record read is in unit 0 and must be empty on entry.
     FuncRetCode OutputChartDefinitionXml(const QString& path, const tChartDefinitionDataSheets& chart);
-    FuncRetCode InputChartDefinitionXml(tChartDefinitionDataSheets& sheets, const QDomElement& root);
+    FuncRetCode InputChartDefinitionXml(tChartDefinitionDataSheets& sheets, const CXmlElement& root);
 
     // Import dispatch by the open dialog's filter index (0 xml, 1 csv, 2 cxf,
     // 3 CGATS text; any other reads nothing and returns 0).  kind reports the
@@ -254,6 +269,8 @@ public:
     FuncRetCode InputChartDefinitionCsv(tChartDefinitionDataSheets& sheets, const QString& path);
     // The same readers over bytes already in memory (the fuzz targets use them).
     FuncRetCode InputChartDefinitionCsvText(tChartDefinitionDataSheets& sheets, const QByteArray& bytes);
+    // The CSV reader behind both, taking the file's lines one at a time.
+    FuncRetCode InputChartDefinitionCsvLines(tChartDefinitionDataSheets& sheets, CTextLineReader& reader);
     FuncRetCode InputChartDefinitionNormalCgatsText(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
                                                     int& patchCount, const QString& text);
     // A CGATS chart of a tool other than i1Profiler, read from the start of
@@ -264,17 +281,23 @@ public:
     // the locations it came from.  0 or 70021; a file without a location
     // column sets kind 4 (its first line names ISO 12642-2) or 5 and
     // patchCount (NUMBER_OF_SETS) and fails with 70021; 70005 for two patches
-    // at one location.
+    // at one location.  A text holding more than a chart at the import
+    // limits can (CCgatsText) is refused with 70021.
     FuncRetCode InputChartDefinitionNormalCgats(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
                                                 int& patchCount, QTextStream& stream);
+    // The same over the text read once by the dispatch.
+    FuncRetCode InputChartDefinitionNormalCgats(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
+                                                int& patchCount, const CCgatsText& cgats);
     FuncRetCode InputChartDefinitionXmlDocument(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
                                                 int& patchCount, const QByteArray& bytes);
     // The XML dispatch by the document's root element.
     FuncRetCode InputChartDefinitionXmlRoot(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
-                                            int& patchCount, const QDomElement& root);
+                                            int& patchCount, const CXmlElement& root);
     // The unknown-layout re-import over decoded text.
     FuncRetCode InputChartDefinitionCgatsFormatUnknownText(tChartDefinitionDataSheets& sheets, const QString& text,
                                                            int rows, int columns);
+    FuncRetCode InputChartDefinitionCgatsFormatUnknownText(tChartDefinitionDataSheets& sheets,
+                                                           const CCgatsText& cgats, int rows, int columns);
 
     // --- CGATS keywords and tables over the one tokenizer CCgatsText
     // (CIODataFileCgatsItems.cpp) ---
@@ -349,27 +372,33 @@ public:
     // --- Foreign chart XML readers (CIODataFileChartBuilder.cpp,
     // CIODataFileISisXml.cpp, CIODataFileTargetXml.cpp, CIODataFileI1ProfilerCxf.cpp) ---
     // An iSis chart (root "root"): 0, 70006 or 70011.
-    FuncRetCode InputChartDefinitionXmliSis(tChartDefinitionDataSheets& sheets, const QDomElement& root);
+    FuncRetCode InputChartDefinitionXmliSis(tChartDefinitionDataSheets& sheets, const CXmlElement& root);
     // A target-description chart (root "targetdescription"): 0, 70006, 70007
     // or 70011; patchCount is set when its layout does not fit its data.
     FuncRetCode InputChartDefinitionXmlVR(tChartDefinitionDataSheets& sheets, int& patchCount,
-                                          const QDomElement& root);
-    // The simplified non-empty lines of an embedded CGATS text.
+                                          const CXmlElement& root);
+    // Lines of an embedded CGATS text a chart at the import limits can need:
+    // its patches and as many lines again for keywords.
+    static constexpr int EMBEDDED_LINE_MAX = 2 * int(IMPORT_PATCH_MAX);
+    // The simplified non-empty lines of an embedded CGATS text; a text with
+    // more than EMBEDDED_LINE_MAX gives EMBEDDED_LINE_MAX + 1 of them.
     static QStringList GetVRCCgatsLineData(QString& text);
     // The index after the first line from first on that equals key; the line count when none does.
     static int SkipLine(const QStringList& lines, int first, const QString& key);
     // The data lines after BEGIN_DATA split at white space; a quoted location
-    // holding blanks is joined back so that later field indices fit.
-    static QList<QStringList> GetVRCCgatsPatchData(QStringList& lines, QRegExp separator, int locationField);
+    // holding blanks is joined back so that later field indices fit.  With a
+    // field count, no row keeps more values than that.
+    static QList<QStringList> GetVRCCgatsPatchData(QStringList& lines, QRegExp separator, int locationField,
+                                                   int fieldCount = -1);
     // An i1Profiler CxF chart (root "cc:CxF"): 0 or 70013.
-    FuncRetCode InputChartDefinitionXmlI1ProfilerCxf(tChartDefinitionDataSheets& sheets, const QDomElement& root);
+    FuncRetCode InputChartDefinitionXmlI1ProfilerCxf(tChartDefinitionDataSheets& sheets, const CXmlElement& root);
     // The patches of a CxF document in object order: 0 or 70015.
     static FuncRetCode GetChartDefinitionXmlI1ProfilerCxfPatchList(QList<tChartDefinitionData::PatchColor>& patches,
-                                                                   const QDomElement& root,
+                                                                   const CXmlElement& root,
                                                                    ColorSpaceIndex colorSpace,
                                                                    const QStringList& inkNames);
     // The device colour of one cc:Object into values (8 entries): 0 or 70014.
-    static FuncRetCode GetChartDefinitionXmlCxfDeviceColor(float* values, const QDomElement& object,
+    static FuncRetCode GetChartDefinitionXmlCxfDeviceColor(float* values, const CXmlElement& object,
                                                            ColorSpaceIndex colorSpace, const QStringList& inkNames);
     // The instrument a chart is made for: i1Pro, then i1iSis, then i1iO; unknown else.
     static I1PROFILER_MEASUREDEVICE_TYPE GetMeasureDeviceType(const QString& text);
@@ -383,6 +412,10 @@ public:
     // stream's current position, the line after INSTRUMENTATION
     // (CIODataFileI1ProfilerCgats.cpp): 0, 70008 (no usable channel fields) or 70018.
     FuncRetCode InputChartDefinitionI1ProfilerCgats(tChartDefinitionDataSheets& sheets, QTextStream& stream,
+                                                    I1PROFILER_MEASUREDEVICE_TYPE type);
+    // The same over a text read once, from after the INSTRUMENTATION line
+    // (CCgatsText::After).
+    FuncRetCode InputChartDefinitionI1ProfilerCgats(tChartDefinitionDataSheets& sheets, const CCgatsText& cgats,
                                                     I1PROFILER_MEASUREDEVICE_TYPE type);
     // True when any of the four values is 0 (no usable page geometry).
     static bool IsIrregularValue(int a, int b, int c, int d);

@@ -402,17 +402,27 @@ FuncRetCode CIODataFile::InputChartDefinitionNormalCgatsText(tChartDefinitionDat
                                                              InputFileFormatType& kind, int& patchCount,
                                                              const QString& text)
 {
-    QString shared = text; // read only: no copy of the text is made
-    QTextStream stream(&shared, QIODevice::ReadOnly);
-    return InputChartDefinitionNormalCgats(sheets, kind, patchCount, stream);
+    return InputChartDefinitionNormalCgats(sheets, kind, patchCount, CCgatsText::Parse(text, int(IMPORT_PATCH_MAX)));
 }
 
 FuncRetCode CIODataFile::InputChartDefinitionNormalCgats(tChartDefinitionDataSheets& sheets,
                                                          InputFileFormatType& kind, int& patchCount,
                                                          QTextStream& stream)
 {
+    stream.seek(0);
+    return InputChartDefinitionNormalCgats(sheets, kind, patchCount, CCgatsText::Parse(stream, int(IMPORT_PATCH_MAX)));
+}
+
+FuncRetCode CIODataFile::InputChartDefinitionNormalCgats(tChartDefinitionDataSheets& sheets,
+                                                         InputFileFormatType& kind, int& patchCount,
+                                                         const CCgatsText& cgats)
+{
     ResetChartHeader(sheets);
-    const QStringList header = GetCgatsFileHeader(stream);
+    // More rows, keywords or values than a chart at the import limits holds.
+    if (cgats.tooManyRows) {
+        return ErrorNormalCgats;
+    }
+    const QStringList& header = cgats.header;
     const bool iso = header.value(0).contains(QLatin1String("12642-2"));
     int sheetCount = KeywordNumber(header, QStringLiteral("NumberOfStrips"));
     if (sheetCount < 1) {
@@ -445,11 +455,9 @@ FuncRetCode CIODataFile::InputChartDefinitionNormalCgats(tChartDefinitionDataShe
     if (columns < 0 || columns > 260) {
         return ErrorNormalCgats;
     }
-    static const QRegExp whiteSpace(QStringLiteral("\\s"));
-    const QList<QStringList> data = GetCgatsPatchData(stream, whiteSpace);
+    const QList<QStringList>& data = cgats.rows;
     QList<tChartDefinitionData::PatchColor> patches;
-    if (data.isEmpty() || unsigned(data.size()) > IMPORT_PATCH_MAX
-        || GetCgatsPatchListNormal(patches, colorSpace, fieldMap, data) != 0) {
+    if (data.isEmpty() || GetCgatsPatchListNormal(patches, colorSpace, fieldMap, data) != 0) {
         return ErrorNormalCgats;
     }
 
@@ -509,21 +517,19 @@ FuncRetCode CIODataFile::InputChartDefinitionNormalCgats(tChartDefinitionDataShe
 namespace {
 
 // The common start of the two re-imports: the field map and the data rows
-// of the file; 0 or 70024.
+// of the text; 0 or 70024 (also for a text beyond the import limits).
 FuncRetCode ReadReimport(QVector<int>& fieldMap, ColorSpaceIndex& colorSpace, QList<QStringList>& rows,
-                         const QString& text)
+                         const CCgatsText& cgats)
 {
-    QString shared = text; // read only: no copy of the text is made
-    QTextStream stream(&shared, QIODevice::ReadOnly);
-    const QStringList header = CIODataFile::GetCgatsFileHeader(stream);
-    if (CIODataFile::GetCgatsFieldsNoNormal(fieldMap, colorSpace,
-                                            KeywordNumber(header, QStringLiteral("NUMBER_OF_FIELDS")), header)
-        != 0) {
+    if (cgats.tooManyRows
+        || CIODataFile::GetCgatsFieldsNoNormal(fieldMap, colorSpace,
+                                               KeywordNumber(cgats.header, QStringLiteral("NUMBER_OF_FIELDS")),
+                                               cgats.header)
+            != 0) {
         return CIODataFile::ErrorCgatsPatchList;
     }
-    static const QRegExp whiteSpace(QStringLiteral("\\s"));
-    rows = CIODataFile::GetCgatsPatchData(stream, whiteSpace);
-    if (rows.isEmpty() || unsigned(rows.size()) > CIODataFile::IMPORT_PATCH_MAX) {
+    rows = cgats.rows;
+    if (rows.isEmpty()) {
         return CIODataFile::ErrorCgatsPatchList;
     }
     return 0;
@@ -534,23 +540,31 @@ FuncRetCode ReadReimport(QVector<int>& fieldMap, ColorSpaceIndex& colorSpace, QL
 FuncRetCode CIODataFile::InputChartDefinitionCgatsFormatUnknown(tChartDefinitionDataSheets& sheets,
                                                                 const QString& path, int rows, int columns)
 {
+    const ImportMemoryRelease release;
     ResetChartHeader(sheets);
-    QString text;
-    if (ReadTextFile(path, TEXT_INPUT_MAX_BYTES, text) != 0) {
+    CCgatsText cgats;
+    if (ReadCgatsFile(path, TEXT_INPUT_MAX_BYTES, int(IMPORT_PATCH_MAX), cgats) != 0) {
         return ErrorCgatsPatchList;
     }
-    return InputChartDefinitionCgatsFormatUnknownText(sheets, text, rows, columns);
+    return InputChartDefinitionCgatsFormatUnknownText(sheets, cgats, rows, columns);
 }
 
 FuncRetCode CIODataFile::InputChartDefinitionCgatsFormatUnknownText(tChartDefinitionDataSheets& sheets,
                                                                     const QString& text, int rows, int columns)
+{
+    return InputChartDefinitionCgatsFormatUnknownText(sheets, CCgatsText::Parse(text, int(IMPORT_PATCH_MAX)), rows,
+                                                      columns);
+}
+
+FuncRetCode CIODataFile::InputChartDefinitionCgatsFormatUnknownText(tChartDefinitionDataSheets& sheets,
+                                                                    const CCgatsText& cgats, int rows, int columns)
 {
     ResetChartHeader(sheets);
     QList<tChartDefinitionData::PatchColor> patches;
     QVector<int> fieldMap;
     ColorSpaceIndex colorSpace = ColorSpaceNone;
     QList<QStringList> data;
-    if (ReadReimport(fieldMap, colorSpace, data, text) != 0
+    if (ReadReimport(fieldMap, colorSpace, data, cgats) != 0
         || GetCgatsPatchListNormal(patches, colorSpace, fieldMap, data) != 0) {
         return ErrorCgatsPatchList;
     }
@@ -569,16 +583,17 @@ FuncRetCode CIODataFile::InputChartDefinitionCgatsFormatUnknownText(tChartDefini
 FuncRetCode CIODataFile::InputChartDefinitionCgatsFormatIso12642(tChartDefinitionDataSheets& sheets,
                                                                  const QString& path, PatchLocationType type)
 {
+    const ImportMemoryRelease release;
     ResetChartHeader(sheets);
-    QString text;
-    if (!m_model || ReadTextFile(path, TEXT_INPUT_MAX_BYTES, text) != 0) {
+    CCgatsText cgats;
+    if (!m_model || ReadCgatsFile(path, TEXT_INPUT_MAX_BYTES, int(IMPORT_PATCH_MAX), cgats) != 0) {
         return ErrorCgatsPatchList;
     }
     QList<tChartDefinitionData::PatchColor> patches;
     QVector<int> fieldMap;
     ColorSpaceIndex colorSpace = ColorSpaceNone;
     QList<QStringList> data;
-    if (ReadReimport(fieldMap, colorSpace, data, text) != 0
+    if (ReadReimport(fieldMap, colorSpace, data, cgats) != 0
         || GetCgatsPatchListIso12465_2(patches, colorSpace, fieldMap, data, type) != 0) {
         return ErrorCgatsPatchList;
     }

@@ -35,7 +35,7 @@ QString StreamItemValue(QTextStream& stream, const QString& key, const Separator
             if (!line.contains(key)) {
                 continue;
             }
-            const QStringList parts = line.split(separator, Qt::SkipEmptyParts);
+            const QStringList parts = CCgatsText::LeadingParts(line, separator, 2);
             if (!parts.isEmpty() && parts.first() == key) {
                 return parts.value(1);
             }

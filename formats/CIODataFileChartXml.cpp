@@ -2,7 +2,6 @@
 #include "CIODataFile.h"
 
 #include <QCoreApplication>
-#include <QDomDocument>
 #include <QRegularExpression>
 #include <QVector>
 
@@ -37,7 +36,7 @@ public:
     }
 
     // A signed integer attribute; missing or no number: failCode.
-    int Int(const QDomElement& element, const QString& name, FuncRetCode failCode = CIODataFile::ErrorNumber)
+    int Int(const CXmlElement& element, const QString& name, FuncRetCode failCode = CIODataFile::ErrorNumber)
     {
         if (m_result != 0) {
             return 0;
@@ -50,7 +49,7 @@ public:
         }
         return value;
     }
-    unsigned Unsigned(const QDomElement& element, const QString& name)
+    unsigned Unsigned(const CXmlElement& element, const QString& name)
     {
         if (m_result != 0) {
             return 0;
@@ -64,7 +63,7 @@ public:
         return value;
     }
     // A length in the file's unit, turned into 0.01 mm with the two snap values.
-    int Length(const QDomElement& element, const QString& name, unsigned unit, int snapA, int snapB,
+    int Length(const CXmlElement& element, const QString& name, unsigned unit, int snapA, int snapB,
                FuncRetCode failCode = CIODataFile::ErrorNumber)
     {
         const int value = Int(element, name, failCode);
@@ -74,7 +73,7 @@ public:
         return m_result == 0 ? ConvertUnitDataToMM(unit, value, snapA, snapB) : 0;
     }
     // A length converted without snapping (the QR-code size).
-    int PlainLength(const QDomElement& element, const QString& name, unsigned unit)
+    int PlainLength(const CXmlElement& element, const QString& name, unsigned unit)
     {
         const int value = Int(element, name);
         if (m_result == 0 && (value > LENGTH_LIMIT || value < -LENGTH_LIMIT)) {
@@ -94,10 +93,10 @@ private:
     FuncRetCode& m_result;
 };
 
-int CountChildren(const QDomElement& parent, const QString& name)
+int CountChildren(const CXmlElement& parent, const QString& name)
 {
     int count = 0;
-    for (QDomElement child = parent.firstChildElement(name); !child.isNull(); child = child.nextSiblingElement(name)) {
+    for (CXmlElement child = parent.firstChildElement(name); !child.isNull(); child = child.nextSiblingElement(name)) {
         ++count;
     }
     return count;
@@ -238,7 +237,7 @@ FuncRetCode CIODataFile::OutputChartDefinitionXml(const QString& path, const tCh
     return file.Commit();
 }
 
-FuncRetCode CIODataFile::InputChartDefinitionXml(tChartDefinitionDataSheets& sheets, const QDomElement& root)
+FuncRetCode CIODataFile::InputChartDefinitionXml(tChartDefinitionDataSheets& sheets, const CXmlElement& root)
 {
     ClearChart(sheets);
     sheets.MeasurementDiameter = 1;
@@ -261,7 +260,7 @@ FuncRetCode CIODataFile::InputChartDefinitionXml(tChartDefinitionDataSheets& she
     }
     const bool readBarcode = major >= 2 && minor >= 0;
 
-    const QDomElement chartElement = root.firstChildElement(QStringLiteral("Chart"));
+    const CXmlElement chartElement = root.firstChildElement(QStringLiteral("Chart"));
     if (chartElement.isNull()) {
         return ErrorOwnChartXml;
     }
@@ -300,7 +299,7 @@ FuncRetCode CIODataFile::InputChartDefinitionXml(tChartDefinitionDataSheets& she
     qint64 sheetPatchSum = 0;
     QVector<bool> pageRead(sheetCount, false);
     int sheetsRead = 0;
-    for (QDomElement sheetElement = chartElement.firstChildElement(QStringLiteral("Sheet")); !sheetElement.isNull();
+    for (CXmlElement sheetElement = chartElement.firstChildElement(QStringLiteral("Sheet")); !sheetElement.isNull();
          sheetElement = sheetElement.nextSiblingElement(QStringLiteral("Sheet"))) {
         const int page = read.Int(sheetElement, QStringLiteral("Page"));
         if (read.Failed()) {
@@ -322,7 +321,7 @@ FuncRetCode CIODataFile::InputChartDefinitionXml(tChartDefinitionDataSheets& she
         // Never more areas than the sheet has room for, never more patches
         // than the file holds.
         int patchElements = 0;
-        for (QDomElement area = sheetElement.firstChildElement(QStringLiteral("Area")); !area.isNull();
+        for (CXmlElement area = sheetElement.firstChildElement(QStringLiteral("Area")); !area.isNull();
              area = area.nextSiblingElement(QStringLiteral("Area"))) {
             patchElements += CountChildren(area, QStringLiteral("Patch"));
         }
@@ -357,7 +356,7 @@ FuncRetCode CIODataFile::InputChartDefinitionXml(tChartDefinitionDataSheets& she
         qint64 areaPatchSum = 0;
         int perArea[CHART_AREA_MAX] = {};
         bool areaRead[CHART_AREA_MAX] = {};
-        for (QDomElement areaElement = sheetElement.firstChildElement(QStringLiteral("Area"));
+        for (CXmlElement areaElement = sheetElement.firstChildElement(QStringLiteral("Area"));
              !areaElement.isNull() && patchesRead < patchCount;
              areaElement = areaElement.nextSiblingElement(QStringLiteral("Area"))) {
             const int number = read.Int(areaElement, QStringLiteral("Number"));
@@ -386,7 +385,7 @@ FuncRetCode CIODataFile::InputChartDefinitionXml(tChartDefinitionDataSheets& she
             if (read.Failed()) {
                 return result;
             }
-            for (QDomElement patchElement = areaElement.firstChildElement(QStringLiteral("Patch"));
+            for (CXmlElement patchElement = areaElement.firstChildElement(QStringLiteral("Patch"));
                  !patchElement.isNull() && patchesRead < patchCount;
                  patchElement = patchElement.nextSiblingElement(QStringLiteral("Patch"))) {
                 tChartDefinitionData::PatchColor& patch = sheet.PatchColors[patchesRead++];
@@ -438,7 +437,7 @@ FuncRetCode CIODataFile::InputChartDefinitionXml(tChartDefinitionDataSheets& she
             }
         }
 
-        const QDomElement image = sheetElement.firstChildElement(QStringLiteral("Image"));
+        const CXmlElement image = sheetElement.firstChildElement(QStringLiteral("Image"));
         if (image.isNull()) {
             continue;
         }
@@ -458,12 +457,7 @@ FuncRetCode CIODataFile::InputChartDefinitionXml(tChartDefinitionDataSheets& she
         }
         const int byteCount = int(bitCount / 8);
         // The text is decoded before anything of the declared size is allocated.
-        QString encoded;
-        for (QDomNode child = image.firstChild(); !child.isNull(); child = child.nextSibling()) {
-            if (child.isText()) {
-                encoded += child.nodeValue();
-            }
-        }
+        QString encoded = image.ownText();
         encoded.remove(QRegularExpression(QStringLiteral("\\s")));
         const QByteArray::FromBase64Result decoded =
             QByteArray::fromBase64Encoding(encoded.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -487,7 +481,7 @@ FuncRetCode CIODataFile::InputChartDefinitionXml(tChartDefinitionDataSheets& she
         sheet.ClipAreaCount = unsigned(clipCount);
         int clipsRead = 0;
         bool clipRead[CHART_CLIP_AREA_MAX] = {};
-        for (QDomElement clipElement = image.firstChildElement(QStringLiteral("ClipArea")); !clipElement.isNull();
+        for (CXmlElement clipElement = image.firstChildElement(QStringLiteral("ClipArea")); !clipElement.isNull();
              clipElement = clipElement.nextSiblingElement(QStringLiteral("ClipArea"))) {
             const int number = read.Int(clipElement, QStringLiteral("Number"));
             if (read.Failed()) {

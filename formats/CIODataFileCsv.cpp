@@ -2,7 +2,7 @@
 // columns), laid out on letter-size pages.
 #include "CIODataFile.h"
 
-#include <QRegularExpression>
+#include <QFile>
 
 #include <algorithm>
 
@@ -47,26 +47,58 @@ QStringList CsvFields(const QString& line)
     return fields;
 }
 
+// The lines of a CSV chart file, the header first; trailing blank lines
+// are dropped.  False, with reading stopped there, when the file holds more
+// lines than the header and the patches a chart can have.
+bool CsvLines(CTextLineReader& reader, QStringList& lines)
+{
+    const int lineMax = int(CIODataFile::IMPORT_PATCH_MAX) + 1;
+    int blank = 0;  // blank lines not yet known to lie among the patches
+    QString line;
+    while (reader.ReadLine(line)) {
+        if (line.trimmed().isEmpty()) {
+            ++blank;
+            continue;
+        }
+        if (qint64(lines.size()) + blank + 1 > lineMax) {
+            return false;
+        }
+        for (; blank > 0; --blank) {
+            lines << QString();
+        }
+        lines << line;
+    }
+    return true;
+}
+
 } // namespace
 
 FuncRetCode CIODataFile::InputChartDefinitionCsv(tChartDefinitionDataSheets& sheets, const QString& path)
 {
-    QByteArray bytes;
-    const int read = ReadFileBytes(path, TEXT_INPUT_MAX_BYTES, bytes);
-    if (read != 0) {
-        return read == ErrorFileOpen ? ErrorFileOpen : ErrorCsvOrI1Cgats;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return ErrorFileOpen;
     }
-    return InputChartDefinitionCsvText(sheets, bytes);
+    if (file.size() > TEXT_INPUT_MAX_BYTES) {
+        return ErrorCsvOrI1Cgats;
+    }
+    CTextLineReader reader(&file);
+    return InputChartDefinitionCsvLines(sheets, reader);
 }
 
 FuncRetCode CIODataFile::InputChartDefinitionCsvText(tChartDefinitionDataSheets& sheets, const QByteArray& bytes)
 {
-    QStringList lines = DecodeText(bytes).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    // Blank lines at the end are no patches; a blank line among them is.
-    while (!lines.isEmpty() && lines.last().trimmed().isEmpty()) {
-        lines.removeLast();
+    if (bytes.size() > TEXT_INPUT_MAX_BYTES) {
+        return ErrorCsvOrI1Cgats;
     }
-    if (lines.isEmpty()) {
+    CTextLineReader reader(bytes);
+    return InputChartDefinitionCsvLines(sheets, reader);
+}
+
+FuncRetCode CIODataFile::InputChartDefinitionCsvLines(tChartDefinitionDataSheets& sheets, CTextLineReader& reader)
+{
+    QStringList lines;
+    if (!CsvLines(reader, lines) || lines.isEmpty()) {
         return ErrorCsvOrI1Cgats;
     }
     const QStringList header = CsvFields(lines.takeFirst());

@@ -11,7 +11,13 @@ FuncRetCode CIODataFile::InputChartDefinitionI1ProfilerCgats(tChartDefinitionDat
                                                              I1PROFILER_MEASUREDEVICE_TYPE type)
 {
     // The keywords, field list and data that follow the stream's position.
-    const CCgatsText cgats = CCgatsText::Parse(stream, int(IMPORT_PATCH_MAX));
+    return InputChartDefinitionI1ProfilerCgats(sheets, CCgatsText::Parse(stream, int(IMPORT_PATCH_MAX)), type);
+}
+
+FuncRetCode CIODataFile::InputChartDefinitionI1ProfilerCgats(tChartDefinitionDataSheets& sheets,
+                                                             const CCgatsText& cgats,
+                                                             I1PROFILER_MEASUREDEVICE_TYPE type)
+{
     const int n = cgats.KeywordNumber(QStringLiteral("NUMBER_OF_FIELDS"));
     if (n <= 0) {
         return ErrorCgatsChart;

@@ -10,9 +10,9 @@ using Patch = tChartDefinitionData::PatchColor;
 // Longest page side a CxF chart may produce (100 m).
 constexpr qint64 PAGE_LENGTH_MAX = 10000000;
 
-bool ChildNumber(const QDomElement& parent, const char* name, bool integer, float& value)
+bool ChildNumber(const CXmlElement& parent, const char* name, bool integer, float& value)
 {
-    const QDomElement child = parent.firstChildElement(QLatin1String(name));
+    const CXmlElement child = parent.firstChildElement(QLatin1String(name));
     if (child.isNull()) {
         return false;
     }
@@ -23,7 +23,7 @@ bool ChildNumber(const QDomElement& parent, const char* name, bool integer, floa
 }
 
 // A millimetre attribute; 0 when missing or no number.
-int LengthOrZero(const QDomElement& attributes, const char* name)
+int LengthOrZero(const CXmlElement& attributes, const char* name)
 {
     int value = 0;
     return CIODataFile::MillimetreText(attributes.attribute(QLatin1String(name)), value) ? value : 0;
@@ -45,14 +45,14 @@ CIODataFile::I1PROFILER_MEASUREDEVICE_TYPE CIODataFile::GetMeasureDeviceType(con
     return I1PROFILER_MEASUREDEVICE_UNKNOWN;
 }
 
-FuncRetCode CIODataFile::GetChartDefinitionXmlCxfDeviceColor(float* values, const QDomElement& object,
+FuncRetCode CIODataFile::GetChartDefinitionXmlCxfDeviceColor(float* values, const CXmlElement& object,
                                                              ColorSpaceIndex colorSpace, const QStringList& inkNames)
 {
-    const QDomElement device = object.firstChildElement(QStringLiteral("cc:DeviceColorValues"));
+    const CXmlElement device = object.firstChildElement(QStringLiteral("cc:DeviceColorValues"));
     const char* element = colorSpace == ColorSpaceRGB    ? "cc:ColorRGB"
                           : colorSpace == ColorSpaceCMYK ? "cc:ColorCMYK"
                                                          : "cc:ColorCMYKPlusN";
-    const QDomElement color = device.firstChildElement(QLatin1String(element));
+    const CXmlElement color = device.firstChildElement(QLatin1String(element));
     if (color.isNull()) {
         return ErrorCxfDeviceColor;
     }
@@ -71,12 +71,12 @@ FuncRetCode CIODataFile::GetChartDefinitionXmlCxfDeviceColor(float* values, cons
             return ErrorCxfDeviceColor;
         }
     }
-    QDomElement spot = color.firstChildElement(QStringLiteral("cc:SpotColor"));
+    CXmlElement spot = color.firstChildElement(QStringLiteral("cc:SpotColor"));
     for (int k = 0; k < int(colorSpace) - 2; ++k) {
         if (spot.isNull()) {
             return ErrorCxfDeviceColor;
         }
-        const QDomElement name = spot.firstChildElement(QStringLiteral("cc:Name"));
+        const CXmlElement name = spot.firstChildElement(QStringLiteral("cc:Name"));
         float percentage = 0;
         if (name.isNull() || !ChildNumber(spot, "cc:Percentage", false, percentage)) {
             return ErrorCxfDeviceColor;
@@ -93,17 +93,17 @@ FuncRetCode CIODataFile::GetChartDefinitionXmlCxfDeviceColor(float* values, cons
 }
 
 FuncRetCode CIODataFile::GetChartDefinitionXmlI1ProfilerCxfPatchList(QList<tChartDefinitionData::PatchColor>& patches,
-                                                                     const QDomElement& root,
+                                                                     const CXmlElement& root,
                                                                      ColorSpaceIndex colorSpace,
                                                                      const QStringList& inkNames)
 {
-    const QDomElement collection =
+    const CXmlElement collection =
         root.firstChildElement(QStringLiteral("cc:Resources")).firstChildElement(QStringLiteral("cc:ObjectCollection"));
     if (collection.isNull() || !collection.hasChildNodes()) {
         return ErrorCxfPatchList;
     }
     int index = 0;
-    for (QDomElement object = collection.firstChildElement(QStringLiteral("cc:Object")); !object.isNull();
+    for (CXmlElement object = collection.firstChildElement(QStringLiteral("cc:Object")); !object.isNull();
          object = object.nextSiblingElement(QStringLiteral("cc:Object")), ++index) {
         if (unsigned(index) >= IMPORT_PATCH_MAX) {
             return ErrorCxfPatchList;
@@ -129,12 +129,12 @@ FuncRetCode CIODataFile::GetChartDefinitionXmlI1ProfilerCxfPatchList(QList<tChar
 }
 
 FuncRetCode CIODataFile::InputChartDefinitionXmlI1ProfilerCxf(tChartDefinitionDataSheets& sheets,
-                                                              const QDomElement& root)
+                                                              const CXmlElement& root)
 {
     ClearChart(sheets);
     sheets.MeasurementDiameter = 1;
     sheets.Recog = 4;
-    const QDomElement attributes = root.firstChildElement(QStringLiteral("cc:CustomResources"))
+    const CXmlElement attributes = root.firstChildElement(QStringLiteral("cc:CustomResources"))
                                        .firstChildElement(QStringLiteral("xrp:Prism"))
                                        .firstChildElement(QStringLiteral("xrp:CustomAttributes"));
     if (attributes.isNull()) {

@@ -9,25 +9,25 @@ namespace {
 using Patch = tChartDefinitionData::PatchColor;
 
 // The first child element of that name, or a null element.
-QDomElement Child(const QDomElement& parent, const char* name)
+CXmlElement Child(const CXmlElement& parent, const char* name)
 {
     return parent.firstChildElement(QLatin1String(name));
 }
 
 // A millimetre attribute that must be a number.
-bool Length(const QDomElement& element, const char* name, int& hundredths)
+bool Length(const CXmlElement& element, const char* name, int& hundredths)
 {
     return CIODataFile::MillimetreText(element.attribute(QLatin1String(name)), hundredths);
 }
 
 // A millimetre attribute that counts as 0 when it is not a number.
-int LengthOrZero(const QDomElement& element, const char* name)
+int LengthOrZero(const CXmlElement& element, const char* name)
 {
     int hundredths = 0;
     return Length(element, name, hundredths) ? hundredths : 0;
 }
 
-bool Integer(const QDomElement& element, const char* name, int& value)
+bool Integer(const CXmlElement& element, const char* name, int& value)
 {
     bool ok = false;
     value = element.attribute(QLatin1String(name)).trimmed().toInt(&ok);
@@ -36,7 +36,7 @@ bool Integer(const QDomElement& element, const char* name, int& value)
 
 } // namespace
 
-FuncRetCode CIODataFile::InputChartDefinitionXmliSis(tChartDefinitionDataSheets& sheets, const QDomElement& root)
+FuncRetCode CIODataFile::InputChartDefinitionXmliSis(tChartDefinitionDataSheets& sheets, const CXmlElement& root)
 {
     ClearChart(sheets);
     sheets.MeasurementDiameter = 1;
@@ -45,7 +45,7 @@ FuncRetCode CIODataFile::InputChartDefinitionXmliSis(tChartDefinitionDataSheets&
     if (colorSpace < ColorSpaceRGB || colorSpace > ColorSpace8Colors) {
         return ErrorISisOrTargetXml;
     }
-    const QDomElement page = Child(root, "basePageDescription");
+    const CXmlElement page = Child(root, "basePageDescription");
     if (page.isNull()) {
         return ErrorISisOrTargetXml;
     }
@@ -54,7 +54,7 @@ FuncRetCode CIODataFile::InputChartDefinitionXmliSis(tChartDefinitionDataSheets&
     const int leftMargin = LengthOrZero(page, "leftMargin");
     const int topMargin = LengthOrZero(page, "topMargin");
 
-    const QDomElement spec = Child(root, "patchSpec");
+    const CXmlElement spec = Child(root, "patchSpec");
     if (spec.isNull()) {
         return ErrorISisOrTargetXml;
     }
@@ -64,12 +64,12 @@ FuncRetCode CIODataFile::InputChartDefinitionXmliSis(tChartDefinitionDataSheets&
         || !Length(spec, "headerLength", headerLength)) {
         return ErrorNumber;
     }
-    const QDomElement design = Child(Child(spec, "TargetConfiguration"), "DesignSettings");
+    const CXmlElement design = Child(Child(spec, "TargetConfiguration"), "DesignSettings");
     if (design.isNull()) {
         return ErrorISisOrTargetXml;
     }
     int barHeight = 0;
-    const QDomElement bar = Child(design, "AlignmentBar");
+    const CXmlElement bar = Child(design, "AlignmentBar");
     if (!bar.isNull() && bar.attribute(QStringLiteral("IsTop")) == QLatin1String("True")) {
         int thickness = 0, spacing = 0;
         if (!Length(bar, "Thickness", thickness) || !Length(bar, "Spacing", spacing)) {
@@ -85,12 +85,12 @@ FuncRetCode CIODataFile::InputChartDefinitionXmliSis(tChartDefinitionDataSheets&
     origin.PatchWidthGap = patchWidth + gapWidth;
     origin.PatchHeightGap = patchHeight + gapHeight;
 
-    const QDomElement pages = Child(root, "pages");
+    const CXmlElement pages = Child(root, "pages");
     if (pages.isNull()) {
         return ErrorISisOrTargetXml;
     }
     unsigned sheetCount = 0;
-    for (QDomElement e = pages.firstChildElement(QStringLiteral("targetPage")); !e.isNull();
+    for (CXmlElement e = pages.firstChildElement(QStringLiteral("targetPage")); !e.isNull();
          e = e.nextSiblingElement(QStringLiteral("targetPage"))) {
         if (++sheetCount > IMPORT_SHEET_MAX) {
             return ErrorISisOrTargetXml;
@@ -106,7 +106,7 @@ FuncRetCode CIODataFile::InputChartDefinitionXmliSis(tChartDefinitionDataSheets&
 
     QSet<int> pagesRead;
     qint64 chartPatches = 0;
-    for (QDomElement targetPage = pages.firstChildElement(QStringLiteral("targetPage")); !targetPage.isNull();
+    for (CXmlElement targetPage = pages.firstChildElement(QStringLiteral("targetPage")); !targetPage.isNull();
          targetPage = targetPage.nextSiblingElement(QStringLiteral("targetPage"))) {
         int index = 0;
         if (!Integer(targetPage, "index", index)) {
@@ -133,7 +133,7 @@ FuncRetCode CIODataFile::InputChartDefinitionXmliSis(tChartDefinitionDataSheets&
             return ErrorISisOrTargetXml;
         }
         int elements = 0;
-        for (QDomElement e = targetPage.firstChildElement(QStringLiteral("patchSpec")); !e.isNull();
+        for (CXmlElement e = targetPage.firstChildElement(QStringLiteral("patchSpec")); !e.isNull();
              e = e.nextSiblingElement(QStringLiteral("patchSpec"))) {
             ++elements;
         }
@@ -186,7 +186,7 @@ FuncRetCode CIODataFile::InputChartDefinitionXmliSis(tChartDefinitionDataSheets&
         }
         int read = 0;
         int byId = -1;
-        for (QDomElement e = targetPage.firstChildElement(QStringLiteral("patchSpec")); !e.isNull();
+        for (CXmlElement e = targetPage.firstChildElement(QStringLiteral("patchSpec")); !e.isNull();
              e = e.nextSiblingElement(QStringLiteral("patchSpec"))) {
             Patch patch;
             int position = 0;

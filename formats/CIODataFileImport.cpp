@@ -4,18 +4,25 @@
 #include "CIODataFile.h"
 
 #include <QCoreApplication>
-#include <QDomDocument>
 #include <QHash>
 #include <QSet>
-#include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <tuple>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "CgatsText.h"
+
+// The XML reader's element ceiling: 32 elements for each patch and 100 for
+// each sheet of a chart at the import limits.
+static_assert(qint64(CXmlTree::ELEMENT_MAX)
+                  == 32 * qint64(CIODataFile::IMPORT_PATCH_MAX) + 100 * qint64(CIODataFile::IMPORT_SHEET_MAX),
+              "the XML element ceiling follows the import limits");
 
 const CResourceData& CIODataFile::Resources()
 {
@@ -23,9 +30,17 @@ const CResourceData& CIODataFile::Resources()
     return resources;
 }
 
+CIODataFile::ImportMemoryRelease::~ImportMemoryRelease()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 FuncRetCode CIODataFile::InputChartDefinition(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
                                               int& patchCount, const QString& path, int filterIndex)
 {
+    const ImportMemoryRelease release;
     FuncRetCode result = 0;
     FuncRetCode inconsistent = 0;
     switch (filterIndex) {
@@ -64,7 +79,7 @@ FuncRetCode CIODataFile::InputChartDefinition(tChartDefinitionDataSheets& sheets
 FuncRetCode CIODataFile::InputChartDefinitionXml(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
                                                  int& patchCount, const QString& path)
 {
-    QDomDocument document;
+    CXmlTree document;
     const FuncRetCode read = InputXml(path, document);
     if (read != 0) {
         return read;
@@ -76,7 +91,7 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlDocument(tChartDefinitionDataShe
                                                          InputFileFormatType& kind, int& patchCount,
                                                          const QByteArray& bytes)
 {
-    QDomDocument document;
+    CXmlTree document;
     const FuncRetCode read = InputXmlBytes(bytes, document);
     if (read != 0) {
         return read;
@@ -85,7 +100,7 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlDocument(tChartDefinitionDataShe
 }
 
 FuncRetCode CIODataFile::InputChartDefinitionXmlRoot(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
-                                                     int& patchCount, const QDomElement& root)
+                                                     int& patchCount, const CXmlElement& root)
 {
     const QString name = root.tagName();
     if (name == QLatin1String("Data")
@@ -114,25 +129,32 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlRoot(tChartDefinitionDataSheets&
 FuncRetCode CIODataFile::InputChartDefinitionCgats(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
                                                    int& patchCount, const QString& path)
 {
-    QString text;
-    if (ReadTextFile(path, TEXT_INPUT_MAX_BYTES, text) != 0) {
+    // Read once, line by line, into the one parse: the text is never held
+    // whole, and reading stops past what a chart can hold.
+    CCgatsText cgats;
+    if (ReadCgatsFile(path, TEXT_INPUT_MAX_BYTES, int(IMPORT_PATCH_MAX), cgats) != 0) {
         return ErrorCgatsChart;
     }
     // Charts of i1Profiler for an instrument it names are cut into sheets as
     // that instrument measures them; every other file is read by the normal
-    // reader.  The instrument is looked for after the ORIGINATOR line, and the
-    // i1Profiler reader goes on from the line after it.
-    QTextStream stream(&text, QIODevice::ReadOnly);
+    // reader.  ORIGINATOR is the second part of its line, the instrument is
+    // looked for after the ORIGINATOR line, and the i1Profiler reader goes on
+    // from the line after the INSTRUMENTATION line.
     static const QRegExp whiteSpace(QStringLiteral("\\s"));
-    if (GetItemValue(stream, QStringLiteral("ORIGINATOR"), whiteSpace).contains(QLatin1String("i1Profiler"))) {
-        const I1PROFILER_MEASUREDEVICE_TYPE type =
-            GetMeasureDeviceType(GetItemValue(stream, QStringLiteral("INSTRUMENTATION"), whiteSpace));
+    QString originator;
+    const int originatorLine =
+        CCgatsText::ItemLine(cgats.header, 0, QStringLiteral("ORIGINATOR"), whiteSpace, originator);
+    if (originator.contains(QLatin1String("i1Profiler"))) {
+        QString instrument;
+        const int instrumentLine = CCgatsText::ItemLine(cgats.header, originatorLine + 1,
+                                                        QStringLiteral("INSTRUMENTATION"), whiteSpace, instrument);
+        const I1PROFILER_MEASUREDEVICE_TYPE type = GetMeasureDeviceType(instrument);
         if (type != I1PROFILER_MEASUREDEVICE_UNKNOWN) {
             ClearChart(sheets);
-            return InputChartDefinitionI1ProfilerCgats(sheets, stream, type);
+            return InputChartDefinitionI1ProfilerCgats(sheets, cgats.After(instrumentLine), type);
         }
     }
-    return InputChartDefinitionNormalCgats(sheets, kind, patchCount, stream);
+    return InputChartDefinitionNormalCgats(sheets, kind, patchCount, cgats);
 }
 
 FuncRetCode CIODataFile::GetChartDefinitionI1ProOrI1iO(tChartDefinitionDataSheets& sheets,

@@ -1,6 +1,7 @@
 // CIODataFile: the reader of target-description chart XML (root
 // "targetdescription") and the helpers over its embedded CGATS text.
 #include "CIODataFile.h"
+#include "CgatsText.h"
 
 #include <QRegularExpression>
 
@@ -11,13 +12,42 @@ using Patch = tChartDefinitionData::PatchColor;
 // Longest page side a target description may produce (100 m).
 constexpr qint64 PAGE_LENGTH_MAX = 10000000;
 
-QStringList Fields(const QString& line)
+// The fields of a line split at white space, no more than maxFields of them
+// when it is not negative (the rest of the line is not read).
+QStringList Fields(const QString& line, int maxFields = -1)
 {
-    return line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList fields;
+    int start = -1;
+    for (int i = 0; i <= line.size() && fields.size() != maxFields; ++i) {
+        const bool space = i == line.size() || line[i].isSpace();
+        if (space && start >= 0) {
+            fields << line.mid(start, i - start);
+            start = -1;
+        } else if (!space && start < 0) {
+            start = i;
+        }
+    }
+    return fields;
+}
+
+// A quoted location may hold blanks: this many fields more than the names are read.
+constexpr int QUOTED_FIELD_SPARE = 64;
+
+// True when the data lines from first up to END_DATA, of fieldCount values
+// each, are no more than a chart at the import limits holds.
+bool DataWithinLimits(const QStringList& lines, int first, int fieldCount)
+{
+    int end = qMax(first, 0);
+    while (end < lines.size() && lines[end] != QLatin1String("END_DATA")) {
+        ++end;
+    }
+    const qint64 rows = end - qMax(first, 0);
+    return rows <= qint64(CIODataFile::IMPORT_PATCH_MAX)
+        && rows * fieldCount <= qint64(CIODataFile::IMPORT_PATCH_MAX) * CCgatsText::ROW_VALUE_MEAN;
 }
 
 // A patch length in mm ("mm" removed): 600 when missing, no number or not positive.
-int PatchLength(const QDomElement& root, const char* name)
+int PatchLength(const CXmlElement& root, const char* name)
 {
     QString text = root.firstChildElement(QLatin1String(name)).text();
     text.remove(QStringLiteral("mm"));
@@ -26,7 +56,7 @@ int PatchLength(const QDomElement& root, const char* name)
 }
 
 // A gap in mm ("mm" removed): 0 when missing or no number.
-int GapLength(const QDomElement& root, const char* name)
+int GapLength(const CXmlElement& root, const char* name)
 {
     QString text = root.firstChildElement(QLatin1String(name)).text();
     text.remove(QStringLiteral("mm"));
@@ -35,9 +65,9 @@ int GapLength(const QDomElement& root, const char* name)
 }
 
 // A grid dimension: 70007 missing, 70011 no number, 70006 below 1 or beyond any chart.
-FuncRetCode GridCount(const QDomElement& root, const char* name, int& value)
+FuncRetCode GridCount(const CXmlElement& root, const char* name, int& value)
 {
-    const QDomElement element = root.firstChildElement(QLatin1String(name));
+    const CXmlElement element = root.firstChildElement(QLatin1String(name));
     if (element.isNull()) {
         return CIODataFile::ErrorTargetXmlElement;
     }
@@ -52,7 +82,7 @@ FuncRetCode GridCount(const QDomElement& root, const char* name, int& value)
 // The grid geometry of a target description: patches and gaps from the file,
 // the grid at (500, 500) on a page fitted around it; false when a negative gap
 // folds the patches onto each other or the page is none or beyond 100 m.
-bool TargetGeometry(const QDomElement& root, int rows, int columns, tChartDefinitionData::tAreaCoordinate& origin,
+bool TargetGeometry(const CXmlElement& root, int rows, int columns, tChartDefinitionData::tAreaCoordinate& origin,
                     tChartDefinitionData& pageTemplate)
 {
     const int patchWidth = PatchLength(root, "patchWidth");
@@ -80,12 +110,25 @@ bool TargetGeometry(const QDomElement& root, int rows, int columns, tChartDefini
 
 QStringList CIODataFile::GetVRCCgatsLineData(QString& text)
 {
+    // One line at a time, never the whole text split at once; more lines
+    // than a chart can have are not collected (the caller refuses them).
+    // Read through a const reference: the text may be shared, and must not be copied.
+    const QString& source = text;
     QStringList lines;
-    for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
-        const QString simple = line.simplified();
+    int start = 0;
+    while (start <= source.size() && lines.size() <= EMBEDDED_LINE_MAX) {
+        int end = start;
+        while (end < source.size() && source[end] != QLatin1Char('\n') && source[end] != QLatin1Char('\r')) {
+            ++end;
+        }
+        const QString simple = source.midRef(start, end - start).toString().simplified();
         if (!simple.isEmpty()) {
             lines << simple;
         }
+        if (end + 1 < source.size() && source[end] == QLatin1Char('\r') && source[end + 1] == QLatin1Char('\n')) {
+            ++end;
+        }
+        start = end + 1;
     }
     return lines;
 }
@@ -100,7 +143,8 @@ int CIODataFile::SkipLine(const QStringList& lines, int first, const QString& ke
     return lines.size();
 }
 
-QList<QStringList> CIODataFile::GetVRCCgatsPatchData(QStringList& lines, QRegExp separator, int locationField)
+QList<QStringList> CIODataFile::GetVRCCgatsPatchData(QStringList& lines, QRegExp separator, int locationField,
+                                                     int fieldCount)
 {
     Q_UNUSED(separator)
     QList<QStringList> data;
@@ -108,7 +152,7 @@ QList<QStringList> CIODataFile::GetVRCCgatsPatchData(QStringList& lines, QRegExp
         if (lines[i] == QLatin1String("END_DATA")) {
             break;
         }
-        QStringList fields = lines[i].split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        QStringList fields = Fields(lines[i], fieldCount < 0 ? -1 : fieldCount + QUOTED_FIELD_SPARE);
         if (locationField >= 0 && locationField < fields.size() && fields[locationField].contains(QLatin1Char('"'))) {
             // A quoted location holding blanks was split: find the field with
             // the closing quote and move the later fields down behind the location.
@@ -129,22 +173,26 @@ QList<QStringList> CIODataFile::GetVRCCgatsPatchData(QStringList& lines, QRegExp
                 }
             }
         }
+        // Values beyond the named fields are never read.
+        if (fieldCount >= 0 && fields.size() > fieldCount) {
+            fields.erase(fields.begin() + fieldCount, fields.end());
+        }
         data << fields;
     }
     return data;
 }
 
 FuncRetCode CIODataFile::InputChartDefinitionXmlVR(tChartDefinitionDataSheets& sheets, int& patchCount,
-                                                   const QDomElement& root)
+                                                   const CXmlElement& root)
 {
     ClearChart(sheets);
     sheets.MeasurementDiameter = 1;
     sheets.Recog = 4;
-    const QDomElement nameElement = root.firstChildElement(QStringLiteral("name"));
+    const CXmlElement nameElement = root.firstChildElement(QStringLiteral("name"));
     if (!nameElement.isNull()) {
         sheets.ChartName = nameElement.text().left(CHART_NAME_MAX);
     }
-    const QDomElement spaceElement = root.firstChildElement(QStringLiteral("colorSpace"));
+    const CXmlElement spaceElement = root.firstChildElement(QStringLiteral("colorSpace"));
     if (spaceElement.isNull()) {
         return ErrorTargetXmlElement;
     }
@@ -153,7 +201,7 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlVR(tChartDefinitionDataSheets& s
         return ErrorISisOrTargetXml;
     }
     int pages = 1;
-    const QDomElement pagesElement = root.firstChildElement(QStringLiteral("pages"));
+    const CXmlElement pagesElement = root.firstChildElement(QStringLiteral("pages"));
     if (!pagesElement.isNull()) {
         bool ok = false;
         const int value = pagesElement.text().trimmed().toInt(&ok);
@@ -173,7 +221,7 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlVR(tChartDefinitionDataSheets& s
     if (unsigned(pages) > IMPORT_SHEET_MAX || qint64(rows) * columns * pages > qint64(IMPORT_PATCH_MAX)) {
         return ErrorISisOrTargetXml;
     }
-    const QDomElement recog = root.firstChildElement(QStringLiteral("recog"));
+    const CXmlElement recog = root.firstChildElement(QStringLiteral("recog"));
     if (!recog.isNull()) {
         sheets.Recog = ChartRecog(recog.text().trimmed());
     }
@@ -185,11 +233,18 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlVR(tChartDefinitionDataSheets& s
 
     QString text = root.firstChildElement(QStringLiteral("targetdefinition")).text();
     QStringList lines = GetVRCCgatsLineData(text);
+    if (lines.size() > EMBEDDED_LINE_MAX) {
+        return ErrorISisOrTargetXml;
+    }
     const int nameLine = SkipLine(lines, 0, QStringLiteral("BEGIN_DATA_FORMAT"));
     if (nameLine >= lines.size()) {
         return ErrorISisOrTargetXml;
     }
-    const QStringList names = Fields(lines[nameLine]);
+    const QStringList names = Fields(lines[nameLine], CCgatsText::LINE_VALUE_MAX + 1);
+    if (names.size() > CCgatsText::LINE_VALUE_MAX
+        || !DataWithinLimits(lines, SkipLine(lines, 0, QStringLiteral("BEGIN_DATA")), names.size())) {
+        return ErrorISisOrTargetXml;
+    }
     const int idField = names.indexOf(QStringLiteral("SAMPLE_ID"));
     const int locationField = names.indexOf(QStringLiteral("SAMPLE_LOC"));
     const QStringList channelNames = colorSpace == ColorSpaceRGB
@@ -207,14 +262,17 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlVR(tChartDefinitionDataSheets& s
     if (dataLine >= lines.size()) {
         return ErrorISisOrTargetXml;
     }
-    const QStringList firstFields = Fields(lines[dataLine]);
+    const QStringList firstFields = Fields(lines[dataLine], names.size() + 1);
+    if (!DataWithinLimits(lines, dataLine, names.size())) {
+        return ErrorISisOrTargetXml;
+    }
     const int sheetCount = pages;
     const int perSheet = rows * columns;
     const tChartDefinitionData::tAreaLayout grid { rows, columns, perSheet };
 
     if (locationField < 0 || firstFields.value(locationField) != QLatin1String("A1")) {
         // No locations: the patches in order as strips down the columns.
-        QList<QStringList> data = GetVRCCgatsPatchData(lines, QRegExp(QStringLiteral("\\s+")), locationField);
+        QList<QStringList> data = GetVRCCgatsPatchData(lines, QRegExp(QStringLiteral("\\s+")), locationField, names.size());
         QList<int> valueFields = channels;
         if (unsigned(data.size()) > IMPORT_PATCH_MAX) {
             return ErrorISisOrTargetXml;
@@ -234,7 +292,7 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlVR(tChartDefinitionDataSheets& s
         if (unsigned(data.size()) >= IMPORT_PATCH_MAX) {
             return ErrorISisOrTargetXml;
         }
-        data << Fields(lines[i]);
+        data << Fields(lines[i], names.size() + 1);
     }
     unsigned foundColumns = 0, foundRows = 0, foundPages = 0;
     if (GetCgatsLayout(foundColumns, foundRows, foundPages, data, locationField, true) != 0
@@ -311,11 +369,12 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlVR(tChartDefinitionDataSheets& s
 FuncRetCode CIODataFile::InputChartDefinitionXmlFormatVRCUnknown(tChartDefinitionDataSheets& sheets,
                                                                  const QString& path, int rows, int columns)
 {
-    QDomDocument document;
+    const ImportMemoryRelease release;
+    CXmlTree document;
     if (const FuncRetCode read = InputXml(path, document)) {
         return read;
     }
-    const QDomElement root = document.documentElement();
+    const CXmlElement root = document.documentElement();
     ClearChart(sheets);
     sheets.MeasurementDiameter = 1;
     sheets.Recog = 4;
@@ -330,11 +389,18 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlFormatVRCUnknown(tChartDefinitio
     }
     QString text = root.firstChildElement(QStringLiteral("targetdefinition")).text();
     QStringList lines = GetVRCCgatsLineData(text);
+    if (lines.size() > EMBEDDED_LINE_MAX) {
+        return ErrorISisOrTargetXml;
+    }
     const int nameLine = SkipLine(lines, 0, QStringLiteral("BEGIN_DATA_FORMAT"));
     if (nameLine >= lines.size()) {
         return ErrorISisOrTargetXml;
     }
-    const QStringList names = Fields(lines[nameLine]);
+    const QStringList names = Fields(lines[nameLine], CCgatsText::LINE_VALUE_MAX + 1);
+    if (names.size() > CCgatsText::LINE_VALUE_MAX
+        || !DataWithinLimits(lines, SkipLine(lines, 0, QStringLiteral("BEGIN_DATA")), names.size())) {
+        return ErrorISisOrTargetXml;
+    }
     QList<int> channels;
     ColorSpaceIndex colorSpace = ColorSpaceCMYK;
     for (const char* name : { "CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K" }) {
@@ -351,7 +417,7 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlFormatVRCUnknown(tChartDefinitio
         return ErrorISisOrTargetXml;
     }
     const QList<QStringList> data = GetVRCCgatsPatchData(lines, QRegExp(QStringLiteral("\\s")),
-                                                         names.indexOf(QStringLiteral("SAMPLE_LOC")));
+                                                         names.indexOf(QStringLiteral("SAMPLE_LOC")), names.size());
     if (unsigned(data.size()) > IMPORT_PATCH_MAX) {
         return ErrorISisOrTargetXml;
     }

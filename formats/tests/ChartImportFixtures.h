@@ -208,3 +208,48 @@ inline QString DescribeChart(const tChartDefinitionDataSheets& chart)
     }
     return text.trimmed();
 }
+
+// An own chart XML (version 1.0, no QR-code attributes) of `sheets` sheets
+// of `perSheet` CMYK patches in one area 10 columns wide, then `fillers`
+// empty elements that the reader passes over.
+inline QByteArray OwnChartXml(int sheets, int perSheet, int fillers)
+{
+    const int rows = (perSheet + 9) / 10;
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Data Application=\"Mervik\" "
+                      "Identifier=\"ChartDefinition\" Version=\"1.0\">\n<Chart Kind=\"Normal\" SheetCount=\""
+        + QByteArray::number(sheets) + "\" ChartPatchCount=\"" + QByteArray::number(sheets * perSheet)
+        + "\" UNIT=\"0\">\n";
+    for (int s = 1; s <= sheets; ++s) {
+        text += "<Sheet Page=\"" + QByteArray::number(s) + "\" AreaCount=\"1\" PatchCount=\""
+            + QByteArray::number(perSheet) + "\" Width=\"21000\" Height=\"29700\">\n<Area Number=\"1\" PatchCount=\""
+            + QByteArray::number(perSheet) + "\" RowCount=\"" + QByteArray::number(rows)
+            + "\" ColumnCount=\"10\" LeftTopX=\"500\" LeftTopY=\"500\" PatchWidth=\"600\" PatchHeight=\"600\" "
+              "PatchWidthGap=\"600\" PatchHeightGap=\"600\">\n";
+        for (int p = 0; p < perSheet; ++p) {
+            text += "<Patch ID=\"" + QByteArray::number((s - 1) * perSheet + p + 1) + "\" Column=\""
+                + QByteArray::number(p % 10 + 1) + "\" Row=\"" + QByteArray::number(p / 10 + 1)
+                + "\" ColorFormat=\"CMYK\" ColorValue1=\"1000\" ColorValue2=\"0\" ColorValue3=\"0\" "
+                  "ColorValue4=\"0\"/>\n";
+        }
+        text += "</Area>\n</Sheet>\n";
+    }
+    text += "</Chart>\n";
+    text += QByteArray("<x/>").repeated(fillers);
+    return text + "</Data>\n";
+}
+
+// A document element of the given name holding `count` empty elements.
+inline QByteArray FillerXml(const QByteArray& root, int count)
+{
+    return "<?xml version=\"1.0\"?>\n<" + root + ">" + QByteArray("<x/>").repeated(count) + "</" + root + ">\n";
+}
+
+// A CSV chart of `patches` CMYK patches.
+inline QByteArray CsvPatches(int patches)
+{
+    QByteArray text = "SAMPLE_ID,CMYK_C,CMYK_M,CMYK_Y,CMYK_K\n";
+    for (int i = 0; i < patches; ++i) {
+        text += QByteArray::number(i % 9999 + 1) + ",1,2,3,4\n";
+    }
+    return text;
+}

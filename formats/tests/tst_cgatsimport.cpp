@@ -13,6 +13,7 @@
 
 #include "CIODataFile.h"
 #include "CModel.h"
+#include "CgatsText.h"
 #include "ChartImportFixtures.h"
 #include "Paths.h"
 #include "VR8SDKSimulator.h"
@@ -28,6 +29,10 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void itemsOverTheStream();
+    void leadingParts_data();
+    void leadingParts();
+    void streamLimits_data();
+    void streamLimits();
     void dispatch_data();
     void dispatch();
     void keywordLayout_data();
@@ -112,6 +117,85 @@ void TestCgatsImport::itemsOverTheStream()
     QCOMPARE(CIODataFile::GetItemValue(header, QStringLiteral("iSis_INFO")), QString());
     const QList<QStringList> rows = CIODataFile::GetCgatsPatchData(stream, whiteSpace);
     QCOMPARE(rows, (QList<QStringList> { { "1", "A 1" }, { "2", "A2" } }));
+}
+
+// A keyword line is split only as far as its value is needed, into the parts
+// a whole split gives.
+void TestCgatsImport::leadingParts_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<bool>("regExp");
+    QTest::newRow("white space") << "  ORIGINATOR \t \"i1 Profiler\"  tool " << "\\s" << true;
+    QTest::newRow("white space runs") << "KEY\t\tVALUE" << "\\s+" << true;
+    QTest::newRow("one part") << "KEY" << "\\s" << true;
+    QTest::newRow("separators only") << " \t " << "\\s" << true;
+    QTest::newRow("empty") << "" << "\\s" << true;
+    QTest::newRow("matches of no length") << "KEY VALUE" << "\\s*" << true;
+    QTest::newRow("tab, empty parts dropped") << "\t\tNUMBER_OF_FIELDS\t\t6\t7" << "\t" << false;
+    QTest::newRow("text separator") << "a, b,, c" << ", " << false;
+}
+
+void TestCgatsImport::leadingParts()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, separator);
+    QFETCH(bool, regExp);
+    const QStringList whole =
+        regExp ? line.split(QRegExp(separator), Qt::SkipEmptyParts) : line.split(separator, Qt::SkipEmptyParts);
+    for (int count = 0; count <= whole.size() + 1; ++count) {
+        const QStringList leading = regExp ? CCgatsText::LeadingParts(line, QRegExp(separator), count)
+                                           : CCgatsText::LeadingParts(line, separator, count);
+        QCOMPARE(leading, whole.mid(0, count));
+    }
+}
+
+// The readers over a text stream hold no more than the file readers: a text
+// beyond the import limits is refused while it is read.
+void TestCgatsImport::streamLimits_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("i1Profiler");
+    QTest::addColumn<int>("code");
+    const int limit = int(CIODataFile::IMPORT_PATCH_MAX);
+    QList<tCgatsPatch> grid = GridPatches(400, 250, true);
+    QTest::newRow("rows at the limit") << CgatsText(grid) << false << 0;
+    grid.append({ limit + 1, QStringLiteral("A401"), 400, 0 });
+    QTest::newRow("one row more") << CgatsText(grid) << false << 70021;
+    const QByteArray notes = QByteArray("NOTE x\n").repeated(CCgatsText::HEADER_LINE_MAX);
+    QTest::newRow("keyword lines beyond the limit")
+        << CgatsText(GridPatches(2, 3, true)).replace("CGATS.17\n", "CGATS.17\n" + notes) << false << 70021;
+    QByteArray names = "SAMPLE_ID SAMPLE_LOC CMYK_C CMYK_M CMYK_Y CMYK_K";
+    for (int f = 7; f <= CCgatsText::LINE_VALUE_MAX + 1; ++f) {
+        names += " X" + QByteArray::number(f);
+    }
+    QTest::newRow("field names beyond 1024")
+        << CgatsText(GridPatches(2, 3, true)).replace("SAMPLE_ID SAMPLE_LOC CMYK_C CMYK_M CMYK_Y CMYK_K", names)
+        << false << 70021;
+    QTest::newRow("i1Profiler") << I1ProfilerCgats(4) << true << 0;
+    QTest::newRow("i1Profiler, keyword lines beyond the limit")
+        << I1ProfilerCgats(4).replace("NUMBER_OF_FIELDS", notes + "NUMBER_OF_FIELDS") << true << 70018;
+}
+
+void TestCgatsImport::streamLimits()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, i1Profiler);
+    QFETCH(int, code);
+    QString decoded = QString::fromUtf8(text);
+    text.clear();
+    QTextStream stream(&decoded, QIODevice::ReadOnly);
+    CIODataFile files(nullptr);
+    tChartDefinitionDataSheets read;
+    InputFileFormatType kind = InputFileFormatNone;
+    int patchCount = 0;
+    const FuncRetCode result = i1Profiler
+        ? files.InputChartDefinitionI1ProfilerCgats(read, stream, CIODataFile::I1PROFILER_MEASUREDEVICE_I1IO)
+        : files.InputChartDefinitionNormalCgats(read, kind, patchCount, stream);
+    const bool consistent = result != 0 || files.IsConsistentChart(read);
+    FreeChart(read);
+    QCOMPARE(result, FuncRetCode(code));
+    QVERIFY(consistent);
 }
 
 void TestCgatsImport::dispatch_data()

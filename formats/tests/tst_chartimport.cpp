@@ -114,6 +114,8 @@ private slots:
     void cgatsReimport_data();
     void cgatsReimport();
     void unknownFilterReadsNothing();
+    void importLimits_data();
+    void importLimits();
     void mutationsNeverCrash();
     void iSisChart_data();
     void iSisChart();
@@ -242,9 +244,9 @@ void TestChartImport::xmlValuesWritten()
     const QString path = m_dir.filePath(QStringLiteral("values.xml"));
     QCOMPARE(m_files.OutputChartDefinitionXml(path, chart), FuncRetCode(0));
     FreeChart(chart);
-    QDomDocument document;
+    CXmlTree document;
     QCOMPARE(m_files.InputXml(path, document), FuncRetCode(0));
-    const QDomElement patch = document.documentElement()
+    const CXmlElement patch = document.documentElement()
                                   .firstChildElement(QStringLiteral("Chart"))
                                   .firstChildElement(QStringLiteral("Sheet"))
                                   .firstChildElement(QStringLiteral("Area"))
@@ -758,6 +760,116 @@ QByteArray ISisXml();
 QByteArray TargetXml();
 QByteArray CxfXml(int objects, bool spot);
 } // namespace
+
+// Files at the import limits (1000 sheets, 100000 patches, the elements and
+// lines such a chart can need) are read; a file holding more is refused with
+// its format's code while it is read, whatever else it holds.
+void TestChartImport::importLimits_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("code");
+    const int elements = CXmlTree::ELEMENT_MAX;
+    const int patches = int(CIODataFile::IMPORT_PATCH_MAX);
+    // 2 + 1000 sheets + 1000 areas + 100000 patches.
+    QTest::newRow("own xml, 1000 sheets of 100 patches") << "xml sheets" << 1000 << 0;
+    QTest::newRow("own xml, elements at the limit") << "xml fillers" << elements - 5 << 0;
+    QTest::newRow("own xml, one element more") << "xml fillers" << elements - 4 << 70002;
+    QTest::newRow("iSis root, one element more") << "isis fillers" << elements << 70002;
+    QTest::newRow("CxF root, one element more") << "cxf fillers" << elements << 70002;
+    QTest::newRow("target description, lines beyond the limit")
+        << "target lines" << CIODataFile::EMBEDDED_LINE_MAX << 70006;
+    QTest::newRow("target description, field names beyond 1024") << "target names" << 1025 << 70006;
+    QTest::newRow("csv, patches at the limit") << "csv" << patches << 0;
+    QTest::newRow("csv, one patch more") << "csv" << patches + 1 << 70008;
+    QTest::newRow("csv, one patch more after blank lines") << "csv blanks" << patches + 1 << 70008;
+    QTest::newRow("cgats, rows at the limit") << "cgats" << patches << 0;
+    QTest::newRow("cgats, one row more") << "cgats" << patches + 1 << 70021;
+    QTest::newRow("cgats, keyword lines beyond the limit") << "cgats keywords" << patches << 70021;
+    QTest::newRow("cgats, values beyond 32 a row") << "cgats wide" << 3201 << 70021;
+    QTest::newRow("cgats, field names at the limit") << "cgats names" << 1024 << 0;
+    QTest::newRow("cgats, field names beyond 1024") << "cgats names" << 1025 << 70021;
+}
+
+void TestChartImport::importLimits()
+{
+    QFETCH(QString, file);
+    QFETCH(int, count);
+    QFETCH(int, code);
+    QByteArray bytes;
+    int filter = 0;
+    if (file == QLatin1String("xml sheets")) {
+        bytes = OwnChartXml(count, 100, 0);
+    } else if (file == QLatin1String("xml fillers")) {
+        bytes = OwnChartXml(1, 1, count);
+    } else if (file == QLatin1String("isis fillers")) {
+        bytes = FillerXml("root colorSpace=\"CMYK\"", count);
+    } else if (file == QLatin1String("cxf fillers")) {
+        bytes = FillerXml("cc:CxF", count);
+        filter = 2;
+    } else if (file == QLatin1String("target lines")) {
+        // Keyword lines before the field list: the text has more lines than a chart needs.
+        bytes = TargetXml().replace("\r\nBEGIN_DATA_FORMAT",
+                                    "\n" + QByteArray("NOTE x\n").repeated(count - 10) + "BEGIN_DATA_FORMAT");
+    } else if (file == QLatin1String("target names")) {
+        // Patches in strips, their rows shorter than the field list.
+        bytes = TargetXml().replace("SAMPLE_LOC", "SAMPLE_NAME")
+                    .replace("RGB_B\n", "RGB_B" + QByteArray(" X").repeated(count - 5) + "\n");
+    } else if (file.startsWith(QLatin1String("csv"))) {
+        bytes = CsvPatches(count);
+        if (file.endsWith(QLatin1String("blanks"))) {
+            // Blank lines count once a patch follows them.
+            bytes.replace("SAMPLE_ID,CMYK_C,CMYK_M,CMYK_Y,CMYK_K\n1,1,2,3,4\n",
+                          "SAMPLE_ID,CMYK_C,CMYK_M,CMYK_Y,CMYK_K\n\n1,1,2,3,4\n");
+            bytes.truncate(bytes.lastIndexOf("\n", bytes.size() - 2) + 1);
+        }
+        filter = 1;
+    } else if (file == QLatin1String("cgats")) {
+        QList<tCgatsPatch> grid = GridPatches(400, 250, true);
+        grid.erase(grid.begin() + qMin(count, grid.size()), grid.end());
+        if (count > grid.size()) {
+            grid.append({ count, QStringLiteral("A401"), 400, 0 });
+        }
+        bytes = CgatsText(grid);
+        filter = 3;
+    } else if (file == QLatin1String("cgats keywords")) {
+        bytes = CgatsText(GridPatches(2, 3, true))
+                    .replace("CGATS.17\n", "CGATS.17\n" + QByteArray("NOTE x\n").repeated(count));
+        filter = 3;
+    } else {
+        // "wide": 1000 named fields and as many values in each of `count`
+        // rows, more values than rows of 32 values at the row limit;
+        // "names": `count` named fields and 6 rows.
+        const bool wide = file == QLatin1String("cgats wide");
+        QByteArray names = "SAMPLE_ID SAMPLE_LOC CMYK_C CMYK_M CMYK_Y CMYK_K";
+        QByteArray rest;
+        for (int f = 7; f <= (wide ? 1000 : count); ++f) {
+            names += " X" + QByteArray::number(f);
+            rest += " 0";
+        }
+        bytes = "CGATS.17\nBEGIN_DATA_FORMAT\n" + names + "\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+        for (const tCgatsPatch& patch : wide ? GridPatches(count, 1, true) : GridPatches(2, 3, true)) {
+            bytes += QByteArray::number(patch.ID) + ' ' + patch.Location.toLatin1() + " 1 2 3 4" + rest + '\n';
+        }
+        bytes += "END_DATA\n";
+        filter = 3;
+    }
+    tChartDefinitionDataSheets read;
+    InputFileFormatType kind = InputFileFormatNone;
+    int patchCount = 0;
+    const QString path = Write(QStringLiteral("limits.bin"), bytes);
+    bytes.clear();
+    QCOMPARE(m_files.InputChartDefinition(read, kind, patchCount, path, filter), FuncRetCode(code));
+    if (code == 0) {
+        QVERIFY(m_files.IsConsistentChart(read));
+        const unsigned expected = file == QLatin1String("xml fillers")    ? 1u
+                                  : file == QLatin1String("xml sheets")   ? unsigned(count) * 100u
+                                  : file == QLatin1String("cgats names") ? 6u
+                                                                          : unsigned(count);
+        QCOMPARE(read.ChartPatchCount, expected);
+    }
+    FreeChart(read);
+}
 
 void TestChartImport::mutationsNeverCrash()
 {

@@ -32,6 +32,7 @@ private slots:
     void inputXml();
     void chartDefinitionFromGrid_data();
     void chartDefinitionFromGrid();
+    void inputXmlTree();
 
 private:
     QTemporaryDir m_dir;
@@ -200,7 +201,7 @@ void TestIODataFile::writerMatchesDom()
     QVERIFY(bytes.endsWith(">\n"));
 
     // What was written reads back to the same names.
-    QDomDocument back;
+    CXmlTree back;
     QCOMPARE(files.InputXml(path, back), 0);
     QCOMPARE(back.documentElement().attribute(QStringLiteral("xmlns:cc")), name);
     QCOMPARE(back.documentElement().firstChildElement().firstChildElement().text(), name);
@@ -268,6 +269,11 @@ void TestIODataFile::inputXml_data()
                       "<!ENTITY x1 \"&x0;&x0;&x0;&x0;&x0;&x0;&x0;&x0;&x0;&x0;\">\n"
                       "<!ENTITY x2 \"&x1;&x1;&x1;&x1;&x1;&x1;&x1;&x1;&x1;&x1;\">\n]>\n<a>&x2;</a>\n")
         << 70002;
+    QTest::newRow("attribute defaults")
+        << QByteArray("<!DOCTYPE a [<!ATTLIST b x CDATA \"a long default value\">]><a><b/><b/></a>") << 70002;
+    QTest::newRow("nested too deep") << QByteArray("<a>").repeated(33) + QByteArray("</a>").repeated(33) << 70002;
+    QTest::newRow("nested as deep as allowed") << QByteArray("<a>").repeated(32) + QByteArray("</a>").repeated(32)
+                                               << 0;
     QTest::newRow("external entity")
         << QByteArray("<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><a>&e;</a>") << 70002;
 }
@@ -278,7 +284,7 @@ void TestIODataFile::inputXml()
     QFETCH(int, result);
     const QString path = WriteFile(QStringLiteral("in.xml"), bytes);
     CIODataFile files(nullptr);
-    QDomDocument document;
+    CXmlTree document;
     QCOMPARE(files.InputXml(path, document), FuncRetCode(result));
     QCOMPARE(document.isNull(), result != 0);
     QCOMPARE(files.InputXml(m_dir.filePath(QStringLiteral("missing.xml")), document),
@@ -372,6 +378,35 @@ void TestIODataFile::chartDefinitionFromGrid()
         QCOMPARE(patch.ColorValue[0], float(patch.ID));
     }
     delete[] sheet.PatchColors;
+}
+
+// The tree answers what a DOM would: text of the whole subtree in document
+// order (CDATA included, white space between elements dropped), the first
+// child and next sibling by name, attributes by their prefixed names.
+void TestIODataFile::inputXmlTree()
+{
+    const QByteArray longText(70000, 'L');
+    const QByteArray bytes = "<cc:CxF xmlns:cc=\"urn:x\">\n  <a k=\"1\">x<![CDATA[<y>]]>z<b>w</b>\n  </a>\n  <c/>\n  <a k=\"2\"/>"
+                             "<big>" + longText + "</big></cc:CxF>";
+    CXmlTree tree;
+    QCOMPARE(CIODataFile::InputXmlBytes(bytes, tree), FuncRetCode(0));
+    const CXmlElement root = tree.documentElement();
+    QCOMPARE(root.tagName(), QStringLiteral("cc:CxF"));
+    QCOMPARE(root.attribute(QStringLiteral("xmlns:cc")), QStringLiteral("urn:x"));
+    const CXmlElement a = root.firstChildElement(QStringLiteral("a"));
+    QCOMPARE(a.attribute(QStringLiteral("k")), QStringLiteral("1"));
+    QVERIFY(!a.hasAttribute(QStringLiteral("missing")));
+    QCOMPARE(a.attribute(QStringLiteral("missing"), QStringLiteral("none")), QStringLiteral("none"));
+    QCOMPARE(a.text(), QStringLiteral("x<y>zw"));
+    QCOMPARE(a.ownText(), QStringLiteral("x<y>z"));
+    QVERIFY(a.hasChildNodes());
+    QVERIFY(!root.firstChildElement(QStringLiteral("c")).hasChildNodes());
+    QCOMPARE(a.nextSiblingElement(QStringLiteral("a")).attribute(QStringLiteral("k")), QStringLiteral("2"));
+    QCOMPARE(a.nextSiblingElement().tagName(), QStringLiteral("c"));
+    QVERIFY(a.nextSiblingElement(QStringLiteral("a")).nextSiblingElement(QStringLiteral("a")).isNull());
+    QVERIFY(root.firstChildElement(QStringLiteral("nowhere")).isNull());
+    QCOMPARE(root.firstChildElement(QStringLiteral("big")).text(), QString::fromLatin1(longText));
+    QCOMPARE(tree.elementCount(), 6);
 }
 
 QTEST_GUILESS_MAIN(TestIODataFile)

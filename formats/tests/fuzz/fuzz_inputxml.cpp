@@ -2,7 +2,6 @@
 // It must answer 0, 70001 or 70002 without crashing, hanging or growing
 // without bound (entity declarations are refused).
 #include <QByteArray>
-#include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -23,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         file.write(reinterpret_cast<const char*>(data), qint64(size));
     }
     CIODataFile files(nullptr);
-    QDomDocument document;
+    CXmlTree document;
     const FuncRetCode result = files.InputXml(path, document);
     if (result != 0 && result != CIODataFile::ErrorFileOpen && result != CIODataFile::ErrorFileContent) {
         std::abort();
