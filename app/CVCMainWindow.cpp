@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDataStream>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
@@ -30,11 +31,40 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QValueAxis>
 
 using namespace QtCharts;
+
+namespace {
+
+// The size of the window's client area when its geometry was saved, or an
+// invalid size when the bytes are not a saved geometry that holds it (the
+// version that saves it writes it last).
+QSize SavedClientSize(const QByteArray& geometry)
+{
+    QDataStream stream(geometry);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    stream >> magic >> major >> minor;
+    if (magic != 0x1D9D0CB || major < 3)
+        return QSize();
+    QRect frame, normal, client;
+    qint32 screen = 0;
+    qint32 screenWidth = 0;
+    quint8 maximized = 0;
+    quint8 fullScreen = 0;
+    stream >> frame >> normal >> screen >> maximized >> fullScreen >> screenWidth >> client;
+    if (stream.status() != QDataStream::Ok || !client.isValid())
+        return QSize();
+    return client.size();
+}
+
+} // namespace
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void InitMainWindowResourceFile()
@@ -409,13 +439,11 @@ void CVCMainWindow::showEvent(QShowEvent* event)
     // The stored layout is applied again now that the window is shown at its
     // size: laid out first for the hidden window, before the platform gave
     // it its final size, the docks may have been squeezed to their least
-    // sizes, and the central widget would keep the room they lost.  A window
-    // that is still to be maximized is left to the base class, which keeps
-    // the stored layout until the window has its maximized size.
+    // sizes, and the central widget would keep the room they lost.
     if (m_defaultDockSizes)
         SetDefaultDockSizes();
-    else if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-        restoreState(m_model->GetState(MainWindow), 0);
+    else
+        RestoreStoredLayout();
     if (QTreeWidgetItem* fixed = m_ui->treeRecognition->topLevelItem(0))
         m_ui->treeRecognition->setCurrentItem(fixed);
     const QList<QAction*> entries = m_ui->menuView->actions();
@@ -431,6 +459,38 @@ void CVCMainWindow::showEvent(QShowEvent* event)
     DisplayDataMeasurementSettings(m_ui->treeMeasureSetting, m_model->GetMeasureConditionSetting(MainWindow),
                                    m_model->GetIlluminantDataList(), false);
     m_shown = true;
+}
+
+void CVCMainWindow::RestoreStoredLayout()
+{
+    restoreState(m_model->GetState(MainWindow), 0);
+    // A window restored maximized or full screen is shown at its normal size
+    // and gets its final size from the window manager afterwards; the growth
+    // would all go to the central widget.  Until the window has the size it
+    // was left at, the stored layout is applied again at every new size; the
+    // wait ends when the window leaves that state (on another screen the size
+    // may never come back) and after a few seconds at most.
+    const QSize saved = SavedClientSize(m_model->GetGeometry(MainWindow));
+    QWindow* handle = windowHandle();
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) || !saved.isValid() || size() == saved
+        || !handle)
+        return;
+    auto* waiting = new QObject(this);
+    const auto stop = [waiting]() { waiting->deleteLater(); };
+    const auto resized = [this, saved, stop]() {
+        if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            return;
+        restoreState(m_model->GetState(MainWindow), 0);
+        if (size() == saved)
+            stop();
+    };
+    connect(handle, &QWindow::widthChanged, waiting, resized);
+    connect(handle, &QWindow::heightChanged, waiting, resized);
+    connect(handle, &QWindow::windowStateChanged, waiting, [stop](Qt::WindowState state) {
+        if (!(state & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            stop();
+    });
+    QTimer::singleShot(3000, waiting, stop);
 }
 
 void CVCMainWindow::SetDefaultDockSizes()

@@ -259,6 +259,9 @@ private:
     // The first start's dock layout: a right-hand column wide enough for the
     // spectral graph, which takes the larger share of it.
     void SetDefaultDockSizes();
+    // The stored dock layout, laid out again at the first show and, for a
+    // window restored maximized, once it has its final size.
+    void RestoreStoredLayout();
     static constexpr int RightDockWidth = 340;
     // Chart designer (CVCMainWindowDesigner.cpp): the entries that open it.
     void SetComponentsDesigner(QAction* editChart);
