@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QDataStream>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -495,10 +496,30 @@ void CVCMainWindow::RestoreStoredLayout()
 
 void CVCMainWindow::SetDefaultDockSizes()
 {
-    // Without a saved layout the right-hand docks would share a narrow
-    // column evenly, too small for the spectral graph's labels.
-    const int width = qMax(RightDockWidth, m_ui->dockMeasureSetting->width());
-    resizeDocks({ m_ui->dockMeasureSetting }, { width }, Qt::Horizontal);
+    // Without a saved layout the docks would keep their least widths: a data
+    // list that shows its names and a sliver of the dates, and a right-hand
+    // column too narrow for the spectral graph's labels.  The room the
+    // central widget does not need is shared out: the data list as wide as
+    // the name and date columns of its trees, the right-hand column the
+    // rest, up to its own width.
+    QWidget* central = centralWidget();
+    const int spare = central ? qMax(0, central->width() - central->minimumSizeHint().width()) : 0;
+    const int room = m_ui->dockDataList->width() + m_ui->dockMeasureSetting->width() + spare;
+    int dataList = m_ui->dockDataList->width();
+    for (const QTreeWidget* tree : { m_ui->treeDesignation, m_ui->treeRecognition }) {
+        const QHeaderView* header = tree->header();
+        int columns = 0;
+        for (int column = 0; column < 2 && column < header->count(); ++column)
+            columns += header->isSectionHidden(column) ? 0 : header->sectionSize(column);
+        // The dock's frame and margins around the tree's viewport.
+        dataList = qMax(dataList, columns + m_ui->dockDataList->width() - tree->viewport()->width());
+    }
+    dataList = qMin(dataList, room - LeastRightDockWidth);
+    const int right = qMin(RightDockWidth, room - dataList);
+    if (dataList > m_ui->dockDataList->width())
+        resizeDocks({ m_ui->dockDataList, m_ui->dockMeasureSetting }, { dataList, right }, Qt::Horizontal);
+    else
+        resizeDocks({ m_ui->dockMeasureSetting }, { right }, Qt::Horizontal);
     resizeDocks({ m_ui->dockMeasureSetting, m_ui->dockMeasureData, m_ui->dockSpectrumGraph },
                 { 2, 2, 3 }, Qt::Vertical);
 }

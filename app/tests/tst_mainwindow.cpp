@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QSet>
 #include <QGraphicsItem>
+#include <QHeaderView>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QPointer>
@@ -204,6 +205,7 @@ private slots:
     void statusAboveTwelveOnlyClearsTheLine();
     void closeIsRefusedWhileMeasuring();
     void geometryAndStatusBarSurviveARestart();
+    void firstStartDataListShowsNamesAndDates();
     void dockSizesSurviveARestart_data();
     void dockSizesSurviveARestart();
     void connectAndDisconnect();
@@ -404,6 +406,34 @@ void TestMainWindow::StoreSimulatedUnit()
     setting.UsbDevice = QStringLiteral("vr8sim0");
     setting.SerialNumber = QStringLiteral("V8000001");
     QCOMPARE(m_model->SetConnectSetting(setting), 0);
+}
+
+void TestMainWindow::firstStartDataListShowsNamesAndDates()
+{
+    // The first start's window at its default size, in the program's font:
+    // both trees of the data list show their name and date columns whole,
+    // not the names and the first letters of "Date".
+    CloseWindow();
+    const QFont before = QApplication::font();
+    QApplication::setFont(GetBasicFont());
+    QFile::remove(GetHomeDirectory() + QStringLiteral("/Setting.bin"));
+    OpenWindow();
+    QCoreApplication::processEvents();
+    Ui_MainWindow* ui = m_window->GetForm();
+    QCOMPARE(m_window->size(), QSize(1024, 768));
+    QStringList cut;
+    for (const QTreeWidget* tree : { ui->treeDesignation, ui->treeRecognition }) {
+        const QHeaderView* header = tree->header();
+        for (int column = 0; column < 2; ++column) {
+            if (header->sectionViewportPosition(column) + header->sectionSize(column) > tree->viewport()->width())
+                cut << QStringLiteral("%1 \"%2\" (%3 of %4 px)")
+                           .arg(tree->objectName(), tree->headerItem()->text(column))
+                           .arg(header->sectionViewportPosition(column) + header->sectionSize(column))
+                           .arg(tree->viewport()->width());
+        }
+    }
+    QApplication::setFont(before);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
 }
 
 void TestMainWindow::dockSizesSurviveARestart_data()
