@@ -21,7 +21,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDataStream>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -30,11 +32,40 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QValueAxis>
 
 using namespace QtCharts;
+
+namespace {
+
+// The size of the window's client area when its geometry was saved, or an
+// invalid size when the bytes are not a saved geometry that holds it (the
+// version that saves it writes it last).
+QSize SavedClientSize(const QByteArray& geometry)
+{
+    QDataStream stream(geometry);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    stream >> magic >> major >> minor;
+    if (magic != 0x1D9D0CB || major < 3)
+        return QSize();
+    QRect frame, normal, client;
+    qint32 screen = 0;
+    qint32 screenWidth = 0;
+    quint8 maximized = 0;
+    quint8 fullScreen = 0;
+    stream >> frame >> normal >> screen >> maximized >> fullScreen >> screenWidth >> client;
+    if (stream.status() != QDataStream::Ok || !client.isValid())
+        return QSize();
+    return client.size();
+}
+
+} // namespace
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void InitMainWindowResourceFile()
@@ -409,13 +440,11 @@ void CVCMainWindow::showEvent(QShowEvent* event)
     // The stored layout is applied again now that the window is shown at its
     // size: laid out first for the hidden window, before the platform gave
     // it its final size, the docks may have been squeezed to their least
-    // sizes, and the central widget would keep the room they lost.  A window
-    // that is still to be maximized is left to the base class, which keeps
-    // the stored layout until the window has its maximized size.
+    // sizes, and the central widget would keep the room they lost.
     if (m_defaultDockSizes)
         SetDefaultDockSizes();
-    else if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-        restoreState(m_model->GetState(MainWindow), 0);
+    else
+        RestoreStoredLayout();
     if (QTreeWidgetItem* fixed = m_ui->treeRecognition->topLevelItem(0))
         m_ui->treeRecognition->setCurrentItem(fixed);
     const QList<QAction*> entries = m_ui->menuView->actions();
@@ -433,12 +462,64 @@ void CVCMainWindow::showEvent(QShowEvent* event)
     m_shown = true;
 }
 
+void CVCMainWindow::RestoreStoredLayout()
+{
+    restoreState(m_model->GetState(MainWindow), 0);
+    // A window restored maximized or full screen is shown at its normal size
+    // and gets its final size from the window manager afterwards; the growth
+    // would all go to the central widget.  Until the window has the size it
+    // was left at, the stored layout is applied again at every new size; the
+    // wait ends when the window leaves that state (on another screen the size
+    // may never come back) and after a few seconds at most.
+    const QSize saved = SavedClientSize(m_model->GetGeometry(MainWindow));
+    QWindow* handle = windowHandle();
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) || !saved.isValid() || size() == saved
+        || !handle)
+        return;
+    auto* waiting = new QObject(this);
+    const auto stop = [waiting]() { waiting->deleteLater(); };
+    const auto resized = [this, saved, stop]() {
+        if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            return;
+        restoreState(m_model->GetState(MainWindow), 0);
+        if (size() == saved)
+            stop();
+    };
+    connect(handle, &QWindow::widthChanged, waiting, resized);
+    connect(handle, &QWindow::heightChanged, waiting, resized);
+    connect(handle, &QWindow::windowStateChanged, waiting, [stop](Qt::WindowState state) {
+        if (!(state & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            stop();
+    });
+    QTimer::singleShot(3000, waiting, stop);
+}
+
 void CVCMainWindow::SetDefaultDockSizes()
 {
-    // Without a saved layout the right-hand docks would share a narrow
-    // column evenly, too small for the spectral graph's labels.
-    const int width = qMax(RightDockWidth, m_ui->dockMeasureSetting->width());
-    resizeDocks({ m_ui->dockMeasureSetting }, { width }, Qt::Horizontal);
+    // Without a saved layout the docks would keep their least widths: a data
+    // list that shows its names and a sliver of the dates, and a right-hand
+    // column too narrow for the spectral graph's labels.  The room the
+    // central widget does not need is shared out: the data list as wide as
+    // the name and date columns of its trees, the right-hand column the
+    // rest, up to its own width.
+    QWidget* central = centralWidget();
+    const int spare = central ? qMax(0, central->width() - central->minimumSizeHint().width()) : 0;
+    const int room = m_ui->dockDataList->width() + m_ui->dockMeasureSetting->width() + spare;
+    int dataList = m_ui->dockDataList->width();
+    for (const QTreeWidget* tree : { m_ui->treeDesignation, m_ui->treeRecognition }) {
+        const QHeaderView* header = tree->header();
+        int columns = 0;
+        for (int column = 0; column < 2 && column < header->count(); ++column)
+            columns += header->isSectionHidden(column) ? 0 : header->sectionSize(column);
+        // The dock's frame and margins around the tree's viewport.
+        dataList = qMax(dataList, columns + m_ui->dockDataList->width() - tree->viewport()->width());
+    }
+    dataList = qMin(dataList, room - LeastRightDockWidth);
+    const int right = qMin(RightDockWidth, room - dataList);
+    if (dataList > m_ui->dockDataList->width())
+        resizeDocks({ m_ui->dockDataList, m_ui->dockMeasureSetting }, { dataList, right }, Qt::Horizontal);
+    else
+        resizeDocks({ m_ui->dockMeasureSetting }, { right }, Qt::Horizontal);
     resizeDocks({ m_ui->dockMeasureSetting, m_ui->dockMeasureData, m_ui->dockSpectrumGraph },
                 { 2, 2, 3 }, Qt::Vertical);
 }

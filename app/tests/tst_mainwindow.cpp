@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QSet>
 #include <QGraphicsItem>
+#include <QHeaderView>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QPointer>
@@ -204,6 +205,8 @@ private slots:
     void statusAboveTwelveOnlyClearsTheLine();
     void closeIsRefusedWhileMeasuring();
     void geometryAndStatusBarSurviveARestart();
+    void firstStartDataListShowsNamesAndDates();
+    void dockSizesSurviveARestart_data();
     void dockSizesSurviveARestart();
     void connectAndDisconnect();
     void failedConnectOpensTheDialog();
@@ -405,30 +408,84 @@ void TestMainWindow::StoreSimulatedUnit()
     QCOMPARE(m_model->SetConnectSetting(setting), 0);
 }
 
+void TestMainWindow::firstStartDataListShowsNamesAndDates()
+{
+    // The first start's window at its default size, in the program's font:
+    // both trees of the data list show their name and date columns whole,
+    // not the names and the first letters of "Date".
+    CloseWindow();
+    const QFont before = QApplication::font();
+    QApplication::setFont(GetBasicFont());
+    QFile::remove(GetHomeDirectory() + QStringLiteral("/Setting.bin"));
+    OpenWindow();
+    QCoreApplication::processEvents();
+    Ui_MainWindow* ui = m_window->GetForm();
+    QCOMPARE(m_window->size(), QSize(1024, 768));
+    QStringList cut;
+    for (const QTreeWidget* tree : { ui->treeDesignation, ui->treeRecognition }) {
+        const QHeaderView* header = tree->header();
+        for (int column = 0; column < 2; ++column) {
+            if (header->sectionViewportPosition(column) + header->sectionSize(column) > tree->viewport()->width())
+                cut << QStringLiteral("%1 \"%2\" (%3 of %4 px)")
+                           .arg(tree->objectName(), tree->headerItem()->text(column))
+                           .arg(header->sectionViewportPosition(column) + header->sectionSize(column))
+                           .arg(tree->viewport()->width());
+        }
+    }
+    QApplication::setFont(before);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+}
+
+void TestMainWindow::dockSizesSurviveARestart_data()
+{
+    QTest::addColumn<bool>("maximized");
+    QTest::newRow("normal window") << false;
+    QTest::newRow("maximized window") << true;
+}
+
 void TestMainWindow::dockSizesSurviveARestart()
 {
     // The docks come back as wide and high as they were left, in the font
-    // the program starts with.
+    // the program starts with (a smaller one on the test platform's 800 x 600
+    // screen for a maximized window).  A maximized window is shown at its
+    // normal size first and gets the screen's size from the platform
+    // afterwards.
+    QFETCH(bool, maximized);
     const QFont before = QApplication::font();
-    QApplication::setFont(GetBasicFont());
+    QFont font = GetBasicFont();
+    if (maximized)
+        font.setPointSize(7);
+    QApplication::setFont(font);
     Stop();
+    QFile::remove(GetHomeDirectory() + QStringLiteral("/Setting.bin"));
     Start();
     Ui_MainWindow* ui = m_window->GetForm();
+    if (maximized) {
+        m_window->resize(700, 500);
+        m_window->showMaximized();
+        QTRY_VERIFY(m_window->width() > 700 && m_window->height() > 500);
+    }
     m_window->resizeDocks({ ui->dockDataList }, { 300 }, Qt::Horizontal);
     m_window->resizeDocks({ ui->dockMeasureSetting, ui->dockMeasureData, ui->dockSpectrumGraph }, { 150, 200, 250 },
                           Qt::Vertical);
     QCoreApplication::processEvents();
+    const QSize window = m_window->size();
     const QSize dataList = ui->dockDataList->size();
     const QSize settings = ui->dockMeasureSetting->size();
     const QSize graph = ui->dockSpectrumGraph->size();
     QVERIFY2(dataList.width() > 220, qPrintable(QString::number(dataList.width())));
     CloseWindow();
     OpenWindow();
-    QCoreApplication::processEvents();
     ui = m_window->GetForm();
+    QCOMPARE(m_window->isMaximized(), maximized);
+    QTRY_COMPARE(m_window->size(), window);
+    QCoreApplication::processEvents();
     const QSize dataListAfter = ui->dockDataList->size();
     const QSize settingsAfter = ui->dockMeasureSetting->size();
     const QSize graphAfter = ui->dockSpectrumGraph->size();
+    // The next tests start with the default window again.
+    m_window->showNormal();
+    m_window->resize(1024, 768);
     QApplication::setFont(before);
     QCOMPARE(dataListAfter, dataList);
     QCOMPARE(settingsAfter, settings);
