@@ -70,7 +70,6 @@ private:
     void ReadBarcode();
     void Turn(int quarters); // clockwise quarter turns
     void TurnQuarter(bool clockwise);
-    bool IsPaper(unsigned x, unsigned y) const;
     // One even colour inside the middle half of a box given in pixels of the ink mask.
     bool EvenColour(int left, int top, int right, int bottom) const;
     double PixelsPerUnit() const { return m_dpi / 2540.0; }
