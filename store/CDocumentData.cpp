@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QSaveFile>
+#include <QSet>
 #include <QUuid>
 
 #include <climits>
@@ -496,10 +497,17 @@ QString CDocumentData::ConvertDesignationChartName(const QString& name, int file
 {
     if (!IsSameDesignationChartName(name, fileID))
         return name;
+    // The names in use (every chart, the one with fileID included), upper-cased once: each
+    // candidate is then one look-up, so the search stays linear in the number of charts.
+    QSet<QString> taken;
+    taken.reserve(m_designationCharts.size());
+    for (const auto& record : m_designationCharts)
+        taken.insert(record.Name.toUpper());
+    const QString upperStem = name.toUpper() + QLatin1Char('-');
     for (int n = 1; n <= UNIQUE_NAME_TRIES; ++n) {
-        const QString candidate = name + QLatin1Char('-') + QString::number(n);
-        if (!IsSameDesignationChartName(candidate, -1))
-            return candidate;
+        const QString number = QString::number(n);
+        if (!taken.contains(upperStem + number))
+            return name + QLatin1Char('-') + number;
     }
     return name;
 }

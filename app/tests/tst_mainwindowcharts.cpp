@@ -46,8 +46,7 @@ private:
     void Answer(const QList<std::function<void(QDialog*)>>& steps);
     std::function<void(QDialog*)> OpenFile(const QString& path, const QString& filter);
     QStringList ChartNames() const;
-    // The message boxes seen, but the simulated VR-8's connection report,
-    // which a busy machine may raise at any time.
+    // The message boxes seen.
     QStringList Boxes() const;
     tChartDefinitionDataSheets ReadLastChart();
 
@@ -65,6 +64,11 @@ void TestMainWindowCharts::init()
 {
     MainWindowOptions options;
     options.savePath = m_dir.path();
+    // No connection attempt at start-up: the tests compare the dialogs their
+    // command opens, and answer them in order; a start-up attempt still due
+    // when a slow build reaches the command would fail (no unit is stored)
+    // and put its failure box and "Instrument Connection Settings" among them.
+    options.startupConnect = false;
     Start(options);
     m_steps.clear();
     m_seen.clear();
@@ -131,13 +135,7 @@ QStringList TestMainWindowCharts::ChartNames() const
 
 QStringList TestMainWindowCharts::Boxes() const
 {
-    QStringList boxes;
-    for (const QString& box : m_watcher->boxes) {
-        if (!box.contains(QLatin1String("VR-8"))) {
-            boxes << box;
-        }
-    }
-    return boxes;
+    return m_watcher->boxes;
 }
 
 tChartDefinitionDataSheets TestMainWindowCharts::ReadLastChart()

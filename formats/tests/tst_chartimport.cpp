@@ -16,6 +16,7 @@
 
 #include "CIODataFile.h"
 #include "ChartImportFixtures.h"
+#include "Cxf3Schema.h"
 
 Q_DECLARE_METATYPE(QList<tCgatsPatch>)
 
@@ -1257,13 +1258,6 @@ void TestChartImport::i1ProfilerCxf()
         bytes.replace(from, to);
     }
     const QString path = Write(QStringLiteral("chart.cxf"), bytes);
-    // The fixtures are CxF3 documents: the layout block lies in the custom resources.
-    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-    const QString schema = QStringLiteral(MERVIK_CXF3_SCHEMA);
-    if (!xmllint.isEmpty() && QFile::exists(schema)) {
-        QCOMPARE(QProcess::execute(xmllint, { QStringLiteral("--noout"), QStringLiteral("--schema"), schema, path }),
-                 0);
-    }
     tChartDefinitionDataSheets read;
     InputFileFormatType kind = InputFileFormatNone;
     int patchCount = 0;
@@ -1277,6 +1271,13 @@ void TestChartImport::i1ProfilerCxf()
     QCOMPARE(kind, InputFileFormatI1ProfilerCxf);
     QCOMPARE(summary, expected);
     QVERIFY(spotRead);
+
+    // Last, as it may skip: the fixtures are CxF3 documents (the layout block
+    // lies in the custom resources).
+    MERVIK_CXF3_SCHEMA_OR_SKIP(schema);
+    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    QVERIFY2(!xmllint.isEmpty(), "xmllint (libxml2-utils) is needed");
+    QCOMPARE(QProcess::execute(xmllint, { QStringLiteral("--noout"), QStringLiteral("--schema"), schema, path }), 0);
 }
 
 void TestChartImport::i1ProfilerCxfMalformed_data()

@@ -214,11 +214,15 @@ void TestDensityFile::layouts()
     tMeasurementDataSheets measurement;
     measurement.MeasureDevice = device;
     measurement.SerialNumber = QStringLiteral("SN-0042");
+    // A record holds exactly SheetCount sheets (none: Sheets is null), as the store and the data buffer
+    // make them; FreeMeasure frees what SheetCount names.
     measurement.SheetCount = unsigned(sheets);
-    measurement.Sheets = new tMeasurementData[1]();
-    FillMeasureSheet(measurement.Sheets[0], { { 0, 0, 0, 0.30f }, { 0, 0, 2, 0.123456f }, { 1, 3, 1, 0.5f },
-                                              { 0, 1, 0, 0.0f }, { 1, 0, 0, 0.7f }, { 0, 0, 1, 0.8f },
-                                              { 0, 5, 5, 0.9f } });
+    if (sheets > 0) {
+        measurement.Sheets = new tMeasurementData[1]();
+        FillMeasureSheet(measurement.Sheets[0], { { 0, 0, 0, 0.30f }, { 0, 0, 2, 0.123456f }, { 1, 3, 1, 0.5f },
+                                                  { 0, 1, 0, 0.0f }, { 1, 0, 0, 0.7f }, { 0, 0, 1, 0.8f },
+                                                  { 0, 5, 5, 0.9f } });
+    }
     measurement.MeasuredCount = 17; // what the store counted, written as it is
 
     const bool spectral = templateType == 0;

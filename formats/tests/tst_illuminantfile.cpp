@@ -343,8 +343,7 @@ void TestIlluminantFile::cieIlluminantsRoundTrip()
     QFETCH(QString, table);
     QFETCH(uint, format);
     const QVector<double> values = CieTable(table);
-    if (values.isEmpty())
-        QSKIP("the CIE tables are not on this machine");
+    QVERIFY2(!values.isEmpty(), qPrintable(QStringLiteral("cannot read the CIE table " MERVIK_CIE_DIR "/") + table));
     QCOMPARE(values.size(), N);
     tIlluminantData record = Record();
     for (int i = 0; i < N; ++i)

@@ -17,6 +17,7 @@
 
 #include "CIODataFile.h"
 #include "CModel.h"
+#include "Cxf3Schema.h"
 #include "ExportTestModel.h"
 #include "NumberFormat.h"
 #include "vxAPISimulator.h"
@@ -608,6 +609,7 @@ void TestMeasurementExport::cxf3Validates()
     QFETCH(int, conditions);
     QFETCH(int, illuminant);
     QFETCH(bool, allOn);
+    MERVIK_CXF3_SCHEMA_OR_SKIP(schema);
     const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
     QVERIFY2(!xmllint.isEmpty(), "xmllint (libxml2-utils) is needed");
     QVERIFY(m_fixture.Start(colorSpace));
@@ -622,7 +624,7 @@ void TestMeasurementExport::cxf3Validates()
     const QString path = Write(format, setting, Conditions(conditions), &result);
     QCOMPARE(result, 0);
     QProcess lint;
-    lint.start(xmllint, { "--noout", "--schema", QStringLiteral(MERVIK_CXF3_SCHEMA), path });
+    lint.start(xmllint, { "--noout", "--schema", schema, path });
     QVERIFY(lint.waitForFinished(60000));
     QVERIFY2(lint.exitCode() == 0, lint.readAllStandardError().constData());
 }
@@ -1010,11 +1012,6 @@ void TestMeasurementExport::userIlluminantCondition()
                                      m_fixture.Chart()),
              0);
     FreeMeasure(measurement);
-    QProcess lint;
-    lint.start(QStandardPaths::findExecutable(QStringLiteral("xmllint")),
-               { "--noout", "--schema", QStringLiteral(MERVIK_CXF3_SCHEMA), path });
-    QVERIFY(lint.waitForFinished(60000));
-    QVERIFY2(lint.exitCode() == 0, lint.readAllStandardError().constData());
 
     QXmlStreamReader cxf(ReadAll(path));
     QStringList custom;
@@ -1058,6 +1055,13 @@ void TestMeasurementExport::userIlluminantCondition()
     QCOMPARE(values.size(), ILLUMINANT_SPECTRUM_COUNT);
     QCOMPARE(values.first(), FixedText(first, 7));
     QCOMPARE(values.last(), QStringLiteral("58.0000000"));
+
+    // Last, as it may skip: the file is valid CxF3.
+    MERVIK_CXF3_SCHEMA_OR_SKIP(schema);
+    QProcess lint;
+    lint.start(QStandardPaths::findExecutable(QStringLiteral("xmllint")), { "--noout", "--schema", schema, path });
+    QVERIFY(lint.waitForFinished(60000));
+    QVERIFY2(lint.exitCode() == 0, lint.readAllStandardError().constData());
 }
 
 QTEST_GUILESS_MAIN(TestMeasurementExport)

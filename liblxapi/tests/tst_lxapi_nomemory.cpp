@@ -27,11 +27,14 @@ private slots:
     void openAnswers13WithANullHandle()
     {
         void* handle = reinterpret_cast<void*>(0x77);
+        const long refusals = lxtest::g_nothrowRefusals.load();
         g_exhausted = true;
         const int32_t r = LXOpenDevice(&handle);
         g_exhausted = false;
         QCOMPARE(r, 13);
         QCOMPARE(handle, nullptr);
+        // The device's own std::nothrow allocation was the one refused: its null answer is the path taken.
+        QCOMPARE(lxtest::g_nothrowRefusals.load() - refusals, 1L);
         QCOMPARE(cTervanFactory::GetInstance().Count(), 0);
         QCOMPARE(LXOpenDevice(&handle), 0);
         QVERIFY(handle);

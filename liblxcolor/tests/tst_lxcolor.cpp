@@ -485,7 +485,7 @@ void TestLxColor::dominantWavelength()
 void TestLxColor::ciede2000SharmaPairs_data()
 {
     // G. Sharma, W. Wu, E. N. Dalal, Color Res. Appl. 30(1) 21-30 (2005),
-    // Table 1 (shared/data/cie/sharma_ciede2000_pairs.csv).
+    // Table 1 (data/reference/cie/sharma_ciede2000_pairs.csv).
     QTest::addColumn<Lab>("sample");
     QTest::addColumn<Lab>("target");
     QTest::addColumn<double>("expected");

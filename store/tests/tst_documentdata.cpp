@@ -217,6 +217,7 @@ void TestDocumentData::uniqueChartNames_data()
     QTest::newRow("free") << QStringList {"Other"} << "Proof" << "Proof";
     QTest::newRow("case-blind clash") << QStringList {"PROOF"} << "Proof" << "Proof-1";
     QTest::newRow("next free number") << QStringList {"PROOF", "proof-1"} << "Proof" << "Proof-2";
+    QTest::newRow("first gap") << QStringList {"Proof", "PROOF-1", "proof-3", "Proof-02"} << "proof" << "proof-2";
     QTest::newRow("upper after mixed") << QStringList {"Proof"} << "PROOF" << "PROOF-1";
 }
 

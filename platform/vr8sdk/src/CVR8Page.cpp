@@ -157,17 +157,18 @@ bool CVR8Page::LoadTiff(const QString& path, QString* reason, bool* tryOther)
             *reason = QStringLiteral("damaged TIFF file");
             return false;
         }
-        uint16_t* out = &m_pixels[size_t(y) * width * m_channels];
-        for (uint32_t x = 0; x < width; ++x)
-            for (unsigned c = 0; c < m_channels; ++c) {
-                const size_t i = size_t(x) * spp + c;
-                uint16_t v = 0;
-                if (bps == 8)
-                    v = uint16_t(line[i] * 257u);
-                else
-                    std::memcpy(&v, &line[2 * i], 2);
-                out[size_t(x) * m_channels + c] = v;
-            }
+        // Plain pointers: the page has millions of samples, and every build should read it quickly.
+        uint16_t* out = m_pixels.data() + size_t(y) * width * m_channels;
+        const uint8_t* in = line.data();
+        const unsigned channels = m_channels;
+        if (bps == 8) {
+            for (uint32_t x = 0; x < width; ++x, in += spp, out += channels)
+                for (unsigned c = 0; c < channels; ++c)
+                    out[c] = uint16_t(in[c] * 257u);
+        } else {
+            for (uint32_t x = 0; x < width; ++x, in += 2 * spp, out += channels)
+                std::memcpy(out, in, 2 * size_t(channels));
+        }
     }
     if (separated && spp > 4) {
         uint32_t size = 0;
@@ -220,11 +221,16 @@ void CVR8Page::MakeGrey()
     m_greyWidth = std::max(1u, unsigned(std::lround(m_width * scale)));
     m_greyHeight = std::max(1u, unsigned(std::lround(m_height * scale)));
     m_grey = QByteArray(int(m_greyWidth * m_greyHeight), char(255));
+    std::vector<size_t> pageX(m_greyWidth);
+    for (unsigned gx = 0; gx < m_greyWidth; ++gx)
+        pageX[gx] = size_t(std::min(m_width - 1, unsigned(gx / scale))) * m_channels;
+    char* grey = m_grey.data();
     for (unsigned gy = 0; gy < m_greyHeight; ++gy) {
         const unsigned y = std::min(m_height - 1, unsigned(gy / scale));
+        const uint16_t* line = m_pixels.data() + size_t(y) * m_width * m_channels;
+        char* out = grey + size_t(gy) * m_greyWidth;
         for (unsigned gx = 0; gx < m_greyWidth; ++gx) {
-            const unsigned x = std::min(m_width - 1, unsigned(gx / scale));
-            const uint16_t* p = &m_pixels[(size_t(y) * m_width + x) * m_channels];
+            const uint16_t* p = line + pageX[gx];
             double v;
             if (m_kind == Kind::Rgb) {
                 v = (0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]) / 65535.0;
@@ -234,7 +240,7 @@ void CVR8Page::MakeGrey()
                     ink += 0.5 * p[c];
                 v = 1.0 - std::min(1.0, ink / 65535.0);
             }
-            m_grey[int(gy * m_greyWidth + gx)] = char(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+            out[gx] = char(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
         }
     }
 }
@@ -287,9 +293,10 @@ void CVR8Page::Turn(int quarters)
     }
     // Upside down.
     const size_t pixels = size_t(m_width) * m_height;
+    uint16_t* px = m_pixels.data();
+    const unsigned channels = m_channels;
     for (size_t i = 0, j = pixels - 1; i < j; ++i, --j)
-        for (unsigned c = 0; c < m_channels; ++c)
-            std::swap(m_pixels[i * m_channels + c], m_pixels[j * m_channels + c]);
+        std::swap_ranges(px + i * channels, px + (i + 1) * channels, px + j * channels);
     std::reverse(m_grey.begin(), m_grey.end());
     const int left = int(m_width) - 1 - m_qrRight, right = int(m_width) - 1 - m_qrLeft;
     const int top = int(m_height) - 1 - m_qrBottom, bottom = int(m_height) - 1 - m_qrTop;
@@ -314,10 +321,12 @@ void CVR8Page::TurnQuarter(bool clockwise)
         }
     m_pixels.swap(pixels);
     QByteArray grey(m_grey.size(), char(255));
+    char* to = grey.data();
+    const char* from = m_grey.constData();
     for (unsigned y = 0; y < m_greyHeight; ++y)
         for (unsigned x = 0; x < m_greyWidth; ++x) {
             const auto [nx, ny] = place(x, y, m_greyWidth, m_greyHeight);
-            grey[int(size_t(ny) * m_greyHeight + nx)] = m_grey[int(size_t(y) * m_greyWidth + x)];
+            to[size_t(ny) * m_greyHeight + nx] = from[size_t(y) * m_greyWidth + x];
         }
     m_grey = grey;
     const auto [x0, y0] = place(unsigned(m_qrLeft), unsigned(m_qrTop), m_width, m_height);
@@ -361,19 +370,6 @@ bool CVR8Page::Measure(int x, int y, int side, CVR8PrintingModel::tBlock& block)
     return true;
 }
 
-bool CVR8Page::IsPaper(unsigned x, unsigned y) const
-{
-    if (int(x) >= m_qrLeft && int(x) <= m_qrRight && int(y) >= m_qrTop && int(y) <= m_qrBottom)
-        return true; // the QR block is not a patch
-    const uint16_t* p = &m_pixels[(size_t(y) * m_width + x) * m_channels];
-    if (m_kind == Kind::Rgb)
-        return p[0] >= m_paperRgb[0] && p[1] >= m_paperRgb[1] && p[2] >= m_paperRgb[2];
-    for (unsigned c = 0; c < m_channels; ++c)
-        if (p[c] >= kPaperTint)
-            return false;
-    return true;
-}
-
 void CVR8Page::MakeInk()
 {
     // What the camera tells from bare paper, at its 300 dpi.  The paper of an RGB page is its brightest
@@ -400,11 +396,30 @@ void CVR8Page::MakeInk()
     for (unsigned gx = 0; gx < m_greyWidth; ++gx)
         pageX[gx] = std::min(m_width - 1, unsigned(gx / scale));
     m_ink.assign(size_t(m_greyWidth) * m_greyHeight, 0);
+    // Bare paper: an RGB pixel at the paper's level or above in every channel, an ink pixel with every
+    // ink below the tint limit; the QR block is not a patch either.
+    const bool rgb = m_kind == Kind::Rgb;
+    const unsigned channels = m_channels;
+    const unsigned paper[3] = {m_paperRgb[0], m_paperRgb[1], m_paperRgb[2]};
     for (unsigned gy = 0; gy < m_greyHeight; ++gy) {
         const unsigned y = std::min(m_height - 1, unsigned(gy / scale));
-        uint8_t* row = &m_ink[size_t(gy) * m_greyWidth];
-        for (unsigned gx = 0; gx < m_greyWidth; ++gx)
-            row[gx] = IsPaper(pageX[gx], y) ? 0 : 1;
+        const bool qrRow = int(y) >= m_qrTop && int(y) <= m_qrBottom;
+        const uint16_t* line = m_pixels.data() + size_t(y) * m_width * channels;
+        uint8_t* row = m_ink.data() + size_t(gy) * m_greyWidth;
+        for (unsigned gx = 0; gx < m_greyWidth; ++gx) {
+            const unsigned x = pageX[gx];
+            if (qrRow && int(x) >= m_qrLeft && int(x) <= m_qrRight)
+                continue; // 0: paper
+            const uint16_t* p = line + size_t(x) * channels;
+            bool bare = true;
+            if (rgb) {
+                bare = p[0] >= paper[0] && p[1] >= paper[1] && p[2] >= paper[2];
+            } else {
+                for (unsigned c = 0; c < channels && bare; ++c)
+                    bare = p[c] < kPaperTint;
+            }
+            row[gx] = bare ? 0 : 1;
+        }
     }
 }
 

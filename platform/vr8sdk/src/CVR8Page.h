@@ -70,7 +70,6 @@ private:
     void ReadBarcode();
     void Turn(int quarters); // clockwise quarter turns
     void TurnQuarter(bool clockwise);
-    bool IsPaper(unsigned x, unsigned y) const;
     // The ink mask with the boundaries between printed pixels of different colours as paper.
     std::vector<uint8_t> ColourBoundaries() const;
     // One even colour inside the middle half of a box given in pixels of the ink mask.

@@ -104,15 +104,32 @@ void WritePage(const TestChart& chart, const QString& qrPath, const QString& pat
     const int w = Px(chart.Width), h = Px(chart.Height);
     const int channels = chart.Cmyk ? 4 : 3;
     std::vector<unsigned char> raster(size_t(w) * h * channels, chart.Cmyk ? 0 : 255);
-    if (!chart.Cmyk)
-        for (size_t i = 0; i < raster.size(); ++i)
-            raster[i] = (unsigned char)chart.Paper[i % 3];
+    if (!chart.Cmyk) {
+        const unsigned char paper[3] = {(unsigned char)chart.Paper[0], (unsigned char)chart.Paper[1],
+                                        (unsigned char)chart.Paper[2]};
+        unsigned char* const end = raster.data() + raster.size();
+        for (unsigned char* p = raster.data(); p != end; p += 3)
+            std::memcpy(p, paper, 3);
+    }
+    auto bytes = [&](const std::array<float, 4>& colour, unsigned char* out) {
+        for (int k = 0; k < channels; ++k)
+            out[k] = chart.Cmyk ? (unsigned char)(colour[size_t(k)] / 100.0f * 255.0f) : (unsigned char)colour[size_t(k)];
+    };
     auto put = [&](int x, int y, const std::array<float, 4>& colour) {
         if (x < 0 || y < 0 || x >= w || y >= h)
             return;
-        unsigned char* p = &raster[(size_t(y) * w + x) * channels];
-        for (int k = 0; k < channels; ++k)
-            p[k] = chart.Cmyk ? (unsigned char)(colour[size_t(k)] / 100.0f * 255.0f) : (unsigned char)colour[size_t(k)];
+        bytes(colour, &raster[(size_t(y) * w + x) * channels]);
+    };
+    // A block of one colour, clipped to the page, written row by row.
+    auto fill = [&](int left, int top, int right, int bottom, const std::array<float, 4>& colour) {
+        unsigned char pixel[4];
+        bytes(colour, pixel);
+        left = std::max(left, 0), top = std::max(top, 0), right = std::min(right, w), bottom = std::min(bottom, h);
+        for (int y = top; y < bottom; ++y) {
+            unsigned char* p = raster.data() + (size_t(y) * w + size_t(left)) * channels;
+            for (int x = left; x < right; ++x, p += channels)
+                std::memcpy(p, pixel, size_t(channels));
+        }
     };
     size_t next = 0;
     for (const TestArea& area : chart.Layout()) {
@@ -120,15 +137,11 @@ void WritePage(const TestChart& chart, const QString& qrPath, const QString& pat
         for (int i = 0; i < area.Rows * area.Columns && next < chart.Colours.size(); ++i, ++next) {
             const int r = i / area.Columns, col = i % area.Columns;
             const int left = Px(a.LeftTopX + col * a.PatchWidthGap), top = Px(a.LeftTopY + r * a.PatchHeightGap);
-            for (int y = top; y < top + Px(a.PatchHeight); ++y)
-                for (int x = left; x < left + Px(a.PatchWidth); ++x)
-                    put(x, y, chart.Colours[next]);
+            fill(left, top, left + Px(a.PatchWidth), top + Px(a.PatchHeight), chart.Colours[next]);
         }
     }
     for (const TestMark& m : chart.Marks)
-        for (int y = Px(m.Top); y < Px(m.Top + m.Height); ++y)
-            for (int x = Px(m.Left); x < Px(m.Left + m.Width); ++x)
-                put(x, y, m.Colour);
+        fill(Px(m.Left), Px(m.Top), Px(m.Left + m.Width), Px(m.Top + m.Height), m.Colour);
     if (chart.Barcode) {
         const QImage qr = QImage(qrPath).convertToFormat(QImage::Format_Grayscale8);
         QVERIFY(!qr.isNull());
@@ -144,16 +157,23 @@ void WritePage(const TestChart& chart, const QString& qrPath, const QString& pat
     }
     if (chart.Noise > 0 && !chart.Cmyk) {
         uint32_t state = 12345u; // the same noise on every run
-        for (unsigned char& v : raster) {
+        unsigned char* const end = raster.data() + raster.size();
+        for (unsigned char* p = raster.data(); p != end; ++p) {
+            unsigned char& v = *p;
             state = state * 1664525u + 1013904223u;
             const int offset = int((state >> 16) % unsigned(2 * chart.Noise + 1)) - chart.Noise;
             v = (unsigned char)std::clamp(int(v) + offset, 0, 255);
         }
     }
-    if (turned)
-        for (size_t i = 0, j = size_t(w) * h - 1; i < j; ++i, --j)
-            for (int k = 0; k < channels; ++k)
-                std::swap(raster[i * channels + k], raster[j * channels + k]);
+    if (turned) {
+        unsigned char* p = raster.data();
+        unsigned char pixel[4];
+        for (size_t i = 0, j = size_t(w) * h - 1; i < j; ++i, --j) {
+            std::memcpy(pixel, p + i * channels, size_t(channels));
+            std::memmove(p + i * channels, p + j * channels, size_t(channels));
+            std::memcpy(p + j * channels, pixel, size_t(channels));
+        }
+    }
     int outWidth = w, outHeight = h;
     if (sideways != 0) {
         // Clockwise (x, y) goes to (h - 1 - y, x), counter-clockwise to (y, w - 1 - x).

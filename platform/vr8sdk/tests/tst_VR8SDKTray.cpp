@@ -264,10 +264,7 @@ void tst_VR8SDKTray::cleanup()
 bool tst_VR8SDKTray::WaitForSheet(unsigned expectedEvents)
 {
     VR8TestDriver& d = VR8TestDriver::Instance();
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 20000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const auto finished = [&d, expectedEvents] {
         unsigned done = 0;
         for (const auto& e : d.Events)
             if (e.Event == VR8_SDK_SHEET_DONE)
@@ -275,12 +272,14 @@ bool tst_VR8SDKTray::WaitForSheet(unsigned expectedEvents)
         bool failed = false;
         for (int r : d.StepResults)
             failed = failed || r == VR8_RESULT_PREMEASUREMENT_ERROR;
-        if (done >= expectedEvents || failed) {
-            VR8TestDriver::Drain();
-            return true;
-        }
-    }
-    return false;
+        return done >= expectedEvents || failed;
+    };
+    // qWaitFor sleeps between its rounds of events: a busy loop here would take the processor from the
+    // tray's own thread, which does the work.  The limit only bounds a hung instrument.
+    if (!QTest::qWaitFor(finished, 120000))
+        return false;
+    VR8TestDriver::Drain();
+    return true;
 }
 
 void tst_VR8SDKTray::rgbChartMeasuresAsDesigned_data()
