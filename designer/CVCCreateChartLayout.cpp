@@ -53,6 +53,8 @@ void CVCCreateChart::SetComponentsLayout()
     SetComponentsLayoutPaperLayout();
     SetComponentsLayoutPatchArea();
     connect(ui->treeLayout, &QTreeWidget::currentItemChanged, this, &CVCCreateChart::treeLayoutCurrentItemChanged);
+    // An opened item shows names the column was not sized for ("Patch Count").
+    connect(ui->treeLayout, &QTreeWidget::itemExpanded, this, [this] { ui->treeLayout->resizeColumnToContents(0); });
     connect(ui->pushAddLayoutPage, &QPushButton::clicked, this, &CVCCreateChart::AddChartData);
     connect(ui->pushAddLayoutPage, &QPushButton::clicked, this, &CVCCreateChart::pageCountChanged);
     connect(ui->pushDeleteLayoutPage, &QPushButton::clicked, this, &CVCCreateChart::DeleteChartData);

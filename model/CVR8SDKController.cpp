@@ -836,7 +836,12 @@ void CVR8SDKController::EventSheetFinished(unsigned count)
     if (status == CModel::APP_STATUS_DENSITY_CHART || status == CModel::APP_STATUS_DENSITY) {
         tMeasurementDataSheets* measure = nullptr;
         if (FuncFailed(model->GetAdjustDensityMeasureData(&measure)) || !measure
-            || measure->MeasureDate.isEmpty()) {
+            || measure->MeasureDate.isEmpty() || !model->IsFirstPage()) {
+            // No printer to hand the measurement to, or a sheet of a run that
+            // goes on (the page counter is reset only when the run has ended):
+            // the window decides only after the run's last sheet, and the
+            // instrument feeds the next sheet once this one has left the
+            // measuring mode.
             LeaveMeasuringMode();
         } else if (m_fExitMeasurement.load() == 1) {
             LeaveMeasuringMode();

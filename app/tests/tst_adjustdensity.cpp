@@ -977,8 +977,22 @@ void TestAdjustDensity::savedPagesAreMeasuredFromTheTray()
 void TestAdjustDensity::printerCodeRoadThroughTheTray_data()
 {
     QTest::addColumn<bool>("stop");
-    QTest::newRow("uploaded after the last sheet") << false;
-    QTest::newRow("a stopped run is never uploaded") << true;
+    QTest::addColumn<int>("templateRow");
+    QTest::addColumn<QString>("chartName");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("printID");
+    QTest::addColumn<QString>("fileName");
+    // Kind 1 and the print ID's first and tenth characters give the key 1TA
+    // (Type1_A4, one sheet), kind 3 the key 3TB (Type4_A4, two sheets).
+    QTest::newRow("uploaded after the last sheet")
+        << false << 0 << QStringLiteral("Type1_A4") << QStringLiteral("1") << QStringLiteral("T00000000A")
+        << QStringLiteral("T00000000A_T1A4.txt");
+    QTest::newRow("two sheets, uploaded after the last one")
+        << false << 3 << QStringLiteral("Type4_A4") << QStringLiteral("3") << QStringLiteral("T00000000B")
+        << QStringLiteral("T00000000B_T4A4.txt");
+    QTest::newRow("a stopped run is never uploaded")
+        << true << 0 << QStringLiteral("Type1_A4") << QStringLiteral("1") << QStringLiteral("T00000000A")
+        << QStringLiteral("T00000000A_T1A4.txt");
 }
 
 // A density chart's page as a printer prints it, with the printer's QR code
@@ -990,6 +1004,11 @@ void TestAdjustDensity::printerCodeRoadThroughTheTray_data()
 void TestAdjustDensity::printerCodeRoadThroughTheTray()
 {
     QFETCH(bool, stop);
+    QFETCH(int, templateRow);
+    QFETCH(QString, chartName);
+    QFETCH(QString, kind);
+    QFETCH(QString, printID);
+    QFETCH(QString, fileName);
     PrinterPeer peer;
     peer.handler = [](const PeerRequest&, int) {
         return PeerAnswer::Page(200, "SUCCESS. Data were written to the machine.");
@@ -999,19 +1018,28 @@ void TestAdjustDensity::printerCodeRoadThroughTheTray()
     save.SaveLocation = 1;
     save.Printers[0] = { QStringLiteral("Press"), QStringLiteral("pw"), QStringLiteral("127.0.0.1"), peer.PortText() };
     QCOMPARE(m_model->SetAdjustDensitySaveSetting(save), FuncRetCode(0));
-    QVERIFY(Open(0, 0));
+    QVERIFY(Open(templateRow, 0));
     QTemporaryDir folder;
-    QVERIFY(!SaveTiffPages(QStringLiteral("Type1_A4"), folder.filePath(QStringLiteral("page.tiff"))).isEmpty());
-    const QString page = folder.filePath(QStringLiteral("printed.tiff"));
-    // Kind 1 and the print ID's first and tenth characters give the key 1TA: Type1_A4.
-    QVERIFY(StampPrinterCode(folder.filePath(QStringLiteral("page_001.tiff")), QStringLiteral("1"),
-                             QStringLiteral("T00000000A"), QStringLiteral("127.0.0.1"), page));
+    QVERIFY(!SaveTiffPages(chartName, folder.filePath(QStringLiteral("page.tiff"))).isEmpty());
     Form()->treeChartList->setCurrentItem(nullptr);
-    QTreeWidgetItem* chart = ChartItem(QStringLiteral("Type1_A4"));
+    QTreeWidgetItem* chart = ChartItem(chartName);
     QVERIFY(chart);
     QCOMPARE(chart->checkState(0), Qt::Unchecked);
+    tChartDefinitionDataSheets stored;
+    QCOMPARE(m_model->ReadDensityChart(stored, chart->data(0, Qt::UserRole).toInt()), 0);
+    const int patches = int(stored.ChartPatchCount);
+    const unsigned sheets = stored.SheetCount;
+    FreeChart(stored);
+    // Every page printed with the printer's code.
+    QStringList pages;
+    for (unsigned s = 1; s <= sheets; ++s) {
+        const QString number = QStringLiteral("%1").arg(s, 3, 10, QLatin1Char('0'));
+        pages << folder.filePath(QStringLiteral("printed_%1.tiff").arg(number));
+        QVERIFY(StampPrinterCode(folder.filePath(QStringLiteral("page_%1.tiff").arg(number)), kind, printID,
+                                 QStringLiteral("127.0.0.1"), pages.last()));
+    }
     const int before = m_model->GetDensityMeasure().size();
-    const QString sentPath = GetHomeDirectory() + QStringLiteral("/T00000000A_T1A4.txt");
+    const QString sentPath = GetHomeDirectory() + QLatin1Char('/') + fileName;
     QList<int> statuses;
     connect(m_model, &CModel::UpdateVR8StatusDensity, this, [&](int s) { statuses << s; });
     bool stopped = false;
@@ -1024,7 +1052,8 @@ void TestAdjustDensity::printerCodeRoadThroughTheTray()
             }
         });
     }
-    QVERIFY(DropInTray(page, QStringLiteral("printed.tiff")));
+    for (const QString& page : pages)
+        QVERIFY2(DropInTray(page, QFileInfo(page).fileName()), qPrintable(m_watcher->boxes.join('|')));
     if (stop) {
         QTRY_VERIFY_WITH_TIMEOUT(stopped, 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!Window()->IsMeasuring() && !Form()->pushMeasurementCancel->isEnabled(), 20000);
@@ -1045,18 +1074,21 @@ void TestAdjustDensity::printerCodeRoadThroughTheTray()
     const PeerRequest& request = peer.requests.first();
     QCOMPARE(request.method, QByteArray("POST"));
     QCOMPARE(request.target, QByteArray("/goform/ColorMeasuring_en.html"));
-    QVERIFY(request.body.contains("T00000000A_T1A4.txt"));
+    QVERIFY(request.body.contains(fileName.toLatin1()));
     QVERIFY(request.body.contains("ORIGINATOR"));
     QVERIFY(!QFile::exists(sentPath));
-    // Measured as the chart the code names, all of its patches; the print ID
-    // and the printer's address read back from the stored measurement.
+    // One measurement of every sheet, as the chart the code names; the print
+    // ID and the printer's address read back from the stored measurement.
+    QCOMPARE(m_model->GetDensityMeasure().size(), before + 1);
     const tChartDesigMeasureData record = m_model->GetDensityMeasure().last();
     QCOMPARE(record.ChartFileID, chart->data(0, Qt::UserRole).toInt());
-    QCOMPARE(record.MeasuredCount, 160);
+    QCOMPARE(record.MeasuredCount, patches);
     tMeasurementDataSheets measure;
     QCOMPARE(m_model->ReadDensityMeasure(measure, record.FileID, record.ChartFileID), 0);
-    QCOMPARE(measure.MeasureName, QStringLiteral("T00000000A"));
+    QCOMPARE(measure.MeasureName, printID);
     QCOMPARE(measure.MeasureDate, QStringLiteral("127.0.0.1"));
-    QCOMPARE(measure.Sheets[0].MeasuredCount, 160);
+    QCOMPARE(measure.SheetCount, sheets);
+    for (unsigned s = 0; s < sheets; ++s)
+        QCOMPARE(measure.Sheets[s].MeasuredCount, patches / int(sheets));
     FreeMeasure(measure);
 }

@@ -44,6 +44,7 @@ private slots:
 
     void formAsBuilt();
     void newChartOpensWithOneEmptyPage();
+    void layoutNamesAreNotCut();
     void pagesUpToTheLimit();
     void newPageIsSizedLikePageZero();
     void deletingPageZeroShowsTheNextPage();
@@ -145,6 +146,33 @@ void TestCreateChart::newChartOpensWithOneEmptyPage()
     QCOMPARE(ui->tablePatch->item(0, 0)->text(), QStringLiteral("1"));
     QCOMPARE(ui->tablePatch->item(0, 1)->text(), QStringLiteral("255.00"));
     QCOMPARE(ui->dockPatch->windowTitle(), QStringLiteral("Patch Color / Patch Area 1"));
+}
+
+// The layout tree's first column is as wide as the names it shows, whether
+// an area is added (its settings open at once) or opened by the user.
+void TestCreateChart::layoutNamesAreNotCut()
+{
+    auto dialog = Open();
+    QTreeWidget* tree = dialog->GetForm()->treeLayout;
+    // Wide enough when sizing the column to what it shows would not widen it.
+    const auto fits = [tree] {
+        const int shown = tree->columnWidth(0);
+        tree->resizeColumnToContents(0);
+        const int needed = tree->columnWidth(0);
+        tree->setColumnWidth(0, shown);
+        return shown >= needed;
+    };
+    AddArea(*dialog);
+    QVERIFY(dialog->AreaItem(0)->isExpanded());
+    QVERIFY(fits());
+    tree->collapseAll();
+    tree->resizeColumnToContents(0);
+    // The user opens the area and its groups one by one.
+    QTreeWidgetItem* area = dialog->AreaItem(0);
+    area->setExpanded(true);
+    for (int c = 0; c < area->childCount(); ++c)
+        area->child(c)->setExpanded(true);
+    QVERIFY(fits());
 }
 
 void TestCreateChart::pagesUpToTheLimit()

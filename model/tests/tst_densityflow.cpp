@@ -392,7 +392,7 @@ void TestDensityFlow::sizeSearch_data()
     QTest::addColumn<FuncRetCode>("result");
     QTest::addColumn<int>("offered"); // index of the stored chart offered; -2 none, -1 the unread code
     // Stored for template 20: "Type1_A4" 297 x 210 mm, "Type3_A4" 305 x 215 mm
-    // (both single-sheet), "Type6_A4" with two sheets.
+    // (both single-sheet), "Type2_SRA3" with two sheets.
     QTest::newRow("unread code") << 0 << 0 << QString() << 20u << FuncRetCode(0) << -1;
     QTest::newRow("nearest of two") << 30000 << 21200 << QStringLiteral("1TA") << 20u << FuncRetCode(0) << 0;
     QTest::newRow("nearer to the larger") << 30400 << 21450 << QStringLiteral("1TA") << 20u << FuncRetCode(0) << 1;
@@ -420,7 +420,8 @@ void TestDensityFlow::sizeSearch()
     {
         tChartDefinitionDataSheets a = MakeChart(QStringLiteral("Type1_A4"), 1, 10, 16, 29700, 21000);
         tChartDefinitionDataSheets b = MakeChart(QStringLiteral("Type3_A4"), 1, 12, 20, 30500, 21500);
-        tChartDefinitionDataSheets c = MakeChart(QStringLiteral("Type2_SRA3"), 2, 16, 12, 30000, 21200);
+        // Two sheets of 16 x 24, 768 patches, as the pre-installed chart and Barcode.lst have it.
+        tChartDefinitionDataSheets c = MakeChart(QStringLiteral("Type2_SRA3"), 2, 16, 24, 30000, 21200);
         ids << StoreChart(a, 20) << StoreChart(b, 20) << StoreChart(c, 20);
         FreeChart(a);
         FreeChart(b);
