@@ -459,6 +459,8 @@ void CVCMainWindow::showEvent(QShowEvent* event)
     QTimer::singleShot(0, this, &CVCMainWindow::ReportPrinterPasswords);
     DisplayDataMeasurementSettings(m_ui->treeMeasureSetting, m_model->GetMeasureConditionSetting(MainWindow),
                                    m_model->GetIlluminantDataList(), false);
+    // A window that fits the screen but for its title bar is made to fit.
+    FitFrameToScreen(this);
     m_shown = true;
 }
 

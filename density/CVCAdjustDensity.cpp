@@ -1,6 +1,7 @@
 // CVCAdjustDensity: the frame: construction, menus, status bar, the model's connections, opening and closing, application status and the VR-8 status.
 
 #include "CVCAdjustDensity.h"
+#include "common/gui/WindowHelpers.h"
 
 #include "CDensityDataOut.h"
 #include "CVCProgressMessage.h"
@@ -442,6 +443,8 @@ void CVCAdjustDensity::showEvent(QShowEvent* event)
     ui->actionViewMeasurementCondition->setChecked(ui->dockMeasurementCondition->isVisible());
     ui->actionViewMeasurementData->setChecked(ui->dockMeasurementData->isVisible());
     QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        FitFrameToScreen(this);
 }
 
 void CVCAdjustDensity::closeEvent(QCloseEvent* event)

@@ -800,6 +800,8 @@ void CVCCreateChart::Prepare()
 int CVCCreateChart::exec()
 {
     Prepare();
+    // Its Save As and Cancel buttons stay on a screen no larger than the dialog.
+    FitFrameToScreen(this);
     return QDialog::exec();
 }
 

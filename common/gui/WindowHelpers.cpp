@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 #include <QRect>
 #include <QScreen>
 #include <QTreeWidget>
@@ -134,6 +136,42 @@ void MoveToCenter(const QWidget* parent, QWidget* w)
     if (y < 0)
         y = 0;
     w->move(x, y);
+}
+
+bool FitFrameToScreenNow(QWidget* w)
+{
+    if (!w || !w->isWindow() || !w->isVisible()
+        || (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return false;
+    const QScreen* screen = w->screen();
+    if (!screen)
+        return false;
+    const QRect desktop = screen->availableGeometry();
+    const QRect frame = w->frameGeometry();
+    const QRect inner = w->geometry();
+    const int extraWidth = frame.width() - inner.width();
+    const int extraHeight = frame.height() - inner.height();
+    const bool fits = inner.width() <= desktop.width() && inner.height() <= desktop.height();
+    const bool framedOff = frame.width() > desktop.width() || frame.height() > desktop.height();
+    if (!fits || !framedOff || (extraWidth <= 0 && extraHeight <= 0))
+        return false;
+    const QSize size(qMin(inner.width(), desktop.width() - extraWidth),
+                     qMin(inner.height(), desktop.height() - extraHeight));
+    if (size.width() < w->minimumWidth() || size.height() < w->minimumHeight())
+        return false;
+    w->resize(size);
+    w->move(qMax(desktop.x(), qMin(frame.x(), desktop.right() + 1 - size.width() - extraWidth)),
+            qMax(desktop.y(), qMin(frame.y(), desktop.bottom() + 1 - size.height() - extraHeight)));
+    return true;
+}
+
+void FitFrameToScreen(QWidget* w)
+{
+    // The frame is known only after the desktop has decorated the window: look
+    // a few times during the first second.
+    QPointer<QWidget> window(w);
+    for (int delay : { 50, 250, 1000 })
+        QTimer::singleShot(delay, w, [window] { FitFrameToScreenNow(window); });
 }
 
 void ResizeColumnToContents(QTreeWidget* tree)

@@ -30,4 +30,13 @@ void CreateVersionInfo(QWidget* parent);
 // Centres w's frame on parent's frame, kept on the available desktop.
 void MoveToCenter(const QWidget* parent, QWidget* w);
 
+// For a top-level window just shown: once the desktop has framed it, a window
+// whose own size fits the available desktop but whose frame (title bar,
+// borders) does not is made smaller by the frame and moved onto the desktop,
+// so that no part of it lies off the screen.  A window larger than the
+// desktop, a maximized one and one without a frame keep their size.
+void FitFrameToScreen(QWidget* w);
+// The same check made at once; true when the window was changed.
+bool FitFrameToScreenNow(QWidget* w);
+
 void ResizeColumnToContents(QTreeWidget* tree);

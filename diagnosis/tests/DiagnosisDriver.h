@@ -6,6 +6,7 @@
 // dialogs to a callback.
 
 #include "CVCInstrumentTileMeasurement.h"
+#include "ModalWatcher.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -58,8 +59,9 @@ private:
                 if (fileAnswer.isEmpty()) {
                     QTimer::singleShot(0, files, &QDialog::reject);
                 } else {
-                    files->selectFile(fileAnswer);
-                    QTimer::singleShot(0, files, &QDialog::accept);
+                    // Chosen once the dialog has listed its folder (a loaded machine lists it late).
+                    const QString answer = fileAnswer;
+                    QTimer::singleShot(0, files, [files, answer] { AcceptFileDialog(files, answer); });
                 }
                 return;
             }
