@@ -363,6 +363,8 @@ public:
 
     // Sheets in strip order: strips of ceil(N / columns) patches fill the
     // columns when stripsFillColumns, else strips of rows x pages; 0 or 70017.
+    // A short last strip is a one-column area of its own (the only one when
+    // there is no full column); a page left without patches is refused.
     static FuncRetCode GetChartDefinitionI1ProOrI1iO(tChartDefinitionDataSheets& sheets,
                                                      const QList<tChartDefinitionData::PatchColor>& patches,
                                                      unsigned pages, const tChartDefinitionData::tAreaLayout& grid,

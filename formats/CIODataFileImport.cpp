@@ -198,22 +198,31 @@ FuncRetCode CIODataFile::GetChartDefinitionI1ProOrI1iO(tChartDefinitionDataSheet
         const bool after = qint64(i) > last;
         const qint64 rows = i == pages - 1 ? lastRows : rowCount;
         const qint64 columns = columnCount - (split ? 1 : 0) - (after ? 1 : 0);
-        if (columns < 0) {
+        // A page needs a patch: a one-column grid whose only strip has ended
+        // on an earlier page leaves nothing for this one.
+        if (columns < 0 || (columns == 0 && !split)) {
             return ErrorStripSheets;
         }
-        page.AreaCount = 1;
-        page.AreaLayout[0].RowCount = int(rows);
-        page.AreaLayout[0].ColumnCount = int(columns);
-        page.AreaLayout[0].PatchCount = int(rows * columns);
-        page.AreaCoordinate[0] = origin;
-        qint64 pageCount = rows * columns;
+        // The full columns form area 0; with none (one column, and that one
+        // short) the short strip's end is the page's only area.
+        page.AreaCount = 0;
+        qint64 pageCount = 0;
+        if (columns > 0) {
+            page.AreaLayout[0].RowCount = int(rows);
+            page.AreaLayout[0].ColumnCount = int(columns);
+            page.AreaLayout[0].PatchCount = int(rows * columns);
+            page.AreaCoordinate[0] = origin;
+            page.AreaCount = 1;
+            pageCount = rows * columns;
+        }
         if (split) {
-            page.AreaCount = 2;
-            page.AreaLayout[1].RowCount = int(shortStrip % rowCount);
-            page.AreaLayout[1].ColumnCount = 1;
-            page.AreaLayout[1].PatchCount = int(shortStrip % rowCount);
-            page.AreaCoordinate[1] = origin;
-            page.AreaCoordinate[1].LeftTopX += int(columns) * origin.PatchWidthGap;
+            const unsigned a = page.AreaCount;
+            page.AreaLayout[a].RowCount = int(shortStrip % rowCount);
+            page.AreaLayout[a].ColumnCount = 1;
+            page.AreaLayout[a].PatchCount = int(shortStrip % rowCount);
+            page.AreaCoordinate[a] = origin;
+            page.AreaCoordinate[a].LeftTopX += int(columns) * origin.PatchWidthGap;
+            page.AreaCount = a + 1;
             pageCount += shortStrip % rowCount;
         }
         sum += pageCount;

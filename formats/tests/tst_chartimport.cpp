@@ -556,6 +556,11 @@ void TestChartImport::stripSheets_data()
     QTest::newRow("no columns") << 4 << 1u << 4 << 0 << false << 70017 << QList<int> {};
     QTest::newRow("empty") << 0 << 1u << 4 << 4 << true << 70017 << QList<int> {};
     QTest::newRow("more pages than patches") << 2 << 5u << 1 << 1 << false << 70017 << QList<int> {};
+    // One column shorter than the rows: no full column, the short one is the only area.
+    QTest::newRow("one short column") << 2 << 1u << 5 << 1 << false << 0 << QList<int> { 0, 1 };
+    QTest::newRow("one column, short on the last page") << 4 << 2u << 3 << 1 << false << 0
+                                                        << QList<int> { 0, 1, 2, 3 };
+    QTest::newRow("one column ending before the last page") << 5 << 3u << 3 << 1 << false << 70017 << QList<int> {};
 }
 
 void TestChartImport::stripSheets()
@@ -708,10 +713,13 @@ void TestChartImport::cgatsReimport_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("columns");
     QTest::addColumn<int>("code");
-    QTest::newRow("35 in 10 rows, 4 columns") << 35 << 10 << 4 << 0;
-    QTest::newRow("35 in 10 rows, 5 columns") << 35 << 10 << 5 << 70021;
-    QTest::newRow("full grid") << 12 << 3 << 4 << 0;
-    QTest::newRow("no rows") << 12 << 0 << 4 << 70021;
+    QTest::addColumn<QString>("areas"); // rows x columns @ left of each area
+    QTest::newRow("35 in 10 rows, 4 columns") << 35 << 10 << 4 << 0 << QStringLiteral("10x3@500 5x1@2300");
+    QTest::newRow("35 in 10 rows, 5 columns") << 35 << 10 << 5 << 70021 << QString();
+    QTest::newRow("full grid") << 12 << 3 << 4 << 0 << QStringLiteral("3x4@500");
+    QTest::newRow("no rows") << 12 << 0 << 4 << 70021 << QString();
+    QTest::newRow("2 in 5 rows, one short column") << 2 << 5 << 1 << 0 << QStringLiteral("2x1@500");
+    QTest::newRow("1 in 5 rows") << 1 << 5 << 1 << 0 << QStringLiteral("1x1@500");
 }
 
 void TestChartImport::cgatsReimport()
@@ -720,6 +728,7 @@ void TestChartImport::cgatsReimport()
     QFETCH(int, rows);
     QFETCH(int, columns);
     QFETCH(int, code);
+    QFETCH(QString, areas);
     QByteArray text = "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID RGB_R RGB_G RGB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n";
     for (int i = 1; i <= patches; ++i) {
         text += QByteArray::number(i) + " 1 2 3\n";
@@ -728,8 +737,16 @@ void TestChartImport::cgatsReimport()
     tChartDefinitionDataSheets read;
     QCOMPARE(m_files.InputChartDefinitionCgatsFormatUnknown(read, Write(QStringLiteral("re.txt"), text), rows, columns),
              FuncRetCode(code));
-    if (code == 0) {
-        QVERIFY(m_files.IsConsistentChart(read));
+    QStringList found;
+    for (unsigned a = 0; read.Sheets && a < read.Sheets[0].AreaCount && a < unsigned(CHART_AREA_MAX); ++a) {
+        const tChartDefinitionData::tAreaLayout& layout = read.Sheets[0].AreaLayout[a];
+        found << QStringLiteral("%1x%2@%3")
+                     .arg(layout.RowCount)
+                     .arg(layout.ColumnCount)
+                     .arg(read.Sheets[0].AreaCoordinate[a].LeftTopX);
+    }
+    const bool consistent = code != 0 || m_files.IsConsistentChart(read);
+    if (code == 0 && patches > 1) {
         // Columns are filled top to bottom in file order.
         const Patch& second = read.Sheets[0].PatchColors[1];
         QCOMPARE(second.ID, 2);
@@ -737,6 +754,8 @@ void TestChartImport::cgatsReimport()
         QCOMPARE(second.Column, 0);
     }
     FreeChart(read);
+    QVERIFY(consistent);
+    QCOMPARE(found.join(QLatin1Char(' ')), areas);
 }
 
 void TestChartImport::unknownFilterReadsNothing()
@@ -1389,6 +1408,9 @@ void TestChartImport::targetDescriptionReimport_data()
         << 4 << 2 << 0
         << QStringLiteral("TD chart/4|2300x3950|4x1@500,500 2x1@1200,500 |1:0/0/0=10 2:0/1/0=20 3:0/2/0=30 "
                           "4:0/3/0=40 5:1/0/0=50 6:1/1/0=60");
+    QTest::newRow("one column, shorter than the rows")
+        << 8 << 1 << 0
+        << QStringLiteral("TD chart/4|1600x6950|6x1@500,500 |1:0/0/0=10 2:0/1/0=20 3:0/2/0=30 4:0/3/0=40 5:0/4/0=50 6:0/5/0=60");
     QTest::newRow("columns that do not hold the patches") << 2 << 2 << 70006 << QString();
     QTest::newRow("rows 0") << 0 << 3 << 70006 << QString();
     QTest::newRow("grid beyond any chart") << 100000 << 100000 << 70006 << QString();
