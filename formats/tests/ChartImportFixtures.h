@@ -3,6 +3,8 @@
 // round trip, and CGATS and CSV texts written the way other tools write them.
 
 #include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
@@ -11,6 +13,18 @@
 #include <algorithm>
 
 #include "ChartRecords.h"
+
+// Writes bytes to the file `name` in dir; its path, or an empty text when it
+// cannot be written.
+inline QString WriteTestFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    file.write(bytes);
+    return path;
+}
 
 // A chart of the given colour space with `sheets` sheets; sheet s has s + 1
 // areas of varied grids, the last area's last row short; odd sheets carry an

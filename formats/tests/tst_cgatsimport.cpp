@@ -76,13 +76,7 @@ void TestCgatsImport::cleanupTestCase()
 
 QString TestCgatsImport::Write(const QString& name, const QByteArray& bytes)
 {
-    const QString path = m_dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return QString();
-    }
-    file.write(bytes);
-    return path;
+    return WriteTestFile(m_dir, name, bytes);
 }
 
 void TestCgatsImport::itemsOverTheStream()

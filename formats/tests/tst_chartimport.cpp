@@ -156,13 +156,7 @@ void TestChartImport::initTestCase()
 
 QString TestChartImport::Write(const QString& name, const QByteArray& bytes)
 {
-    const QString path = m_dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return QString();
-    }
-    file.write(bytes);
-    return path;
+    return WriteTestFile(m_dir, name, bytes);
 }
 
 // A small valid own chart XML: one sheet, one 2 x 2 CMYK area.

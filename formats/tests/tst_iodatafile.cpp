@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "CIODataFile.h"
+#include "ChartImportFixtures.h"
 #include "XmlWriter.h"
 
 class TestIODataFile : public QObject
@@ -41,13 +42,7 @@ private:
 
 QString TestIODataFile::WriteFile(const QString& name, const QByteArray& bytes)
 {
-    const QString path = m_dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return QString();
-    }
-    file.write(bytes);
-    return path;
+    return WriteTestFile(m_dir, name, bytes);
 }
 
 void TestIODataFile::chartKind_data()
