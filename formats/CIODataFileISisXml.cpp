@@ -54,17 +54,17 @@ FuncRetCode CIODataFile::InputChartDefinitionXmliSis(tChartDefinitionDataSheets&
     const int leftMargin = LengthOrZero(page, "leftMargin");
     const int topMargin = LengthOrZero(page, "topMargin");
 
-    const CXmlElement spec = Child(root, "patchSpec");
-    if (spec.isNull()) {
+    const CXmlElement patchSpec = Child(root, "patchSpec");
+    if (patchSpec.isNull()) {
         return ErrorISisOrTargetXml;
     }
     int patchWidth = 0, patchHeight = 0, gapWidth = 0, gapHeight = 0, headerLength = 0;
-    if (!Length(spec, "patchWidth", patchWidth) || !Length(spec, "patchHeight", patchHeight)
-        || !Length(spec, "gapWidth", gapWidth) || !Length(spec, "gapHeight", gapHeight)
-        || !Length(spec, "headerLength", headerLength)) {
+    if (!Length(patchSpec, "patchWidth", patchWidth) || !Length(patchSpec, "patchHeight", patchHeight)
+        || !Length(patchSpec, "gapWidth", gapWidth) || !Length(patchSpec, "gapHeight", gapHeight)
+        || !Length(patchSpec, "headerLength", headerLength)) {
         return ErrorNumber;
     }
-    const CXmlElement design = Child(Child(spec, "TargetConfiguration"), "DesignSettings");
+    const CXmlElement design = Child(Child(patchSpec, "TargetConfiguration"), "DesignSettings");
     if (design.isNull()) {
         return ErrorISisOrTargetXml;
     }

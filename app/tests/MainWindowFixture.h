@@ -50,6 +50,16 @@ public:
         SetTranslateError();
     }
 
+    // Makes the simulated VR-8 (USB unit vr8sim0, serial V8000001) the model's stored instrument.
+    static FuncRetCode StoreSimulatedVR8(CModel& model)
+    {
+        tConnectSetting setting = model.GetConnectSetting(nullptr);
+        setting.ConnectKind = 0;
+        setting.UsbDevice = QStringLiteral("vr8sim0");
+        setting.SerialNumber = QStringLiteral("V8000001");
+        return model.SetConnectSetting(setting);
+    }
+
 protected:
     void Start(const MainWindowOptions& options = {})
     {

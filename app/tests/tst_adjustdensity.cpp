@@ -35,6 +35,7 @@
 #include "ui_MainWindow.h"
 #include "COutputImage.h"
 #include "CVCSelectAdjustDensity.h"
+#include "DensityWindowFixture.h"
 #include "MeasurementSettingsTree.h"
 #include "MessageTables.h"
 #include "MainWindowFixture.h"
@@ -52,25 +53,6 @@ namespace {
 
 // Answers the template and instrument choice with a template row and an
 // instrument number; other dialogs are rejected.
-std::function<void(QDialog*)> Choose(int templateRow, int instrumentNo)
-{
-    return [=](QDialog* dialog) {
-        auto* choice = qobject_cast<CVCSelectAdjustDensity*>(dialog);
-        if (!choice) {
-            dialog->reject();
-            return;
-        }
-        choice->findChild<QListWidget*>(QStringLiteral("listTemplate"))->setCurrentRow(templateRow);
-        auto* instruments = choice->findChild<QListWidget*>(QStringLiteral("listInstrument"));
-        for (int i = 0; i < instruments->count(); ++i) {
-            if (instruments->item(i)->data(Qt::UserRole).toInt() == instrumentNo) {
-                instruments->setCurrentRow(i);
-            }
-        }
-        dialog->accept();
-    };
-}
-
 std::vector<float> Block(int p)
 {
     std::vector<float> block(VR8_BLOCK_VALUES);
@@ -211,13 +193,7 @@ void TestAdjustDensity::init()
     qputenv("MERVIK_VR8_TRAY", QFile::encodeName(m_tray->path()));
     MainWindowOptions options;
     // The simulated VR-8 is the stored instrument: the window connects it at start-up.
-    options.prepare = [](CModel& model) {
-        tConnectSetting setting;
-        setting.ConnectKind = 0;
-        setting.UsbDevice = QStringLiteral("vr8sim0");
-        setting.SerialNumber = QStringLiteral("V8000001");
-        model.SetConnectSetting(setting);
-    };
+    options.prepare = [](CModel& model) { StoreSimulatedVR8(model); };
     Start(options);
     // The main window's connection at start-up comes first, as for a user.
     QTest::qWait(800);
@@ -240,7 +216,7 @@ bool TestAdjustDensity::DropInTray(const QString& page, const QString& name)
 
 bool TestAdjustDensity::Open(int templateRow, int instrumentNo)
 {
-    m_watcher->onDialog = Choose(templateRow, instrumentNo);
+    m_watcher->onDialog = ChooseDensityWindow(templateRow, instrumentNo);
     m_window->actionCvcAdjustDensityTriggered();
     m_watcher->onDialog = nullptr;
     return Window()->isVisible();

@@ -19,6 +19,7 @@
 #include "CVCAdjustDensity.h"
 #include "CVCMainWindow.h"
 #include "CVCSelectAdjustDensity.h"
+#include "DensityWindowFixture.h"
 #include "MainWindowFixture.h"
 #include "SpectralBlock.h"
 #include "VR8SDKSimulator.h"
@@ -125,25 +126,6 @@ void FeedWithJob(const tChartDefinitionData& sheet, int number, unsigned job)
     VR8Sim_SheetFree(fed);
 }
 
-std::function<void(QDialog*)> Choose(int templateRow, int instrumentNo)
-{
-    return [=](QDialog* dialog) {
-        auto* choice = qobject_cast<CVCSelectAdjustDensity*>(dialog);
-        if (!choice) {
-            dialog->reject();
-            return;
-        }
-        choice->findChild<QListWidget*>(QStringLiteral("listTemplate"))->setCurrentRow(templateRow);
-        auto* instruments = choice->findChild<QListWidget*>(QStringLiteral("listInstrument"));
-        for (int i = 0; i < instruments->count(); ++i) {
-            if (instruments->item(i)->data(Qt::UserRole).toInt() == instrumentNo) {
-                instruments->setCurrentRow(i);
-            }
-        }
-        dialog->accept();
-    };
-}
-
 } // namespace
 
 class TestDensityRun : public QObject, protected MainWindowFixture
@@ -202,13 +184,7 @@ void TestDensityRun::init()
 {
     QDir(m_tray).removeRecursively();
     MainWindowOptions options;
-    options.prepare = [](CModel& model) {
-        tConnectSetting setting;
-        setting.ConnectKind = 0;
-        setting.UsbDevice = QStringLiteral("vr8sim0");
-        setting.SerialNumber = QStringLiteral("V8000001");
-        model.SetConnectSetting(setting);
-    };
+    options.prepare = [](CModel& model) { StoreSimulatedVR8(model); };
     Start(options);
     QTest::qWait(800);
 }
@@ -223,7 +199,7 @@ void TestDensityRun::cleanup()
 
 bool TestDensityRun::Open()
 {
-    m_watcher->onDialog = Choose(0, 0);
+    m_watcher->onDialog = ChooseDensityWindow(0, 0);
     m_window->actionCvcAdjustDensityTriggered();
     m_watcher->onDialog = nullptr;
     return Window()->isVisible();

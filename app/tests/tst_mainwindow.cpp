@@ -401,11 +401,7 @@ void TestMainWindow::geometryAndStatusBarSurviveARestart()
 
 void TestMainWindow::StoreSimulatedUnit()
 {
-    tConnectSetting setting = m_model->GetConnectSetting(nullptr);
-    setting.ConnectKind = 0;
-    setting.UsbDevice = QStringLiteral("vr8sim0");
-    setting.SerialNumber = QStringLiteral("V8000001");
-    QCOMPARE(m_model->SetConnectSetting(setting), 0);
+    QCOMPARE(StoreSimulatedVR8(*m_model), 0);
 }
 
 void TestMainWindow::firstStartDataListShowsNamesAndDates()

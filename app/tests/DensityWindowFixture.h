@@ -1,0 +1,31 @@
+#pragma once
+
+// Opening the density-balance window from the main window in the tests.
+
+#include <QDialog>
+#include <QListWidget>
+
+#include <functional>
+
+#include "CVCSelectAdjustDensity.h"
+
+// Answers the choice "Select Printer, Adjustment item, and Instrument" with a
+// template row and an instrument number; any other dialog is rejected.
+inline std::function<void(QDialog*)> ChooseDensityWindow(int templateRow, int instrumentNo)
+{
+    return [=](QDialog* dialog) {
+        auto* choice = qobject_cast<CVCSelectAdjustDensity*>(dialog);
+        if (!choice) {
+            dialog->reject();
+            return;
+        }
+        choice->findChild<QListWidget*>(QStringLiteral("listTemplate"))->setCurrentRow(templateRow);
+        auto* instruments = choice->findChild<QListWidget*>(QStringLiteral("listInstrument"));
+        for (int i = 0; i < instruments->count(); ++i) {
+            if (instruments->item(i)->data(Qt::UserRole).toInt() == instrumentNo) {
+                instruments->setCurrentRow(i);
+            }
+        }
+        dialog->accept();
+    };
+}
