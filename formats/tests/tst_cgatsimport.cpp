@@ -45,6 +45,8 @@ private slots:
 
 private:
     QString Write(const QString& name, const QByteArray& bytes);
+    // Imports bytes as a CGATS file (result code) and describes the chart read (empty on failure).
+    FuncRetCode ImportCgats(const QString& name, const QByteArray& bytes, QString& summary);
     // A CGATS file of the ISO 12642-2 target without locations: IDs 1 to
     // 1617 in file order, with the given IDs replaced.
     QByteArray IsoTarget(const Replacements& replaced = {}) const;
@@ -77,6 +79,18 @@ void TestCgatsImport::cleanupTestCase()
 QString TestCgatsImport::Write(const QString& name, const QByteArray& bytes)
 {
     return WriteTestFile(m_dir, name, bytes);
+}
+
+FuncRetCode TestCgatsImport::ImportCgats(const QString& name, const QByteArray& bytes, QString& summary)
+{
+    CIODataFile files(nullptr);
+    tChartDefinitionDataSheets read;
+    InputFileFormatType kind = InputFileFormatNone;
+    int patchCount = 0;
+    const FuncRetCode result = files.InputChartDefinition(read, kind, patchCount, Write(name, bytes), 3);
+    summary = result == 0 ? DescribeChart(read) : QString();
+    FreeChart(read);
+    return result;
 }
 
 void TestCgatsImport::itemsOverTheStream()
@@ -216,13 +230,8 @@ void TestCgatsImport::dispatch()
         QVERIFY(bytes.contains(from));
         bytes.replace(from, to);
     }
-    CIODataFile files(nullptr);
-    tChartDefinitionDataSheets read;
-    InputFileFormatType kind = InputFileFormatNone;
-    int patchCount = 0;
-    const FuncRetCode result = files.InputChartDefinition(read, kind, patchCount, Write("i1.txt", bytes), 3);
-    const QString summary = result == 0 ? DescribeChart(read) : QString();
-    FreeChart(read);
+    QString summary;
+    const FuncRetCode result = ImportCgats("i1.txt", bytes, summary);
     QCOMPARE(result, FuncRetCode(0));
     // Both readers lay the one page out alike; the normal one also sets the
     // recognition mode.
@@ -262,13 +271,8 @@ void TestCgatsImport::keywordLayout()
 {
     QFETCH(QByteArray, text);
     QFETCH(QString, expected);
-    CIODataFile files(nullptr);
-    tChartDefinitionDataSheets read;
-    InputFileFormatType kind = InputFileFormatNone;
-    int patchCount = 0;
-    const FuncRetCode result = files.InputChartDefinition(read, kind, patchCount, Write("strips.txt", text), 3);
-    const QString summary = result == 0 ? DescribeChart(read) : QString();
-    FreeChart(read);
+    QString summary;
+    const FuncRetCode result = ImportCgats("strips.txt", text, summary);
     QCOMPARE(result, FuncRetCode(0));
     QCOMPARE(summary, expected);
 }
