@@ -263,22 +263,39 @@ private:
     float m_paperWhiteDensity[MEASURE_CONDITION_COUNT][4];
 
 public:
-    // Class-wide state (see the model's VR-8 Parts for the meaning of each).
+    // Class-wide state, shared by the instance and the static event handler
+    // (the handler may run on the SDK's thread, hence the atomics).
+    // The model the handler reports to; null until the controller is made.
     static CModel* m_model;
+    // 1 while connected to an instrument, 0 otherwise.
     static std::atomic<int> m_bConnect;
+    // The instrument answered at connection that its calibration is due.
     static std::atomic<bool> m_periodicalCalibration;
+    // A stop was asked for: patch data that still arrives is dropped.
     static std::atomic<bool> m_bStopMeasure;
+    // How the current sheet is measured: against a chart (designation) or by
+    // recognising its patches (recognition).
     static std::atomic<int> m_measureMethod;
     // Set only while a sheet pre-scanned for recognition is measured against
     // a chart (RecognitionModifySequence); every newly fed sheet clears it.
     static std::atomic<bool> m_bMeasureChanged;
+    // The recognised layout of the fed sheet is measured as edited by hand.
     static std::atomic<bool> m_bRecognitionChartModify;
+    // A second patch recognition (after "Clipping Chart") is under way.
     static std::atomic<bool> m_bSecondPatchrecognition;
+    // The density window looks for its chart by the sheet's printer code.
     static std::atomic<bool> m_bSearchDensityChart;
+    // Kind of printer code looked for: 1 density balance, 0 colour density
+    // control, -1 none.
     static std::atomic<int> m_bDensityChartType;
+    // 1 once a sheet of a printer run is measured and waits for the window's
+    // decision to leave measuring mode.
     static std::atomic<int> m_fMeasureCompletion;
+    // 1 when the window asked to leave measuring mode after this sheet.
     static std::atomic<int> m_fExitMeasurement;
+    // The last event the handler received.
     static std::atomic<int> m_sdkEvent;
+    // The scan of the fed sheet, owned here (freed by SetCISImage/Disconnect).
     static tVR8_Image m_cisImage;
 };
 
