@@ -222,7 +222,8 @@ LXCOLOR_API int ConvertColor(const tCOLOR* from, tCOLOR* to);
 /* ---- Colour differences --------------------------------------------------- */
 
 /* result: dE, dL*, da*, db* of sample minus target (L*a*b* triples).
- * factors: l, c for CMC; kL, kC, kH for CIE94 and CIEDE2000. */
+ * factors: l, c for CMC; kL, kC, kH for CIE94 and CIEDE2000.
+ * A NaN or infinite L*, a* or b* answers CALCOLOR_ERR_ARGUMENT, nothing written. */
 LXCOLOR_API int CalcDeltaE(float* result, const float* sample, const float* target,
                            unsigned formula, const float* factors);
 
