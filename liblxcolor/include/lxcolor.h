@@ -227,7 +227,8 @@ LXCOLOR_API int ConvertColor(const tCOLOR* from, tCOLOR* to);
 LXCOLOR_API int CalcDeltaE(float* result, const float* sample, const float* target,
                            unsigned formula, const float* factors);
 
-/* Metamerism index |(b - a) - (d - c)| of two L*a*b* pairs. */
+/* Metamerism index |(b - a) - (d - c)| of two L*a*b* pairs; NaN or infinite
+ * values answer CALCOLOR_ERR_ARGUMENT. */
 LXCOLOR_API int CalcMetameriIndex(float* index, const float* a, const float* b,
                                   const float* c, const float* d);
 

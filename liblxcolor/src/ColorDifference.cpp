@@ -175,6 +175,9 @@ LXCOLOR_API int CalcMetameriIndex(float* index, const float* a, const float* b, 
         const double v = (static_cast<double>(b[k]) - a[k]) - (static_cast<double>(d[k]) - c[k]);
         sum += v * v;
     }
+    // Finite floats cannot overflow here in double: a sum that is not
+    // finite comes from a NaN or an infinity among the triples.
+    if (!std::isfinite(sum)) return CALCOLOR_ERR_ARGUMENT;
     *index = static_cast<float>(std::sqrt(sum));
     return CALCOLOR_SUCCESS;
 }

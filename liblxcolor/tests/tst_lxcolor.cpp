@@ -103,6 +103,8 @@ private slots:
     void deltaEFormulas();
     void deltaEBoundaryPairs_data();
     void deltaEBoundaryPairs();
+    void metamerismIndexRefusesNonFinite_data();
+    void metamerismIndexRefusesNonFinite();
     void densities_data();
     void densities();
     void densityOfBlack();
@@ -690,6 +692,30 @@ void TestLxColor::deltaEBoundaryPairs()
     QCOMPARE(r[1], sample[0] - target[0]);
     QCOMPARE(r[2], sample[1] - target[1]);
     QCOMPARE(r[3], sample[2] - target[2]);
+}
+
+void TestLxColor::metamerismIndexRefusesNonFinite_data()
+{
+    QTest::addColumn<int>("argument");  // 0..3: a, b, c, d
+    QTest::addColumn<float>("bad");
+    const struct {
+        const char* name;
+        float value;
+    } bads[] = {{"NaN", std::nanf("")}, {"infinity", INFINITY}, {"negative infinity", -INFINITY}};
+    for (const auto& bad : bads)
+        for (int arg = 0; arg < 4; ++arg) QTest::addRow("%s in %c", bad.name, 'a' + arg) << arg << bad.value;
+}
+
+void TestLxColor::metamerismIndexRefusesNonFinite()
+{
+    QFETCH(int, argument);
+    QFETCH(float, bad);
+    const float good[3] = {50, 1, 2}, odd[3] = {50, bad, 2};
+    const float* t[4] = {good, good, good, good};
+    t[argument] = odd;
+    float index = -7.0f;
+    QCOMPARE(CalcMetameriIndex(&index, t[0], t[1], t[2], t[3]), int(CALCOLOR_ERR_ARGUMENT));
+    QCOMPARE(index, -7.0f);
 }
 
 void TestLxColor::densities_data()
