@@ -257,7 +257,8 @@ LXCOLOR_API int SpectrumToIndex(const float* reflectance, int count, tINDEX* ind
 /* out: Tcp (K) and duv; xyz: X, Y, Z of the 2 or 10 degree observer. */
 LXCOLOR_API int CalcXYZ02_ToTduv(float* out, const double* xyz);
 LXCOLOR_API int CalcXYZ10_ToTduv(float* out, const double* xyz);
-/* JIS Z 8725 isotemperature lines; Yxy: Y, x, y; observer 0 = 2 degree. */
+/* JIS Z 8725 isotemperature lines; Yxy: Y, x, y; observer 0 = 2 degree.
+ * x and y must be finite and not negative (else CALCOLOR_ERR_ARGUMENT). */
 LXCOLOR_API int CalcXYZ_ToTJISduv(int observer, float* out, const double* Yxy);
 
 /* ---- Tables and version -------------------------------------------------------- */

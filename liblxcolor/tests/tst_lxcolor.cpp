@@ -120,6 +120,8 @@ private slots:
     void userIlluminantIsRefused();
     void formulaTcpFailureMarksBoth_data();
     void formulaTcpFailureMarksBoth();
+    void jisTemperatureRefusesNonChromaticity_data();
+    void jisTemperatureRefusesNonChromaticity();
     void errorCodes();
     void tablesAndVersion();
     void everyCodeCombinationIsSafe();
@@ -975,6 +977,32 @@ void TestLxColor::formulaTcpFailureMarksBoth()
     } else {
         QVERIFY2(std::fabs(out[0] - 6504.0f) < 60.0f, qPrintable(QString::number(out[0])));
         QVERIFY(std::fabs(out[1]) < 0.01f);
+    }
+}
+
+void TestLxColor::jisTemperatureRefusesNonChromaticity_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    const double nan = std::nan(""), inf = INFINITY;
+    QTest::newRow("NaN x") << nan << 0.33;
+    QTest::newRow("NaN y") << 0.31 << nan;
+    QTest::newRow("infinite x") << inf << 0.33;
+    QTest::newRow("infinite y") << 0.31 << inf;
+    // 6y - x + 1.5 = 0: u and v have no value (no chromaticity has x > 1).
+    QTest::newRow("zero denominator") << 1.5 << 0.0;
+}
+
+void TestLxColor::jisTemperatureRefusesNonChromaticity()
+{
+    QFETCH(double, x);
+    QFETCH(double, y);
+    const double yxy[3] = {100.0, x, y};
+    for (int observer : {0, 1}) {
+        float out[2] = {-5.0f, -5.0f};
+        QCOMPARE(CalcXYZ_ToTJISduv(observer, out, yxy), int(CALCOLOR_ERR_ARGUMENT));
+        QCOMPARE(out[0], -5.0f);
+        QCOMPARE(out[1], -5.0f);
     }
 }
 
