@@ -222,11 +222,13 @@ LXCOLOR_API int ConvertColor(const tCOLOR* from, tCOLOR* to);
 /* ---- Colour differences --------------------------------------------------- */
 
 /* result: dE, dL*, da*, db* of sample minus target (L*a*b* triples).
- * factors: l, c for CMC; kL, kC, kH for CIE94 and CIEDE2000. */
+ * factors: l, c for CMC; kL, kC, kH for CIE94 and CIEDE2000.
+ * A NaN or infinite L*, a* or b* answers CALCOLOR_ERR_ARGUMENT, nothing written. */
 LXCOLOR_API int CalcDeltaE(float* result, const float* sample, const float* target,
                            unsigned formula, const float* factors);
 
-/* Metamerism index |(b - a) - (d - c)| of two L*a*b* pairs. */
+/* Metamerism index |(b - a) - (d - c)| of two L*a*b* pairs; NaN or infinite
+ * values answer CALCOLOR_ERR_ARGUMENT. */
 LXCOLOR_API int CalcMetameriIndex(float* index, const float* a, const float* b,
                                   const float* c, const float* d);
 
@@ -255,7 +257,8 @@ LXCOLOR_API int SpectrumToIndex(const float* reflectance, int count, tINDEX* ind
 /* out: Tcp (K) and duv; xyz: X, Y, Z of the 2 or 10 degree observer. */
 LXCOLOR_API int CalcXYZ02_ToTduv(float* out, const double* xyz);
 LXCOLOR_API int CalcXYZ10_ToTduv(float* out, const double* xyz);
-/* JIS Z 8725 isotemperature lines; Yxy: Y, x, y; observer 0 = 2 degree. */
+/* JIS Z 8725 isotemperature lines; Yxy: Y, x, y; observer 0 = 2 degree.
+ * x and y must be finite and not negative (else CALCOLOR_ERR_ARGUMENT). */
 LXCOLOR_API int CalcXYZ_ToTJISduv(int observer, float* out, const double* Yxy);
 
 /* ---- Tables and version -------------------------------------------------------- */

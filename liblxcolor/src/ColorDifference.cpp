@@ -129,6 +129,10 @@ LXCOLOR_API int CalcDeltaE(float* result, const float* sample, const float* targ
     const tagLab s{sample[0], sample[1], sample[2]};
     const tagLab t{target[0], target[1], target[2]};
     const double d[3] = {s.L - t.L, s.a - t.a, s.b - t.b};
+    // Floats subtract and add without overflow in double, so the sum is
+    // finite exactly when both colours are: a NaN or an infinity in either
+    // is refused before anything is written.
+    if (!std::isfinite(d[0] + d[1] + d[2])) return CALCOLOR_ERR_ARGUMENT;
     result[1] = static_cast<float>(d[0]);
     result[2] = static_cast<float>(d[1]);
     result[3] = static_cast<float>(d[2]);
@@ -143,10 +147,12 @@ LXCOLOR_API int CalcDeltaE(float* result, const float* sample, const float* targ
     const int used = formula == DELTAE_CMC ? 2 : 3;
     for (int k = 0; k < used; ++k)
         if (!(factors[k] > 0.0f) || !std::isfinite(factors[k])) return CALCOLOR_ERR_ARGUMENT;
-    tagLCh sl, tl;
-    if (!CalcLabToLCh(s, &sl) || !CalcLabToLCh(t, &tl)) return CALCOLOR_ERR_COLOR_SPACE;
     double dE = 0.0, comp[3];
     if (formula == DELTAE_CMC || formula == DELTAE_CIE94) {
+        // Chroma and hue are the polar form of a*, b* at every L*: the
+        // conversion's rule for a black (C* = h = 0 at L* 0) would weight a
+        // dark pair as if it had no chroma.
+        const tagLCh sl = LabPolar(s), tl = LabPolar(t);
         double dLCH[3];
         Cal_dLCH(tl, sl, d, dLCH);
         if (formula == DELTAE_CMC) {
@@ -169,6 +175,9 @@ LXCOLOR_API int CalcMetameriIndex(float* index, const float* a, const float* b, 
         const double v = (static_cast<double>(b[k]) - a[k]) - (static_cast<double>(d[k]) - c[k]);
         sum += v * v;
     }
+    // Finite floats cannot overflow here in double: a sum that is not
+    // finite comes from a NaN or an infinity among the triples.
+    if (!std::isfinite(sum)) return CALCOLOR_ERR_ARGUMENT;
     *index = static_cast<float>(std::sqrt(sum));
     return CALCOLOR_SUCCESS;
 }

@@ -28,6 +28,9 @@ int XYZ2RefColor(tagXYZ sample, tagXYZ white, tCOLOR* color);
 int XYZ2RadColor(tagXYZ xyz2, tagXYZ xyz10, tCOLOR* color);
 int CalcXYZToLab(tagXYZ sample, tagLab* out, const tagXYZ* white);
 int CalcLabToLCh(tagLab lab, tagLCh* out);
+// L*, C*, h as the polar form of a*, b* whatever L* is (h = 0 when a* and b*
+// are both below ZERO); CalcLabToLCh answers a black (L* below ZERO) with zeros.
+tagLCh LabPolar(const tagLab& lab);
 int CalcXYZToYxy(tagXYZ xyz, tagYxy* out);
 int CalcXYZToLvuvD(tagXYZ xyz, double out[3]);
 int Cal_HLab(const double xyz[3], double out[3], const double white[3]);

@@ -97,10 +97,13 @@ int TcpFormula10(float out[2], const tagXYZ& xyz)
 int TcpJis(int observer, float out[2], const tagYxy& Yxy)
 {
     const double x = Yxy.x, y = Yxy.y;
-    if (x < 0.0 || y < 0.0) return CALCOLOR_ERR_ARGUMENT;
+    if (!(x >= 0.0) || !(y >= 0.0)) return CALCOLOR_ERR_ARGUMENT;
     const tagTcpLine* table = observer == 0 ? tableTcp_02 : tableTcp_10;
     const double den = 6.0 * y - x + 1.5;
     const double u = 2.0 * x / den, v = 3.0 * y / den;
+    // An infinite x or y, or x = 6y + 1.5 (beyond every chromaticity), has
+    // no place in the u, v diagram.
+    if (!std::isfinite(u) || !std::isfinite(v)) return CALCOLOR_ERR_ARGUMENT;
 
     // Nearest isotemperature line among rows 1..64 (row 0, the infinite
     // temperature, only serves as a neighbour in the interpolation).

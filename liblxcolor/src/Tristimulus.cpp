@@ -113,22 +113,24 @@ int CalcXYZToLab(tagXYZ sample, tagLab* out, const tagXYZ* white)
     return 1;
 }
 
+tagLCh LabPolar(const tagLab& lab)
+{
+    tagLCh out{lab.L, std::sqrt(lab.a * lab.a + lab.b * lab.b), 0.0};
+    if (std::fabs(lab.a) < ZERO && std::fabs(lab.b) < ZERO) return out;
+    out.h = std::atan2(lab.b, lab.a) * 57.29577951308232;
+    if (out.h < 0.0) out.h += 360.0;
+    return out;
+}
+
 int CalcLabToLCh(tagLab lab, tagLCh* out)
 {
     if (!out) return 0;
+    // A converted black has neither chroma nor hue.
     if (lab.L < ZERO) {
         out->L = out->C = out->h = 0.0;
         return 1;
     }
-    out->L = lab.L;
-    out->C = std::sqrt(lab.a * lab.a + lab.b * lab.b);
-    if (std::fabs(lab.a) < ZERO && std::fabs(lab.b) < ZERO) {
-        out->h = 0.0;
-    } else {
-        double h = std::atan2(lab.b, lab.a) * 57.29577951308232;
-        if (h < 0.0) h += 360.0;
-        out->h = h;
-    }
+    *out = LabPolar(lab);
     return 1;
 }
 

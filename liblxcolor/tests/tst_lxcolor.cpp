@@ -3,11 +3,13 @@
 // tolerance and the reason for it.
 #include <QtTest>
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cmath>
 #include <vector>
 
+#include "PublishedDeltaE.h"
 #include "lxcolor.h"
 
 using Lab = std::array<float, 3>;
@@ -39,6 +41,25 @@ std::vector<float> Emissive(uint32_t identifier)
         return s;
     }
     return {};
+}
+
+bool Finite(const Lab& lab)
+{
+    return std::isfinite(lab[0]) && std::isfinite(lab[1]) && std::isfinite(lab[2]);
+}
+
+// The difference of the formula code by its publication (PublishedDeltaE.h),
+// from the same float inputs; factors as CalcDeltaE takes them.
+double PublishedDeltaE(unsigned formula, const Lab& factors, const Lab& sample, const Lab& target)
+{
+    const published::Triple s{sample[0], sample[1], sample[2]}, t{target[0], target[1], target[2]};
+    const double f0 = factors[0], f1 = factors[1], f2 = factors[2];
+    switch (formula) {
+    case DELTAE_CMC: return published::Cmc(s, t, f0, f1);
+    case DELTAE_CIE94: return published::Cie94(s, t, f0, f1, f2);
+    case DELTAE_CIEDE2000: return published::Ciede2000(t, s, f0, f1, f2);
+    default: return published::Cie76(s, t);
+    }
 }
 
 tCOLOR Request(uint32_t space, uint32_t observer, uint32_t illuminant)
@@ -80,6 +101,10 @@ private slots:
     void ciede2000HueWrap();
     void deltaEFormulas_data();
     void deltaEFormulas();
+    void deltaEBoundaryPairs_data();
+    void deltaEBoundaryPairs();
+    void metamerismIndexRefusesNonFinite_data();
+    void metamerismIndexRefusesNonFinite();
     void densities_data();
     void densities();
     void densityOfBlack();
@@ -95,6 +120,8 @@ private slots:
     void userIlluminantIsRefused();
     void formulaTcpFailureMarksBoth_data();
     void formulaTcpFailureMarksBoth();
+    void jisTemperatureRefusesNonChromaticity_data();
+    void jisTemperatureRefusesNonChromaticity();
     void errorCodes();
     void tablesAndVersion();
     void everyCodeCombinationIsSafe();
@@ -598,6 +625,101 @@ void TestLxColor::deltaEFormulas()
     QCOMPARE(r[3], sample[2] - target[2]);
 }
 
+void TestLxColor::deltaEBoundaryPairs_data()
+{
+    QTest::addColumn<unsigned>("formula");
+    QTest::addColumn<Lab>("factors");  // l, c (CMC) or kL, kC, kH
+    QTest::addColumn<Lab>("sample");
+    QTest::addColumn<Lab>("target");
+    struct Formula {
+        const char* name;
+        unsigned code;
+        Lab factors;
+    };
+    const Formula formulas[] = {
+        {"CIE76", DELTAE_CIE76, {1, 1, 1}},      {"CIE76 as code 4", DELTAE_CIE76_2, {1, 1, 1}},
+        {"CIE94", DELTAE_CIE94, {1, 1, 1}},      {"CMC 1:1", DELTAE_CMC, {1, 1, 1}},
+        {"CMC 2:1", DELTAE_CMC, {2, 1, 1}},      {"CIEDE2000", DELTAE_CIEDE2000, {1, 1, 1}},
+    };
+    const float nan = std::nanf(""), inf = INFINITY;
+    struct Pair {
+        const char* name;
+        Lab sample, target;
+    };
+    const Pair pairs[] = {
+        // L* = 0 keeps its chroma and hue in a difference (only the L*C*h
+        // conversion reports a black as C* = h = 0).
+        {"target L* 0", {1, 22, 10}, {0, 20, 10}},
+        {"sample L* 0", {0, 30, -20}, {3, 28, -18}},
+        {"both L* 0", {0, -12, 25}, {0, -10, 24}},
+        {"neutral black target", {1, 2, -1}, {0, 0, 0}},
+        {"black on black", {0, 0, 0}, {0, 0, 0}},
+        // a* = b* = 0: no hue of its own.
+        {"neutral target", {51, 3, -4}, {50, 0, 0}},
+        {"neutral sample", {50, 0, 0}, {51, 3, -4}},
+        {"both neutral", {52, 0, 0}, {50, 0, 0}},
+        {"hue across 0 degrees", {41, 30, 0.5f}, {40, 30, -0.5f}},
+        // Not numbers: refused, nothing written.
+        {"NaN sample L*", {nan, 2, 3}, {50, 0, 0}},
+        {"infinite target b*", {50, 2, 3}, {50, 1, inf}},
+        {"negative infinite sample a*", {50, -inf, 3}, {50, 1, 2}},
+        {"NaN target a*", {0, 0, 0}, {0, nan, 0}},
+    };
+    for (const Formula& f : formulas)
+        for (const Pair& p : pairs)
+            QTest::addRow("%s, %s", f.name, p.name) << f.code << f.factors << p.sample << p.target;
+}
+
+void TestLxColor::deltaEBoundaryPairs()
+{
+    QFETCH(unsigned, formula);
+    QFETCH(Lab, factors);
+    QFETCH(Lab, sample);
+    QFETCH(Lab, target);
+    const float untouched = -7.0f;
+    float r[4] = {untouched, untouched, untouched, untouched};
+    const int code = CalcDeltaE(r, sample.data(), target.data(), formula, factors.data());
+    if (!Finite(sample) || !Finite(target)) {
+        QCOMPARE(code, int(CALCOLOR_ERR_ARGUMENT));
+        for (float v : r) QCOMPARE(v, untouched);
+        return;
+    }
+    QCOMPARE(code, 0);
+    const double expected = PublishedDeltaE(formula, factors, sample, target);
+    // Both sides start from the same floats and work in double; the library
+    // hands its result back as a float (24 bits, 6e-8 relative), which with
+    // the other order of operations stays well inside 1e-6.
+    QVERIFY2(std::fabs(r[0] - expected) <= 1e-6 * std::max(1.0, expected),
+             qPrintable(QString("%1, published %2").arg(r[0], 0, 'f', 7).arg(expected, 0, 'f', 7)));
+    QCOMPARE(r[1], sample[0] - target[0]);
+    QCOMPARE(r[2], sample[1] - target[1]);
+    QCOMPARE(r[3], sample[2] - target[2]);
+}
+
+void TestLxColor::metamerismIndexRefusesNonFinite_data()
+{
+    QTest::addColumn<int>("argument");  // 0..3: a, b, c, d
+    QTest::addColumn<float>("bad");
+    const struct {
+        const char* name;
+        float value;
+    } bads[] = {{"NaN", std::nanf("")}, {"infinity", INFINITY}, {"negative infinity", -INFINITY}};
+    for (const auto& bad : bads)
+        for (int arg = 0; arg < 4; ++arg) QTest::addRow("%s in %c", bad.name, 'a' + arg) << arg << bad.value;
+}
+
+void TestLxColor::metamerismIndexRefusesNonFinite()
+{
+    QFETCH(int, argument);
+    QFETCH(float, bad);
+    const float good[3] = {50, 1, 2}, odd[3] = {50, bad, 2};
+    const float* t[4] = {good, good, good, good};
+    t[argument] = odd;
+    float index = -7.0f;
+    QCOMPARE(CalcMetameriIndex(&index, t[0], t[1], t[2], t[3]), int(CALCOLOR_ERR_ARGUMENT));
+    QCOMPARE(index, -7.0f);
+}
+
 void TestLxColor::densities_data()
 {
     QTest::addColumn<int>("status");
@@ -855,6 +977,32 @@ void TestLxColor::formulaTcpFailureMarksBoth()
     } else {
         QVERIFY2(std::fabs(out[0] - 6504.0f) < 60.0f, qPrintable(QString::number(out[0])));
         QVERIFY(std::fabs(out[1]) < 0.01f);
+    }
+}
+
+void TestLxColor::jisTemperatureRefusesNonChromaticity_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    const double nan = std::nan(""), inf = INFINITY;
+    QTest::newRow("NaN x") << nan << 0.33;
+    QTest::newRow("NaN y") << 0.31 << nan;
+    QTest::newRow("infinite x") << inf << 0.33;
+    QTest::newRow("infinite y") << 0.31 << inf;
+    // 6y - x + 1.5 = 0: u and v have no value (no chromaticity has x > 1).
+    QTest::newRow("zero denominator") << 1.5 << 0.0;
+}
+
+void TestLxColor::jisTemperatureRefusesNonChromaticity()
+{
+    QFETCH(double, x);
+    QFETCH(double, y);
+    const double yxy[3] = {100.0, x, y};
+    for (int observer : {0, 1}) {
+        float out[2] = {-5.0f, -5.0f};
+        QCOMPARE(CalcXYZ_ToTJISduv(observer, out, yxy), int(CALCOLOR_ERR_ARGUMENT));
+        QCOMPARE(out[0], -5.0f);
+        QCOMPARE(out[1], -5.0f);
     }
 }
 
