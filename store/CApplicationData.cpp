@@ -2,6 +2,7 @@
 
 #include "CKeychain.h"
 #include "CResourceData.h"
+#include "DurableSave.h"
 #include "Paths.h"
 #include "StoreFile.h"
 #include "Vocabulary.h"
@@ -170,7 +171,8 @@ QString CApplicationData::GetSettingFilePath() const
 
 FuncRetCode CApplicationData::Initialize()
 {
-    if (!QDir().mkpath(m_homeDirectory) || !QDir().mkpath(GetDefaultSaveDirectory()))
+    // The store's own folder is made durably; the export folder is not the store's.
+    if (!CreateFolderDurably(m_homeDirectory) || !QDir().mkpath(GetDefaultSaveDirectory()))
         return APPLICATION_DATA_FOLDER_FAILED;
     ReadApplicationData();
     return 0;

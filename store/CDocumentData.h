@@ -234,7 +234,6 @@ private:
     QString DesignationMeasureFile(int fileID, int chartFileID) const;
     QString DensityMeasureFile(int fileID, int chartFileID) const;
     QString RecognitionMeasureFile(int fileID) const;
-    bool ReplaceWithFile(const QString& source, const QString& target) const;
 
     CModel* m_model;
     QString m_home;

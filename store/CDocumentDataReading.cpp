@@ -10,10 +10,8 @@
 #include "Units.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QSaveFile>
 
 using namespace DocumentStoreFiles;
 
@@ -56,7 +54,7 @@ FuncRetCode CDocumentData::ReadChart()
 FuncRetCode CDocumentData::ReadDesignationChart()
 {
     const QString recognitionFolder = GetMeasurePath(ChartFolder(), RECOGNITION_FOLDER_ID);
-    if (!EnsureFolder(recognitionFolder))
+    if (!CreateFolderDurably(recognitionFolder))
         return CDocumentFile::ErrorFolder;
     for (const QFileInfo& entry : ListFiles(ChartFolder())) {
         int id = 0;
@@ -81,7 +79,7 @@ FuncRetCode CDocumentData::ReadDesignationChart()
         }
         SetMaxID(m_nextDesignationChartID, id, -1);
         m_designationCharts.append(record);
-        EnsureFolder(GetMeasurePath(ChartFolder(), id));
+        CreateFolderDurably(GetMeasurePath(ChartFolder(), id));
         ReadDesignationMeasure(id);
     }
     return 0;
@@ -146,7 +144,7 @@ FuncRetCode CDocumentData::ReadDensityChart()
         record.Recog = 0;
         SetMaxID(m_nextDensityChartID, id, -1);
         m_densityCharts.append(record);
-        EnsureFolder(GetMeasurePath(DensityFolder(), id));
+        CreateFolderDurably(GetMeasurePath(DensityFolder(), id));
         ReadDensityMeasure(id);
     }
     return 0;
@@ -203,27 +201,6 @@ FuncRetCode CDocumentData::ConvertDesignationChart(const QString& path, tChartDe
 // ---------------------------------------------------------------------------
 // Pre-installed density charts
 
-bool CDocumentData::ReplaceWithFile(const QString& source, const QString& target) const
-{
-    // The user's file is replaced only once its replacement is completely
-    // written beside it: the rename is atomic, the old file survives any
-    // failure before it.
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return CommitDurably(out);
-}
-
 void CDocumentData::ReplaceFaultData()
 {
     struct FaultRule
@@ -265,8 +242,10 @@ void CDocumentData::ReplaceFaultData()
             // Only a replacement that reads as a density chart takes the
             // place of the user's file.
             tDensityBalanceData check;
+            // The user's file is replaced only once its replacement is
+            // completely written beside it (the rename is atomic).
             if (FuncSucceeded(CDocumentFile::ScanDensityChart(check, source)))
-                ReplaceWithFile(source, entry.filePath());
+                CopyFileDurably(source, entry.filePath());
             break;
         }
     }
@@ -284,7 +263,7 @@ void CDocumentData::UpdateDensityChart()
 void CDocumentData::CopyDensityChart(int firstFileID)
 {
     const QString initialDensity = GetDensityPath(GetInitialDataPath());
-    QDir().mkpath(DensityFolder());
+    CreateFolderDurably(DensityFolder());
     for (const QFileInfo& entry : ListFiles(initialDensity)) {
         int number = 0;
         if (!FileNumber(entry, number) || number < firstFileID)
@@ -305,9 +284,7 @@ void CDocumentData::CopyDensityChart(int firstFileID)
         record.Recog = 0;
         SetMaxID(m_nextDensityChartID, id, -1);
         m_densityCharts.append(record);
-        const QString folder = GetMeasurePath(DensityFolder(), id);
-        if (!folder.isEmpty())
-            QDir().mkpath(folder);
+        CreateFolderDurably(GetMeasurePath(DensityFolder(), id));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "CDocumentData.h"
 #include "CModel.h"
 #include "Paths.h"
+#include "common/tests/FsyncRecorder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -118,6 +119,8 @@ private slots:
     void readingTheStore();
     void recognitionScanStopsAtABadName();
     void damagedFilesAreSkipped();
+    void newFoldersAreFlushed_data();
+    void newFoldersAreFlushed();
     void inchChartIsConvertedOnRead();
     void dataGroupsFromFolders();
     void groupNamesThatAreNoFolderNames_data();
@@ -142,6 +145,10 @@ private slots:
 private:
     QString Home() const { return GetHomeDirectory(); }
     CDocumentData* NewStore();
+    // One more document of a kind (DataType) in the current data group; the
+    // measurements go to chart 1 of their kind.
+    FuncRetCode CreateDocument(CDocumentData* store, int kind, int& id);
+    static bool IsListed(CDocumentData* store, int kind, int id);
 
     QStringList m_arguments;
     std::unique_ptr<CModel> m_model;
@@ -564,6 +571,88 @@ void TestDocumentData::damagedFilesAreSkipped()
     QCOMPARE(QFileInfo(cutFile.fileName()).size(), cutSize);
     FreeMeasure(measure);
     FreeChart(chart);
+}
+
+FuncRetCode TestDocumentData::CreateDocument(CDocumentData* store, int kind, int& id)
+{
+    tChartDefinitionDataSheets chart = MakeChart(QString(), 1);
+    tMeasurementDataSheets measure = MakeMeasure(1);
+    FuncRetCode result = 0;
+    switch (kind) {
+    case DataTypeDesignationChart:
+        result = store->CreateDesignationChart(chart, false);
+        id = result == 0 ? store->GetDesignationChart().last().FileID : 0;
+        break;
+    case DataTypeDensityChart:
+        result = store->CreateDensityChart(0, 0, chart);
+        id = result == 0 ? store->GetDensityChart().last().FileID : 0;
+        break;
+    case DataTypeDesignationMeasure:
+        result = store->CreateDesignationMeasure(id, 1, measure);
+        break;
+    case DataTypeDensityMeasure:
+        result = store->CreateDensityMeasure(id, 1, measure);
+        break;
+    default:
+        result = store->CreateRecognitionMeasure(id, chart, measure);
+        break;
+    }
+    FreeMeasure(measure);
+    FreeChart(chart);
+    return result;
+}
+
+bool TestDocumentData::IsListed(CDocumentData* store, int kind, int id)
+{
+    switch (kind) {
+    case DataTypeDesignationChart:
+        return store->FindDesignationChart(id);
+    case DataTypeDensityChart:
+        return store->FindDensityChart(id);
+    case DataTypeDesignationMeasure:
+        return store->FindDesignationMeasure(id);
+    case DataTypeDensityMeasure:
+        return store->FindDensityMeasure(id);
+    default:
+        return store->FindRecognitionMeasure(id);
+    }
+}
+
+void TestDocumentData::newFoldersAreFlushed_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("top"); // the store folder that holds the data groups
+    QTest::newRow("designation chart") << int(DataTypeDesignationChart) << "Chart";
+    QTest::newRow("designation measurement") << int(DataTypeDesignationMeasure) << "Chart";
+    QTest::newRow("recognition measurement") << int(DataTypeRecognitionMeasure) << "Chart";
+    QTest::newRow("density chart") << int(DataTypeDensityChart) << "Density";
+    QTest::newRow("density measurement") << int(DataTypeDensityMeasure) << "Density";
+}
+
+void TestDocumentData::newFoldersAreFlushed()
+{
+    // A document created in a data group that has no folder yet: the group's
+    // folder and the one made in it for the document are flushed where their
+    // names lie; a flush that fails is a failed creation.
+    QFETCH(int, kind);
+    QFETCH(QString, top);
+    int id = 0;
+    QCOMPARE(CreateDocument(m_store, DataTypeDesignationChart, id), 0);
+    QCOMPARE(CreateDocument(m_store, DataTypeDensityChart, id), 0);
+    const QString folder = QFileInfo(Home()).canonicalFilePath() + "/" + top;
+
+    m_model->GetSetting().Environment = QStringLiteral("New");
+    FsyncRecorder::Reset();
+    QCOMPARE(CreateDocument(m_store, kind, id), 0);
+    QVERIFY2(FsyncRecorder::Flushed().contains(folder), qPrintable(FsyncRecorder::Flushed().join(' ')));
+    QVERIFY2(FsyncRecorder::Flushed().contains(folder + "/New"), qPrintable(FsyncRecorder::Flushed().join(' ')));
+
+    const int made = id;
+    m_model->GetSetting().Environment = QStringLiteral("Other");
+    FsyncRecorder::Failing() = folder + "/Other";
+    QCOMPARE(CreateDocument(m_store, kind, id), FuncRetCode(CDocumentFile::ErrorFolder));
+    FsyncRecorder::Reset();
+    QVERIFY(!IsListed(m_store, kind, made + 1));
 }
 
 void TestDocumentData::inchChartIsConvertedOnRead()
