@@ -82,3 +82,14 @@ bool CopyFileDurably(const QString& source, const QString& target)
     }
     return CommitDurably(out);
 }
+
+tDamagedStoreFile KeepDamagedStoreFile(const QString& path)
+{
+    tDamagedStoreFile kept;
+    kept.Path = path;
+    const QString copy = path + QStringLiteral(".damaged");
+    // The copy is on the disk before the store may write over the file.
+    if (CopyFileDurably(path, copy))
+        kept.CopyPath = copy;
+    return kept;
+}

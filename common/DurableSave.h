@@ -32,3 +32,15 @@ bool CreateFolderDurably(const QString& folder);
 // cannot be committed; `target` is as it was unless only the folder's flush
 // after the rename failed.
 bool CopyFileDurably(const QString& source, const QString& target);
+
+// A store file that could not be read and was passed over, and the copy kept
+// of it.
+struct tDamagedStoreFile
+{
+    QString Path;       // the file passed over
+    QString CopyPath;   // its copy; empty when no copy could be made
+};
+
+// Keeps a copy of a damaged store file as path + ".damaged" before the store
+// writes it again, so nothing the user had is lost.  Replaces an older copy.
+tDamagedStoreFile KeepDamagedStoreFile(const QString& path);

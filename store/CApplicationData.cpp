@@ -188,6 +188,7 @@ void CApplicationData::ReadApplicationData()
 {
     QMutexLocker locker(&m_lock);
     m_readStatus = 0;
+    m_damaged = tDamagedStoreFile();
     QFile file(GetSettingFilePath());
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -283,7 +284,7 @@ void CApplicationData::ReadApplicationData()
     CheckApplicationData();
 
     if (damaged) {
-        KeepDamagedStoreFile(GetSettingFilePath());
+        m_damaged = KeepDamagedStoreFile(GetSettingFilePath());
         m_readStatus = APPLICATION_DATA_DAMAGED;
     }
     FetchCredentials(fromFile);

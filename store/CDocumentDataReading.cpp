@@ -63,8 +63,10 @@ FuncRetCode CDocumentData::ReadDesignationChart()
         tChartDesigData record;
         record.FileID = id;
         unsigned int unit = 0;
-        if (FuncFailed(CDocumentFile::ScanDesignationChart(record, unit, entry.filePath())))
+        if (FuncFailed(CDocumentFile::ScanDesignationChart(record, unit, entry.filePath()))) {
+            PassOver(entry.filePath());
             continue;
+        }
         if (unit == 1) {
             // A chart kept in inches is converted and rewritten at once; a
             // failed rewrite is tried again at the next reading.
@@ -98,8 +100,10 @@ void CDocumentData::ReadMeasureFolder(const QString& folder, int chartFileID,
         tChartDesigMeasureData record;
         record.FileID = id;
         record.ChartFileID = chartFileID;
-        if (FuncFailed(scan(record, entry.filePath())))
+        if (FuncFailed(scan(record, entry.filePath()))) {
+            PassOver(entry.filePath());
             continue;
+        }
         SetMaxID(nextID, id, -1);
         list.append(record);
     }
@@ -123,8 +127,10 @@ FuncRetCode CDocumentData::ReadRecognitionMeasure()
         tChartRecogData record;
         record.FileID = id;
         record.ChartFileID = RECOGNITION_FOLDER_ID;
-        if (FuncFailed(CDocumentFile::ScanRecognitionMeasure(record, entry.filePath())))
+        if (FuncFailed(CDocumentFile::ScanRecognitionMeasure(record, entry.filePath()))) {
+            PassOver(entry.filePath());
             continue;
+        }
         SetMaxID(m_nextRecognitionMeasureID, id, -1);
         m_recognitionMeasures.append(record);
     }
@@ -139,8 +145,10 @@ FuncRetCode CDocumentData::ReadDensityChart()
             continue;
         tDensityBalanceData record;
         record.FileID = id;
-        if (FuncFailed(CDocumentFile::ScanDensityChart(record, entry.filePath())))
+        if (FuncFailed(CDocumentFile::ScanDensityChart(record, entry.filePath()))) {
+            PassOver(entry.filePath());
             continue;
+        }
         record.Recog = 0;
         SetMaxID(m_nextDensityChartID, id, -1);
         m_densityCharts.append(record);
@@ -155,6 +163,22 @@ FuncRetCode CDocumentData::ReadDensityMeasure(int chartFileID)
     ReadMeasureFolder(DensityFolder(), chartFileID, &CDocumentFile::ScanDensityMeasure, m_nextDensityMeasureID,
                       m_densityMeasures);
     return 0;
+}
+
+void CDocumentData::PassOver(const QString& path)
+{
+    // The file stays where it is, untouched; its copy survives a new file
+    // taking its number.
+    for (const tDamagedStoreFile& known : m_damagedFiles) {
+        if (known.Path == path)
+            return;
+    }
+    m_damagedFiles.append(KeepDamagedStoreFile(path));
+}
+
+const QList<tDamagedStoreFile>& CDocumentData::GetDamagedFiles() const
+{
+    return m_damagedFiles;
 }
 
 void CDocumentData::ConvertChart(tChartDefinitionDataSheets& chart)

@@ -1,5 +1,6 @@
 // Durable folders and copies: which folders are flushed when folders are made
-// and files copied, and a failing flush reported as a failure.
+// and files copied, a failing flush reported as a failure, and the copy kept
+// of a damaged store file.
 #include "DurableSave.h"
 
 #include "FsyncRecorder.h"
@@ -114,6 +115,24 @@ private slots:
         // A failing flush is a failed copy.
         FsyncRecorder::Failing() = Path("copies");
         QVERIFY(!CopyFileDurably(Path("source"), Path("copies/other")));
+    }
+
+    void damagedFileIsKeptBesideItself()
+    {
+        QVERIFY(WriteFile(Path("Setting.bin"), QByteArray("\x0a\x00\x01", 3)));
+        QVERIFY(WriteFile(Path("Setting.bin.damaged"), "an older copy"));
+        const tDamagedStoreFile kept = KeepDamagedStoreFile(Path("Setting.bin"));
+        QCOMPARE(kept.Path, Path("Setting.bin"));
+        QCOMPARE(kept.CopyPath, Path("Setting.bin.damaged"));
+        QCOMPARE(ReadFile(kept.CopyPath), QByteArray("\x0a\x00\x01", 3));
+        QCOMPARE(ReadFile(Path("Setting.bin")), QByteArray("\x0a\x00\x01", 3));
+        QVERIFY(FsyncRecorder::Flushed().contains(m_root));
+
+        // No copy can be made of a file that cannot be read: it is named all the same.
+        const tDamagedStoreFile lost = KeepDamagedStoreFile(Path("gone.mvchart"));
+        QCOMPARE(lost.Path, Path("gone.mvchart"));
+        QVERIFY(lost.CopyPath.isEmpty());
+        QVERIFY(!QFileInfo::exists(Path("gone.mvchart.damaged")));
     }
 
 private:

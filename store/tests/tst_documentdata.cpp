@@ -119,6 +119,8 @@ private slots:
     void readingTheStore();
     void recognitionScanStopsAtABadName();
     void damagedFilesAreSkipped();
+    void passedOverFilesAreKeptAndNamed_data();
+    void passedOverFilesAreKeptAndNamed();
     void newFoldersAreFlushed_data();
     void newFoldersAreFlushed();
     void inchChartIsConvertedOnRead();
@@ -148,6 +150,7 @@ private:
     // One more document of a kind (DataType) in the current data group; the
     // measurements go to chart 1 of their kind.
     FuncRetCode CreateDocument(CDocumentData* store, int kind, int& id);
+    QString DocumentPath(int kind, int id) const;
     static bool IsListed(CDocumentData* store, int kind, int id);
 
     QStringList m_arguments;
@@ -602,6 +605,23 @@ FuncRetCode TestDocumentData::CreateDocument(CDocumentData* store, int kind, int
     return result;
 }
 
+QString TestDocumentData::DocumentPath(int kind, int id) const
+{
+    const QString name = GetBaseName(id, 5);
+    switch (kind) {
+    case DataTypeDesignationChart:
+        return Home() + "/Chart/" + name + ".mvchart";
+    case DataTypeDensityChart:
+        return Home() + "/Density/" + name + ".mvchart";
+    case DataTypeDesignationMeasure:
+        return Home() + "/Chart/Data/00001/" + name + ".mvmeas";
+    case DataTypeDensityMeasure:
+        return Home() + "/Density/Data/00001/" + name + ".mvmeas";
+    default:
+        return Home() + "/Chart/Data/00000/" + name + ".mvmeas";
+    }
+}
+
 bool TestDocumentData::IsListed(CDocumentData* store, int kind, int id)
 {
     switch (kind) {
@@ -616,6 +636,72 @@ bool TestDocumentData::IsListed(CDocumentData* store, int kind, int id)
     default:
         return store->FindRecognitionMeasure(id);
     }
+}
+
+void TestDocumentData::passedOverFilesAreKeptAndNamed_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("designation chart") << int(DataTypeDesignationChart);
+    QTest::newRow("designation measurement") << int(DataTypeDesignationMeasure);
+    QTest::newRow("recognition measurement") << int(DataTypeRecognitionMeasure);
+    QTest::newRow("density chart") << int(DataTypeDensityChart);
+    QTest::newRow("density measurement") << int(DataTypeDensityMeasure);
+}
+
+void TestDocumentData::passedOverFilesAreKeptAndNamed()
+{
+    QFETCH(int, kind);
+    int id = 0;
+    QCOMPARE(CreateDocument(m_store, DataTypeDesignationChart, id), 0);
+    QCOMPARE(CreateDocument(m_store, DataTypeDensityChart, id), 0);
+    int sound = 0;
+    int damaged = 0;
+    QCOMPARE(CreateDocument(m_store, kind, sound), 0);
+    QCOMPARE(CreateDocument(m_store, kind, damaged), 0);
+    QVERIFY(damaged > sound);
+
+    // A sound store names nothing.
+    CDocumentData* clean = NewStore();
+    QCOMPARE(clean->ReadChart(), 0);
+    QCOMPARE(clean->ReadDensity(), 0);
+    QVERIFY(clean->GetDamagedFiles().isEmpty());
+
+    // The file ends inside its first field.
+    const QString path = DocumentPath(kind, damaged);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.resize(6));
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    CDocumentData* fresh = NewStore();
+    QCOMPARE(fresh->ReadChart(), 0);
+    QCOMPARE(fresh->ReadDensity(), 0);
+    QVERIFY(IsListed(fresh, kind, sound));
+    QVERIFY(!IsListed(fresh, kind, damaged));
+    QCOMPARE(fresh->GetDamagedFiles().size(), 1);
+    const tDamagedStoreFile passed = fresh->GetDamagedFiles().first();
+    QCOMPARE(passed.Path, path);
+    QCOMPARE(passed.CopyPath, path + ".damaged");
+    QFile copy(passed.CopyPath);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), bytes);
+    copy.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+    file.close();
+
+    // Read again (another data group chosen and back): still named once.
+    QCOMPARE(fresh->ReadChart(), 0);
+    QCOMPARE(fresh->ReadDensity(), 0);
+    QCOMPARE(fresh->GetDamagedFiles().size(), 1);
+
+    // The next new document takes the file's number; the copy stays.
+    int next = 0;
+    QCOMPARE(CreateDocument(fresh, kind, next), 0);
+    QCOMPARE(next, damaged);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), bytes);
 }
 
 void TestDocumentData::newFoldersAreFlushed_data()
