@@ -454,9 +454,7 @@ void CVCMainWindow::showEvent(QShowEvent* event)
         const QSignalBlocker blocker(entries[i]);
         entries[i]->setChecked(widgets[i]->isVisible());
     }
-    if (m_model->GetSetting().StartupConnect)
-        QTimer::singleShot(500, this, SLOT(StartupConnection()));
-    QTimer::singleShot(0, this, &CVCMainWindow::ReportPrinterPasswords);
+    QTimer::singleShot(0, this, &CVCMainWindow::ReportAfterStartUp);
     DisplayDataMeasurementSettings(m_ui->treeMeasureSetting, m_model->GetMeasureConditionSetting(MainWindow),
                                    m_model->GetIlluminantDataList(), false);
     // A window that fits the screen but for its title bar is made to fit.

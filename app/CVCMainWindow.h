@@ -54,6 +54,10 @@ public:
     // once per run, that the keyring could not give or keep a printer's
     // password.  Called after start-up and after printers were saved.
     void ReportPrinterPasswords();
+    // The store files passed over at start-up because they could not be read
+    // (CVCMainWindowStartupReports.cpp): one box names each with the copy
+    // kept of it; no box when there are none.
+    void ReportDamagedStoreFiles();
 
     void SetEnableMeasureComponents(bool enable);
     bool IsMeasuring() const { return m_measuring; }
@@ -312,6 +316,10 @@ private:
     void ResetPatchSelection();
 
     void SetDockActionChecked(QAction* action, QWidget* dock, bool visible);
+    // After the first show, once the start-up screen has gone: the files
+    // passed over, the keyring, then the automatic VR-8 connection.
+    void ReportAfterStartUp();
+    static bool IsStartupScreenShown();
     void WarningBox(const QString& text);
     bool QuestionBox(const QString& text);
 

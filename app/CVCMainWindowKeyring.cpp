@@ -1,8 +1,6 @@
 // CVCMainWindow: telling the user once that printer passwords could not be kept in the keyring.
 #include "CVCMainWindow.h"
 
-#include <QApplication>
-#include <QSplashScreen>
 #include <QTimer>
 
 // No row of the message tables speaks of the keyring, so the window has a
@@ -10,13 +8,9 @@
 // box shows once whichever caller comes first.
 void CVCMainWindow::ReportPrinterPasswords()
 {
-    // The start-up screen stays on top until the window has been exposed: a
-    // box shown before it has gone could lie hidden under it.
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && qobject_cast<QSplashScreen*>(widget)) {
-            QTimer::singleShot(100, this, &CVCMainWindow::ReportPrinterPasswords);
-            return;
-        }
+    if (IsStartupScreenShown()) {
+        QTimer::singleShot(100, this, &CVCMainWindow::ReportPrinterPasswords);
+        return;
     }
     if (!m_model->TakePrinterPasswordReport())
         return;

@@ -51,6 +51,7 @@ void CLanguage::Read()
     // The file lies in the user's folder and names a file that is loaded as
     // code; only the codes of the table are taken from it.
     m_code = GetDefaultCode();
+    m_damaged = tDamagedStoreFile();
     QFile file(GetFilePath());
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         return;
@@ -58,8 +59,12 @@ void CLanguage::Read()
     QTextStream stream(&file);
     QString code;
     stream >> code;
+    file.close();
     if (IsKnownCode(code)) {
         m_code = code;
+    } else {
+        // The program never writes such a file: the choice it held is lost.
+        m_damaged = KeepDamagedStoreFile(GetFilePath());
     }
 }
 

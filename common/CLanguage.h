@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "DurableSave.h"
+
 // The user-interface language: the chosen code, the one-line language file in
 // the store's home folder, the translation file to load and the languages that
 // can be chosen.  A new code takes effect at the next start.
@@ -17,6 +19,9 @@ public:
 
     void Read();
     bool Write();
+    // The language file when the last read found no language in it, and the
+    // copy kept of it; an empty path when the file was sound or missing.
+    const tDamagedStoreFile& GetDamagedFile() const { return m_damaged; }
 
     void SetCode(const QString& code);
     QString GetCode() const;
@@ -37,6 +42,7 @@ public:
 
 private:
     QString m_code;
+    tDamagedStoreFile m_damaged;
 };
 
 #endif // CLANGUAGE_H

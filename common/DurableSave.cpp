@@ -1,8 +1,10 @@
 #include "DurableSave.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringList>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -31,4 +33,63 @@ bool SyncFolder(const QString& folder)
         result = 0;
     ::close(fd);
     return result == 0;
+}
+
+bool CreateFolderDurably(const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (QFileInfo(path).isDir())
+        return true;
+    // The folders to make, the uppermost first.
+    QStringList missing;
+    for (QString level = path; !QFileInfo::exists(level);) {
+        missing.prepend(level);
+        const QString parent = QFileInfo(level).path();
+        if (parent == level)
+            break;
+        level = parent;
+    }
+    for (const QString& level : missing) {
+        // Made meanwhile by someone else: its entry is flushed all the same.
+        if (!QDir().mkdir(level) && !QFileInfo(level).isDir())
+            return false;
+        if (!SyncFolder(QFileInfo(level).path()))
+            return false;
+    }
+    return QFileInfo(path).isDir();
+}
+
+bool CopyFileDurably(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    // Block by block: a damaged file may be of any size.
+    QByteArray block(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = in.read(block.data(), block.size());
+        if (read == 0)
+            break;
+        if (read < 0 || out.write(block.constData(), read) != read) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    return CommitDurably(out);
+}
+
+tDamagedStoreFile KeepDamagedStoreFile(const QString& path)
+{
+    tDamagedStoreFile kept;
+    kept.Path = path;
+    const QString copy = path + QStringLiteral(".damaged");
+    // The copy is on the disk before the store may write over the file.
+    if (CopyFileDurably(path, copy))
+        kept.CopyPath = copy;
+    return kept;
 }

@@ -1,5 +1,7 @@
 #include "Paths.h"
 
+#include "DurableSave.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -52,8 +54,7 @@ bool CopyRecursively(const QString& src, const QString& dst)
 {
     const QFileInfo source(src);
     if (source.isDir()) {
-        const QFileInfo target(dst);
-        if (!QDir(target.path()).mkpath(target.fileName()))
+        if (!CreateFolderDurably(dst))
             return false;
         const QStringList entries = QDir(src).entryList(
             QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
@@ -64,6 +65,6 @@ bool CopyRecursively(const QString& src, const QString& dst)
         return true;
     }
     if (source.exists())
-        return QFile::copy(src, dst);
+        return !QFileInfo::exists(dst) && CopyFileDurably(src, dst);
     return true;
 }

@@ -32,8 +32,8 @@ QString GetBaseName(int n, int width);
 QString GetBarcodeImageFileName();
 QString GetBarcodeImageFilePath();
 
-// Copies a file, or a folder with everything in it, to dst.  Never
-// overwrites: an existing file fails the copy.  Stops at the first failure
+// Copies a file, or a folder with everything in it, to dst, durably (the
+// store is made from it).  Never overwrites: an existing file fails the copy.  Stops at the first failure
 // and returns false, leaving what was copied so far; a src that does not
 // exist copies nothing and returns true.
 bool CopyRecursively(const QString& src, const QString& dst);

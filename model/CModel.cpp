@@ -145,6 +145,23 @@ FuncRetCode CModel::Finalize()
     return 0;
 }
 
+QList<tDamagedStoreFile> CModel::GetDamagedStoreFiles() const
+{
+    QList<tDamagedStoreFile> files;
+    const auto add = [&files](const tDamagedStoreFile& file) {
+        if (!file.Path.isEmpty())
+            files << file;
+    };
+    if (m_language)
+        add(m_language->GetDamagedFile());
+    add(m_settings->GetDamagedFile());
+    for (const tDamagedStoreFile& file : m_documents->GetDamagedFiles())
+        add(file);
+    add(m_diagnosis->GetDamagedFile());
+    add(m_illuminants->GetDamagedFile());
+    return files;
+}
+
 void CModel::CurrentUserEnvironmentChanged()
 {
     FuncRetCode result = m_documents->ReadChart();

@@ -19,6 +19,7 @@
 
 #include "ChartRecords.h"
 #include "DiagnoseRecords.h"
+#include "DurableSave.h"
 #include "ResultCodes.h"
 #include "SettingRecords.h"
 #include "Vocabulary.h"
@@ -144,6 +145,11 @@ public:
     FuncRetCode Initialize();
     bool AppDataLoadSuccess() const;
     FuncRetCode Finalize();
+    // The store files that could not be read and were passed over so far
+    // (language and settings files, charts and measurements, diagnosis and
+    // illuminant files, in the order they are read at start-up), each with
+    // the copy kept of it.
+    QList<tDamagedStoreFile> GetDamagedStoreFiles() const;
 
     // Selection of a data item (the data list's current item).
     FuncRetCode SetSelectFileID(DataType type, int fileID, int chartID);

@@ -2,6 +2,7 @@
 
 #include "CKeychain.h"
 #include "CResourceData.h"
+#include "DurableSave.h"
 #include "Paths.h"
 #include "StoreFile.h"
 #include "Vocabulary.h"
@@ -170,7 +171,8 @@ QString CApplicationData::GetSettingFilePath() const
 
 FuncRetCode CApplicationData::Initialize()
 {
-    if (!QDir().mkpath(m_homeDirectory) || !QDir().mkpath(GetDefaultSaveDirectory()))
+    // The store's own folder is made durably; the export folder is not the store's.
+    if (!CreateFolderDurably(m_homeDirectory) || !QDir().mkpath(GetDefaultSaveDirectory()))
         return APPLICATION_DATA_FOLDER_FAILED;
     ReadApplicationData();
     return 0;
@@ -186,6 +188,7 @@ void CApplicationData::ReadApplicationData()
 {
     QMutexLocker locker(&m_lock);
     m_readStatus = 0;
+    m_damaged = tDamagedStoreFile();
     QFile file(GetSettingFilePath());
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -281,7 +284,7 @@ void CApplicationData::ReadApplicationData()
     CheckApplicationData();
 
     if (damaged) {
-        KeepDamagedStoreFile(GetSettingFilePath());
+        m_damaged = KeepDamagedStoreFile(GetSettingFilePath());
         m_readStatus = APPLICATION_DATA_DAMAGED;
     }
     FetchCredentials(fromFile);

@@ -12,6 +12,7 @@
 // Setting.bin holds an empty string in their place.  When the keyring cannot
 // be reached, passwords stay in memory only.
 
+#include "DurableSave.h"
 #include "ResultCodes.h"
 #include "SettingRecords.h"
 
@@ -49,6 +50,9 @@ public:
 
     // 0, or APPLICATION_DATA_DAMAGED when the file read at start-up was damaged.
     FuncRetCode GetReadStatus() const { return m_readStatus; }
+    // The damaged file read at start-up and its kept copy; an empty path
+    // when the file was sound or missing.
+    const tDamagedStoreFile& GetDamagedFile() const { return m_damaged; }
     // 0, or APPLICATION_DATA_PASSWORD_NOT_KEPT when the keyring failed at the
     // last attempt to read or keep a registered printer's password.  A
     // keyring that cannot be reached never turns a written file into a
@@ -129,6 +133,7 @@ private:
     int m_densityPreInstallChartVersion = 0;
 
     FuncRetCode m_readStatus = 0;
+    tDamagedStoreFile m_damaged;
     FuncRetCode m_credentialStatus = 0;
     bool m_credentialReportPending = false;
     bool m_credentialReported = false;

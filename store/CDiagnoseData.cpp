@@ -228,6 +228,7 @@ QString CDiagnoseData::GetDiagnoseDataFilePath() const
 void CDiagnoseData::ReadDiagnoseData()
 {
     m_readStatus = 0;
+    m_damaged = tDamagedStoreFile();
     QFile file(GetDiagnoseDataFilePath());
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -257,7 +258,7 @@ void CDiagnoseData::ReadDiagnoseData()
         damaged = true;
     file.close();
     if (damaged) {
-        KeepDamagedStoreFile(GetDiagnoseDataFilePath());
+        m_damaged = KeepDamagedStoreFile(GetDiagnoseDataFilePath());
         m_readStatus = DIAGNOSE_DATA_DAMAGED;
     }
 }

@@ -6,6 +6,7 @@
 // folder, read once at start-up and rewritten whole after every change.
 
 #include "DiagnoseRecords.h"
+#include "DurableSave.h"
 #include "ResultCodes.h"
 
 #include <QObject>
@@ -30,6 +31,9 @@ public:
 
     // 0, or DIAGNOSE_DATA_DAMAGED when the last read met a damaged file.
     FuncRetCode GetReadStatus() const { return m_readStatus; }
+    // The damaged file of the last read and its kept copy; an empty path
+    // when the file was sound or missing.
+    const tDamagedStoreFile& GetDamagedFile() const { return m_damaged; }
 
     // Takes ownership of `records` (an array of `count` made with array new).
     FuncRetCode SetVerificationHistoryData(unsigned int count, tVerificationHistoryData* records);
@@ -64,4 +68,5 @@ private:
     unsigned int m_toleranceCapacity = 0;
     tToleranceSetting* m_tolerance = nullptr;
     FuncRetCode m_readStatus = 0;
+    tDamagedStoreFile m_damaged;
 };

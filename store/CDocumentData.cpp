@@ -5,6 +5,7 @@
 #include "CDocumentDataFiles.h"
 #include "CModel.h"
 #include "ColorConversion.h"
+#include "DurableSave.h"
 #include "Paths.h"
 #include "RecordHelpers.h"
 #include "Units.h"
@@ -553,7 +554,7 @@ FuncRetCode CDocumentData::CreateDesignationChart(const tChartDefinitionDataShee
         return CDocumentFile::ErrorFolder;
     const bool folderExisted = QFileInfo::exists(folder);
     const bool groupExisted = QFileInfo::exists(GetDataPath(ChartFolder()));
-    if (!QDir().mkpath(folder))
+    if (!CreateFolderDurably(folder))
         return CDocumentFile::ErrorFolder;
     const FuncRetCode result = WriteDesignationChart(record, definition, nullptr, -1);
     if (FuncFailed(result)) {
@@ -742,7 +743,8 @@ FuncRetCode CDocumentData::CreateDesignationMeasure(int& newID, int chartFileID,
     if (path.isEmpty())
         return CDocumentFile::ErrorOpen;
     // A measurement is never lost to a folder that went missing.
-    QDir().mkpath(QFileInfo(path).path());
+    if (!CreateFolderDurably(QFileInfo(path).path()))
+        return CDocumentFile::ErrorFolder;
     const FuncRetCode result = CDocumentFile::WriteDesignationMeasure(path, record, first, nullptr, -1);
     if (FuncFailed(result))
         return result;
@@ -826,9 +828,8 @@ FuncRetCode CDocumentData::CreateRecognitionMeasure(int& newID, const tChartDefi
     record.MeasuredCount = (chart.SheetCount > 0 && measure.SheetCount > 0 && measure.Sheets)
         ? measure.Sheets[0].MeasuredCount
         : 0;
-    const QString folder = GetMeasurePath(ChartFolder(), RECOGNITION_FOLDER_ID);
-    if (!folder.isEmpty())
-        QDir().mkpath(folder);
+    if (!CreateFolderDurably(GetMeasurePath(ChartFolder(), RECOGNITION_FOLDER_ID)))
+        return CDocumentFile::ErrorFolder;
     const FuncRetCode result = WriteRecognitionMeasure(record, chart, measure);
     if (FuncFailed(result))
         return result;
@@ -913,7 +914,7 @@ FuncRetCode CDocumentData::CreateDensityChart(unsigned int templateNo, unsigned 
     if (folder.isEmpty())
         return CDocumentFile::ErrorFolder;
     const bool folderExisted = QFileInfo::exists(folder);
-    if (!QDir().mkpath(folder))
+    if (!CreateFolderDurably(folder))
         return CDocumentFile::ErrorFolder;
     const FuncRetCode result = WriteDensityChart(record, definition, nullptr, -1);
     if (FuncFailed(result)) {
@@ -1010,7 +1011,8 @@ FuncRetCode CDocumentData::CreateDensityMeasure(int& newID, int chartFileID, con
     const QString path = DensityMeasureFile(id, chartFileID);
     if (path.isEmpty())
         return CDocumentFile::ErrorOpen;
-    QDir().mkpath(QFileInfo(path).path());
+    if (!CreateFolderDurably(QFileInfo(path).path()))
+        return CDocumentFile::ErrorFolder;
     const FuncRetCode result = CDocumentFile::WriteDensityMeasure(path, record, first, nullptr, -1);
     if (FuncFailed(result))
         return result;

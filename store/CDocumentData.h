@@ -26,6 +26,7 @@
 #include "CDocumentFile.h"
 #include "ChartRecords.h"
 #include "DocumentIndexRecords.h"
+#include "DurableSave.h"
 #include "ResultCodes.h"
 #include "platform/vr8sdk/VR8BarcodeData.h"
 
@@ -178,6 +179,10 @@ public:
     void ReadMeasureFolder(const QString& folder, int chartFileID,
                            FuncRetCode (*scan)(tChartDesigMeasureData&, const QString&), int& nextID,
                            QList<tChartDesigMeasureData>& list);
+    // The files that reading the store passed over because they could not
+    // be read (damaged, or not to be opened), each with the copy kept of it,
+    // in the order met.  A file passed over again is not listed twice.
+    const QList<tDamagedStoreFile>& GetDamagedFiles() const;
     void ConvertChart(tChartDefinitionDataSheets& chart);
     FuncRetCode ConvertDesignationChart(const QString& path, tChartDesigData& record,
                                         tChartDefinitionDataSheets& chart);
@@ -234,7 +239,8 @@ private:
     QString DesignationMeasureFile(int fileID, int chartFileID) const;
     QString DensityMeasureFile(int fileID, int chartFileID) const;
     QString RecognitionMeasureFile(int fileID) const;
-    bool ReplaceWithFile(const QString& source, const QString& target) const;
+    // A file of the store that its reader refused: kept aside and noted.
+    void PassOver(const QString& path);
 
     CModel* m_model;
     QString m_home;
@@ -249,6 +255,7 @@ private:
     int m_nextDensityChartID = 1;
     QList<tChartDesigMeasureData> m_densityMeasures;
     int m_nextDensityMeasureID = 1;
+    QList<tDamagedStoreFile> m_damagedFiles;
 
     // Answers of the by-reference lookups for IDs that no record has.
     tChartDesigData m_missingChart;

@@ -14,15 +14,6 @@ namespace DocumentStoreFiles {
 // The folder number of recognition measurements.
 constexpr int RECOGNITION_FOLDER_ID = 0;
 
-// A folder the store needs: looked at first, made (with its parents) only
-// when missing, so that a start-up over hundreds of charts creates nothing.
-inline bool EnsureFolder(const QString& folder)
-{
-    if (folder.isEmpty())
-        return false;
-    return QFileInfo(folder).isDir() || QDir().mkpath(folder);
-}
-
 // The files of a folder, by name: the scans and the repair list them so.
 inline QFileInfoList ListFiles(const QString& folder)
 {

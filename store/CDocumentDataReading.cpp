@@ -10,10 +10,8 @@
 #include "Units.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QSaveFile>
 
 using namespace DocumentStoreFiles;
 
@@ -56,7 +54,7 @@ FuncRetCode CDocumentData::ReadChart()
 FuncRetCode CDocumentData::ReadDesignationChart()
 {
     const QString recognitionFolder = GetMeasurePath(ChartFolder(), RECOGNITION_FOLDER_ID);
-    if (!EnsureFolder(recognitionFolder))
+    if (!CreateFolderDurably(recognitionFolder))
         return CDocumentFile::ErrorFolder;
     for (const QFileInfo& entry : ListFiles(ChartFolder())) {
         int id = 0;
@@ -65,8 +63,10 @@ FuncRetCode CDocumentData::ReadDesignationChart()
         tChartDesigData record;
         record.FileID = id;
         unsigned int unit = 0;
-        if (FuncFailed(CDocumentFile::ScanDesignationChart(record, unit, entry.filePath())))
+        if (FuncFailed(CDocumentFile::ScanDesignationChart(record, unit, entry.filePath()))) {
+            PassOver(entry.filePath());
             continue;
+        }
         if (unit == 1) {
             // A chart kept in inches is converted and rewritten at once; a
             // failed rewrite is tried again at the next reading.
@@ -81,7 +81,7 @@ FuncRetCode CDocumentData::ReadDesignationChart()
         }
         SetMaxID(m_nextDesignationChartID, id, -1);
         m_designationCharts.append(record);
-        EnsureFolder(GetMeasurePath(ChartFolder(), id));
+        CreateFolderDurably(GetMeasurePath(ChartFolder(), id));
         ReadDesignationMeasure(id);
     }
     return 0;
@@ -100,8 +100,10 @@ void CDocumentData::ReadMeasureFolder(const QString& folder, int chartFileID,
         tChartDesigMeasureData record;
         record.FileID = id;
         record.ChartFileID = chartFileID;
-        if (FuncFailed(scan(record, entry.filePath())))
+        if (FuncFailed(scan(record, entry.filePath()))) {
+            PassOver(entry.filePath());
             continue;
+        }
         SetMaxID(nextID, id, -1);
         list.append(record);
     }
@@ -125,8 +127,10 @@ FuncRetCode CDocumentData::ReadRecognitionMeasure()
         tChartRecogData record;
         record.FileID = id;
         record.ChartFileID = RECOGNITION_FOLDER_ID;
-        if (FuncFailed(CDocumentFile::ScanRecognitionMeasure(record, entry.filePath())))
+        if (FuncFailed(CDocumentFile::ScanRecognitionMeasure(record, entry.filePath()))) {
+            PassOver(entry.filePath());
             continue;
+        }
         SetMaxID(m_nextRecognitionMeasureID, id, -1);
         m_recognitionMeasures.append(record);
     }
@@ -141,12 +145,14 @@ FuncRetCode CDocumentData::ReadDensityChart()
             continue;
         tDensityBalanceData record;
         record.FileID = id;
-        if (FuncFailed(CDocumentFile::ScanDensityChart(record, entry.filePath())))
+        if (FuncFailed(CDocumentFile::ScanDensityChart(record, entry.filePath()))) {
+            PassOver(entry.filePath());
             continue;
+        }
         record.Recog = 0;
         SetMaxID(m_nextDensityChartID, id, -1);
         m_densityCharts.append(record);
-        EnsureFolder(GetMeasurePath(DensityFolder(), id));
+        CreateFolderDurably(GetMeasurePath(DensityFolder(), id));
         ReadDensityMeasure(id);
     }
     return 0;
@@ -157,6 +163,22 @@ FuncRetCode CDocumentData::ReadDensityMeasure(int chartFileID)
     ReadMeasureFolder(DensityFolder(), chartFileID, &CDocumentFile::ScanDensityMeasure, m_nextDensityMeasureID,
                       m_densityMeasures);
     return 0;
+}
+
+void CDocumentData::PassOver(const QString& path)
+{
+    // The file stays where it is, untouched; its copy survives a new file
+    // taking its number.
+    for (const tDamagedStoreFile& known : m_damagedFiles) {
+        if (known.Path == path)
+            return;
+    }
+    m_damagedFiles.append(KeepDamagedStoreFile(path));
+}
+
+const QList<tDamagedStoreFile>& CDocumentData::GetDamagedFiles() const
+{
+    return m_damagedFiles;
 }
 
 void CDocumentData::ConvertChart(tChartDefinitionDataSheets& chart)
@@ -203,27 +225,6 @@ FuncRetCode CDocumentData::ConvertDesignationChart(const QString& path, tChartDe
 // ---------------------------------------------------------------------------
 // Pre-installed density charts
 
-bool CDocumentData::ReplaceWithFile(const QString& source, const QString& target) const
-{
-    // The user's file is replaced only once its replacement is completely
-    // written beside it: the rename is atomic, the old file survives any
-    // failure before it.
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return CommitDurably(out);
-}
-
 void CDocumentData::ReplaceFaultData()
 {
     struct FaultRule
@@ -265,8 +266,10 @@ void CDocumentData::ReplaceFaultData()
             // Only a replacement that reads as a density chart takes the
             // place of the user's file.
             tDensityBalanceData check;
+            // The user's file is replaced only once its replacement is
+            // completely written beside it (the rename is atomic).
             if (FuncSucceeded(CDocumentFile::ScanDensityChart(check, source)))
-                ReplaceWithFile(source, entry.filePath());
+                CopyFileDurably(source, entry.filePath());
             break;
         }
     }
@@ -284,7 +287,7 @@ void CDocumentData::UpdateDensityChart()
 void CDocumentData::CopyDensityChart(int firstFileID)
 {
     const QString initialDensity = GetDensityPath(GetInitialDataPath());
-    QDir().mkpath(DensityFolder());
+    CreateFolderDurably(DensityFolder());
     for (const QFileInfo& entry : ListFiles(initialDensity)) {
         int number = 0;
         if (!FileNumber(entry, number) || number < firstFileID)
@@ -305,9 +308,7 @@ void CDocumentData::CopyDensityChart(int firstFileID)
         record.Recog = 0;
         SetMaxID(m_nextDensityChartID, id, -1);
         m_densityCharts.append(record);
-        const QString folder = GetMeasurePath(DensityFolder(), id);
-        if (!folder.isEmpty())
-            QDir().mkpath(folder);
+        CreateFolderDurably(GetMeasurePath(DensityFolder(), id));
     }
 }
 

@@ -79,6 +79,7 @@ QString CIlluminantData::GetIlluminantDataFilePath() const
 void CIlluminantData::ReadIlluminantData()
 {
     m_readStatus = 0;
+    m_damaged = tDamagedStoreFile();
     QFile file(GetIlluminantDataFilePath());
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -128,7 +129,7 @@ void CIlluminantData::ReadIlluminantData()
         delete[] records;
     m_count = read;
     if (damaged) {
-        KeepDamagedStoreFile(GetIlluminantDataFilePath());
+        m_damaged = KeepDamagedStoreFile(GetIlluminantDataFilePath());
         m_readStatus = ILLUMINANT_DATA_DAMAGED;
     }
 }

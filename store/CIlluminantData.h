@@ -5,6 +5,7 @@
 // the VR-8 as user illuminants 1 to 5.  Kept in UserLight.bin in the store's
 // home folder, with a display list of the first five.
 
+#include "DurableSave.h"
 #include "ResultCodes.h"
 #include "SettingRecords.h"
 
@@ -41,6 +42,9 @@ public:
 
     // 0, or ILLUMINANT_DATA_DAMAGED when the last read met a damaged file.
     FuncRetCode GetReadStatus() const { return m_readStatus; }
+    // The damaged file of the last read and its kept copy; an empty path
+    // when the file was sound or missing.
+    const tDamagedStoreFile& GetDamagedFile() const { return m_damaged; }
 
     tIlluminantDataList& GetIlluminantDataList();
     // The stored array itself; the store keeps ownership.
@@ -79,4 +83,5 @@ private:
     tIlluminantData* m_data = nullptr;
     tIlluminantDataList m_list;
     FuncRetCode m_readStatus = 0;
+    tDamagedStoreFile m_damaged;
 };

@@ -2,7 +2,6 @@
 
 #include "DurableSave.h"
 
-#include <QFile>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -116,11 +115,4 @@ FuncRetCode WriteStoreFile(const QString& path, const std::function<void(QDataSt
         return failCode;
     }
     return CommitDurably(file) ? 0 : failCode;
-}
-
-bool KeepDamagedStoreFile(const QString& path)
-{
-    const QString copy = path + QStringLiteral(".damaged");
-    QFile::remove(copy);
-    return QFile::copy(path, copy);
 }

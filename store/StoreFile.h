@@ -9,6 +9,7 @@
 // on the disk before the rename and the folder after it (CommitDurably).  Readers never
 // trust a count from the file beyond what the file can hold.
 
+#include "DurableSave.h"
 #include "ResultCodes.h"
 
 #include <QDataStream>
@@ -85,7 +86,3 @@ void SkipStoreItems(QDataStream& stream, quint32 count, const std::function<void
 // written, flushed to the disk or renamed (a full disk included); the old file is then untouched.
 FuncRetCode WriteStoreFile(const QString& path, const std::function<void(QDataStream&)>& write,
                            FuncRetCode failCode);
-
-// Keeps a copy of a damaged store file as path + ".damaged" before the store
-// writes it again, so nothing the user had is lost.  Replaces an older copy.
-bool KeepDamagedStoreFile(const QString& path);

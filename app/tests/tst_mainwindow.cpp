@@ -234,6 +234,8 @@ private slots:
     void cancelShowsTheSelectedMeasurementAgain();
     void editMeasurementPoints_data();
     void editMeasurementPoints();
+    void damagedStoreFilesAreNamedOnce_data();
+    void damagedStoreFilesAreNamedOnce();
 
 private:
     QTreeWidgetItem* ChartRow(const QString& name) const;
@@ -568,7 +570,7 @@ void TestMainWindow::errorBoxesOutsideTheTableShowNothing_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("shown");
-    QTest::newRow("62") << 62 << false;
+    QTest::newRow("63") << 63 << false;
     QTest::newRow("-1") << -1 << false;
     QTest::newRow("2") << 2 << true;
 }
@@ -1175,6 +1177,58 @@ void TestMainWindow::editMeasurementPoints()
     }
     setting.ConfirmChart = false;
     m_model->SetSetting(setting);
+}
+
+void TestMainWindow::damagedStoreFilesAreNamedOnce_data()
+{
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("a sound store") << false;
+    QTest::newRow("a damaged chart file and Setting.bin") << true;
+}
+
+void TestMainWindow::damagedStoreFilesAreNamedOnce()
+{
+    // Once the window is up and before the automatic connection, one box
+    // names every file passed over with the copy kept of it.  No VR-8 is
+    // attached, so the connection that follows fails with its own box.
+    QFETCH(bool, damaged);
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Lost"), 1);
+    QCOMPARE(m_model->CreateDesignationChart(chart), 0);
+    FreeChart(chart);
+    const QString chartFile = GetHomeDirectory()
+        + QStringLiteral("/Chart/%1.mvchart").arg(GetBaseName(m_model->GetDesignationChart().last().FileID, 5));
+    const QString settingFile = GetHomeDirectory() + QStringLiteral("/Setting.bin");
+    Stop();
+    if (damaged) {
+        for (const QString& path : { chartFile, settingFile }) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.resize(file.size() / 2));
+        }
+    }
+    MainWindowOptions options;
+    options.prepare = [](CModel&) { VR8Sim_SetDevices(nullptr, 0); };
+    Start(options);
+    const QString failed = QStringLiteral("Failed to connect to VR-8.");
+    QTRY_VERIFY(m_watcher->boxes.contains(failed));
+    QTest::qWait(300);
+    if (damaged) {
+        QCOMPARE(m_watcher->boxes.size(), 2);
+        const QString box = m_watcher->boxes.first();
+        for (const QString& path : { chartFile, settingFile }) {
+            QVERIFY2(box.contains(path + QStringLiteral("\n")), qPrintable(box));
+            QVERIFY2(box.contains(path + QStringLiteral(".damaged")), qPrintable(box));
+        }
+        QCOMPARE(m_watcher->boxes.last(), failed);
+        QVERIFY(!ChartRow(QStringLiteral("Lost")));
+    } else {
+        QCOMPARE(m_watcher->boxes, QStringList { failed });
+        QVERIFY(ChartRow(QStringLiteral("Lost")));
+    }
+    for (const QString& path : { chartFile, chartFile + QStringLiteral(".damaged"),
+                                 settingFile + QStringLiteral(".damaged") })
+        QFile::remove(path);
+    QCOMPARE(m_model->ReadChart(), 0);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -22,6 +22,8 @@ private slots:
     void readsOnlyKnownCodes_data();
     void readsOnlyKnownCodes();
     void missingFileGivesEnglish();
+    void fileWithoutALanguageIsKept_data();
+    void fileWithoutALanguageIsKept();
     void writeThenReadKeepsCode();
     void writeFailsWhenHomeCannotBeWritten();
     void translatorPathFollowsCode();
@@ -53,6 +55,7 @@ void TestLanguage::cleanup()
     }
     m_made.clear();
     QFile::remove(GetHomeDirectory() + "/" + GetFileName("Language"));
+    QFile::remove(GetHomeDirectory() + "/" + GetFileName("Language") + ".damaged");
 }
 
 void TestLanguage::writeLanguageFile(const QByteArray& content)
@@ -110,6 +113,45 @@ void TestLanguage::missingFileGivesEnglish()
     CLanguage language;
     QCOMPARE(language.GetCode(), QStringLiteral("eng"));
     QCOMPARE(language.GetDefaultCode(), QStringLiteral("eng"));
+}
+
+void TestLanguage::fileWithoutALanguageIsKept_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("no file") << false << QByteArray() << false;
+    QTest::newRow("a known code") << true << QByteArray("deu") << false;
+    QTest::newRow("a known code followed by text") << true << QByteArray("fra and more") << false;
+    QTest::newRow("an unknown code") << true << QByteArray("xyz") << true;
+    QTest::newRow("empty file") << true << QByteArray() << true;
+    QTest::newRow("binary bytes") << true << QByteArray("\x00\xff\x01", 3) << true;
+}
+
+void TestLanguage::fileWithoutALanguageIsKept()
+{
+    // The chosen language is lost with such a file: it is copied aside and
+    // named, and left as it is.
+    QFETCH(bool, present);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, damaged);
+    if (present)
+        writeLanguageFile(content);
+    CLanguage language;
+    const QString path = language.GetFilePath();
+    if (!damaged) {
+        QVERIFY(language.GetDamagedFile().Path.isEmpty());
+        QVERIFY(!QFile::exists(path + ".damaged"));
+        return;
+    }
+    QCOMPARE(language.GetCode(), QStringLiteral("eng"));
+    QCOMPARE(language.GetDamagedFile().Path, path);
+    QCOMPARE(language.GetDamagedFile().CopyPath, path + ".damaged");
+    for (const QString& file : { path, path + ".damaged" }) {
+        QFile read(file);
+        QVERIFY(read.open(QIODevice::ReadOnly));
+        QCOMPARE(read.readAll(), content);
+    }
 }
 
 void TestLanguage::writeThenReadKeepsCode()

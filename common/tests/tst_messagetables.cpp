@@ -127,7 +127,11 @@ private slots:
         QTest::newRow("60") << 60 << 60
             << "When QR code is added, underscore cannot be used as a chart name." << Warning << true;
         QTest::newRow("61") << 61 << 61 << "Unknown error has occurred." << Critical << true;
-        QTest::newRow("62 -> 61") << 62 << 61 << "Unknown error has occurred." << Critical << true;
+        QTest::newRow("62") << 62 << 62
+                            << "The following files could not be read and were passed over at start-up; what they "
+                               "hold is not shown. Each is listed with the copy kept of it.\n\n%1"
+                            << Warning << false;
+        QTest::newRow("63 -> 61") << 63 << 61 << "Unknown error has occurred." << Critical << true;
         QTest::newRow("-1 -> 61") << -1 << 61 << "Unknown error has occurred." << Critical << true;
         QTest::newRow("INT_MIN -> 61") << INT_MIN << 61 << "Unknown error has occurred." << Critical << true;
         QTest::newRow("INT_MAX -> 61") << INT_MAX << 61 << "Unknown error has occurred." << Critical << true;

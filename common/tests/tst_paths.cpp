@@ -1,5 +1,7 @@
 #include "common/Paths.h"
 
+#include "FsyncRecorder.h"
+
 #include <QtTest>
 #include <QTemporaryDir>
 
@@ -92,6 +94,23 @@ private slots:
         QCOMPARE(ReadFile(dst + QStringLiteral("/Top.bin")), QByteArray("\x01\x00\x02", 3));
         QVERIFY(QFileInfo(dst + QStringLiteral("/Empty")).isDir());
         QCOMPARE(QDir(dst + QStringLiteral("/Empty")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 0);
+    }
+
+    // The store is made from such a copy: every folder made has its entry
+    // flushed in the folder above it, and every file copied its folder.
+    void copiesDurably()
+    {
+        QTemporaryDir tmp;
+        const QString root = QFileInfo(tmp.path()).canonicalFilePath();
+        const QString src = root + QStringLiteral("/InitialData");
+        QVERIFY(QDir().mkpath(src + QStringLiteral("/Density")));
+        QVERIFY(WriteFile(src + QStringLiteral("/Density/00001.mvchart"), "chart"));
+        const QString dst = root + QStringLiteral("/home/Mervik");
+        FsyncRecorder::Reset();
+        QVERIFY(CopyRecursively(src, dst));
+        const QStringList flushed = FsyncRecorder::Flushed();
+        for (const QString& folder : { root, root + QStringLiteral("/home"), dst, dst + QStringLiteral("/Density") })
+            QVERIFY2(flushed.contains(folder), qPrintable(folder));
     }
 
     void neverOverwrites()

@@ -11,6 +11,7 @@
 #include "CApplicationData.h"
 #include "CDataBuffer.h"
 #include "CDocumentData.h"
+#include "CLanguage.h"
 #include "CModel.h"
 #include "CVRSDKController.h"
 #include "MessageTables.h"
@@ -52,6 +53,7 @@ private slots:
 
     void initializeFailsOnAnUnwritableHome();
     void initializeOnAnEmptyHome();
+    void damagedFilesAreNamedInTheOrderRead();
     void relaysReEmergeUnderTheirNames_data();
     void relaysReEmergeUnderTheirNames();
     void newDataGroupIsReadAgain();
@@ -140,6 +142,57 @@ void TestModelStores::initializeOnAnEmptyHome()
     std::unique_ptr<CModel> again = makeInitialisedModel();
     QVERIFY(again);
     QCOMPARE(again->GetGeometry(MainWindow), QByteArray("geometry"));
+}
+
+void TestModelStores::damagedFilesAreNamedInTheOrderRead()
+{
+    removeHome();
+    const QString home = GetHomeDirectory();
+    QString chart;
+    {
+        CLanguage language;
+        CModel model(&language, &m_arguments);
+        AckWindow window(&model);
+        QCOMPARE(model.Initialize(), FuncRetCode(0));
+        tChartDefinitionDataSheets definition;
+        definition.ChartName = QStringLiteral("Lost");
+        QCOMPARE(model.GetDocumentData()->CreateDesignationChart(definition, false), FuncRetCode(0));
+        chart = home + "/Chart/" + GetBaseName(model.GetDesignationChart().last().FileID, 5) + ".mvchart";
+        QCOMPARE(model.ReadChart(), FuncRetCode(0));
+        QVERIFY(model.GetDamagedStoreFiles().isEmpty());
+        QCOMPARE(model.Finalize(), FuncRetCode(0));
+    }
+    // Each file ends early or names a language that does not exist.
+    const QString setting = home + "/Setting.bin";
+    const QList<QPair<QString, QByteArray>> damaged {
+        { home + "/Language.bin", QByteArray("xyz") },
+        { setting, QByteArray("\x0a\x00\x00\x00", 4) },
+        { chart, QByteArray("\x05\x00\x00", 3) },
+        { home + "/Diagnose.bin", QByteArray("\x01\x00\x00\x00\x00\x07", 6) },
+        { home + "/UserLight.bin", QByteArray("\x01\x00\x00\x00\x00\x02", 6) },
+    };
+    for (const auto& file : damaged) {
+        QFile out(file.first);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(out.write(file.second), qint64(file.second.size()));
+    }
+
+    CLanguage language;
+    CModel model(&language, &m_arguments);
+    AckWindow window(&model);
+    QCOMPARE(model.Initialize(), FuncRetCode(0));
+    QCOMPARE(model.ReadChart(), FuncRetCode(0));
+    const QList<tDamagedStoreFile> named = model.GetDamagedStoreFiles();
+    QCOMPARE(named.size(), damaged.size());
+    for (int i = 0; i < named.size(); ++i) {
+        QCOMPARE(named[i].Path, damaged[i].first);
+        QCOMPARE(named[i].CopyPath, damaged[i].first + ".damaged");
+        QFile copy(named[i].CopyPath);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), damaged[i].second);
+    }
+    QVERIFY(model.GetDesignationChart().isEmpty());
+    QVERIFY(window.shown.isEmpty());
 }
 
 using Emitter = std::function<void(QObject* store)>;

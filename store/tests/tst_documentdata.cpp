@@ -6,6 +6,7 @@
 #include "CDocumentData.h"
 #include "CModel.h"
 #include "Paths.h"
+#include "common/tests/FsyncRecorder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -118,6 +119,10 @@ private slots:
     void readingTheStore();
     void recognitionScanStopsAtABadName();
     void damagedFilesAreSkipped();
+    void passedOverFilesAreKeptAndNamed_data();
+    void passedOverFilesAreKeptAndNamed();
+    void newFoldersAreFlushed_data();
+    void newFoldersAreFlushed();
     void inchChartIsConvertedOnRead();
     void dataGroupsFromFolders();
     void groupNamesThatAreNoFolderNames_data();
@@ -142,6 +147,11 @@ private slots:
 private:
     QString Home() const { return GetHomeDirectory(); }
     CDocumentData* NewStore();
+    // One more document of a kind (DataType) in the current data group; the
+    // measurements go to chart 1 of their kind.
+    FuncRetCode CreateDocument(CDocumentData* store, int kind, int& id);
+    QString DocumentPath(int kind, int id) const;
+    static bool IsListed(CDocumentData* store, int kind, int id);
 
     QStringList m_arguments;
     std::unique_ptr<CModel> m_model;
@@ -564,6 +574,171 @@ void TestDocumentData::damagedFilesAreSkipped()
     QCOMPARE(QFileInfo(cutFile.fileName()).size(), cutSize);
     FreeMeasure(measure);
     FreeChart(chart);
+}
+
+FuncRetCode TestDocumentData::CreateDocument(CDocumentData* store, int kind, int& id)
+{
+    tChartDefinitionDataSheets chart = MakeChart(QString(), 1);
+    tMeasurementDataSheets measure = MakeMeasure(1);
+    FuncRetCode result = 0;
+    switch (kind) {
+    case DataTypeDesignationChart:
+        result = store->CreateDesignationChart(chart, false);
+        id = result == 0 ? store->GetDesignationChart().last().FileID : 0;
+        break;
+    case DataTypeDensityChart:
+        result = store->CreateDensityChart(0, 0, chart);
+        id = result == 0 ? store->GetDensityChart().last().FileID : 0;
+        break;
+    case DataTypeDesignationMeasure:
+        result = store->CreateDesignationMeasure(id, 1, measure);
+        break;
+    case DataTypeDensityMeasure:
+        result = store->CreateDensityMeasure(id, 1, measure);
+        break;
+    default:
+        result = store->CreateRecognitionMeasure(id, chart, measure);
+        break;
+    }
+    FreeMeasure(measure);
+    FreeChart(chart);
+    return result;
+}
+
+QString TestDocumentData::DocumentPath(int kind, int id) const
+{
+    const QString name = GetBaseName(id, 5);
+    switch (kind) {
+    case DataTypeDesignationChart:
+        return Home() + "/Chart/" + name + ".mvchart";
+    case DataTypeDensityChart:
+        return Home() + "/Density/" + name + ".mvchart";
+    case DataTypeDesignationMeasure:
+        return Home() + "/Chart/Data/00001/" + name + ".mvmeas";
+    case DataTypeDensityMeasure:
+        return Home() + "/Density/Data/00001/" + name + ".mvmeas";
+    default:
+        return Home() + "/Chart/Data/00000/" + name + ".mvmeas";
+    }
+}
+
+bool TestDocumentData::IsListed(CDocumentData* store, int kind, int id)
+{
+    switch (kind) {
+    case DataTypeDesignationChart:
+        return store->FindDesignationChart(id);
+    case DataTypeDensityChart:
+        return store->FindDensityChart(id);
+    case DataTypeDesignationMeasure:
+        return store->FindDesignationMeasure(id);
+    case DataTypeDensityMeasure:
+        return store->FindDensityMeasure(id);
+    default:
+        return store->FindRecognitionMeasure(id);
+    }
+}
+
+void TestDocumentData::passedOverFilesAreKeptAndNamed_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("designation chart") << int(DataTypeDesignationChart);
+    QTest::newRow("designation measurement") << int(DataTypeDesignationMeasure);
+    QTest::newRow("recognition measurement") << int(DataTypeRecognitionMeasure);
+    QTest::newRow("density chart") << int(DataTypeDensityChart);
+    QTest::newRow("density measurement") << int(DataTypeDensityMeasure);
+}
+
+void TestDocumentData::passedOverFilesAreKeptAndNamed()
+{
+    QFETCH(int, kind);
+    int id = 0;
+    QCOMPARE(CreateDocument(m_store, DataTypeDesignationChart, id), 0);
+    QCOMPARE(CreateDocument(m_store, DataTypeDensityChart, id), 0);
+    int sound = 0;
+    int damaged = 0;
+    QCOMPARE(CreateDocument(m_store, kind, sound), 0);
+    QCOMPARE(CreateDocument(m_store, kind, damaged), 0);
+    QVERIFY(damaged > sound);
+
+    // A sound store names nothing.
+    CDocumentData* clean = NewStore();
+    QCOMPARE(clean->ReadChart(), 0);
+    QCOMPARE(clean->ReadDensity(), 0);
+    QVERIFY(clean->GetDamagedFiles().isEmpty());
+
+    // The file ends inside its first field.
+    const QString path = DocumentPath(kind, damaged);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.resize(6));
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    CDocumentData* fresh = NewStore();
+    QCOMPARE(fresh->ReadChart(), 0);
+    QCOMPARE(fresh->ReadDensity(), 0);
+    QVERIFY(IsListed(fresh, kind, sound));
+    QVERIFY(!IsListed(fresh, kind, damaged));
+    QCOMPARE(fresh->GetDamagedFiles().size(), 1);
+    const tDamagedStoreFile passed = fresh->GetDamagedFiles().first();
+    QCOMPARE(passed.Path, path);
+    QCOMPARE(passed.CopyPath, path + ".damaged");
+    QFile copy(passed.CopyPath);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), bytes);
+    copy.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+    file.close();
+
+    // Read again (another data group chosen and back): still named once.
+    QCOMPARE(fresh->ReadChart(), 0);
+    QCOMPARE(fresh->ReadDensity(), 0);
+    QCOMPARE(fresh->GetDamagedFiles().size(), 1);
+
+    // The next new document takes the file's number; the copy stays.
+    int next = 0;
+    QCOMPARE(CreateDocument(fresh, kind, next), 0);
+    QCOMPARE(next, damaged);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), bytes);
+}
+
+void TestDocumentData::newFoldersAreFlushed_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("top"); // the store folder that holds the data groups
+    QTest::newRow("designation chart") << int(DataTypeDesignationChart) << "Chart";
+    QTest::newRow("designation measurement") << int(DataTypeDesignationMeasure) << "Chart";
+    QTest::newRow("recognition measurement") << int(DataTypeRecognitionMeasure) << "Chart";
+    QTest::newRow("density chart") << int(DataTypeDensityChart) << "Density";
+    QTest::newRow("density measurement") << int(DataTypeDensityMeasure) << "Density";
+}
+
+void TestDocumentData::newFoldersAreFlushed()
+{
+    // A document created in a data group that has no folder yet: the group's
+    // folder and the one made in it for the document are flushed where their
+    // names lie; a flush that fails is a failed creation.
+    QFETCH(int, kind);
+    QFETCH(QString, top);
+    int id = 0;
+    QCOMPARE(CreateDocument(m_store, DataTypeDesignationChart, id), 0);
+    QCOMPARE(CreateDocument(m_store, DataTypeDensityChart, id), 0);
+    const QString folder = QFileInfo(Home()).canonicalFilePath() + "/" + top;
+
+    m_model->GetSetting().Environment = QStringLiteral("New");
+    FsyncRecorder::Reset();
+    QCOMPARE(CreateDocument(m_store, kind, id), 0);
+    QVERIFY2(FsyncRecorder::Flushed().contains(folder), qPrintable(FsyncRecorder::Flushed().join(' ')));
+    QVERIFY2(FsyncRecorder::Flushed().contains(folder + "/New"), qPrintable(FsyncRecorder::Flushed().join(' ')));
+
+    const int made = id;
+    m_model->GetSetting().Environment = QStringLiteral("Other");
+    FsyncRecorder::Failing() = folder + "/Other";
+    QCOMPARE(CreateDocument(m_store, kind, id), FuncRetCode(CDocumentFile::ErrorFolder));
+    FsyncRecorder::Reset();
+    QVERIFY(!IsListed(m_store, kind, made + 1));
 }
 
 void TestDocumentData::inchChartIsConvertedOnRead()

@@ -1,0 +1,69 @@
+// CVCMainWindow: what the user is told once the window is up, before the
+// automatic VR-8 connection: the store files passed over at start-up, then
+// the keyring.
+#include "CVCMainWindow.h"
+
+#include "MessageTables.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSplashScreen>
+#include <QTimer>
+
+namespace {
+
+// The files named in the box's text; a longer list is given whole in its
+// details, so that the box stays within the screen.
+constexpr int DAMAGED_FILES_SHOWN = 8;
+
+} // namespace
+
+bool CVCMainWindow::IsStartupScreenShown()
+{
+    // The start-up screen stays on top until the window has been exposed: a
+    // box shown before it has gone could lie hidden under it.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && qobject_cast<QSplashScreen*>(widget))
+            return true;
+    }
+    return false;
+}
+
+void CVCMainWindow::ReportAfterStartUp()
+{
+    if (IsStartupScreenShown()) {
+        QTimer::singleShot(100, this, &CVCMainWindow::ReportAfterStartUp);
+        return;
+    }
+    // One box after the other, each closed before the next: the files passed
+    // over come first, since they explain what the window lacks (a damaged
+    // Setting.bin also took the stored instrument, so that the connection
+    // below fails); the connection, whose failure brings a box and a dialog
+    // of its own, starts only once they are closed.
+    ReportDamagedStoreFiles();
+    ReportPrinterPasswords();
+    if (m_model->GetSetting().StartupConnect)
+        QTimer::singleShot(500, this, SLOT(StartupConnection()));
+}
+
+void CVCMainWindow::ReportDamagedStoreFiles()
+{
+    const QList<tDamagedStoreFile> files = m_model->GetDamagedStoreFiles();
+    if (files.isEmpty())
+        return;
+    QStringList lines;
+    for (const tDamagedStoreFile& file : files) {
+        lines << (file.CopyPath.isEmpty() ? tr("%1\n    (no copy could be kept)").arg(file.Path)
+                                          : tr("%1\n    kept as %2").arg(file.Path, file.CopyPath));
+    }
+    QStringList shown = lines.mid(0, DAMAGED_FILES_SHOWN);
+    if (lines.size() > DAMAGED_FILES_SHOWN)
+        shown << tr("... and %1 more, listed under Show Details.").arg(lines.size() - DAMAGED_FILES_SHOWN);
+    const tErrorData row = GetErrorData(62);
+    QMessageBox box(QMessageBox::Icon(row.icon), QString(), row.message.arg(shown.join(QStringLiteral("\n"))),
+                    QMessageBox::Ok, this);
+    if (lines.size() > DAMAGED_FILES_SHOWN)
+        box.setDetailedText(lines.join(QStringLiteral("\n")));
+    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    box.exec();
+}
