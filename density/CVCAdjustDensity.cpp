@@ -451,7 +451,8 @@ void CVCAdjustDensity::showEvent(QShowEvent* event)
 void CVCAdjustDensity::SetDefaultDockSizes()
 {
     // The chart list would keep the form's width, in which the dates lose
-    // their times.  The right-hand dock shown keeps its own width.
+    // their times.  The right-hand dock shown keeps its width, and never
+    // gives up more than keeps its title whole.
     QDockWidget* right = nullptr;
     for (QDockWidget* dock : { ui->dockMeasurementCondition, ui->dockMeasurementData }) {
         if (!right && dock->isVisible())
