@@ -23,7 +23,6 @@
 #include <QCloseEvent>
 #include <QDataStream>
 #include <QDockWidget>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -500,26 +499,16 @@ void CVCMainWindow::SetDefaultDockSizes()
     // list that shows its names and a sliver of the dates, and a right-hand
     // column too narrow for the spectral graph's labels.  The room the
     // central widget does not need is shared out: the data list as wide as
-    // the name and date columns of its trees, the right-hand column the
-    // rest, up to its own width.
-    QWidget* central = centralWidget();
-    const int spare = central ? qMax(0, central->width() - central->minimumSizeHint().width()) : 0;
-    const int room = m_ui->dockDataList->width() + m_ui->dockMeasureSetting->width() + spare;
+    // the name and date columns of its trees, as long as the right-hand
+    // column keeps its titles and the graph's labels whole, and the
+    // right-hand column the rest, up to its own width.
     int dataList = m_ui->dockDataList->width();
-    for (const QTreeWidget* tree : { m_ui->treeDesignation, m_ui->treeRecognition }) {
-        const QHeaderView* header = tree->header();
-        int columns = 0;
-        for (int column = 0; column < 2 && column < header->count(); ++column)
-            columns += header->isSectionHidden(column) ? 0 : header->sectionSize(column);
-        // The dock's frame and margins around the tree's viewport.
-        dataList = qMax(dataList, columns + m_ui->dockDataList->width() - tree->viewport()->width());
-    }
-    dataList = qMin(dataList, room - LeastRightDockWidth);
-    const int right = qMin(RightDockWidth, room - dataList);
-    if (dataList > m_ui->dockDataList->width())
-        resizeDocks({ m_ui->dockDataList, m_ui->dockMeasureSetting }, { dataList, right }, Qt::Horizontal);
-    else
-        resizeDocks({ m_ui->dockMeasureSetting }, { right }, Qt::Horizontal);
+    for (const QTreeWidget* tree : { m_ui->treeDesignation, m_ui->treeRecognition })
+        dataList = qMax(dataList, m_ui->dockDataList->width() + MissingColumnsWidth(tree, 2));
+    int least = LeastRightDockWidth;
+    for (const QDockWidget* dock : { m_ui->dockMeasureSetting, m_ui->dockMeasureData, m_ui->dockSpectrumGraph })
+        least = qMax(least, DockTitleWidth(dock));
+    ShareDockRoom(this, m_ui->dockDataList, dataList, m_ui->dockMeasureSetting, least, RightDockWidth);
     resizeDocks({ m_ui->dockMeasureSetting, m_ui->dockMeasureData, m_ui->dockSpectrumGraph },
                 { 2, 2, 3 }, Qt::Vertical);
 }

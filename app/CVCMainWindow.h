@@ -261,13 +261,14 @@ private:
     void SetComponentsChartFiles();
     void ImportChartFile();
     // The first start's dock layout: a data list that shows its name and date
-    // columns and a right-hand column wide enough for the spectral graph,
-    // which takes the larger share of it.
+    // columns and a right-hand column wide enough for its titles and the
+    // spectral graph, which takes the larger share of it.
     void SetDefaultDockSizes();
     // The stored dock layout, laid out again at the first show and, for a
     // window restored maximized, once it has its final size.
     void RestoreStoredLayout();
     static constexpr int RightDockWidth = 340;
+    // The width at which the spectral graph's labels fit.
     static constexpr int LeastRightDockWidth = 210;
     // Chart designer (CVCMainWindowDesigner.cpp): the entries that open it.
     void SetComponentsDesigner(QAction* editChart);

@@ -165,7 +165,7 @@ bool CVCAdjustDensity::Initialize()
 {
     m_initialized = false;
     restoreGeometry(m_model->GetGeometry(DensityBalanceWindow));
-    restoreState(m_model->GetState(DensityBalanceWindow));
+    m_defaultDockSizes = !restoreState(m_model->GetState(DensityBalanceWindow));
     const QByteArray itemState = m_model->GetItemState(DensityBalanceWindow);
     if (!itemState.isEmpty()) {
         restoreItemState(itemState);
@@ -279,11 +279,7 @@ void CVCAdjustDensity::itemColllapsedAndExpanded()
     if (!m_initialized) {
         return;
     }
-    if (auto* tree = qobject_cast<QTreeWidget*>(sender())) {
-        for (int c = 0; c < tree->columnCount(); ++c) {
-            tree->resizeColumnToContents(c);
-        }
-    }
+    ResizeColumnToContents(qobject_cast<QTreeWidget*>(sender()));
 }
 
 void CVCAdjustDensity::UpdateVR8Status(int status)
@@ -443,8 +439,28 @@ void CVCAdjustDensity::showEvent(QShowEvent* event)
     ui->actionViewMeasurementCondition->setChecked(ui->dockMeasurementCondition->isVisible());
     ui->actionViewMeasurementData->setChecked(ui->dockMeasurementData->isVisible());
     QMainWindow::showEvent(event);
-    if (!event->spontaneous())
-        FitFrameToScreen(this);
+    if (event->spontaneous())
+        return;
+    if (m_defaultDockSizes) {
+        SetDefaultDockSizes();
+        m_defaultDockSizes = false;
+    }
+    FitFrameToScreen(this);
+}
+
+void CVCAdjustDensity::SetDefaultDockSizes()
+{
+    // The chart list would keep the form's width, in which the dates lose
+    // their times.  The right-hand dock shown keeps its width, and never
+    // gives up more than keeps its title whole.
+    QDockWidget* right = nullptr;
+    for (QDockWidget* dock : { ui->dockMeasurementCondition, ui->dockMeasurementData }) {
+        if (!right && dock->isVisible())
+            right = dock;
+    }
+    const int chartList = ui->dockChartList->width() + MissingColumnsWidth(ui->treeChartList, 2);
+    ShareDockRoom(this, ui->dockChartList, chartList, right, right ? DockTitleWidth(right) : 0,
+                  right ? right->width() : 0);
 }
 
 void CVCAdjustDensity::closeEvent(QCloseEvent* event)

@@ -227,6 +227,9 @@ private:
     // The stop controls and the measured-patch display for a VR-8 status.
     void UpdatePushMeasureStop(int status);
     void UpdateStatusBar(int status);
+    // The first opening's dock layout: a chart list that shows its name and
+    // date columns whole, from the room the central widget does not need.
+    void SetDefaultDockSizes();
     // Changes check states without running the job registration.
     void SetChartChecks(const QList<QTreeWidgetItem*>& items, Qt::CheckState state);
 
@@ -280,6 +283,8 @@ private:
     int m_measurePointPage = 0;
     CModel* m_model;
     bool m_initialized = false;
+    // No stored layout at this opening: the docks are shared out when shown.
+    bool m_defaultDockSizes = false;
     bool m_chartLayoutFit = false;
     bool m_handyFit = false;
     bool m_measurePointFit = false;

@@ -37,6 +37,12 @@ CVCMeasureDataSave::CVCMeasureDataSave(CModel* model, QWidget* parent)
     m_ui->groupFileName->setFont(font);
     m_ui->editAddFileName->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[A-Za-z0-9]+")), m_ui->editAddFileName));
+    // One line a row, the last column as wide as the list: a folder too long
+    // for it loses its middle, never its last part, and shows whole in its
+    // tooltip.
+    m_ui->tableSaveList->setWordWrap(false);
+    m_ui->tableSaveList->setTextElideMode(Qt::ElideMiddle);
+    m_ui->tableSaveList->horizontalHeader()->setStretchLastSection(true);
     auto* box = new QDialogButtonBox;
     box->addButton(m_ui->okButton, QDialogButtonBox::ActionRole);
     box->addButton(m_ui->pushSave, QDialogButtonBox::AcceptRole);
@@ -110,10 +116,10 @@ void CVCMeasureDataSave::ShowFolderView()
     table->setColumnCount(1);
     table->setHorizontalHeaderLabels({ tr("Name") });
     table->horizontalHeaderItem(0)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    table->setColumnWidth(0, 410);
     table->setRowCount(m_folders.size());
     for (int i = 0; i < m_folders.size(); ++i) {
         auto* item = new QTableWidgetItem(m_folders[i]);
+        item->setToolTip(m_folders[i]);
         item->setData(Qt::UserRole, i);
         table->setItem(i, 0, item);
     }

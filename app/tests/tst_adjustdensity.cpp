@@ -3,7 +3,8 @@
 // a VR-8 run of a pre-installed chart registered by its tick, a run of a
 // chart found by its printer QR code that is sent to the printer (a real
 // HTTP peer on 127.0.0.1) or saved through the save dialog, the lost
-// connection, and the settings dock for the VR-6.
+// connection, the settings dock for the VR-6, and the chart list's names and
+// dates whole at the first opening.
 #include <QtTest>
 #include <QFileInfo>
 #include <QFile>
@@ -30,6 +31,7 @@
 #include "CLanguage.h"
 #include "CDensityDataOut.h"
 #include "CModel.h"
+#include "CutTextCheck.h"
 #include "CVCAdjustDensity.h"
 #include "CVCMainWindow.h"
 #include "ui_MainWindow.h"
@@ -45,6 +47,7 @@
 #include "TiffTestChart.h"
 #include "VR8SDKSimulator.h"
 #include "Vocabulary.h"
+#include "WindowHelpers.h"
 #include "ui_AdjustDensity.h"
 #include "vxAPI.h"
 #include "vxAPISimulator.h"
@@ -149,6 +152,8 @@ private slots:
     void printerChartRunIsSentOrSaved();
     void lostConnectionIsReported();
     void vr6LocksSpectralValues();
+    void firstOpeningShowsNamesAndDates_data();
+    void firstOpeningShowsNamesAndDates();
     void addChartImportsAFile_data();
     void addChartImportsAFile();
     void chartSaveWritesChartXml();
@@ -653,6 +658,45 @@ void TestAdjustDensity::vr6LocksSpectralValues()
     QCOMPARE(spectral->checkState(1), Qt::Unchecked);
     QVERIFY(!(spectral->flags() & Qt::ItemIsUserCheckable));
     QCOMPARE(m_model->GetMeasureConditionSetting(DensityBalanceWindow).SpectralEnable, 0);
+}
+
+void TestAdjustDensity::firstOpeningShowsNamesAndDates_data()
+{
+    QTest::addColumn<int>("templateRow");
+    QTest::addColumn<int>("instrumentNo");
+    QTest::newRow("C7, VR-8: Type1_A4 and Type1_A3") << 0 << 0;
+    QTest::newRow("C9 colour, VR-8: Type4_A4") << 3 << 0;
+    QTest::newRow("C7 SRA3, VR-6: Type2_SRA3") << 1 << 1;
+}
+
+void TestAdjustDensity::firstOpeningShowsNamesAndDates()
+{
+    // The window's first opening, nothing stored about its layout, at the
+    // form's size (a 1024 x 768 screen) in the program's font: the names and
+    // dates of the pre-installed charts show whole, without scrolling
+    // sideways.
+    QFETCH(int, templateRow);
+    QFETCH(int, instrumentNo);
+    if (instrumentNo == 1) {
+        QCOMPARE(VXSim_Plug(DI_MODEL_VR6, 1234), 0);
+    }
+    CloseWindow();
+    QFile::remove(GetHomeDirectory() + QStringLiteral("/Setting.bin"));
+    const QFont before = QApplication::font();
+    QApplication::setFont(GetBasicFont());
+    OpenWindow();
+    QTest::qWait(800);
+    const bool opened = Open(templateRow, instrumentNo);
+    QCoreApplication::processEvents();
+    const QSize size = Window()->size();
+    const int charts = Form()->treeChartList->topLevelItemCount();
+    QStringList cut;
+    CutTextCheck::CheckColumnsInView(Form()->treeChartList, { 0, 1 }, cut);
+    QApplication::setFont(before);
+    QVERIFY(opened);
+    QCOMPARE(size, QSize(1024, 768));
+    QVERIFY(charts > 0);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(TestAdjustDensity)

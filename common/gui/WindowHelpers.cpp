@@ -1,12 +1,17 @@
 #include "WindowHelpers.h"
 
+#include <QDockWidget>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMainWindow>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <QRect>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionDockWidget>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -180,4 +185,55 @@ void ResizeColumnToContents(QTreeWidget* tree)
         return;
     for (int column = 0; column < tree->columnCount(); ++column)
         tree->resizeColumnToContents(column);
+}
+
+int MissingColumnsWidth(const QTreeWidget* tree, int columns)
+{
+    if (!tree)
+        return 0;
+    const QHeaderView* header = tree->header();
+    const int count = columns < 0 ? header->count() : qMin(columns, header->count());
+    int width = 0;
+    for (int column = 0; column < count; ++column) {
+        if (!header->isSectionHidden(column))
+            width += header->sectionSize(column);
+    }
+    return qMax(0, width - tree->viewport()->width());
+}
+
+int DockTitleWidth(const QDockWidget* dock)
+{
+    if (!dock)
+        return 0;
+    QStyleOptionDockWidget option;
+    option.initFrom(dock);
+    // A title bar wider than any title: what the style keeps beside the text
+    // (margins, close and float buttons) does not depend on the width.
+    option.rect = QRect(0, 0, 1000, option.fontMetrics.height());
+    option.title = dock->windowTitle();
+    option.closable = dock->features().testFlag(QDockWidget::DockWidgetClosable);
+    option.movable = dock->features().testFlag(QDockWidget::DockWidgetMovable);
+    option.floatable = dock->features().testFlag(QDockWidget::DockWidgetFloatable);
+    const QRect text = dock->style()->subElementRect(QStyle::SE_DockWidgetTitleBarText, &option, dock);
+    return option.rect.width() - text.width() + option.fontMetrics.horizontalAdvance(option.title);
+}
+
+void ShareDockRoom(QMainWindow* window, QDockWidget* left, int leftWidth, QDockWidget* right, int rightLeast,
+                   int rightWidth)
+{
+    if (!window || !left)
+        return;
+    const QWidget* central = window->centralWidget();
+    const int spare = central ? qMax(0, central->width() - central->minimumSizeHint().width()) : 0;
+    const int room = left->width() + (right ? right->width() : 0) + spare;
+    const int leftShare = qMin(qMax(left->width(), leftWidth), room - (right ? rightLeast : 0));
+    if (!right) {
+        window->resizeDocks({ left }, { leftShare }, Qt::Horizontal);
+        return;
+    }
+    const int rightShare = qMin(rightWidth, room - leftShare);
+    if (leftShare > left->width())
+        window->resizeDocks({ left, right }, { leftShare, rightShare }, Qt::Horizontal);
+    else
+        window->resizeDocks({ right }, { rightShare }, Qt::Horizontal);
 }

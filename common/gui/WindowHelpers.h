@@ -1,12 +1,15 @@
 // Small helpers that several windows share: the application's basic font,
 // the version labels of the start-up screen and the About dialog, centring a
-// window over another and fitting tree columns.
+// window over another, fitting tree columns and sharing a window's width
+// among its docks.
 #pragma once
 
 #include <QFont>
 #include <QLocale>
 #include <QString>
 
+class QDockWidget;
+class QMainWindow;
 class QTreeWidget;
 class QWidget;
 
@@ -40,3 +43,16 @@ void FitFrameToScreen(QWidget* w);
 bool FitFrameToScreenNow(QWidget* w);
 
 void ResizeColumnToContents(QTreeWidget* tree);
+// The width a tree lacks to show its first `columns` columns (every column
+// when negative) without scrolling sideways; 0 when they show whole.
+int MissingColumnsWidth(const QTreeWidget* tree, int columns = -1);
+
+// The least width at which a dock widget shows its title whole beside the
+// buttons of its title bar.
+int DockTitleWidth(const QDockWidget* dock);
+// The first layout of a window that has no stored one: the room beside the
+// central widget's least width goes to `left` up to `leftWidth`, as long as
+// `right` keeps `rightLeast`, and `right` gets what is left, up to
+// `rightWidth`.  `right` may be null (no dock on that side).
+void ShareDockRoom(QMainWindow* window, QDockWidget* left, int leftWidth, QDockWidget* right, int rightLeast,
+                   int rightWidth);

@@ -1,9 +1,12 @@
 // "Save Measurement data": file names and suffixes, the input messages, the
 // overwrite question, saving to a folder and to a printer over a real HTTP
 // listener (the temporary file goes whatever the outcome), Cancel refused
-// while an upload runs, stored printers that fail their checks, and the
-// printer password kept in the keyring only.
+// while an upload runs, stored printers that fail their checks, the printer
+// password kept in the keyring only, and folders shown with their last part.
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +51,8 @@ private slots:
     void storedPrinterFailingChecks();
     void registeredPrinterKeepsPasswordInKeyring();
     void settingsModeRegistersPrinter();
+    void folderShowsItsLastPart_data();
+    void folderShowsItsLastPart();
 
 private:
     void StoreSetting(int kind, const QList<tPrinterSetting>& printers = {});
@@ -383,6 +388,53 @@ void TestMeasureDataSave::settingsModeRegistersPrinter()
     QCOMPARE(out.Printers[0].Port, QStringLiteral("30091"));
     QCOMPARE(out.SaveLocation, 1);
     QCOMPARE(out.Folders[0], m_dir.path());
+}
+
+void TestMeasureDataSave::folderShowsItsLastPart_data()
+{
+    // The folder stored as the first save location; empty: none stored, the
+    // default save folder is listed.
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("fits"); // shown whole at the dialog's default size
+    QTest::newRow("default save folder") << QString() << true;
+    QTest::newRow("folder longer than the list")
+        << QStringLiteral("/home/operator/Documents/Colour management/Press room 2/Density balance/QELVARIN/Mervik")
+        << false;
+}
+
+void TestMeasureDataSave::folderShowsItsLastPart()
+{
+    // At the form's size a folder fills the list's width on one line; one
+    // too long for it loses its middle, not the end that names it, and its
+    // tooltip holds it whole.
+    QFETCH(QString, stored);
+    QFETCH(bool, fits);
+    tAdjustDensitySaveSetting setting;
+    setting.Folders[0] = stored;
+    QCOMPARE(m_rig.model->SetAdjustDensitySaveSetting(setting), FuncRetCode(0));
+    const QString folder = stored.isEmpty() ? GetDefaultSaveDirectory() : stored;
+    CVCMeasureDataSave dialog(m_rig.model.get(), nullptr);
+    dialog.Initialize(QString::fromLatin1(DATE), 0, 1, 1, 0);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.size(), QSize(600, 550));
+    const QTableWidget* table = dialog.GetForm()->tableSaveList;
+    QCOMPARE(table->rowCount(), 1);
+    const QTableWidgetItem* item = table->item(0, 0);
+    QCOMPARE(item->text(), folder);
+    QCOMPARE(item->toolTip(), folder);
+    QCOMPARE(table->horizontalHeader()->sectionViewportPosition(0), 0);
+    QCOMPARE(table->columnWidth(0), table->viewport()->width());
+    // The text the cell draws: on one line, elided as the list elides.
+    QVERIFY(!table->wordWrap());
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    const int room = table->columnWidth(0) - 2 * margin - (table->showGrid() ? 1 : 0);
+    const QFontMetrics metrics(table->font());
+    QCOMPARE(metrics.horizontalAdvance(folder) <= room, fits);
+    const QString shown = metrics.elidedText(folder, table->textElideMode(), room);
+    QVERIFY2(shown.endsWith(QLatin1String("QELVARIN/Mervik")), qPrintable(shown));
+    QVERIFY2(shown.startsWith(folder.left(5)), qPrintable(shown));
+    QCOMPARE(shown == folder, fits);
 }
 
 QTEST_MAIN(TestMeasureDataSave)

@@ -92,6 +92,8 @@ private slots:
     void plotFollowsTheSelection();
     void readableAtTheDefaultSize_data();
     void readableAtTheDefaultSize();
+    void listsShowWholeAtTheDefaultSize_data();
+    void listsShowWholeAtTheDefaultSize();
 
 private:
     void Store(const QList<tIlluminantData>& records);
@@ -609,13 +611,63 @@ void TestIlluminantSetting::readableAtTheDefaultSize()
         texts = CutTextCheck::SceneTexts(dialog.GetChart()->scene());
     });
     QApplication::setFont(before);
-    QCOMPARE(size, QSize(792, 655));
+    QCOMPARE(size, QSize(880, 655));
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(" | "))));
     QVERIFY2(texts.contains(QStringLiteral("Spectral Irradiance (mW/m2/nm)")), qPrintable(texts.join(" | ")));
     QVERIFY(texts.contains(QStringLiteral("Wavelength (nm)")));
     QVERIFY2(texts.contains(QStringLiteral("300")) && texts.contains(QStringLiteral("780")),
              qPrintable(texts.join(" | ")));
     QVERIFY(m_rig.ack->codes.isEmpty());
+}
+
+void TestIlluminantSetting::listsShowWholeAtTheDefaultSize_data()
+{
+    // Stored illuminants under the names the store gives them, from each
+    // kind of instrument; the LX-610K's stored spectra listed or not.
+    QTest::addColumn<QList<int>>("devices");
+    QTest::addColumn<bool>("lx610K");
+    QTest::newRow("one from a VR-6") << QList<int>({ 1 }) << false;
+    QTest::newRow("five, every instrument") << QList<int>({ 1, 2, 3, 0, 3 }) << false;
+    QTest::newRow("LX-610K connected, its spectra listed") << QList<int>({ 3, 2 }) << true;
+}
+
+void TestIlluminantSetting::listsShowWholeAtTheDefaultSize()
+{
+    // At the form's size, in the program's font, both lists show every
+    // column whole without scrolling sideways: the dates with their times.
+    QFETCH(QList<int>, devices);
+    QFETCH(bool, lx610K);
+    QList<tIlluminantData> records;
+    for (int i = 0; i < devices.size(); ++i) {
+        tIlluminantData record = Spectrum(1.0f, devices[i]);
+        record.Name = QStringLiteral("UserIlluminant%1").arg(i + 1);
+        record.Date = QStringLiteral("20261231235958");
+        records << record;
+    }
+    Store(records);
+    const QFont before = QApplication::font();
+    QApplication::setFont(GetBasicFont());
+    QSize size;
+    int rows = 0;
+    QStringList cut;
+    Run([&](CVCIlluminantSetting& dialog, Ui_IlluminantSettingDialog* ui) {
+        if (lx610K) {
+            ui->treeInstrument->topLevelItem(1)->setCheckState(0, Qt::Checked);
+            QCOMPARE(ui->treeInstrument->topLevelItem(1)->childCount(), 3);
+        }
+        QCoreApplication::processEvents();
+        size = dialog.size();
+        rows = ui->treeIlluminant->topLevelItemCount();
+        CutTextCheck::CheckColumnsInView(ui->treeIlluminant, { 0, 1, 2 }, cut);
+        CutTextCheck::CheckColumnsInView(ui->treeInstrument, { 0, 1 }, cut);
+        cut << CutTextCheck::FindCutTexts(&dialog);
+    });
+    QApplication::setFont(before);
+    QCOMPARE(rows, devices.size());
+    QVERIFY2(size.width() <= CutTextCheck::ScreenWidth
+                 && size.height() + CutTextCheck::TitleBarHeight <= CutTextCheck::ScreenHeight,
+             qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(" | "))));
 }
 
 QTEST_MAIN(TestIlluminantSetting)

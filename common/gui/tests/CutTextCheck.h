@@ -20,6 +20,7 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWidget>
 
 namespace CutTextCheck {
@@ -172,6 +173,43 @@ inline void CheckTree(const QTreeWidget* tree, QStringList& cut)
             cell.setWidth(tree->columnWidth(c) - (c == 0 ? tree->indentation() * int(tree->rootIsDecorated()) : 0));
             if (!CellTextFits(item->font(c), item->text(c), cell, tree->wordWrap(), margin, 0))
                 cut << Where(tree, item->text(c));
+        }
+    }
+}
+
+// Columns of a tree that do not show whole: a column whose section reaches
+// past the viewport's right edge (reading it takes scrolling sideways), or
+// one narrower than the longest text of its shown rows.  Column 0 holds the
+// rows' indentation and check boxes beside the text; it is checked against
+// the viewport only.
+inline void CheckColumnsInView(const QTreeWidget* tree, const QList<int>& columns, QStringList& cut)
+{
+    const QHeaderView* header = tree->header();
+    const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+    for (int column : columns) {
+        if (tree->isColumnHidden(column))
+            continue;
+        const QString title = tree->headerItem()->text(column);
+        const int left = header->sectionViewportPosition(column);
+        const int width = header->sectionSize(column);
+        if (left + width > tree->viewport()->width()) {
+            cut << QStringLiteral("%1 (%2 of %3 pixels in view)")
+                       .arg(Where(tree, title))
+                       .arg(qMax(0, tree->viewport()->width() - left))
+                       .arg(width);
+            continue;
+        }
+        if (column == 0)
+            continue;
+        for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it) {
+            const QTreeWidgetItem* item = *it;
+            bool shown = !item->isHidden();
+            for (const QTreeWidgetItem* parent = item->parent(); shown && parent; parent = parent->parent())
+                shown = !parent->isHidden() && parent->isExpanded();
+            const QString text = item->text(column);
+            if (shown && !text.isEmpty()
+                && QFontMetrics(item->font(column)).horizontalAdvance(text) + 2 * margin > width)
+                cut << Where(tree, text);
         }
     }
 }
