@@ -282,7 +282,8 @@ public:
     // column sets kind 4 (its first line names ISO 12642-2) or 5 and
     // patchCount (NUMBER_OF_SETS) and fails with 70021; 70005 for two patches
     // at one location.  A text holding more than a chart at the import
-    // limits can (CCgatsText) is refused with 70021.
+    // limits can, or other rows than its NUMBER_OF_SETS states (CCgatsText),
+    // is refused with 70021.
     FuncRetCode InputChartDefinitionNormalCgats(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
                                                 int& patchCount, QTextStream& stream);
     // The same over the text read once by the dispatch.
@@ -353,7 +354,8 @@ public:
                                     const tChartDefinitionData::PatchColor& b);
     static bool LessThanPatchRow(const tChartDefinitionData::PatchColor& a, const tChartDefinitionData::PatchColor& b);
 
-    // Re-imports of a file without layout, with what the user chose.
+    // Re-imports of a file without layout, with what the user chose; the two
+    // CGATS ones refuse rows other than the NUMBER_OF_SETS stated with 70024.
     FuncRetCode InputChartDefinitionCgatsFormatUnknown(tChartDefinitionDataSheets& sheets, const QString& path,
                                                        int rows, int columns);
     FuncRetCode InputChartDefinitionCgatsFormatIso12642(tChartDefinitionDataSheets& sheets, const QString& path,
@@ -412,7 +414,8 @@ public:
                                                 const tChartDefinitionData& sheetTemplate);
     // An i1Profiler CGATS chart for a known instrument, read from the
     // stream's current position, the line after INSTRUMENTATION
-    // (CIODataFileI1ProfilerCgats.cpp): 0, 70008 (no usable channel fields) or 70018.
+    // (CIODataFileI1ProfilerCgats.cpp): 0, 70008 (no usable channel fields) or 70018
+    // (also for rows other than its NUMBER_OF_SETS states).
     FuncRetCode InputChartDefinitionI1ProfilerCgats(tChartDefinitionDataSheets& sheets, QTextStream& stream,
                                                     I1PROFILER_MEASUREDEVICE_TYPE type);
     // The same over a text read once, from after the INSTRUMENTATION line

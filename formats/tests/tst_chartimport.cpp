@@ -670,8 +670,16 @@ void TestChartImport::cgatsWithoutLocations_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("patchCount");
+    // The rows the count states: the question is asked for the patches the file holds.
+    const auto rows = [](int count) {
+        QByteArray data;
+        for (int id = 1; id <= count; ++id)
+            data += QByteArray::number(id) + " 1 2 3 4\n";
+        return data;
+    };
     const QByteArray body = "NUMBER_OF_FIELDS 5\nBEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K\n"
-                            "END_DATA_FORMAT\nNUMBER_OF_SETS 35\nBEGIN_DATA\n1 1 2 3 4\nEND_DATA\n";
+                            "END_DATA_FORMAT\nNUMBER_OF_SETS 35\nBEGIN_DATA\n"
+        + rows(35) + "END_DATA\n";
     QTest::newRow("other target") << QByteArray("CGATS.17\n" + body) << 5 << 35;
     QTest::newRow("ISO 12642-2 target") << QByteArray("IT8.7/4 ISO 12642-2\n" + body) << 4 << 35;
     QTest::newRow("first line a comment naming ISO 12642-2") << QByteArray("#ISO 12642-2 target\nCGATS.17\n" + body)
@@ -679,7 +687,7 @@ void TestChartImport::cgatsWithoutLocations_data()
     QTest::newRow("ISO 12642-2 named below the first line")
         << QByteArray("CGATS.17\n#ISO 12642-2 target\n" + body) << 5 << 35;
     QByteArray huge = "CGATS.17\n" + body;
-    huge.replace("NUMBER_OF_SETS 35", "NUMBER_OF_SETS 20000");
+    huge.replace("NUMBER_OF_SETS 35", "NUMBER_OF_SETS 20000").replace(rows(35), rows(20000));
     QTest::newRow("too many for the question") << huge << 5 << 0;
     QByteArray none = "CGATS.17\n" + body;
     none.replace("NUMBER_OF_SETS 35", "");
@@ -1463,7 +1471,7 @@ void TestChartImport::sharedCellRefused_data()
     QTest::newRow("CSV: a line twice, each in a cell of its own")
         << 1 << QByteArray("SAMPLE_ID,RGB_R,RGB_G,RGB_B\n1,1,2,3\n1,1,2,3\n2,4,5,6\n") << 0 << 3;
     QByteArray i1 = I1ProfilerCgats();
-    i1.replace("\n3\tB1", "\n2\tA2\t20\t0\t0\t5\n3\tB1");
+    i1.replace("\n3\tB1", "\n2\tA2\t20\t0\t0\t5\n3\tB1").replace("NUMBER_OF_SETS\t8", "NUMBER_OF_SETS\t9");
     QTest::newRow("i1Profiler CGATS: a line twice, each in a cell of its own") << 3 << i1 << 0 << 9;
     QByteArray cxf = CxfXml(8, false);
     const int objectAt = cxf.indexOf("   <cc:Object ");
