@@ -258,8 +258,11 @@ public:
     // Import dispatch by the open dialog's filter index (0 xml, 1 csv, 2 cxf,
     // 3 CGATS text; any other reads nothing and returns 0).  kind reports the
     // file kind found, patchCount the patches of a file without layout.
-    // Prints "Recog Mode: %d\n" afterwards.  A failed import leaves what it
-    // read in sheets for the caller's FreeChart.
+    // Prints "Recog Mode: %d\n" afterwards.  A chart read is refused with its
+    // format's code when it is not consistent (IsConsistentChart) or, unless it
+    // is the program's own chart XML, when a patch lies off its page
+    // (IsChartDefinitionOnPage).  A failed import leaves what it read in sheets
+    // for the caller's FreeChart.
     FuncRetCode InputChartDefinition(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind, int& patchCount,
                                      const QString& path, int filterIndex);
     FuncRetCode InputChartDefinitionXml(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
