@@ -126,6 +126,10 @@ public:
     static QString ChartRecog(int recog);
     static int ChartRecog(const QString& text);
     static QString ColorSpace(unsigned colorSpace);
+    // "RGB", "CMYK" and their variants; then, with digitSuffix, a name ending
+    // in one digit right after a letter, the number of extra inks (CMYKPlus1
+    // gives 3), else the channel count followed by "COLOR" (5COLOR gives 3);
+    // ColorSpaceNone for any other text.
     static ColorSpaceIndex ColorSpace(const QString& text, bool digitSuffix);
 
 

@@ -1326,6 +1326,16 @@ void TestChartImport::i1ProfilerCxfMalformed_data()
     // Schema-valid names whose digit lies beyond the last colour space (8 inks).
     QTest::newRow("colour space CMYKPlus5") << true << QByteArray("CMYKPlus1\"") << QByteArray("CMYKPlus5\"");
     QTest::newRow("colour space CMYKPlus9") << true << QByteArray("CMYKPlus1\"") << QByteArray("CMYKPlus9\"");
+    // The number of extra inks is one digit right after the name: anything
+    // else there is no colour space, not the digit it ends in, nor CMYK.
+    QTest::newRow("colour space CMYKPlus-1") << true << QByteArray("CMYKPlus1\"") << QByteArray("CMYKPlus-1\"");
+    QTest::newRow("colour space CMYKPlus+1") << true << QByteArray("CMYKPlus1\"") << QByteArray("CMYKPlus+1\"");
+    QTest::newRow("colour space CMYKPlus 1") << true << QByteArray("CMYKPlus1\"") << QByteArray("CMYKPlus 1\"");
+    QTest::newRow("colour space CMYKPlus11") << true << QByteArray("CMYKPlus1\"") << QByteArray("CMYKPlus11\"");
+    QTest::newRow("colour space CMYKPlus without digit")
+        << false << QByteArray("ColorSpace=\"CMYK\"") << QByteArray("ColorSpace=\"CMYKPlus\"");
+    QTest::newRow("colour space CMYK and a blank")
+        << false << QByteArray("ColorSpace=\"CMYK\"") << QByteArray("ColorSpace=\"CMYK \"");
     QTest::newRow("no objects") << false << QByteArray("cc:ObjectCollection>") << QByteArray("cc:Objects>");
     QTest::newRow("channel missing") << false << QByteArray("<cc:Magenta>0</cc:Magenta>") << QByteArray();
     QTest::newRow("channel no number") << false << QByteArray("<cc:Black>50<") << QByteArray("<cc:Black>x<");
