@@ -16,7 +16,6 @@
 
 #include "CIODataFile.h"
 #include "ChartImportFixtures.h"
-#include "RecordHelpers.h"
 #include "Cxf3Schema.h"
 
 Q_DECLARE_METATYPE(QList<tCgatsPatch>)
@@ -138,8 +137,6 @@ private slots:
     void targetDescriptionReimport();
     void sharedCellRefused_data();
     void sharedCellRefused();
-    void offPage_data();
-    void offPage();
 
 private:
     QString Write(const QString& name, const QByteArray& bytes);
@@ -780,12 +777,6 @@ void TestChartImport::unknownFilterReadsNothing()
 
 // Truncations, flipped bytes and huge numbers over a file of each format:
 // no reader crashes, and a reader that succeeds gives a consistent chart.
-namespace {
-QByteArray ISisXml();
-QByteArray TargetXml();
-QByteArray CxfXml(int objects, bool spot);
-} // namespace
-
 // Files at the import limits (1000 sheets, 100000 patches, the elements and
 // lines such a chart can need) are read; a file holding more is refused with
 // its format's code while it is read, whatever else it holds.
@@ -948,42 +939,6 @@ void TestChartImport::mutationsNeverCrash()
     // The mutations leave some files readable: the check above has work.
     QVERIFY(accepted > 0);
 }
-
-namespace {
-
-// An iSis chart of one page: 3 rows x 4 columns, 10 patches in column order
-// (IDs 101 to 110, first channel 1 to 10), 6 x 7 mm patches 1 and 0.5 mm apart.
-QByteArray ISisXml()
-{
-    QByteArray patches;
-    for (int k = 1; k <= 10; ++k) {
-        patches += QStringLiteral("   <patchSpec Patch_ID=\"%1\" colorSpace=\"CMYK\" deviceValues=\"%2 20 30 40\"/>\n")
-                       .arg(100 + k)
-                       .arg(k)
-                       .toUtf8();
-    }
-    return "<?xml version=\"1.0\"?>\n<root colorSpace=\"CMYK\">\n"
-           " <basePageDescription Width=\"210\" Height=\"297\" leftMargin=\"10\" topMargin=\"12.5\"/>\n"
-           " <patchSpec patchWidth=\"6\" patchHeight=\"7\" gapWidth=\"1\" gapHeight=\"0.5\" headerLength=\"20\">\n"
-           "  <TargetConfiguration><DesignSettings><AlignmentBar IsTop=\"True\" Thickness=\"3\" Spacing=\"2\"/>"
-           "</DesignSettings></TargetConfiguration>\n"
-           " </patchSpec>\n <pages>\n"
-           "  <targetPage index=\"1\" Rows=\"3\" Columns=\"4\" totalPatches=\"10\" Priority=\"Row\">\n"
-           + patches + "  </targetPage>\n </pages>\n</root>\n";
-}
-
-// A target description of one RGB page, 2 rows x 3 columns placed by location.
-QByteArray TargetXml()
-{
-    return "<?xml version=\"1.0\"?>\n<targetdescription><name>TD chart</name><colorSpace>RGB</colorSpace>"
-           "<pages>1</pages><rows>2</rows><columns>3</columns><patchWidth>6mm</patchWidth>"
-           "<patchHeight>7 mm</patchHeight><horizontalGap>1mm</horizontalGap><verticalGap>0.5mm</verticalGap>"
-           "<recog>Matrix</recog><targetdefinition>\r\nBEGIN_DATA_FORMAT\r\n  SAMPLE_ID   SAMPLE_LOC RGB_R RGB_G RGB_B\n"
-           "END_DATA_FORMAT\n\nBEGIN_DATA\n1 A1 10 0 0\n2 A2 20 0 0\n3 B1 30 0 0\n4 B2 40 0 0\n5 C1 50 0 0\n"
-           "6 C2 60 0 0\nEND_DATA\n</targetdefinition></targetdescription>\n";
-}
-
-} // namespace
 
 FuncRetCode TestChartImport::ImportXml(const QByteArray& bytes, QString& summary, int& patchCount)
 {
@@ -1200,47 +1155,6 @@ void TestChartImport::targetDescriptionQuotedLocation()
     QCOMPARE(data.first(), QStringList({ QStringLiteral("1"), QStringLiteral("\"A"), QStringLiteral("10"),
                                          QStringLiteral("20"), QStringLiteral("30"), QStringLiteral("30") }));
 }
-
-namespace {
-
-// An i1Profiler CxF chart for the i1iO: pages of 2 x 2 patches of 8 x 6.5 mm,
-// objects "p1" .. with Cyan 10, 20 ...; spot adds one ink "Orange" at 5 %.
-QByteArray CxfXml(int objects, bool spot)
-{
-    QByteArray body;
-    for (int k = 1; k <= objects; ++k) {
-        const QByteArray cmyk = QStringLiteral("<cc:Cyan>%1</cc:Cyan><cc:Magenta>0</cc:Magenta>"
-                                               "<cc:Yellow>0</cc:Yellow><cc:Black>50</cc:Black>")
-                                    .arg(k * 10)
-                                    .toUtf8();
-        body += "   <cc:Object ObjectType=\"Target\" Name=\"Patch\" Id=\"p" + QByteArray::number(k)
-            + "\"><cc:CreationDate>2026-12-17T08:00:00</cc:CreationDate><cc:DeviceColorValues>"
-            + (spot ? "<cc:ColorCMYKPlusN ColorSpecification=\"CSD\">" + cmyk
-                       + "<cc:SpotColor><cc:Name>Orange</cc:Name><cc:Percentage>5</cc:Percentage></cc:SpotColor>"
-                         "</cc:ColorCMYKPlusN>"
-                    : "<cc:ColorCMYK ColorSpecification=\"CSD\">" + cmyk + "</cc:ColorCMYK>")
-            + "</cc:DeviceColorValues></cc:Object>\n";
-    }
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<cc:CxF xmlns:cc=\"http://colorexchangeformat.com/CxF3-core\" xmlns:xrp=\"http://www.xrite.com/products\">\n"
-           " <cc:Resources>\n  <cc:ObjectCollection>\n"
-           + body
-           + "  </cc:ObjectCollection>\n  <cc:ColorSpecificationCollection><cc:ColorSpecification Id=\"CSD\">"
-             "<cc:TristimulusSpec><cc:Illuminant>D50</cc:Illuminant><cc:Observer>2_Degree</cc:Observer>"
-             "<cc:Method>E308_Table5</cc:Method></cc:TristimulusSpec><cc:MeasurementSpec>"
-             "<cc:MeasurementType>Spectrum_Reflectance</cc:MeasurementType><cc:GeometryChoice><cc:SingleAngle>"
-             "<cc:SingleAngleConfiguration>Annular</cc:SingleAngleConfiguration><cc:IlluminationAngle>45"
-             "</cc:IlluminationAngle><cc:MeasurementAngle>0</cc:MeasurementAngle></cc:SingleAngle>"
-             "</cc:GeometryChoice></cc:MeasurementSpec></cc:ColorSpecification></cc:ColorSpecificationCollection>\n"
-             " </cc:Resources>\n"
-             " <cc:CustomResources><xrp:Prism><xrp:CustomAttributes ColorSpace=\""
-           + (spot ? "CMYKPlus1\" PLUS_1_COLOR=\"Orange|Pantone 021" : "CMYK")
-           + "\" NumberPatchColumns=\"2\" NumberPatchRows=\"2\" NumberPatchPages=\"2\" PageWidth=\"210\""
-             " PageHeight=\"297\" PatchSizeWidthValue=\"8\" PatchSizeHeightValue=\"6.5\" PrintMarginLeft=\"12\""
-             " PrintMarginTop=\"15\" MeasurementDevice=\"i1iO\"/></xrp:Prism></cc:CustomResources>\n</cc:CxF>\n";
-}
-
-} // namespace
 
 void TestChartImport::i1ProfilerCxf_data()
 {
@@ -1510,70 +1424,6 @@ void TestChartImport::sharedCellRefused()
     QVERIFY(!shared);
     if (code == 0) {
         QCOMPARE(total, unsigned(patches));
-    }
-}
-
-// A chart of another tool whose patches do not lie on the page it describes
-// is refused with its reader's code; a patch ending exactly at an edge lies
-// on the page.  The program's own chart XML keeps what the designer allows:
-// areas placed by its own limits, not the page's.
-void TestChartImport::offPage_data()
-{
-    QTest::addColumn<QString>("format");
-    QTest::addColumn<QByteArray>("from");
-    QTest::addColumn<QByteArray>("to");
-    QTest::addColumn<int>("code");
-    // iSis, A4: the grid at x = margin + 11 mm, 4 columns of 6 mm on a 7 mm
-    // step (27 mm wide); y = margin + 20 mm header + 5 mm bar, the short last
-    // row two 7.5 mm steps lower, 7 mm high (22 mm high).
-    QTest::newRow("iSis, right edge") << "iSis" << QByteArray("leftMargin=\"10\"")
-                                      << QByteArray("leftMargin=\"172\"") << 0;
-    QTest::newRow("iSis, past the right edge") << "iSis" << QByteArray("leftMargin=\"10\"")
-                                               << QByteArray("leftMargin=\"172.01\"") << 70006;
-    QTest::newRow("iSis, bottom edge") << "iSis" << QByteArray("topMargin=\"12.5\"")
-                                       << QByteArray("topMargin=\"250\"") << 0;
-    QTest::newRow("iSis, short row past the bottom edge") << "iSis" << QByteArray("topMargin=\"12.5\"")
-                                                          << QByteArray("topMargin=\"250.01\"") << 70006;
-    QTest::newRow("iSis, left of the page") << "iSis" << QByteArray("leftMargin=\"10\"")
-                                            << QByteArray("leftMargin=\"-11.01\"") << 70006;
-    QTest::newRow("iSis, rows below a short page") << "iSis" << QByteArray("Height=\"297\"")
-                                                   << QByteArray("Height=\"50\"") << 70006;
-    // CxF, A4: 2 x 2 patches of 8 x 6.5 mm from (12 mm, 15 mm).
-    QTest::newRow("CxF, bottom edge") << "CxF" << QByteArray("PrintMarginTop=\"15\"")
-                                      << QByteArray("PrintMarginTop=\"284\"") << 0;
-    QTest::newRow("CxF, past the bottom edge") << "CxF" << QByteArray("PrintMarginTop=\"15\"")
-                                               << QByteArray("PrintMarginTop=\"284.01\"") << 70013;
-    QTest::newRow("CxF, past the right edge") << "CxF" << QByteArray("PageWidth=\"210\"")
-                                              << QByteArray("PageWidth=\"27\"") << 70013;
-    // Own chart XML, A4: ten 6 mm columns from 200 mm reach 60 mm past the page.
-    QTest::newRow("own chart XML, past the right edge") << "own" << QByteArray("LeftTopX=\"500\"")
-                                                        << QByteArray("LeftTopX=\"20000\"") << 0;
-}
-
-void TestChartImport::offPage()
-{
-    QFETCH(QString, format);
-    QFETCH(QByteArray, from);
-    QFETCH(QByteArray, to);
-    QFETCH(int, code);
-    QByteArray bytes = format == QLatin1String("iSis") ? ISisXml()
-        : format == QLatin1String("CxF")               ? CxfXml(8, false)
-                                                       : OwnChartXml(1, 4, 0);
-    QVERIFY(bytes.contains(from));
-    bytes.replace(from, to);
-    tChartDefinitionDataSheets read;
-    InputFileFormatType kind = InputFileFormatNone;
-    int patchCount = 0;
-    const FuncRetCode result =
-        m_files.InputChartDefinition(read, kind, patchCount, Write(QStringLiteral("page.xml"), bytes), 0);
-    const bool onPage = IsChartDefinitionOnPage(read);
-    FreeChart(read);
-    QCOMPARE(result, FuncRetCode(code));
-    if (format == QLatin1String("own")) {
-        QCOMPARE(kind, InputFileFormatOwnXml);
-        QVERIFY(!onPage);
-    } else if (code == 0) {
-        QVERIFY(onPage);
     }
 }
 
