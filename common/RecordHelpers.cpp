@@ -44,6 +44,41 @@ QList<int> AreaReadingOrder(const tChartDefinitionData& sheet)
     return order;
 }
 
+// Where an area's patches lie, from its first patch to its last, whichever
+// way its sizes and steps run; in 64 bits, so that a stale slot cannot
+// overflow into a pass.
+struct AreaExtent
+{
+    qint64 Left, Top, Right, Bottom;
+};
+
+AreaExtent ExtentOf(const tChartDefinitionData::tAreaCoordinate& area, const tChartDefinitionData::tAreaLayout& layout)
+{
+    const qint64 lastLeft = qint64(area.LeftTopX) + (qint64(layout.ColumnCount) - 1) * area.PatchWidthGap;
+    const qint64 lastTop = qint64(area.LeftTopY) + (qint64(layout.RowCount) - 1) * area.PatchHeightGap;
+    const std::initializer_list<qint64> xs { qint64(area.LeftTopX), qint64(area.LeftTopX) + area.PatchWidth, lastLeft,
+                                             lastLeft + area.PatchWidth };
+    const std::initializer_list<qint64> ys { qint64(area.LeftTopY), qint64(area.LeftTopY) + area.PatchHeight, lastTop,
+                                             lastTop + area.PatchHeight };
+    return { std::min(xs), std::min(ys), std::max(xs), std::max(ys) };
+}
+
+// True when `within` holds for every used area slot (one with patches) of
+// every sheet, given the sheet and the area's extent.
+template <typename Within>
+bool EveryAreaWithin(const tChartDefinitionDataSheets& sheets, Within within)
+{
+    for (unsigned s = 0; sheets.Sheets && s < sheets.SheetCount; ++s) {
+        const tChartDefinitionData& sheet = sheets.Sheets[s];
+        for (int a = 0; a < CHART_AREA_MAX; ++a) {
+            if (sheet.AreaLayout[a].PatchCount > 0
+                && !within(sheet, ExtentOf(sheet.AreaCoordinate[a], sheet.AreaLayout[a])))
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 tVR8_BarcodeData CreateBarcodeData(const tChartDefinitionDataSheets& sheets, int sheet)
@@ -195,21 +230,17 @@ bool IsPatchMeasured(const float* block)
 
 bool IsChartDefinitionRange(const tChartDefinitionDataSheets& sheets)
 {
-    for (unsigned s = 0; sheets.Sheets && s < sheets.SheetCount; ++s) {
-        const tChartDefinitionData& sheet = sheets.Sheets[s];
-        for (int a = 0; a < CHART_AREA_MAX; ++a) {
-            const auto& layout = sheet.AreaLayout[a];
-            if (layout.PatchCount <= 0)
-                continue;
-            const auto& area = sheet.AreaCoordinate[a];
-            // 64-bit sums: a stale slot must not overflow into a pass.
-            const qint64 right = qint64(area.LeftTopX) + area.PatchWidth + (qint64(layout.ColumnCount) - 1) * area.PatchWidthGap;
-            const qint64 bottom = qint64(area.LeftTopY) + area.PatchHeight + (qint64(layout.RowCount) - 1) * area.PatchHeightGap;
-            if (right > qint64(sheet.Width) - RIGHT_MARGIN || bottom > qint64(sheet.Height) - BOTTOM_MARGIN)
-                return false;
-        }
-    }
-    return true;
+    return EveryAreaWithin(sheets, [](const tChartDefinitionData& sheet, const AreaExtent& extent) {
+        return extent.Right <= qint64(sheet.Width) - RIGHT_MARGIN
+            && extent.Bottom <= qint64(sheet.Height) - BOTTOM_MARGIN;
+    });
+}
+
+bool IsChartDefinitionOnPage(const tChartDefinitionDataSheets& sheets)
+{
+    return EveryAreaWithin(sheets, [](const tChartDefinitionData& sheet, const AreaExtent& extent) {
+        return extent.Left >= 0 && extent.Top >= 0 && extent.Right <= sheet.Width && extent.Bottom <= sheet.Height;
+    });
 }
 
 bool IsIlluminantConditionAllOff(const tMeasureConditionSetting& setting)

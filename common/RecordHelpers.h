@@ -74,6 +74,10 @@ bool IsPatchMeasured(const float* block);
 // Every used area slot of every sheet inside the printable range: 4 mm from
 // the right edge, 33 mm from the bottom edge.
 bool IsChartDefinitionRange(const tChartDefinitionDataSheets& sheets);
+// Every patch of every used area slot of every sheet on its page: none left
+// of or above the page's corner, none beyond its right or bottom edge (a
+// patch ending exactly at an edge is on the page).
+bool IsChartDefinitionOnPage(const tChartDefinitionDataSheets& sheets);
 // No measuring condition enabled.
 bool IsIlluminantConditionAllOff(const tMeasureConditionSetting& setting);
 // The resolution of a scan in dots per inch: its stored value, or 150 for 0

@@ -144,10 +144,18 @@ ColorSpaceIndex CIODataFile::ColorSpace(const QString& text, bool digitSuffix)
         return ColorSpaceCMYK;
     }
     if (digitSuffix) {
-        const QChar last = text.isEmpty() ? QChar() : text.back();
-        const int digit = (last >= QLatin1Char('0') && last <= QLatin1Char('9')) ? last.unicode() - '0' : 0;
+        // A name followed directly by the number of extra inks, one digit
+        // (CMYKPlus1): a sign, a blank or any other character where the name
+        // ends, or no digit at all, names no colour space.
+        const auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+        const auto isLetter = [](QChar c) {
+            return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+        };
+        if (text.size() < 2 || !isDigit(text.back()) || !isLetter(text[text.size() - 2])) {
+            return ColorSpaceNone;
+        }
         // A digit above 4 names no colour space (its value would lie beyond the last one): none.
-        const int index = digit + 2;
+        const int index = text.back().unicode() - '0' + 2;
         return index <= ColorSpace8Colors ? ColorSpaceIndex(index) : ColorSpaceNone;
     }
     if (text.size() == 6) {

@@ -126,6 +126,10 @@ public:
     static QString ChartRecog(int recog);
     static int ChartRecog(const QString& text);
     static QString ColorSpace(unsigned colorSpace);
+    // "RGB", "CMYK" and their variants; then, with digitSuffix, a name ending
+    // in one digit right after a letter, the number of extra inks (CMYKPlus1
+    // gives 3), else the channel count followed by "COLOR" (5COLOR gives 3);
+    // ColorSpaceNone for any other text.
     static ColorSpaceIndex ColorSpace(const QString& text, bool digitSuffix);
 
 
@@ -258,8 +262,11 @@ public:
     // Import dispatch by the open dialog's filter index (0 xml, 1 csv, 2 cxf,
     // 3 CGATS text; any other reads nothing and returns 0).  kind reports the
     // file kind found, patchCount the patches of a file without layout.
-    // Prints "Recog Mode: %d\n" afterwards.  A failed import leaves what it
-    // read in sheets for the caller's FreeChart.
+    // Prints "Recog Mode: %d\n" afterwards.  A chart read is refused with its
+    // format's code when it is not consistent (IsConsistentChart) or, unless it
+    // is the program's own chart XML, when a patch lies off its page
+    // (IsChartDefinitionOnPage).  A failed import leaves what it read in sheets
+    // for the caller's FreeChart.
     FuncRetCode InputChartDefinition(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind, int& patchCount,
                                      const QString& path, int filterIndex);
     FuncRetCode InputChartDefinitionXml(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
@@ -282,7 +289,8 @@ public:
     // column sets kind 4 (its first line names ISO 12642-2) or 5 and
     // patchCount (NUMBER_OF_SETS) and fails with 70021; 70005 for two patches
     // at one location.  A text holding more than a chart at the import
-    // limits can (CCgatsText) is refused with 70021.
+    // limits can, or other rows than its NUMBER_OF_SETS states (CCgatsText),
+    // is refused with 70021.
     FuncRetCode InputChartDefinitionNormalCgats(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
                                                 int& patchCount, QTextStream& stream);
     // The same over the text read once by the dispatch.
@@ -353,7 +361,8 @@ public:
                                     const tChartDefinitionData::PatchColor& b);
     static bool LessThanPatchRow(const tChartDefinitionData::PatchColor& a, const tChartDefinitionData::PatchColor& b);
 
-    // Re-imports of a file without layout, with what the user chose.
+    // Re-imports of a file without layout, with what the user chose; the two
+    // CGATS ones refuse rows other than the NUMBER_OF_SETS stated with 70024.
     FuncRetCode InputChartDefinitionCgatsFormatUnknown(tChartDefinitionDataSheets& sheets, const QString& path,
                                                        int rows, int columns);
     FuncRetCode InputChartDefinitionCgatsFormatIso12642(tChartDefinitionDataSheets& sheets, const QString& path,
@@ -412,7 +421,8 @@ public:
                                                 const tChartDefinitionData& sheetTemplate);
     // An i1Profiler CGATS chart for a known instrument, read from the
     // stream's current position, the line after INSTRUMENTATION
-    // (CIODataFileI1ProfilerCgats.cpp): 0, 70008 (no usable channel fields) or 70018.
+    // (CIODataFileI1ProfilerCgats.cpp): 0, 70008 (no usable channel fields) or 70018
+    // (also for rows other than its NUMBER_OF_SETS states).
     FuncRetCode InputChartDefinitionI1ProfilerCgats(tChartDefinitionDataSheets& sheets, QTextStream& stream,
                                                     I1PROFILER_MEASUREDEVICE_TYPE type);
     // The same over a text read once, from after the INSTRUMENTATION line

@@ -418,8 +418,9 @@ FuncRetCode CIODataFile::InputChartDefinitionNormalCgats(tChartDefinitionDataShe
                                                          const CCgatsText& cgats)
 {
     ResetChartHeader(sheets);
-    // More rows, keywords or values than a chart at the import limits holds.
-    if (cgats.tooManyRows) {
+    // More rows, keywords or values than a chart at the import limits holds,
+    // or other rows than the table states: refused before any layout question.
+    if (cgats.Refused()) {
         return ErrorNormalCgats;
     }
     const QStringList& header = cgats.header;
@@ -517,11 +518,12 @@ FuncRetCode CIODataFile::InputChartDefinitionNormalCgats(tChartDefinitionDataShe
 namespace {
 
 // The common start of the two re-imports: the field map and the data rows
-// of the text; 0 or 70024 (also for a text beyond the import limits).
+// of the text; 0 or 70024 (also for a text beyond the import limits or whose
+// rows are not the count it states).
 FuncRetCode ReadReimport(QVector<int>& fieldMap, ColorSpaceIndex& colorSpace, QList<QStringList>& rows,
                          const CCgatsText& cgats)
 {
-    if (cgats.tooManyRows
+    if (cgats.Refused()
         || CIODataFile::GetCgatsFieldsNoNormal(fieldMap, colorSpace,
                                                KeywordNumber(cgats.header, QStringLiteral("NUMBER_OF_FIELDS")),
                                                cgats.header)

@@ -54,7 +54,7 @@ FuncRetCode CIODataFile::InputChartDefinitionI1ProfilerCgats(tChartDefinitionDat
     if (valueFields.contains(0)) {
         return ErrorCsvOrI1Cgats;
     }
-    if (cgats.KeywordNumber(QStringLiteral("NUMBER_OF_SETS")) == 0 || cgats.rows.isEmpty() || cgats.tooManyRows) {
+    if (cgats.KeywordNumber(QStringLiteral("NUMBER_OF_SETS")) == 0 || cgats.rows.isEmpty() || cgats.Refused()) {
         return ErrorCgatsChart;
     }
     unsigned columns = 0, rows = 0, pages = 0;

@@ -17,6 +17,7 @@
 #endif
 
 #include "CgatsText.h"
+#include "RecordHelpers.h"
 
 // The XML reader's element ceiling: 32 elements for each patch and 100 for
 // each sheet of a chart at the import limits.
@@ -43,6 +44,11 @@ FuncRetCode CIODataFile::InputChartDefinition(tChartDefinitionDataSheets& sheets
     const ImportMemoryRelease release;
     FuncRetCode result = 0;
     FuncRetCode inconsistent = 0;
+    // The designer places areas within its own limits, not the page's, so a
+    // chart of this program's own may reach off its page (its pages are then
+    // refused for printing); a chart of another tool must lie on the page it
+    // describes.
+    bool onPage = true;
     switch (filterIndex) {
     case 0:
     case 2:
@@ -50,6 +56,7 @@ FuncRetCode CIODataFile::InputChartDefinition(tChartDefinitionDataSheets& sheets
         inconsistent = kind == InputFileFormatOwnXml          ? ErrorOwnChartXml
                        : kind == InputFileFormatI1ProfilerCxf ? ErrorI1Cxf
                                                               : ErrorISisOrTargetXml;
+        onPage = kind != InputFileFormatOwnXml;
         break;
     case 1:
         result = InputChartDefinitionCsv(sheets, path);
@@ -67,7 +74,7 @@ FuncRetCode CIODataFile::InputChartDefinition(tChartDefinitionDataSheets& sheets
         // refused alike whatever the format.
         if (HasSharedCell(sheets)) {
             result = ErrorSharedCell;
-        } else if (!IsConsistentChart(sheets)) {
+        } else if (!IsConsistentChart(sheets) || (onPage && !IsChartDefinitionOnPage(sheets))) {
             result = inconsistent;
         }
     }

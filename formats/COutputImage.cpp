@@ -368,6 +368,10 @@ QString COutputImage::PagePath(const QString& path, unsigned index)
 FuncRetCode COutputImage::OutputChartDefinitionTiff(const QString& path, const tChartDefinitionDataSheets& chart,
                                                     ExportImageBits bitsChoice)
 {
+    // A patch off its page would be cut or lost on the print: such a chart is
+    // refused before any page is written.
+    if (!IsChartDefinitionOnPage(chart))
+        return ErrorPage;
     const unsigned bits = BitsDepth[bitsChoice == 1 ? 1 : 0];
     FuncRetCode barcodeFailure = 0;
     QString pagePath;

@@ -43,9 +43,10 @@ public:
     // Starts the image library; called once, first thing in main.
     static void InitializeImageMagick(const char* path);
 
-    // All pages of the chart: 0, 100001 (a page failed; earlier pages stay),
-    // 100002 (image library) or the first QR image failure's code (that
-    // sheet is skipped, the others are written).
+    // All pages of the chart: 0, 100001 (a patch lies off its page: nothing
+    // is written; or a page failed: earlier pages stay), 100002 (image
+    // library) or the first QR image failure's code (that sheet is skipped,
+    // the others are written).
     FuncRetCode OutputChartDefinitionTiff(const QString& path, const tChartDefinitionDataSheets& chart,
                                           ExportImageBits bitsChoice);
     // The file of sheet `index`: "_001" ... before the file name's last ".",

@@ -138,6 +138,13 @@ CCgatsText ParseLines(NextLine nextLine, int rowLimit)
             section = Section::Done;
         }
     }
+    // The count the header states must be the rows read: a file that stops
+    // early, with END_DATA or without, is no smaller chart.
+    if (rowLimit > 0 && !result.tooManyRows) {
+        bool stated = false;
+        const int sets = result.Keyword(QStringLiteral("NUMBER_OF_SETS")).toInt(&stated);
+        result.setsMismatch = stated && sets != result.rows.size();
+    }
     return result;
 }
 
@@ -293,6 +300,7 @@ CCgatsText CCgatsText::After(int line) const
     rest.fields = FieldNames(rest.header);
     rest.rows = rows;
     rest.tooManyRows = tooManyRows;
+    rest.setsMismatch = setsMismatch;
     return rest;
 }
 

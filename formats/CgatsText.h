@@ -6,9 +6,11 @@
 // be quoted ("A1"), tokens are separated by blanks or tabs, lines starting
 // with "#" are comments (kept in the header, never a field or a row), later
 // tables are ignored.  A keyword's value is the second part of its line split
-// at white space, as written (a quoted number is no number).  Whatever feeds
-// it (a text in memory, a text stream, a file's lines), the parse holds no
-// more than a chart at the import limits can need.
+// at white space, as written (a quoted number is no number).  A table whose
+// rows are not the NUMBER_OF_SETS it states is refused by every reader, with
+// or without END_DATA.  Whatever feeds it (a text in memory, a text stream, a
+// file's lines), the parse holds no more than a chart at the import limits
+// can need.
 
 #include <QList>
 #include <QRegExp>
@@ -78,6 +80,14 @@ public:
     QStringList fields;        // the field names, in order
     QList<QStringList> rows;   // the data rows, split into fields
     bool tooManyRows = false;
+    // The header states NUMBER_OF_SETS (a decimal integer as written) and the
+    // table holds another number of rows: a file cut short, or rows it does
+    // not declare.  A header-only read (rowLimit 0) is not checked.
+    bool setsMismatch = false;
+
+    // True when no chart is to be read from the text: more than the limits
+    // hold, or not the rows it states.
+    bool Refused() const { return tooManyRows || setsMismatch; }
 };
 
 class QIODevice;

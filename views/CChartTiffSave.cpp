@@ -33,6 +33,7 @@ bool Question(QWidget* parent, const QString& text)
 bool CChartTiffSave::Save(QWidget* parent, CModel* model, const tChartDefinitionDataSheets& chart,
                           const QString& name)
 {
+    const QString cannotCreate = tr("Tiff image cannot be created.");
     if (chart.Barcode == 1) {
         if (chart.ChartName.size() > TIFF_BARCODE_NAME_MAX) {
             Warning(parent, tr("The chart name is too long. If you want save the TIFF image of the chart with QR "
@@ -45,6 +46,11 @@ bool CChartTiffSave::Save(QWidget* parent, CModel* model, const tChartDefinition
                                 .arg(TIFF_BARCODE_SHEET_MAX));
             return false;
         }
+    }
+    // Patches off the page could not be printed: refused before anything is asked.
+    if (!IsChartDefinitionOnPage(chart)) {
+        Warning(parent, cannotCreate);
+        return false;
     }
     if (!IsChartDefinitionRange(chart)
         && !Question(parent, tr("A patch exists out of a print range.\nDo want to save image data?"))) {
@@ -80,7 +86,7 @@ bool CChartTiffSave::Save(QWidget* parent, CModel* model, const tChartDefinition
     // The pages are written even when the folder cannot be remembered.
     model->SetSavePath(QFileInfo(path).absolutePath());
     if (model->OutputFileChartDataTiff(path, chart) != 0) {
-        Warning(parent, tr("Tiff image cannot be created."));
+        Warning(parent, cannotCreate);
         return false;
     }
     return true;

@@ -2,9 +2,9 @@
 
 // Saving a chart's pages as TIFF images for printing, as the main window's
 // "Save Tiff image data" and the density window's chart menu offer it: the
-// refusals of a QR chart the code cannot hold, the question for patches
-// outside the print range, the file dialog with its overwrite question, and
-// the message of a failed output.
+// refusals of a QR chart the code cannot hold and of patches off their page,
+// the question for patches outside the print range, the file dialog with its
+// overwrite question, and the message of a failed output.
 
 #include <QCoreApplication>
 #include <QString>

@@ -51,6 +51,8 @@ private slots:
     void overwrite_data();
     void overwrite();
     void failedOutput();
+    void offPage_data();
+    void offPage();
 
 private:
     // Stores the chart and makes its row the current one.
@@ -215,6 +217,42 @@ void TestMainWindowTiff::failedOutput()
     m_window->actionSaveImageDesignationTriggered();
     QCOMPARE(m_watcher->boxes, QStringList { CANNOT_CREATE });
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("page_001.tiff"))));
+}
+
+void TestMainWindowTiff::offPage_data()
+{
+    // The chart's 2 x 3 area (6 mm patches on an 8 mm step, 22 x 14 mm) moved to (left, top) on A4.
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<QStringList>("boxes");
+    const QString outOfRange = QStringLiteral("A patch exists out of a print range.\nDo want to save image data?");
+    QTest::newRow("patches over the bottom edge") << 2000 << 29700 - 1400 + 1 << QStringList { CANNOT_CREATE };
+    QTest::newRow("patches over the right edge") << 21000 - 2200 + 1 << 6000 << QStringList { CANNOT_CREATE };
+    // Ending exactly at the bottom edge lies on the page, though outside the print range.
+    QTest::newRow("patches at the bottom edge") << 2000 << 29700 - 1400 << QStringList { outOfRange };
+}
+
+void TestMainWindowTiff::offPage()
+{
+    // Patches off the page could not be printed: refused before the print-range question and the save dialog,
+    // and nothing is written.
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(QStringList, boxes);
+    tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, 2, 2, 3, 1, 0);
+    chart.Sheets[0].AreaCoordinate[0].LeftTopX = left;
+    chart.Sheets[0].AreaCoordinate[0].LeftTopY = top;
+    QVERIFY(StoreAndSelect(chart));
+    AnswerSaveDialog(QStringLiteral("page.tiff"));
+    m_watcher->answer = QMessageBox::Yes;
+    m_window->actionSaveImageDesignationTriggered();
+    QCOMPARE(m_watcher->boxes, boxes);
+    const bool refused = boxes == QStringList { CANNOT_CREATE };
+    QCOMPARE(m_proposed.size(), refused ? 0 : 1);
+    if (refused)
+        QVERIFY(QDir(m_dir.path()).entryList({ QStringLiteral("*.tiff") }, QDir::Files).isEmpty());
+    else
+        QVERIFY(ReadTiffPage(m_dir.filePath(QStringLiteral("page_001.tiff"))).Read);
 }
 
 QTEST_MAIN(TestMainWindowTiff)

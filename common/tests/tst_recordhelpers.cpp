@@ -282,6 +282,48 @@ private slots:
         QVERIFY(IsChartDefinitionRange(empty));
     }
 
+    void onPage_data()
+    {
+        // One area of 3 x 2 patches of 6 mm on a 7 mm step on an A4 page (20 x 13 mm from the corner).
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("top-left corner") << 0 << 0 << 700 << 0 << true;
+        QTest::newRow("bottom-right corner") << 21000 - 2000 << 29700 - 1300 << 700 << 0 << true;
+        QTest::newRow("over the left edge") << -1 << 0 << 700 << 0 << false;
+        QTest::newRow("over the top edge") << 0 << -1 << 700 << 0 << false;
+        QTest::newRow("over the right edge") << 21000 - 2000 + 1 << 1000 << 700 << 0 << false;
+        QTest::newRow("over the bottom edge") << 1000 << 29700 - 1300 + 1 << 700 << 0 << false;
+        // Steps that run backwards put the last patch left of and above the first.
+        QTest::newRow("backward steps, on the page") << 1400 << 700 << -700 << 0 << true;
+        QTest::newRow("backward steps over the corner") << 1000 << 1000 << -700 << 0 << false;
+        QTest::newRow("stale slot 3 off the page") << -1 << 0 << 700 << 3 << false;
+    }
+
+    void onPage()
+    {
+        QFETCH(int, left);
+        QFETCH(int, top);
+        QFETCH(int, step);
+        QFETCH(int, slot);
+        QFETCH(bool, inside);
+        tChartDefinitionDataSheets chart = MakeChart("c", {{}});
+        tChartDefinitionData& sheet = chart.Sheets[0];
+        sheet.Width = 21000;
+        sheet.Height = 29700;
+        sheet.AreaCount = 1;
+        sheet.AreaCoordinate[0] = {1000, 1000, 600, 600, 700, 700};
+        sheet.AreaLayout[0] = {2, 3, 6};
+        sheet.AreaCoordinate[slot] = {left, top, 600, 600, step, step};
+        sheet.AreaLayout[slot] = {2, 3, 6};
+        QCOMPARE(IsChartDefinitionOnPage(chart), inside);
+        FreeChart(chart);
+        tChartDefinitionDataSheets empty;
+        QVERIFY(IsChartDefinitionOnPage(empty));
+    }
+
     void smallHelpers()
     {
         tMeasureConditionSetting setting;

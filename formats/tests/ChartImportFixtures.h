@@ -1,6 +1,7 @@
 #pragma once
 // Charts and chart files of the import tests: seeded charts for the XML
-// round trip, and CGATS and CSV texts written the way other tools write them.
+// round trip, and CGATS, CSV, iSis, target-description and CxF files written
+// the way other tools write them.
 
 #include <QByteArray>
 #include <QFile>
@@ -256,6 +257,75 @@ inline QByteArray OwnChartXml(int sheets, int perSheet, int fillers)
 inline QByteArray FillerXml(const QByteArray& root, int count)
 {
     return "<?xml version=\"1.0\"?>\n<" + root + ">" + QByteArray("<x/>").repeated(count) + "</" + root + ">\n";
+}
+
+// An iSis chart of one page: 3 rows x 4 columns, 10 patches in column order
+// (IDs 101 to 110, first channel 1 to 10), 6 x 7 mm patches 1 and 0.5 mm apart.
+inline QByteArray ISisXml()
+{
+    QByteArray patches;
+    for (int k = 1; k <= 10; ++k) {
+        patches += QStringLiteral("   <patchSpec Patch_ID=\"%1\" colorSpace=\"CMYK\" deviceValues=\"%2 20 30 40\"/>\n")
+                       .arg(100 + k)
+                       .arg(k)
+                       .toUtf8();
+    }
+    return "<?xml version=\"1.0\"?>\n<root colorSpace=\"CMYK\">\n"
+           " <basePageDescription Width=\"210\" Height=\"297\" leftMargin=\"10\" topMargin=\"12.5\"/>\n"
+           " <patchSpec patchWidth=\"6\" patchHeight=\"7\" gapWidth=\"1\" gapHeight=\"0.5\" headerLength=\"20\">\n"
+           "  <TargetConfiguration><DesignSettings><AlignmentBar IsTop=\"True\" Thickness=\"3\" Spacing=\"2\"/>"
+           "</DesignSettings></TargetConfiguration>\n"
+           " </patchSpec>\n <pages>\n"
+           "  <targetPage index=\"1\" Rows=\"3\" Columns=\"4\" totalPatches=\"10\" Priority=\"Row\">\n"
+           + patches + "  </targetPage>\n </pages>\n</root>\n";
+}
+
+// A target description of one RGB page, 2 rows x 3 columns placed by location.
+inline QByteArray TargetXml()
+{
+    return "<?xml version=\"1.0\"?>\n<targetdescription><name>TD chart</name><colorSpace>RGB</colorSpace>"
+           "<pages>1</pages><rows>2</rows><columns>3</columns><patchWidth>6mm</patchWidth>"
+           "<patchHeight>7 mm</patchHeight><horizontalGap>1mm</horizontalGap><verticalGap>0.5mm</verticalGap>"
+           "<recog>Matrix</recog><targetdefinition>\r\nBEGIN_DATA_FORMAT\r\n  SAMPLE_ID   SAMPLE_LOC RGB_R RGB_G RGB_B\n"
+           "END_DATA_FORMAT\n\nBEGIN_DATA\n1 A1 10 0 0\n2 A2 20 0 0\n3 B1 30 0 0\n4 B2 40 0 0\n5 C1 50 0 0\n"
+           "6 C2 60 0 0\nEND_DATA\n</targetdefinition></targetdescription>\n";
+}
+
+// An i1Profiler CxF chart for the i1iO: pages of 2 x 2 patches of 8 x 6.5 mm,
+// objects "p1" .. with Cyan 10, 20 ...; spot adds one ink "Orange" at 5 %.
+inline QByteArray CxfXml(int objects, bool spot)
+{
+    QByteArray body;
+    for (int k = 1; k <= objects; ++k) {
+        const QByteArray cmyk = QStringLiteral("<cc:Cyan>%1</cc:Cyan><cc:Magenta>0</cc:Magenta>"
+                                               "<cc:Yellow>0</cc:Yellow><cc:Black>50</cc:Black>")
+                                    .arg(k * 10)
+                                    .toUtf8();
+        body += "   <cc:Object ObjectType=\"Target\" Name=\"Patch\" Id=\"p" + QByteArray::number(k)
+            + "\"><cc:CreationDate>2026-12-17T08:00:00</cc:CreationDate><cc:DeviceColorValues>"
+            + (spot ? "<cc:ColorCMYKPlusN ColorSpecification=\"CSD\">" + cmyk
+                       + "<cc:SpotColor><cc:Name>Orange</cc:Name><cc:Percentage>5</cc:Percentage></cc:SpotColor>"
+                         "</cc:ColorCMYKPlusN>"
+                    : "<cc:ColorCMYK ColorSpecification=\"CSD\">" + cmyk + "</cc:ColorCMYK>")
+            + "</cc:DeviceColorValues></cc:Object>\n";
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<cc:CxF xmlns:cc=\"http://colorexchangeformat.com/CxF3-core\" xmlns:xrp=\"http://www.xrite.com/products\">\n"
+           " <cc:Resources>\n  <cc:ObjectCollection>\n"
+           + body
+           + "  </cc:ObjectCollection>\n  <cc:ColorSpecificationCollection><cc:ColorSpecification Id=\"CSD\">"
+             "<cc:TristimulusSpec><cc:Illuminant>D50</cc:Illuminant><cc:Observer>2_Degree</cc:Observer>"
+             "<cc:Method>E308_Table5</cc:Method></cc:TristimulusSpec><cc:MeasurementSpec>"
+             "<cc:MeasurementType>Spectrum_Reflectance</cc:MeasurementType><cc:GeometryChoice><cc:SingleAngle>"
+             "<cc:SingleAngleConfiguration>Annular</cc:SingleAngleConfiguration><cc:IlluminationAngle>45"
+             "</cc:IlluminationAngle><cc:MeasurementAngle>0</cc:MeasurementAngle></cc:SingleAngle>"
+             "</cc:GeometryChoice></cc:MeasurementSpec></cc:ColorSpecification></cc:ColorSpecificationCollection>\n"
+             " </cc:Resources>\n"
+             " <cc:CustomResources><xrp:Prism><xrp:CustomAttributes ColorSpace=\""
+           + (spot ? "CMYKPlus1\" PLUS_1_COLOR=\"Orange|Pantone 021" : "CMYK")
+           + "\" NumberPatchColumns=\"2\" NumberPatchRows=\"2\" NumberPatchPages=\"2\" PageWidth=\"210\""
+             " PageHeight=\"297\" PatchSizeWidthValue=\"8\" PatchSizeHeightValue=\"6.5\" PrintMarginLeft=\"12\""
+             " PrintMarginTop=\"15\" MeasurementDevice=\"i1iO\"/></xrp:Prism></cc:CustomResources>\n</cc:CxF>\n";
 }
 
 // A CSV chart of `patches` CMYK patches.

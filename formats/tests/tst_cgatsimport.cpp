@@ -42,6 +42,8 @@ private slots:
     void iso12642Reimport_data();
     void iso12642Reimport();
     void iso12642PatchList();
+    void statedSets_data();
+    void statedSets();
 
 private:
     QString Write(const QString& name, const QByteArray& bytes);
@@ -50,6 +52,12 @@ private:
     // A CGATS file of the ISO 12642-2 target without locations: IDs 1 to
     // 1617 in file order, with the given IDs replaced.
     QByteArray IsoTarget(const Replacements& replaced = {}) const;
+    // A short CGATS table written by hand: `rows` CMYK patches two a column
+    // (A1 A2 B1 B2 ...) in the form `form` ("locations": blank-separated with
+    // SAMPLE_LOC; "i1Profiler": tab-separated with SAMPLE_NAME, for the i1iO;
+    // "no locations"); NUMBER_OF_SETS `stated` unless it is negative, END_DATA
+    // when `end`.
+    static QByteArray HandTable(const QString& form, int rows, int stated, bool end);
 
     QTemporaryDir m_dir;
     QStringList m_arguments { QStringLiteral("Mervik") };
@@ -384,6 +392,113 @@ void TestCgatsImport::iso12642PatchList()
     patches.clear();
     QCOMPARE(files.GetCgatsPatchListIso12465_2(patches, colorSpace, fieldMap, rows.mid(5), PatchLocationFirst),
              FuncRetCode(70025));
+}
+
+QByteArray TestCgatsImport::HandTable(const QString& form, int rows, int stated, bool end)
+{
+    const bool i1Profiler = form == QLatin1String("i1Profiler");
+    const bool locations = form != QLatin1String("no locations");
+    const QByteArray tab = i1Profiler ? "\t" : " ";
+    QByteArray text = "CGATS.17\n";
+    text += i1Profiler ? "ORIGINATOR\t\"i1Profiler\"\nINSTRUMENTATION\t\"i1iO\"\n" : "ORIGINATOR \"by hand\"\n";
+    text += "NUMBER_OF_FIELDS" + tab + (locations ? "6" : "5") + "\nBEGIN_DATA_FORMAT\nSAMPLE_ID" + tab;
+    if (locations)
+        text += (i1Profiler ? "SAMPLE_NAME" : "SAMPLE_LOC") + tab;
+    text += "CMYK_C" + tab + "CMYK_M" + tab + "CMYK_Y" + tab + "CMYK_K\nEND_DATA_FORMAT\n";
+    if (stated >= 0)
+        text += "NUMBER_OF_SETS" + tab + QByteArray::number(stated) + "\n";
+    text += "BEGIN_DATA\n";
+    for (int k = 1; k <= rows; ++k) {
+        text += QByteArray::number(k) + tab;
+        if (locations)
+            text += char('A' + (k - 1) / 2) + QByteArray::number((k - 1) % 2 + 1) + tab;
+        text += QByteArray::number(10 * k) + tab + "0" + tab + "0" + tab + "0\n";
+    }
+    return end ? text + "END_DATA\n" : text;
+}
+
+// A table whose rows are not the NUMBER_OF_SETS it states (a file cut short,
+// with END_DATA or without, or rows it does not declare) is refused by every
+// reader of the one CGATS parse, with that reader's code; a table that states
+// no count, or the count it holds, is read as ever.
+void TestCgatsImport::statedSets_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("asked"); // the patch count reported for the layout question
+    struct Reader
+    {
+        const char* name;
+        const char* form;
+        int refused;
+        int notStated;
+    };
+    const Reader readers[] = {
+        { "chart import", "locations", 70021, 0 },
+        // The i1Profiler reader wants the count stated.
+        { "i1Profiler", "i1Profiler", 70018, 70018 },
+        { "layout question", "no locations", 70021, 70021 },
+        { "unknown-layout re-import", "no locations", 70024, 0 },
+    };
+    for (const Reader& r : readers) {
+        const QString form = QLatin1String(r.form);
+        const bool question = QLatin1String(r.name) == QLatin1String("layout question");
+        const int matched = question ? 70021 : 0;
+        const auto row = [&r](const char* what) -> QTestData& {
+            return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(r.name), QLatin1String(what))));
+        };
+        row("cut short, END_DATA") << r.name << HandTable(form, 4, 6, true) << r.refused << 0;
+        row("cut short, no END_DATA") << r.name << HandTable(form, 4, 6, false) << r.refused << 0;
+        row("more rows than stated") << r.name << HandTable(form, 6, 4, true) << r.refused << 0;
+        row("stated 0") << r.name << HandTable(form, 4, 0, true) << r.refused << 0;
+        row("as stated, END_DATA") << r.name << HandTable(form, 6, 6, true) << matched << (question ? 6 : 0);
+        row("as stated, no END_DATA") << r.name << HandTable(form, 4, 4, false) << matched << (question ? 4 : 0);
+        row("not stated, END_DATA") << r.name << HandTable(form, 4, -1, true) << r.notStated << 0;
+        row("not stated, no END_DATA") << r.name << HandTable(form, 6, -1, false) << r.notStated << 0;
+    }
+    const QByteArray iso = IsoTarget();
+    QTest::newRow("ISO 12642-2 re-import, one row more than stated")
+        << "ISO 12642-2 re-import" << QByteArray(iso).replace("NUMBER_OF_SETS 1617", "NUMBER_OF_SETS 1616") << 70024
+        << 0;
+    QTest::newRow("ISO 12642-2 re-import, one row less than stated")
+        << "ISO 12642-2 re-import" << QByteArray(iso).replace("NUMBER_OF_SETS 1617", "NUMBER_OF_SETS 1618") << 70024
+        << 0;
+    QTest::newRow("ISO 12642-2 re-import, as stated, no END_DATA")
+        << "ISO 12642-2 re-import" << QByteArray(iso).replace("END_DATA\n", "") << 0 << 0;
+    QTest::newRow("ISO 12642-2 re-import, not stated")
+        << "ISO 12642-2 re-import" << QByteArray(iso).replace("NUMBER_OF_SETS 1617\n", "") << 0 << 0;
+}
+
+void TestCgatsImport::statedSets()
+{
+    QFETCH(QString, reader);
+    QFETCH(QByteArray, text);
+    QFETCH(int, code);
+    QFETCH(int, asked);
+    const QString path = Write(QStringLiteral("sets.txt"), text);
+    const int rows = CCgatsText::Parse(QString::fromUtf8(text), int(CIODataFile::IMPORT_PATCH_MAX)).rows.size();
+    tChartDefinitionDataSheets read;
+    InputFileFormatType kind = InputFileFormatNone;
+    int patchCount = 0;
+    FuncRetCode result = 0;
+    if (reader == QLatin1String("unknown-layout re-import")) {
+        // Two rows, as many columns as the patches read fill.
+        result = m_model->InputChartDefinitionCgatsFormatUnknown(read, path, 2, (rows + 1) / 2);
+    } else if (reader == QLatin1String("ISO 12642-2 re-import")) {
+        result = m_model->InputChartDefinitionCgatsFormatIso12642(read, path, PatchLocationFirst);
+    } else {
+        result = m_model->InputChartDefinition(read, kind, patchCount, path, 3);
+    }
+    const unsigned patches = read.ChartPatchCount;
+    const bool consistent = result != 0 || CIODataFile(nullptr).IsConsistentChart(read);
+    FreeChart(read);
+    QCOMPARE(result, FuncRetCode(code));
+    QCOMPARE(patchCount, asked);
+    QVERIFY(consistent);
+    if (code == 0) {
+        QCOMPARE(patches, unsigned(rows));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCgatsImport)

@@ -670,8 +670,16 @@ void TestChartImport::cgatsWithoutLocations_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("patchCount");
+    // The rows the count states: the question is asked for the patches the file holds.
+    const auto rows = [](int count) {
+        QByteArray data;
+        for (int id = 1; id <= count; ++id)
+            data += QByteArray::number(id) + " 1 2 3 4\n";
+        return data;
+    };
     const QByteArray body = "NUMBER_OF_FIELDS 5\nBEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K\n"
-                            "END_DATA_FORMAT\nNUMBER_OF_SETS 35\nBEGIN_DATA\n1 1 2 3 4\nEND_DATA\n";
+                            "END_DATA_FORMAT\nNUMBER_OF_SETS 35\nBEGIN_DATA\n"
+        + rows(35) + "END_DATA\n";
     QTest::newRow("other target") << QByteArray("CGATS.17\n" + body) << 5 << 35;
     QTest::newRow("ISO 12642-2 target") << QByteArray("IT8.7/4 ISO 12642-2\n" + body) << 4 << 35;
     QTest::newRow("first line a comment naming ISO 12642-2") << QByteArray("#ISO 12642-2 target\nCGATS.17\n" + body)
@@ -679,7 +687,7 @@ void TestChartImport::cgatsWithoutLocations_data()
     QTest::newRow("ISO 12642-2 named below the first line")
         << QByteArray("CGATS.17\n#ISO 12642-2 target\n" + body) << 5 << 35;
     QByteArray huge = "CGATS.17\n" + body;
-    huge.replace("NUMBER_OF_SETS 35", "NUMBER_OF_SETS 20000");
+    huge.replace("NUMBER_OF_SETS 35", "NUMBER_OF_SETS 20000").replace(rows(35), rows(20000));
     QTest::newRow("too many for the question") << huge << 5 << 0;
     QByteArray none = "CGATS.17\n" + body;
     none.replace("NUMBER_OF_SETS 35", "");
@@ -769,12 +777,6 @@ void TestChartImport::unknownFilterReadsNothing()
 
 // Truncations, flipped bytes and huge numbers over a file of each format:
 // no reader crashes, and a reader that succeeds gives a consistent chart.
-namespace {
-QByteArray ISisXml();
-QByteArray TargetXml();
-QByteArray CxfXml(int objects, bool spot);
-} // namespace
-
 // Files at the import limits (1000 sheets, 100000 patches, the elements and
 // lines such a chart can need) are read; a file holding more is refused with
 // its format's code while it is read, whatever else it holds.
@@ -937,42 +939,6 @@ void TestChartImport::mutationsNeverCrash()
     // The mutations leave some files readable: the check above has work.
     QVERIFY(accepted > 0);
 }
-
-namespace {
-
-// An iSis chart of one page: 3 rows x 4 columns, 10 patches in column order
-// (IDs 101 to 110, first channel 1 to 10), 6 x 7 mm patches 1 and 0.5 mm apart.
-QByteArray ISisXml()
-{
-    QByteArray patches;
-    for (int k = 1; k <= 10; ++k) {
-        patches += QStringLiteral("   <patchSpec Patch_ID=\"%1\" colorSpace=\"CMYK\" deviceValues=\"%2 20 30 40\"/>\n")
-                       .arg(100 + k)
-                       .arg(k)
-                       .toUtf8();
-    }
-    return "<?xml version=\"1.0\"?>\n<root colorSpace=\"CMYK\">\n"
-           " <basePageDescription Width=\"210\" Height=\"297\" leftMargin=\"10\" topMargin=\"12.5\"/>\n"
-           " <patchSpec patchWidth=\"6\" patchHeight=\"7\" gapWidth=\"1\" gapHeight=\"0.5\" headerLength=\"20\">\n"
-           "  <TargetConfiguration><DesignSettings><AlignmentBar IsTop=\"True\" Thickness=\"3\" Spacing=\"2\"/>"
-           "</DesignSettings></TargetConfiguration>\n"
-           " </patchSpec>\n <pages>\n"
-           "  <targetPage index=\"1\" Rows=\"3\" Columns=\"4\" totalPatches=\"10\" Priority=\"Row\">\n"
-           + patches + "  </targetPage>\n </pages>\n</root>\n";
-}
-
-// A target description of one RGB page, 2 rows x 3 columns placed by location.
-QByteArray TargetXml()
-{
-    return "<?xml version=\"1.0\"?>\n<targetdescription><name>TD chart</name><colorSpace>RGB</colorSpace>"
-           "<pages>1</pages><rows>2</rows><columns>3</columns><patchWidth>6mm</patchWidth>"
-           "<patchHeight>7 mm</patchHeight><horizontalGap>1mm</horizontalGap><verticalGap>0.5mm</verticalGap>"
-           "<recog>Matrix</recog><targetdefinition>\r\nBEGIN_DATA_FORMAT\r\n  SAMPLE_ID   SAMPLE_LOC RGB_R RGB_G RGB_B\n"
-           "END_DATA_FORMAT\n\nBEGIN_DATA\n1 A1 10 0 0\n2 A2 20 0 0\n3 B1 30 0 0\n4 B2 40 0 0\n5 C1 50 0 0\n"
-           "6 C2 60 0 0\nEND_DATA\n</targetdefinition></targetdescription>\n";
-}
-
-} // namespace
 
 FuncRetCode TestChartImport::ImportXml(const QByteArray& bytes, QString& summary, int& patchCount)
 {
@@ -1190,47 +1156,6 @@ void TestChartImport::targetDescriptionQuotedLocation()
                                          QStringLiteral("20"), QStringLiteral("30"), QStringLiteral("30") }));
 }
 
-namespace {
-
-// An i1Profiler CxF chart for the i1iO: pages of 2 x 2 patches of 8 x 6.5 mm,
-// objects "p1" .. with Cyan 10, 20 ...; spot adds one ink "Orange" at 5 %.
-QByteArray CxfXml(int objects, bool spot)
-{
-    QByteArray body;
-    for (int k = 1; k <= objects; ++k) {
-        const QByteArray cmyk = QStringLiteral("<cc:Cyan>%1</cc:Cyan><cc:Magenta>0</cc:Magenta>"
-                                               "<cc:Yellow>0</cc:Yellow><cc:Black>50</cc:Black>")
-                                    .arg(k * 10)
-                                    .toUtf8();
-        body += "   <cc:Object ObjectType=\"Target\" Name=\"Patch\" Id=\"p" + QByteArray::number(k)
-            + "\"><cc:CreationDate>2026-12-17T08:00:00</cc:CreationDate><cc:DeviceColorValues>"
-            + (spot ? "<cc:ColorCMYKPlusN ColorSpecification=\"CSD\">" + cmyk
-                       + "<cc:SpotColor><cc:Name>Orange</cc:Name><cc:Percentage>5</cc:Percentage></cc:SpotColor>"
-                         "</cc:ColorCMYKPlusN>"
-                    : "<cc:ColorCMYK ColorSpecification=\"CSD\">" + cmyk + "</cc:ColorCMYK>")
-            + "</cc:DeviceColorValues></cc:Object>\n";
-    }
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<cc:CxF xmlns:cc=\"http://colorexchangeformat.com/CxF3-core\" xmlns:xrp=\"http://www.xrite.com/products\">\n"
-           " <cc:Resources>\n  <cc:ObjectCollection>\n"
-           + body
-           + "  </cc:ObjectCollection>\n  <cc:ColorSpecificationCollection><cc:ColorSpecification Id=\"CSD\">"
-             "<cc:TristimulusSpec><cc:Illuminant>D50</cc:Illuminant><cc:Observer>2_Degree</cc:Observer>"
-             "<cc:Method>E308_Table5</cc:Method></cc:TristimulusSpec><cc:MeasurementSpec>"
-             "<cc:MeasurementType>Spectrum_Reflectance</cc:MeasurementType><cc:GeometryChoice><cc:SingleAngle>"
-             "<cc:SingleAngleConfiguration>Annular</cc:SingleAngleConfiguration><cc:IlluminationAngle>45"
-             "</cc:IlluminationAngle><cc:MeasurementAngle>0</cc:MeasurementAngle></cc:SingleAngle>"
-             "</cc:GeometryChoice></cc:MeasurementSpec></cc:ColorSpecification></cc:ColorSpecificationCollection>\n"
-             " </cc:Resources>\n"
-             " <cc:CustomResources><xrp:Prism><xrp:CustomAttributes ColorSpace=\""
-           + (spot ? "CMYKPlus1\" PLUS_1_COLOR=\"Orange|Pantone 021" : "CMYK")
-           + "\" NumberPatchColumns=\"2\" NumberPatchRows=\"2\" NumberPatchPages=\"2\" PageWidth=\"210\""
-             " PageHeight=\"297\" PatchSizeWidthValue=\"8\" PatchSizeHeightValue=\"6.5\" PrintMarginLeft=\"12\""
-             " PrintMarginTop=\"15\" MeasurementDevice=\"i1iO\"/></xrp:Prism></cc:CustomResources>\n</cc:CxF>\n";
-}
-
-} // namespace
-
 void TestChartImport::i1ProfilerCxf_data()
 {
     QTest::addColumn<int>("objects");
@@ -1315,6 +1240,16 @@ void TestChartImport::i1ProfilerCxfMalformed_data()
     // Schema-valid names whose digit lies beyond the last colour space (8 inks).
     QTest::newRow("colour space CMYKPlus5") << true << QByteArray("CMYKPlus1\"") << QByteArray("CMYKPlus5\"");
     QTest::newRow("colour space CMYKPlus9") << true << QByteArray("CMYKPlus1\"") << QByteArray("CMYKPlus9\"");
+    // The number of extra inks is one digit right after the name: anything
+    // else there is no colour space, not the digit it ends in, nor CMYK.
+    QTest::newRow("colour space CMYKPlus-1") << true << QByteArray("CMYKPlus1\"") << QByteArray("CMYKPlus-1\"");
+    QTest::newRow("colour space CMYKPlus+1") << true << QByteArray("CMYKPlus1\"") << QByteArray("CMYKPlus+1\"");
+    QTest::newRow("colour space CMYKPlus 1") << true << QByteArray("CMYKPlus1\"") << QByteArray("CMYKPlus 1\"");
+    QTest::newRow("colour space CMYKPlus11") << true << QByteArray("CMYKPlus1\"") << QByteArray("CMYKPlus11\"");
+    QTest::newRow("colour space CMYKPlus without digit")
+        << false << QByteArray("ColorSpace=\"CMYK\"") << QByteArray("ColorSpace=\"CMYKPlus\"");
+    QTest::newRow("colour space CMYK and a blank")
+        << false << QByteArray("ColorSpace=\"CMYK\"") << QByteArray("ColorSpace=\"CMYK \"");
     QTest::newRow("no objects") << false << QByteArray("cc:ObjectCollection>") << QByteArray("cc:Objects>");
     QTest::newRow("channel missing") << false << QByteArray("<cc:Magenta>0</cc:Magenta>") << QByteArray();
     QTest::newRow("channel no number") << false << QByteArray("<cc:Black>50<") << QByteArray("<cc:Black>x<");
@@ -1463,7 +1398,7 @@ void TestChartImport::sharedCellRefused_data()
     QTest::newRow("CSV: a line twice, each in a cell of its own")
         << 1 << QByteArray("SAMPLE_ID,RGB_R,RGB_G,RGB_B\n1,1,2,3\n1,1,2,3\n2,4,5,6\n") << 0 << 3;
     QByteArray i1 = I1ProfilerCgats();
-    i1.replace("\n3\tB1", "\n2\tA2\t20\t0\t0\t5\n3\tB1");
+    i1.replace("\n3\tB1", "\n2\tA2\t20\t0\t0\t5\n3\tB1").replace("NUMBER_OF_SETS\t8", "NUMBER_OF_SETS\t9");
     QTest::newRow("i1Profiler CGATS: a line twice, each in a cell of its own") << 3 << i1 << 0 << 9;
     QByteArray cxf = CxfXml(8, false);
     const int objectAt = cxf.indexOf("   <cc:Object ");

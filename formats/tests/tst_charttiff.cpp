@@ -77,6 +77,8 @@ private slots:
     void literalSamples_data();
     void literalSamples();
     void photoshopResources();
+    void barcodeOffThePage();
+    void patchesOffThePage_data();
     void patchesOffThePage();
     void failures_data();
     void failures();
@@ -308,12 +310,12 @@ void tst_ChartTiff::photoshopResources()
     FreeChart(chart);
 }
 
-void tst_ChartTiff::patchesOffThePage()
+void tst_ChartTiff::barcodeOffThePage()
 {
-    // An area reaching out over the top-left corner and the right edge is cut there; the QR block too.
-    tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, 4, 2, 30, 1, 1);
-    chart.Sheets[0].AreaCoordinate[0].LeftTopX = -300;
-    chart.Sheets[0].AreaCoordinate[0].LeftTopY = -300;
+    // The QR block reaching out over the right edge is cut there; the patches lie on the page.
+    tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, 4, 2, 26, 1, 1);
+    chart.Sheets[0].AreaCoordinate[0].LeftTopX = 0;
+    chart.Sheets[0].AreaCoordinate[0].LeftTopY = 0;
     chart.Sheets[0].BarcodeCoordinate = { 19500, 1000, 0, 0 };
     QCOMPARE(m_model->OutputFileChartDataTiff(Path("off.tiff"), chart), FuncRetCode(0));
     const TiffPage page = ReadTiffPage(Path("off_001.tiff"));
@@ -332,6 +334,50 @@ void tst_ChartTiff::patchesOffThePage()
     FreeChart(chart);
 }
 
+void tst_ChartTiff::patchesOffThePage_data()
+{
+    // The second sheet's 2 x 3 area (6 mm patches on an 8 mm step, 22 x 14 mm) moved to (left, top) on A4.
+    QTest::addColumn<int>("colorSpace");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<FuncRetCode>("result");
+    QTest::newRow("top-left corner") << 2 << 0 << 0 << FuncRetCode(0);
+    QTest::newRow("bottom-right corner") << 1 << 21000 - 2200 << 29700 - 1400 << FuncRetCode(0);
+    QTest::newRow("over the left edge") << 2 << -1 << 6000 << FuncRetCode(100001);
+    QTest::newRow("over the top edge") << 4 << 2000 << -1 << FuncRetCode(100001);
+    QTest::newRow("over the right edge") << 1 << 21000 - 2200 + 1 << 6000 << FuncRetCode(100001);
+    QTest::newRow("over the bottom edge") << 2 << 2000 << 29700 - 1400 + 1 << FuncRetCode(100001);
+    QTest::newRow("below the page") << 4 << 2000 << 40000 << FuncRetCode(100001);
+}
+
+void tst_ChartTiff::patchesOffThePage()
+{
+    // A patch that would be cut at the page's edge, or not printed at all, refuses the chart before
+    // any page is written; one that ends exactly at an edge is printed whole.
+    QFETCH(int, colorSpace);
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(FuncRetCode, result);
+    tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, colorSpace, 2, 3, 2, 0);
+    chart.Sheets[1].AreaCoordinate[0].LeftTopX = left;
+    chart.Sheets[1].AreaCoordinate[0].LeftTopY = top;
+    QCOMPARE(m_model->OutputFileChartDataTiff(Path("off.tiff"), chart), result);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), result == 0 ? 2 : 0);
+    if (result == 0) {
+        // The last patch's last pixel inside the page, in its colour.
+        const TiffPage page = ReadTiffPage(Path("off_002.tiff"));
+        QVERIFY(page.Read);
+        const auto& place = chart.Sheets[1].AreaCoordinate[0];
+        const auto& last = chart.Sheets[1].PatchColors[5];
+        std::vector<unsigned> samples;
+        for (int k = 0; k < colorSpace + 2; ++k)
+            samples.push_back(Expected(last.ColorValue[k], colorSpace, 8));
+        QCOMPARE(page.At(COutputImage::GetPatchRight(place, 2) - 1, COutputImage::GetPatchBottom(place, 1) - 1),
+                 samples);
+    }
+    FreeChart(chart);
+}
+
 void tst_ChartTiff::failures_data()
 {
     QTest::addColumn<QString>("fault");
@@ -341,8 +387,9 @@ void tst_ChartTiff::failures_data()
     // area says so in its patch count, prints with the rest of the row as paper.)
     QTest::newRow("partly filled area") << "partly" << FuncRetCode(100001) << true;
     QTest::newRow("colour space 0") << "space0" << FuncRetCode(100001) << true;
-    QTest::newRow("grid far beyond the patches") << "hugegrid" << FuncRetCode(100001) << true;
-    QTest::newRow("page without size") << "nosize" << FuncRetCode(100001) << true;
+    // A grid or a page whose patches do not all lie on the page is refused before any page is written.
+    QTest::newRow("grid far beyond the patches") << "hugegrid" << FuncRetCode(100001) << false;
+    QTest::newRow("page without size") << "nosize" << FuncRetCode(100001) << false;
     QTest::newRow("page taller than the image library takes") << "tall" << FuncRetCode(100002) << true;
     QTest::newRow("folder missing") << "nofolder" << FuncRetCode(100002) << false;
 }
@@ -373,6 +420,8 @@ void tst_ChartTiff::failures()
     QCOMPARE(m_model->OutputFileChartDataTiff(path, chart), result);
     if (firstPageKept)
         QVERIFY(ReadTiffPage(Path("f_001.tiff")).Read);
+    else
+        QVERIFY(!QFile::exists(Path("f_001.tiff")));
     QVERIFY(!QFile::exists(Path("f_002.tiff")));
     QVERIFY(!QFile::exists(Path("f_003.tiff")));
     FreeChart(chart);

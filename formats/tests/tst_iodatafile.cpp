@@ -129,12 +129,21 @@ void TestIODataFile::colorSpaceRead_data()
     QTest::newRow("5COLORS") << "5COLORS" << false << 0;
     QTest::newRow("empty") << "" << false << 0;
     QTest::newRow("suffix RGB") << "RGB" << true << 1;
-    QTest::newRow("suffix 3") << "CMYK+3" << true << 5;
+    QTest::newRow("suffix CMYK") << "CMYK" << true << 2;
+    QTest::newRow("suffix 0") << "CMYKPlus0" << true << 2;
+    QTest::newRow("suffix 3") << "CMYKPlus3" << true << 5;
     QTest::newRow("suffix 4") << "CMYKPlus4" << true << 6;
     QTest::newRow("suffix 5 is beyond the colour spaces") << "CMYKPlus5" << true << 0;
     QTest::newRow("suffix 9 is beyond the colour spaces") << "CMYKPlus9" << true << 0;
-    QTest::newRow("suffix letter") << "Spot" << true << 2;
-    QTest::newRow("suffix empty") << "" << true << 2;
+    // One digit right after the name, nothing else.
+    QTest::newRow("suffix after a plus sign") << "CMYK+3" << true << 0;
+    QTest::newRow("suffix after a minus sign") << "CMYKPlus-1" << true << 0;
+    QTest::newRow("suffix after a blank") << "CMYKPlus 1" << true << 0;
+    QTest::newRow("suffix of two digits") << "CMYKPlus11" << true << 0;
+    QTest::newRow("suffix digit alone") << "3" << true << 0;
+    QTest::newRow("suffix letter") << "Spot" << true << 0;
+    QTest::newRow("suffix blank after the digit") << "CMYKPlus1 " << true << 0;
+    QTest::newRow("suffix empty") << "" << true << 0;
 }
 
 void TestIODataFile::colorSpaceRead()
