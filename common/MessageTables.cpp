@@ -86,6 +86,8 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     { 59, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "In order to output the measurement data, one or more measurement conditions need to be enabled.") },
     { 60, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "When QR code is added, underscore cannot be used as a chart name.") },
     { 61, ErrorIconCritical, true, QT_TRANSLATE_NOOP("QObject", "Unknown error has occurred.") },
+    { 62, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The page carries no printer's QR code, and no chart is selected.\nSelect or tick the chart of the page and insert the page again.") },
+    { 63, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The QR code was read, but it names no chart of this template.\nMeasurement will be canceled. Check that the page was printed for this template.") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.
@@ -227,7 +229,7 @@ tErrorData GetErrorData(int code)
     for (const tErrorData& row : rows) {
         if (row.code == code)
             return row;
-        if (row.code == ERROR_CODE_MAX && unknown == nullptr)
+        if (row.code == ERROR_CODE_UNKNOWN && unknown == nullptr)
             unknown = &row;
     }
     return unknown != nullptr ? *unknown : tErrorData();

@@ -1,7 +1,7 @@
 #pragma once
 
 // The user-visible messages: the general message table `ErrorDataTable`
-// (ErrorCode 0..61), the chart-mismatch messages `MatchingMessageTable` and the
+// (ErrorCode 0..63), the chart-mismatch messages `MatchingMessageTable` and the
 // VR-8 pre-scan messages `ErrorPreMeasureTable`.  SetTranslateError
 // fills them once at start-up, after the translator is installed; afterwards
 // they are only read, from any thread.
@@ -46,7 +46,8 @@ struct tErrorPreMeasure
     int code = 0;
 };
 
-constexpr ErrorCode ERROR_CODE_MAX = 61;  // "Unknown error has occurred."
+constexpr ErrorCode ERROR_CODE_UNKNOWN = 61;  // "Unknown error has occurred."
+constexpr ErrorCode ERROR_CODE_MAX = 63;      // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.
@@ -58,7 +59,7 @@ const QList<tErrorData>& ErrorDataTable();
 const QList<tMatchingResultMessage>& MatchingMessageTable();
 const QList<tErrorPreMeasure>& ErrorPreMeasureTable();
 
-// The row of message `code`; the row of message 61 for a number without a row.
+// The row of message `code`; the row of message 61 (unknown error) for a number without a row.
 tErrorData GetErrorData(int code);
 
 // The row of a mismatch result (2, 3 or 4); empty texts and result 0 otherwise.

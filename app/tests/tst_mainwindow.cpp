@@ -568,7 +568,7 @@ void TestMainWindow::errorBoxesOutsideTheTableShowNothing_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("shown");
-    QTest::newRow("62") << 62 << false;
+    QTest::newRow("past the last message") << ERROR_CODE_MAX + 1 << false;
     QTest::newRow("-1") << -1 << false;
     QTest::newRow("2") << 2 << true;
 }

@@ -127,7 +127,13 @@ private slots:
         QTest::newRow("60") << 60 << 60
             << "When QR code is added, underscore cannot be used as a chart name." << Warning << true;
         QTest::newRow("61") << 61 << 61 << "Unknown error has occurred." << Critical << true;
-        QTest::newRow("62 -> 61") << 62 << 61 << "Unknown error has occurred." << Critical << true;
+        QTest::newRow("62") << 62 << 62
+            << "The page carries no printer's QR code, and no chart is selected.\nSelect or tick the chart of the "
+               "page and insert the page again." << Warning << false;
+        QTest::newRow("63") << 63 << 63
+            << "The QR code was read, but it names no chart of this template.\nMeasurement will be canceled. "
+               "Check that the page was printed for this template." << Warning << false;
+        QTest::newRow("64 -> 61") << 64 << 61 << "Unknown error has occurred." << Critical << true;
         QTest::newRow("-1 -> 61") << -1 << 61 << "Unknown error has occurred." << Critical << true;
         QTest::newRow("INT_MIN -> 61") << INT_MIN << 61 << "Unknown error has occurred." << Critical << true;
         QTest::newRow("INT_MAX -> 61") << INT_MAX << 61 << "Unknown error has occurred." << Critical << true;
