@@ -160,6 +160,7 @@ private slots:
     void savedPagesAreMeasuredFromTheTray();
     void printerCodeRoadThroughTheTray_data();
     void printerCodeRoadThroughTheTray();
+    void pageDroppedWhileAskingIsMeasured();
 
 private:
     // Opens the density window from the main window with a choice.
@@ -1113,4 +1114,57 @@ void TestAdjustDensity::printerCodeRoadThroughTheTray()
     for (unsigned s = 0; s < sheets; ++s)
         QCOMPARE(measure.Sheets[s].MeasuredCount, patches / int(sheets));
     FreeMeasure(measure);
+}
+
+// A printer's code whose chart is not stored for this template, but whose
+// key letters are those of a chart that is (kind 3 and T, A: Type3_A4, of
+// another template; the letters T, A also give Type1_A4): the window asks
+// first whether to measure the chart of the nearest size.  A page dropped
+// into the tray while the question is open waits there; the question
+// cancelled, that page is fed and measured.
+void TestAdjustDensity::pageDroppedWhileAskingIsMeasured()
+{
+    QVERIFY(Open(0, 0));
+    QTemporaryDir folder;
+    QVERIFY(!SaveTiffPages(QStringLiteral("Type1_A4"), folder.filePath(QStringLiteral("page.tiff"))).isEmpty());
+    const QString saved = folder.filePath(QStringLiteral("page_001.tiff"));
+    const QString asking = folder.filePath(QStringLiteral("asking.tiff"));
+    const QString found = folder.filePath(QStringLiteral("found.tiff"));
+    QVERIFY(StampPrinterCode(saved, QStringLiteral("3"), QStringLiteral("T00000000A"), QStringLiteral("127.0.0.1"),
+                             asking));
+    QVERIFY(StampPrinterCode(saved, QStringLiteral("1"), QStringLiteral("T00000000A"), QStringLiteral("127.0.0.2"),
+                             found));
+    Form()->treeChartList->setCurrentItem(nullptr);
+    QTreeWidgetItem* chart = ChartItem(QStringLiteral("Type1_A4"));
+    QVERIFY(chart);
+    const int before = m_model->GetDensityMeasure().size();
+    const QString question = QStringLiteral("There is no chart definition data matching QR code. Measurement will be "
+                                            "performed using chart definition data with closest size.");
+    bool dropped = false;
+    m_watcher->answer = QMessageBox::Cancel;
+    m_watcher->beforeAnswer = [&](QMessageBox* box) {
+        if (dropped || box->text() != question)
+            return;
+        dropped = DropInTray(found, QStringLiteral("found.tiff"));
+        // Time enough for the tray to take a page twice over.
+        QTest::qWait(1500);
+    };
+    QVERIFY(DropInTray(asking, QStringLiteral("asking.tiff")));
+    QTRY_VERIFY2_WITH_TIMEOUT(dropped, qPrintable(m_watcher->boxes.join('|')), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(m_model->GetDensityMeasure().size() == before + 1 && !Window()->IsMeasuring(),
+                              qPrintable(QStringLiteral("%1; tray: %2")
+                                             .arg(m_watcher->boxes.join('|'))
+                                             .arg(QDir(m_tray->path()).entryList(QDir::Files).join('|'))),
+                              60000);
+    m_watcher->beforeAnswer = nullptr;
+    QCOMPARE(m_watcher->boxes.first(), question);
+    // The page found by its code, measured as its chart.
+    const tChartDesigMeasureData record = m_model->GetDensityMeasure().last();
+    QCOMPARE(record.ChartFileID, chart->data(0, Qt::UserRole).toInt());
+    QCOMPARE(record.MeasuredCount, 160);
+    tMeasurementDataSheets measure;
+    QCOMPARE(m_model->ReadDensityMeasure(measure, record.FileID, record.ChartFileID), 0);
+    QCOMPARE(measure.MeasureDate, QStringLiteral("127.0.0.2"));
+    FreeMeasure(measure);
+    QVERIFY(QDir(m_tray->path()).entryList(QDir::Files).isEmpty());
 }
