@@ -161,6 +161,8 @@ private slots:
     void printerCodeRoadThroughTheTray_data();
     void printerCodeRoadThroughTheTray();
     void pageDroppedWhileAskingIsMeasured();
+    void printerAddressOfTheCodeIsOffered_data();
+    void printerAddressOfTheCodeIsOffered();
 
 private:
     // Opens the density window from the main window with a choice.
@@ -1167,4 +1169,54 @@ void TestAdjustDensity::pageDroppedWhileAskingIsMeasured()
     QCOMPARE(measure.MeasureDate, QStringLiteral("127.0.0.2"));
     FreeMeasure(measure);
     QVERIFY(QDir(m_tray->path()).entryList(QDir::Files).isEmpty());
+}
+
+void TestAdjustDensity::printerAddressOfTheCodeIsOffered_data()
+{
+    QTest::addColumn<QString>("address"); // the printer's address in the code
+    QTest::addColumn<QString>("field");   // what "Add Printer" offers in its address field
+    QTest::newRow("bare address") << QStringLiteral("192.168.0.10") << QStringLiteral("192.168.0.10");
+    QTest::newRow("address with a port") << QStringLiteral("127.0.0.1:18210") << QStringLiteral("...");
+}
+
+// A run of a printer's page whose address no registered printer has, with
+// the density data sent to printers: "Add Printer" opens with the code's
+// address in its field when the field holds it whole; otherwise the field is
+// empty and the code's address is shown beside it.
+void TestAdjustDensity::printerAddressOfTheCodeIsOffered()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, field);
+    tAdjustDensitySaveSetting save = m_model->GetAdjustDensitySaveSetting();
+    save.AutoSave = true;
+    save.SaveLocation = 1;
+    QCOMPARE(m_model->SetAdjustDensitySaveSetting(save), FuncRetCode(0));
+    QVERIFY(Open(0, 0));
+    QTemporaryDir folder;
+    QVERIFY(!SaveTiffPages(QStringLiteral("Type1_A4"), folder.filePath(QStringLiteral("page.tiff"))).isEmpty());
+    const QString printed = folder.filePath(QStringLiteral("printed.tiff"));
+    QVERIFY(StampPrinterCode(folder.filePath(QStringLiteral("page_001.tiff")), QStringLiteral("1"),
+                             QStringLiteral("T00000000A"), address, printed));
+    Form()->treeChartList->setCurrentItem(nullptr);
+    QString offered;
+    QString shown;
+    bool added = false;
+    m_watcher->onDialog = [&](QDialog* dialog) {
+        if (dialog->windowTitle() == QStringLiteral("Add Printer") && !added) {
+            added = true;
+            offered = dialog->findChild<QLineEdit*>(QStringLiteral("editIPAddress"))->text().remove(QLatin1Char(' '));
+            auto* label = dialog->findChild<QLabel*>(QStringLiteral("labelCodeAddress"));
+            shown = label && label->isVisible() ? label->text() : QString();
+        }
+        dialog->reject();
+    };
+    QVERIFY(DropInTray(printed, QStringLiteral("printed.tiff")));
+    QTRY_VERIFY2_WITH_TIMEOUT(added, qPrintable(m_watcher->boxes.join('|') + m_watcher->dialogs.join('|')), 60000);
+    m_watcher->onDialog = nullptr;
+    QCOMPARE(offered, field);
+    if (field == address) {
+        QVERIFY2(shown.isEmpty(), qPrintable(shown));
+    } else {
+        QVERIFY2(shown.contains(QLatin1Char('"') + address + QLatin1Char('"')), qPrintable(shown));
+    }
 }
