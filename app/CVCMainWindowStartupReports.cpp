@@ -59,7 +59,7 @@ void CVCMainWindow::ReportDamagedStoreFiles()
     QStringList shown = lines.mid(0, DAMAGED_FILES_SHOWN);
     if (lines.size() > DAMAGED_FILES_SHOWN)
         shown << tr("... and %1 more, listed under Show Details.").arg(lines.size() - DAMAGED_FILES_SHOWN);
-    const tErrorData row = GetErrorData(62);
+    const tErrorData row = GetErrorData(64);
     QMessageBox box(QMessageBox::Icon(row.icon), QString(), row.message.arg(shown.join(QStringLiteral("\n"))),
                     QMessageBox::Ok, this);
     if (lines.size() > DAMAGED_FILES_SHOWN)

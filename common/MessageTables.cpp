@@ -86,8 +86,11 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     { 59, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "In order to output the measurement data, one or more measurement conditions need to be enabled.") },
     { 60, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "When QR code is added, underscore cannot be used as a chart name.") },
     { 61, ErrorIconCritical, true, QT_TRANSLATE_NOOP("QObject", "Unknown error has occurred.") },
+    { 62, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The page carries no printer's QR code, and no chart is selected.\nSelect or tick the chart of the page and insert the page again.") },
+    { 63, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The QR code was read, but it names no chart of this template.\nMeasurement will be canceled. Check that the page was printed for this template.") },
     // %1: the files, one after the other, each with its kept copy.
-    { 62, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The following files could not be read and were passed over at start-up; what they hold is not shown. Each is listed with the copy kept of it.\n\n%1") },
+    { 64, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The following files could not be read and were passed over at start-up; what they hold is not shown. Each is listed with the copy kept of it.\n\n%1") },
+    { 65, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "A patch of the chart lies outside its page.\nTiff image cannot be created.") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

@@ -1,7 +1,7 @@
 #pragma once
 
 // The user-visible messages: the general message table `ErrorDataTable`
-// (ErrorCode 0..62), the chart-mismatch messages `MatchingMessageTable` and the
+// (ErrorCode 0..65), the chart-mismatch messages `MatchingMessageTable` and the
 // VR-8 pre-scan messages `ErrorPreMeasureTable`.  SetTranslateError
 // fills them once at start-up, after the translator is installed; afterwards
 // they are only read, from any thread.
@@ -47,7 +47,7 @@ struct tErrorPreMeasure
 };
 
 constexpr ErrorCode ERROR_CODE_UNKNOWN = 61;  // "Unknown error has occurred."
-constexpr ErrorCode ERROR_CODE_MAX = 62;      // the last row of the general table
+constexpr ErrorCode ERROR_CODE_MAX = 65;      // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.
@@ -59,7 +59,7 @@ const QList<tErrorData>& ErrorDataTable();
 const QList<tMatchingResultMessage>& MatchingMessageTable();
 const QList<tErrorPreMeasure>& ErrorPreMeasureTable();
 
-// The row of message `code`; the row of message 61 for a number without a row.
+// The row of message `code`; the row of message 61 (unknown error) for a number without a row.
 tErrorData GetErrorData(int code);
 
 // The row of a mismatch result (2, 3 or 4); empty texts and result 0 otherwise.

@@ -4,6 +4,7 @@
 #include "ui_PrinterAddDialog.h"
 
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
@@ -19,6 +20,14 @@ CVCPrinterAdd::CVCPrinterAdd(CModel* model, QWidget* parent)
     box->addButton(m_ui->pushOK, QDialogButtonBox::AcceptRole);
     box->addButton(m_ui->pushCancel, QDialogButtonBox::RejectRole);
     m_ui->hLayoutFooter->addWidget(box);
+    // Under the address: what a printer's code gave as its address when the
+    // field cannot hold it.
+    m_codeAddress = new QLabel(this);
+    m_codeAddress->setObjectName(QStringLiteral("labelCodeAddress"));
+    m_codeAddress->setWordWrap(true);
+    m_codeAddress->setTextFormat(Qt::PlainText);
+    m_codeAddress->hide();
+    m_ui->verticalLayout->insertWidget(m_ui->verticalLayout->indexOf(m_ui->hLayoutIpAddress) + 1, m_codeAddress);
     m_ui->editPort->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{1,5}")), m_ui->editPort));
     connect(m_ui->pushOK, &QPushButton::clicked, this, &CVCPrinterAdd::PushOK);
@@ -32,7 +41,20 @@ CVCPrinterAdd::~CVCPrinterAdd()
 
 void CVCPrinterAdd::SetIPAddress(const QString& address)
 {
+    // The input mask drops what it cannot hold and keeps the rest ("127.0.0.1:18210"
+    // would become 127.0.0.118): only an address the field holds whole is
+    // filled in; otherwise the field stays empty and the address is shown as
+    // it was given.
     m_ui->editIPAddress->setText(address);
+    const bool whole = AddressText() == address;
+    if (!whole) {
+        m_ui->editIPAddress->clear();
+    }
+    m_codeAddress->setText(whole || address.isEmpty()
+                               ? QString()
+                               : tr("The printer's QR code gives the address \"%1\", which is not an IP address.")
+                                     .arg(address));
+    m_codeAddress->setVisible(!m_codeAddress->text().isEmpty());
 }
 
 QString CVCPrinterAdd::AddressText() const
@@ -55,6 +77,8 @@ void CVCPrinterAdd::ClearPrinterInfo()
     m_ui->editPassword->clear();
     m_ui->editIPAddress->clear();
     m_ui->editPort->clear();
+    m_codeAddress->clear();
+    m_codeAddress->hide();
 }
 
 void CVCPrinterAdd::PushOK()

@@ -6,6 +6,7 @@
 #include "CVCDialog.h"
 
 class CModel;
+class QLabel;
 class Ui_PrinterAddDialog;
 
 class CVCPrinterAdd : public CVCDialog
@@ -17,6 +18,8 @@ public:
     ~CVCPrinterAdd() override;
 
     Ui_PrinterAddDialog* GetForm() const { return m_ui; }
+    // Fills in an address the field can hold whole; any other address
+    // leaves the field empty and is shown under it.
     void SetIPAddress(const QString& address);
     // The four texts, then the fields are emptied.
     void GetPrinterInfo(QString& name, QString& password, QString& ipAddress, QString& port);
@@ -39,4 +42,5 @@ private:
 
     Ui_PrinterAddDialog* m_ui = nullptr;
     CModel* m_model = nullptr;
+    QLabel* m_codeAddress = nullptr;
 };

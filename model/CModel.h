@@ -421,7 +421,8 @@ public:
         ErrorNoBarcodeEntries = 10047,   // no QR reference entries for the key
         ErrorNoDensityChart = 10048,     // no stored density chart for the entries
         ErrorNoSingleSheetChart = 10049, // none of those charts has exactly one sheet
-        ErrorPrintID = 10065             // the print ID cannot name a file
+        ErrorPrintID = 10065,            // the print ID cannot name a file
+        ErrorNoSheetChart = 10066        // a sheet that names no density chart, and none is selected
     };
     void SetTemplateNo(int templateNo);
     int GetTemplateNo() const;

@@ -59,9 +59,9 @@ bool CModel::CheckDensityBarcodeData(const tVR8_BarcodeData& record)
     }
     const int type = m_resources->GetAdjustmentType(m_densityTemplateNo);
     if (type != 0 && type != 1) {
-        // No chart of the code and no way to look for one: the window says
-        // that the code cannot be used, and the sheet is not measured.
-        emit DisplayDensityMeasureContinue(-1);
+        // No chart of the code and no way to look for one: the code was
+        // read but names no chart of this template; the sheet is not measured.
+        CheckError(ErrorNoDensityChart, 63);
         return false;
     }
     // No chart of the code: the controller looks for the nearest sheet size.

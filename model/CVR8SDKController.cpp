@@ -919,21 +919,25 @@ FuncRetCode CVR8SDKController::EventWaitCaptureCompletion(unsigned jobId)
                     const int width = ConvertUnitDataFromPixel(0, m_cisImage.Width, SCAN_DPI);
                     const int height = ConvertUnitDataFromPixel(0, m_cisImage.Height, SCAN_DPI);
                     QString key;
+                    // The key as the template's charts are listed in Barcode.lst:
+                    // density balance (adjustment type 0) by the print ID's 1st
+                    // and 10th characters, colour density control (1) by its
+                    // 3rd and 4th.
                     const int type = m_bDensityChartType.load();
-                    if (type == 1) {
+                    if (type == 0) {
                         key = model->GetBarcodeDensityBalanceKey(payload);
-                    } else if (type == 0) {
+                    } else if (type == 1) {
                         key = model->GetBarcodeColorDensityControlKey(payload);
                     } else {
                         return self->StopMeasurement(true);
                     }
                     m_bDensityChartType = -1;
-                    if (FuncFailed(model->SearchNearDensityChart(width, height, key))) {
-                        // No stored chart fits the code: the window says
-                        // that the code cannot be used (as for a code that
-                        // could not be read) rather than dropping the sheet
-                        // without a word.
-                        model->SearchNearDensityChart(0, 0, QString());
+                    const FuncRetCode found = model->SearchNearDensityChart(width, height, key);
+                    if (FuncFailed(found)) {
+                        // No stored chart of this template shares the code's
+                        // key: the code was read, but it names no chart to
+                        // measure the sheet as.
+                        model->CheckError(found, 63, false);
                         return self->StopMeasurement(true);
                     }
                 }
@@ -947,6 +951,14 @@ FuncRetCode CVR8SDKController::EventWaitCaptureCompletion(unsigned jobId)
             return self->StopMeasurement(true);
         }
         if (code != VR8_BARCODE_READ || !model->IsBarcodeData()) {
+            if (model->GetAppStatus() == CModel::APP_STATUS_DENSITY) {
+                // The density window measures density charts only, and it
+                // cannot keep or edit a sheet recognised on its own: without
+                // a printer's code naming its chart and without a chart
+                // selected in the list, the sheet has nothing to be measured as.
+                model->CheckError(CModel::ErrorNoSheetChart, 62, false);
+                return self->StopMeasurement(true);
+            }
             CModel::SELECT_DATASTATE state = CModel::SELECT_DATASTATE_RECOGNITION;
             model->GetSelectDataState(&state);
             m_measureMethod = state == CModel::SELECT_DATASTATE_CHART ? MEASURE_METHOD_DESIGNATION

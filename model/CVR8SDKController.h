@@ -285,8 +285,8 @@ public:
     static std::atomic<bool> m_bSecondPatchrecognition;
     // The density window looks for its chart by the sheet's printer code.
     static std::atomic<bool> m_bSearchDensityChart;
-    // Kind of printer code looked for: 1 density balance, 0 colour density
-    // control, -1 none.
+    // Kind of printer code looked for, the template's adjustment type: 0
+    // density balance, 1 colour density control, -1 none.
     static std::atomic<int> m_bDensityChartType;
     // 1 once a sheet of a printer run is measured and waits for the window's
     // decision to leave measuring mode.

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "CModel.h"
+#include "MessageTables.h"
 #include "Paths.h"
 #include "RecordHelpers.h"
 
@@ -49,7 +50,7 @@ bool CChartTiffSave::Save(QWidget* parent, CModel* model, const tChartDefinition
     }
     // Patches off the page could not be printed: refused before anything is asked.
     if (!IsChartDefinitionOnPage(chart)) {
-        Warning(parent, cannotCreate);
+        Warning(parent, GetErrorData(65).message);
         return false;
     }
     if (!IsChartDefinitionRange(chart)

@@ -165,6 +165,9 @@ private slots:
     void savedPagesAreMeasuredFromTheTray();
     void printerCodeRoadThroughTheTray_data();
     void printerCodeRoadThroughTheTray();
+    void pageDroppedWhileAskingIsMeasured();
+    void printerAddressOfTheCodeIsOffered_data();
+    void printerAddressOfTheCodeIsOffered();
 
 private:
     // Opens the density window from the main window with a choice.
@@ -855,64 +858,110 @@ void TestAdjustDensity::chartTiffPagesAreWritten()
 void TestAdjustDensity::qrPageDuringARunEndsInAMessage_data()
 {
     QTest::addColumn<bool>("ticked");
-    QTest::addColumn<QString>("printID"); // a printer's code with this print ID; empty: a chart's own code
-    QTest::addColumn<QString>("message"); // empty: measured as the ticked chart's sheet
-    const QString qrFailed = QStringLiteral(
-        "Failed to decode QR code normally. Measurement will be canceled. Please try again or try without QR code.");
-    QTest::newRow("own chart code, no chart ticked") << false << QString() << GetErrorData(24).message;
-    QTest::newRow("own chart code, a chart ticked") << true << QString() << QString();
+    // "designed": a chart of the main window's with its own QR code; "saved": a pre-installed chart's
+    // page (patches edge to edge, no QR code); "own code": that chart's page printed with its own QR
+    // code; "printer": the saved page with a printer's code of the print ID.
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("printID");
+    QTest::addColumn<int>("message"); // 0: measured as the ticked chart's sheet
+    // "Confirm chart recognition result before start of measurement" (a sheet recognised
+    // on its own would wait for its points to be checked in the main window).
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("own chart code, no chart ticked") << false << "designed" << QString() << 62 << false;
+    QTest::newRow("pre-installed chart's own code, no chart ticked")
+        << false << "own code" << QString() << 62 << false;
+    QTest::newRow("pre-installed chart's own code, no chart ticked, points confirmed")
+        << false << "own code" << QString() << 62 << true;
+    QTest::newRow("pre-installed chart's page, no chart ticked") << false << "saved" << QString() << 62 << false;
+    QTest::newRow("own chart code, a chart ticked") << true << "designed" << QString() << 0 << false;
+    QTest::newRow("own chart code, a chart ticked, points confirmed") << true << "designed" << QString() << 0 << true;
     // Kind 1 with Q and Z gives the key 1QZ, which names no chart, and no
-    // chart answers to its X and X either.
-    QTest::newRow("printer code naming no chart") << false << QStringLiteral("QXXXXXXXXZ") << qrFailed;
-    QTest::newRow("printer code naming no chart, a chart ticked") << true << QStringLiteral("QXXXXXXXXZ") << qrFailed;
+    // chart answers to its Q and Z either.
+    QTest::newRow("printer code naming no chart") << false << "printer" << QStringLiteral("QXXXXXXXXZ") << 63 << false;
+    QTest::newRow("printer code naming no chart, a chart ticked")
+        << true << "printer" << QStringLiteral("QXXXXXXXXZ") << 63 << false;
 }
 
 // A page with a QR code fed while the density window measures is measured or
-// answered with a message; it is never dropped without a word.  A code of
-// another kind than a printer's (here a chart of the main window's, with its
-// own code) names no density chart: the page is measured as the ticked
-// chart's.  A printer's code that names no usable chart gets the window's QR
-// message.
+// answered with a message; it is never dropped without a word, and after the
+// message the window waits for the next page, which is measured.  A page
+// without a printer's code (a chart of the main window's with its own code,
+// or a page without a code) names no density chart: with a chart ticked it is
+// measured as that chart's sheet, without one it is refused (it is not
+// recognised on its own and left waiting for its points to be checked, which
+// only the main window can do).  A printer's code that names no chart of the
+// template is refused as such.
 void TestAdjustDensity::qrPageDuringARunEndsInAMessage()
 {
     QFETCH(bool, ticked);
+    QFETCH(QString, page);
     QFETCH(QString, printID);
-    QFETCH(QString, message);
+    QFETCH(int, message);
+    QFETCH(bool, confirm);
+    m_model->GetSetting().ConfirmChart = confirm;
     QVERIFY(Open(0, 0));
     QTemporaryDir folder;
-    const QString page = folder.filePath(QStringLiteral("qr.tiff"));
-    if (printID.isEmpty()) {
-        tChartDefinitionDataSheets qrChart = MakeTiffChart(21000, 29700, 2, 2, 3, 1, 1);
-        QCOMPARE(m_model->OutputFileChartDataTiff(page, qrChart), 0);
+    const QString fed = folder.filePath(QStringLiteral("qr.tiff"));
+    QTreeWidgetItem* chart = ChartItem(QStringLiteral("Type1_A4"));
+    QVERIFY(chart);
+    // The pages are written as "Save Tiff image data" writes them, without
+    // selecting anything in the list.
+    const QString saved = folder.filePath(QStringLiteral("page_001.tiff"));
+    {
+        tChartDefinitionDataSheets stored;
+        QCOMPARE(m_model->ReadDensityChart(stored, chart->data(0, Qt::UserRole).toInt()), 0);
+        QCOMPARE(m_model->OutputFileChartDataTiff(folder.filePath(QStringLiteral("page.tiff")), stored), 0);
+        FreeChart(stored);
+    }
+    if (page == QStringLiteral("designed") || page == QStringLiteral("own code")) {
+        tChartDefinitionDataSheets qrChart;
+        if (page == QStringLiteral("designed")) {
+            qrChart = MakeTiffChart(21000, 29700, 2, 10, 16, 1, 1);
+        } else {
+            QCOMPARE(m_model->ReadDensityChart(qrChart, chart->data(0, Qt::UserRole).toInt()), 0);
+            qrChart.Barcode = 1;
+        }
+        QCOMPARE(m_model->OutputFileChartDataTiff(fed, qrChart), 0);
         FreeChart(qrChart);
-        QVERIFY(QFile::rename(folder.filePath(QStringLiteral("qr_001.tiff")), page));
+        QVERIFY(QFile::rename(folder.filePath(QStringLiteral("qr_001.tiff")), fed));
+    } else if (page == QStringLiteral("saved")) {
+        QVERIFY(QFile::copy(saved, fed));
     } else {
-        QVERIFY(!SaveTiffPages(QStringLiteral("Type1_A4"), folder.filePath(QStringLiteral("page.tiff"))).isEmpty());
-        QVERIFY(StampPrinterCode(folder.filePath(QStringLiteral("page_001.tiff")), QStringLiteral("1"), printID,
-                                 QStringLiteral("127.0.0.1"), page));
+        QVERIFY(StampPrinterCode(saved, QStringLiteral("1"), printID, QStringLiteral("127.0.0.1"), fed));
     }
     if (ticked) {
-        QTreeWidgetItem* chart = ChartItem(QStringLiteral("Type1_A4"));
-        QVERIFY(chart);
         chart->setCheckState(0, Qt::Checked);
         QVERIFY(m_model->GetSelectDensityChart().JobID != 0);
     } else {
-        Form()->treeChartList->setCurrentItem(nullptr);
+        QVERIFY(!Form()->treeChartList->currentItem());
     }
     const int before = m_model->GetDensityMeasure().size();
     QList<int> statuses;
     connect(m_model, &CModel::UpdateVR8StatusDensity, this, [&](int s) { statuses << s; });
-    QVERIFY(DropInTray(page, QStringLiteral("qr.tiff")));
+    QVERIFY(DropInTray(fed, QStringLiteral("qr.tiff")));
     QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(CModel::VR8_STATUS_PRESCANNING), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->boxes.isEmpty() || m_model->GetDensityMeasure().size() > before, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(!Window()->IsMeasuring(), 20000);
-    if (message.isEmpty()) {
+    QTRY_VERIFY2_WITH_TIMEOUT(!Window()->IsMeasuring(), qPrintable(m_watcher->boxes.join('|')), 20000);
+    if (message == 0) {
         QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join('|')));
         QCOMPARE(m_model->GetDensityMeasure().size(), before + 1);
-    } else {
-        QCOMPARE(m_watcher->boxes, QStringList({ message }));
-        QCOMPARE(m_model->GetDensityMeasure().size(), before);
+        return;
     }
+    QCOMPARE(m_watcher->boxes, QStringList({ GetErrorData(message).message }));
+    QCOMPARE(m_model->GetDensityMeasure().size(), before);
+    // Back to waiting for a chart: the next page, of the chart now ticked, is measured.
+    QTRY_COMPARE_WITH_TIMEOUT(int(m_model->GetVR8Status()), int(CModel::VR8_STATUS_WAIT_SHEET), 10000);
+    QVERIFY(StatusTexts(Form()->statusBar).contains(QStringLiteral("Waiting. please insert chart.")));
+    if (!ticked) {
+        chart->setCheckState(0, Qt::Checked);
+        QVERIFY(m_model->GetSelectDensityChart().JobID != 0);
+    }
+    QVERIFY(DropInTray(saved, QStringLiteral("next.tiff")));
+    QTRY_VERIFY2_WITH_TIMEOUT(m_model->GetDensityMeasure().size() == before + 1 && !Window()->IsMeasuring(),
+                              qPrintable(m_watcher->boxes.join('|')), 60000);
+    QCOMPARE(m_watcher->boxes.size(), 1);
+    QCOMPARE(m_model->GetDensityMeasure().last().ChartFileID, chart->data(0, Qt::UserRole).toInt());
+    QCOMPARE(m_model->GetDensityMeasure().last().MeasuredCount, 160);
 }
 
 void TestAdjustDensity::savedPagesAreMeasuredFromTheTray_data()
@@ -1111,4 +1160,107 @@ void TestAdjustDensity::printerCodeRoadThroughTheTray()
     for (unsigned s = 0; s < sheets; ++s)
         QCOMPARE(measure.Sheets[s].MeasuredCount, patches / int(sheets));
     FreeMeasure(measure);
+}
+
+// A printer's code whose chart is not stored for this template, but whose
+// key letters are those of a chart that is (kind 3 and T, A: Type3_A4, of
+// another template; the letters T, A also give Type1_A4): the window asks
+// first whether to measure the chart of the nearest size.  A page dropped
+// into the tray while the question is open waits there; the question
+// cancelled, that page is fed and measured.
+void TestAdjustDensity::pageDroppedWhileAskingIsMeasured()
+{
+    QVERIFY(Open(0, 0));
+    QTemporaryDir folder;
+    QVERIFY(!SaveTiffPages(QStringLiteral("Type1_A4"), folder.filePath(QStringLiteral("page.tiff"))).isEmpty());
+    const QString saved = folder.filePath(QStringLiteral("page_001.tiff"));
+    const QString asking = folder.filePath(QStringLiteral("asking.tiff"));
+    const QString found = folder.filePath(QStringLiteral("found.tiff"));
+    QVERIFY(StampPrinterCode(saved, QStringLiteral("3"), QStringLiteral("T00000000A"), QStringLiteral("127.0.0.1"),
+                             asking));
+    QVERIFY(StampPrinterCode(saved, QStringLiteral("1"), QStringLiteral("T00000000A"), QStringLiteral("127.0.0.2"),
+                             found));
+    Form()->treeChartList->setCurrentItem(nullptr);
+    QTreeWidgetItem* chart = ChartItem(QStringLiteral("Type1_A4"));
+    QVERIFY(chart);
+    const int before = m_model->GetDensityMeasure().size();
+    const QString question = QStringLiteral("There is no chart definition data matching QR code. Measurement will be "
+                                            "performed using chart definition data with closest size.");
+    bool dropped = false;
+    m_watcher->answer = QMessageBox::Cancel;
+    m_watcher->beforeAnswer = [&](QMessageBox* box) {
+        if (dropped || box->text() != question)
+            return;
+        dropped = DropInTray(found, QStringLiteral("found.tiff"));
+        // Time enough for the tray to take a page twice over.
+        QTest::qWait(1500);
+    };
+    QVERIFY(DropInTray(asking, QStringLiteral("asking.tiff")));
+    QTRY_VERIFY2_WITH_TIMEOUT(dropped, qPrintable(m_watcher->boxes.join('|')), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(m_model->GetDensityMeasure().size() == before + 1 && !Window()->IsMeasuring(),
+                              qPrintable(QStringLiteral("%1; tray: %2")
+                                             .arg(m_watcher->boxes.join('|'))
+                                             .arg(QDir(m_tray->path()).entryList(QDir::Files).join('|'))),
+                              60000);
+    m_watcher->beforeAnswer = nullptr;
+    QCOMPARE(m_watcher->boxes.first(), question);
+    // The page found by its code, measured as its chart.
+    const tChartDesigMeasureData record = m_model->GetDensityMeasure().last();
+    QCOMPARE(record.ChartFileID, chart->data(0, Qt::UserRole).toInt());
+    QCOMPARE(record.MeasuredCount, 160);
+    tMeasurementDataSheets measure;
+    QCOMPARE(m_model->ReadDensityMeasure(measure, record.FileID, record.ChartFileID), 0);
+    QCOMPARE(measure.MeasureDate, QStringLiteral("127.0.0.2"));
+    FreeMeasure(measure);
+    QVERIFY(QDir(m_tray->path()).entryList(QDir::Files).isEmpty());
+}
+
+void TestAdjustDensity::printerAddressOfTheCodeIsOffered_data()
+{
+    QTest::addColumn<QString>("address"); // the printer's address in the code
+    QTest::addColumn<QString>("field");   // what "Add Printer" offers in its address field
+    QTest::newRow("bare address") << QStringLiteral("192.168.0.10") << QStringLiteral("192.168.0.10");
+    QTest::newRow("address with a port") << QStringLiteral("127.0.0.1:18210") << QStringLiteral("...");
+}
+
+// A run of a printer's page whose address no registered printer has, with
+// the density data sent to printers: "Add Printer" opens with the code's
+// address in its field when the field holds it whole; otherwise the field is
+// empty and the code's address is shown beside it.
+void TestAdjustDensity::printerAddressOfTheCodeIsOffered()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, field);
+    tAdjustDensitySaveSetting save = m_model->GetAdjustDensitySaveSetting();
+    save.AutoSave = true;
+    save.SaveLocation = 1;
+    QCOMPARE(m_model->SetAdjustDensitySaveSetting(save), FuncRetCode(0));
+    QVERIFY(Open(0, 0));
+    QTemporaryDir folder;
+    QVERIFY(!SaveTiffPages(QStringLiteral("Type1_A4"), folder.filePath(QStringLiteral("page.tiff"))).isEmpty());
+    const QString printed = folder.filePath(QStringLiteral("printed.tiff"));
+    QVERIFY(StampPrinterCode(folder.filePath(QStringLiteral("page_001.tiff")), QStringLiteral("1"),
+                             QStringLiteral("T00000000A"), address, printed));
+    Form()->treeChartList->setCurrentItem(nullptr);
+    QString offered;
+    QString shown;
+    bool added = false;
+    m_watcher->onDialog = [&](QDialog* dialog) {
+        if (dialog->windowTitle() == QStringLiteral("Add Printer") && !added) {
+            added = true;
+            offered = dialog->findChild<QLineEdit*>(QStringLiteral("editIPAddress"))->text().remove(QLatin1Char(' '));
+            auto* label = dialog->findChild<QLabel*>(QStringLiteral("labelCodeAddress"));
+            shown = label && label->isVisible() ? label->text() : QString();
+        }
+        dialog->reject();
+    };
+    QVERIFY(DropInTray(printed, QStringLiteral("printed.tiff")));
+    QTRY_VERIFY2_WITH_TIMEOUT(added, qPrintable(m_watcher->boxes.join('|') + m_watcher->dialogs.join('|')), 60000);
+    m_watcher->onDialog = nullptr;
+    QCOMPARE(offered, field);
+    if (field == address) {
+        QVERIFY2(shown.isEmpty(), qPrintable(shown));
+    } else {
+        QVERIFY2(shown.contains(QLatin1Char('"') + address + QLatin1Char('"')), qPrintable(shown));
+    }
 }

@@ -570,7 +570,7 @@ void TestMainWindow::errorBoxesOutsideTheTableShowNothing_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("shown");
-    QTest::newRow("63") << 63 << false;
+    QTest::newRow("past the last message") << ERROR_CODE_MAX + 1 << false;
     QTest::newRow("-1") << -1 << false;
     QTest::newRow("2") << 2 << true;
 }

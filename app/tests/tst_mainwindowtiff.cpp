@@ -31,6 +31,7 @@ const QString TOO_MANY_PAGES = QStringLiteral(
     "The chart is too many pages. If you want save the TIFF image of the chart with QR code, please be less than 100 "
     "pages.");
 const QString CANNOT_CREATE = QStringLiteral("Tiff image cannot be created.");
+const QString OFF_PAGE = QStringLiteral("A patch of the chart lies outside its page.\nTiff image cannot be created.");
 
 } // namespace
 
@@ -226,8 +227,8 @@ void TestMainWindowTiff::offPage_data()
     QTest::addColumn<int>("top");
     QTest::addColumn<QStringList>("boxes");
     const QString outOfRange = QStringLiteral("A patch exists out of a print range.\nDo want to save image data?");
-    QTest::newRow("patches over the bottom edge") << 2000 << 29700 - 1400 + 1 << QStringList { CANNOT_CREATE };
-    QTest::newRow("patches over the right edge") << 21000 - 2200 + 1 << 6000 << QStringList { CANNOT_CREATE };
+    QTest::newRow("patches over the bottom edge") << 2000 << 29700 - 1400 + 1 << QStringList { OFF_PAGE };
+    QTest::newRow("patches over the right edge") << 21000 - 2200 + 1 << 6000 << QStringList { OFF_PAGE };
     // Ending exactly at the bottom edge lies on the page, though outside the print range.
     QTest::newRow("patches at the bottom edge") << 2000 << 29700 - 1400 << QStringList { outOfRange };
 }
@@ -247,7 +248,7 @@ void TestMainWindowTiff::offPage()
     m_watcher->answer = QMessageBox::Yes;
     m_window->actionSaveImageDesignationTriggered();
     QCOMPARE(m_watcher->boxes, boxes);
-    const bool refused = boxes == QStringList { CANNOT_CREATE };
+    const bool refused = boxes == QStringList { OFF_PAGE };
     QCOMPARE(m_proposed.size(), refused ? 0 : 1);
     if (refused)
         QVERIFY(QDir(m_dir.path()).entryList({ QStringLiteral("*.tiff") }, QDir::Files).isEmpty());

@@ -128,10 +128,18 @@ private slots:
             << "When QR code is added, underscore cannot be used as a chart name." << Warning << true;
         QTest::newRow("61") << 61 << 61 << "Unknown error has occurred." << Critical << true;
         QTest::newRow("62") << 62 << 62
-                            << "The following files could not be read and were passed over at start-up; what they "
-                               "hold is not shown. Each is listed with the copy kept of it.\n\n%1"
-                            << Warning << false;
-        QTest::newRow("63 -> 61") << 63 << 61 << "Unknown error has occurred." << Critical << true;
+            << "The page carries no printer's QR code, and no chart is selected.\nSelect or tick the chart of the "
+               "page and insert the page again." << Warning << false;
+        QTest::newRow("63") << 63 << 63
+            << "The QR code was read, but it names no chart of this template.\nMeasurement will be canceled. "
+               "Check that the page was printed for this template." << Warning << false;
+        QTest::newRow("64") << 64 << 64
+            << "The following files could not be read and were passed over at start-up; what they "
+               "hold is not shown. Each is listed with the copy kept of it.\n\n%1"
+            << Warning << false;
+        QTest::newRow("65") << 65 << 65
+            << "A patch of the chart lies outside its page.\nTiff image cannot be created." << Warning << false;
+        QTest::newRow("66 -> 61") << 66 << 61 << "Unknown error has occurred." << Critical << true;
         QTest::newRow("-1 -> 61") << -1 << 61 << "Unknown error has occurred." << Critical << true;
         QTest::newRow("INT_MIN -> 61") << INT_MIN << 61 << "Unknown error has occurred." << Critical << true;
         QTest::newRow("INT_MAX -> 61") << INT_MAX << 61 << "Unknown error has occurred." << Critical << true;

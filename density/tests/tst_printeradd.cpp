@@ -1,6 +1,8 @@
 // "Add Printer": the four checks in their order with their messages, the
-// masked password, and the fields handed over and emptied.
+// masked password, the fields handed over and emptied, and the address a
+// printer's code pre-fills.
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -19,6 +21,8 @@ private slots:
     void checks();
     void cancelEmptiesFields();
     void passwordIsMasked();
+    void prefilledAddress_data();
+    void prefilledAddress();
 
 private:
     DensityOutRig m_rig;
@@ -118,6 +122,63 @@ void TestPrinterAdd::passwordIsMasked()
     QTest::keyClicks(ui->editPassword, QStringLiteral("123456789"));
     QCOMPARE(ui->editPassword->text(), QStringLiteral("12345678"));
     QVERIFY(!ui->editPassword->displayText().contains(QLatin1Char('1')));
+}
+
+void TestPrinterAdd::prefilledAddress_data()
+{
+    QTest::addColumn<QString>("given"); // the address of a printer's code
+    QTest::addColumn<QString>("field"); // what the address field then holds, as handed over
+    QTest::addColumn<bool>("shown");    // the given text is shown under the field
+
+    QTest::newRow("bare address") << "192.168.0.10" << "192.168.0.10" << false;
+    QTest::newRow("short groups") << "10.0.0.9" << "10.0.0.9" << false;
+    QTest::newRow("three-digit groups") << "192.168.100.254" << "192.168.100.254" << false;
+    // The mask would drop the colon and keep the digits: 127.0.0.118.
+    QTest::newRow("address with a port") << "127.0.0.1:18210" << "..." << true;
+    QTest::newRow("host name") << "printer.local" << "..." << true;
+    QTest::newRow("five groups") << "10.0.0.9.1" << "..." << true;
+    QTest::newRow("four-digit group") << "10.0.0.1000" << "..." << true;
+    QTest::newRow("empty") << "" << "..." << false;
+}
+
+// Only an address the field holds whole is filled in; OK never registers a
+// host the code did not name.
+void TestPrinterAdd::prefilledAddress()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, field);
+    QFETCH(bool, shown);
+
+    CVCPrinterAdd dialog(m_rig.model.get(), nullptr);
+    Ui_PrinterAddDialog* ui = dialog.GetForm();
+    dialog.show();
+    // A reused dialog: an earlier opening left another address in the field.
+    dialog.SetIPAddress(QStringLiteral("10.1.1.1"));
+    dialog.SetIPAddress(given);
+    QCOMPARE(ui->editIPAddress->text().remove(QLatin1Char(' ')), field);
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("labelCodeAddress"));
+    QCOMPARE(label && label->isVisible(), shown);
+    if (shown)
+        QVERIFY2(label->text().contains(QLatin1Char('"') + given + QLatin1Char('"')), qPrintable(label->text()));
+
+    ui->editPrinterName->setText(QStringLiteral("Press"));
+    ui->editPassword->setText(QStringLiteral("pw"));
+    ui->editPort->setText(QStringLiteral("80"));
+    m_rig.codes.clear();
+    ui->pushOK->click();
+    QString n, p, a, o;
+    if (field == QStringLiteral("...")) {
+        // Nothing to register until an address is typed.
+        QCOMPARE(m_rig.codes, QList<int>({ 44 }));
+    } else {
+        QVERIFY(m_rig.codes.isEmpty());
+        dialog.GetPrinterInfo(n, p, a, o);
+        QCOMPARE(a, given);
+    }
+    // Emptied for the next opening, the code's text too.
+    dialog.ClearPrinterInfo();
+    QVERIFY(!label || !label->isVisible());
+    QCOMPARE(ui->editIPAddress->text(), QStringLiteral("..."));
 }
 
 QTEST_MAIN(TestPrinterAdd)

@@ -139,6 +139,10 @@ private slots:
     void qrRunFindsThePreInstalledChart();
     void handPickedChartOnlyFinishes();
     void unreadableCodeAsksTheWindow();
+    void sheetNamingNoChartIsRefused_data();
+    void sheetNamingNoChartIsRefused();
+    void listedLettersAskForTheNearestSize_data();
+    void listedLettersAskForTheNearestSize();
     void sizeSearch_data();
     void sizeSearch();
     void stoppedRunKeepsWhatWasMeasured_data();
@@ -381,6 +385,103 @@ void TestDensityFlow::unreadableCodeAsksTheWindow()
     QVERIFY(Store()->GetDensityMeasure().isEmpty());
     QVERIFY(m_finished.isEmpty());
     FreeChart(chart);
+}
+
+void TestDensityFlow::sheetNamingNoChartIsRefused_data()
+{
+    QTest::addColumn<int>("status");     // the window's application status: 7 a chart selected, 8 none
+    QTest::addColumn<int>("templateNo");
+    QTest::addColumn<QString>("code");   // "none", "own" (a chart's own code) or a printer's kind and text
+    QTest::addColumn<int>("message");
+    QTest::newRow("no code, no chart selected") << 8 << 0 << "none" << 62;
+    QTest::newRow("own chart's code, no chart selected") << 8 << 0 << "own" << 62;
+    // Kind 1 with Q and Z: no Barcode.lst key ends in Q and Z.
+    QTest::newRow("printer code of unlisted letters") << 8 << 0 << "1:QXXXXXXXXZ 127.0.0.1" << 63;
+    QTest::newRow("printer code of unlisted letters, a chart selected") << 7 << 0 << "1:QXXXXXXXXZ 127.0.0.1" << 63;
+    // The letters T and A name charts of other templates only.
+    QTest::newRow("printer code of another template's charts") << 8 << 1 << "1:T00000000A 127.0.0.1" << 63;
+}
+
+// A sheet the density window has nothing to measure as is refused with a
+// message that says why, the window is not asked about it, and the
+// instrument waits for the next sheet.
+void TestDensityFlow::sheetNamingNoChartIsRefused()
+{
+    QFETCH(int, status);
+    QFETCH(int, templateNo);
+    QFETCH(QString, code);
+    QFETCH(int, message);
+    ActLikeTheWindow();
+    m_model->SetTemplateNo(templateNo);
+    m_model->UpdateAppStatus(CModel::APP_STATUS(status));
+    if (status == CModel::APP_STATUS_DENSITY_CHART) {
+        m_model->SetSelectDataState(CModel::SELECT_DATASTATE_CHART);
+        QCOMPARE(m_model->SetSelectFileID(DataTypeDensityChart, TYPE1_A4_ID, 0), 0);
+    }
+    tVR8_BarcodeData payload;
+    if (code == QStringLiteral("own")) {
+        std::memset(&payload, 0, sizeof payload);
+        std::memcpy(payload.Instrument, "VR-8", 4);
+        std::memcpy(payload.Type, "000", 3);
+        payload.Kind = '0';
+        std::memcpy(payload.ChartId, "TIFFTEST", 8);
+    } else if (code != QStringLiteral("none")) {
+        payload = PrinterCode(code.at(0).toLatin1(), code.mid(2).toLatin1());
+    }
+    tChartDefinitionDataSheets chart;
+    QCOMPARE(m_model->ReadDensityChart(chart, TYPE1_A4_ID), 0);
+    Feed(chart, 1, code == QStringLiteral("none") ? nullptr : &payload);
+    Drain();
+    FreeChart(chart);
+    QCOMPARE(m_errors, QList<int>({ message }));
+    QVERIFY(m_continue.isEmpty());
+    QVERIFY(Store()->GetDensityMeasure().isEmpty());
+    QVERIFY(m_finished.isEmpty());
+    QVERIFY(!m_statuses.contains(CModel::VR8_STATUS_MEASURING));
+    QCOMPARE(m_statuses.last(), int(CModel::VR8_STATUS_WAIT_SHEET));
+    QVERIFY(!m_model->IsBarcodeData());
+}
+
+void TestDensityFlow::listedLettersAskForTheNearestSize_data()
+{
+    QTest::addColumn<int>("templateNo");
+    QTest::addColumn<char>("kind");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("offered"); // the stored chart the window is asked about
+    // Density balance: the key 3TA names Type3_A4, a chart of another
+    // template; of this template's charts Type1_A4 (1TA) shares T and A.
+    QTest::newRow("density balance") << 0 << '3' << QByteArray("T00000000A 127.0.0.1") << "Type1_A4";
+    // Colour density control: the key 6A1 names no chart; A4_1 (5A1) shares
+    // the print ID's 3rd and 4th characters.
+    QTest::newRow("colour density control") << 7 << '6' << QByteArray("00A1000000 127.0.0.1") << "A4_1";
+}
+
+// A printer's code whose chart is not stored for the template, but whose key
+// shares its letters with charts of the template, asks the window about the
+// one nearest to the sheet's size; nothing is refused.
+void TestDensityFlow::listedLettersAskForTheNearestSize()
+{
+    QFETCH(int, templateNo);
+    QFETCH(char, kind);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, offered);
+    int offeredID = -1;
+    for (const tDensityBalanceData& record : Store()->GetDensityChart()) {
+        if (record.Name == offered && int(record.TemplateNo) == templateNo) {
+            offeredID = record.FileID;
+        }
+    }
+    QVERIFY(offeredID > 0);
+    m_model->SetTemplateNo(templateNo);
+    m_model->UpdateAppStatus(CModel::APP_STATUS_DENSITY);
+    tChartDefinitionDataSheets chart;
+    QCOMPARE(m_model->ReadDensityChart(chart, offeredID), 0);
+    const tVR8_BarcodeData code = PrinterCode(kind, text);
+    Feed(chart, 1, &code);
+    Drain();
+    FreeChart(chart);
+    QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
+    QCOMPARE(m_continue, QList<int>({ offeredID }));
 }
 
 void TestDensityFlow::sizeSearch_data()

@@ -38,6 +38,8 @@ public:
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
     // Runs for each other modal dialog; it must close it.  Default: reject.
     std::function<void(QDialog*)> onDialog;
+    // Runs for each message box while it is still open, before its button is pressed.
+    std::function<void(QMessageBox*)> beforeAnswer;
 
 private:
     void Poll()
@@ -51,9 +53,14 @@ private:
         }
         if (!modal || modal == m_handled)
             return;
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            m_handled = box;
-            boxes << box->text();
+        if (auto* found = qobject_cast<QMessageBox*>(modal)) {
+            m_handled = found;
+            boxes << found->text();
+            QPointer<QMessageBox> box(found);
+            if (beforeAnswer)
+                beforeAnswer(box);
+            if (!box)
+                return;
             QAbstractButton* button = answer != QMessageBox::NoButton ? box->button(answer) : nullptr;
             if (!button)
                 button = box->defaultButton() ? static_cast<QAbstractButton*>(box->defaultButton())

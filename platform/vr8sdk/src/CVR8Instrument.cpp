@@ -334,11 +334,17 @@ void CVR8Instrument::EndRun()
     m_runSheet = 0;
 }
 
+bool CVR8Instrument::CanFeedLocked() const
+{
+    // After the handler returns, after the stop or error has been delivered, and only when ready with no
+    // sheet inside.
+    return !m_delivering && !m_holdFeed && m_connected && !m_linkLost && !m_coverOpen && !m_paperJam && !m_fatal
+           && m_phase == Phase::Idle && m_handler;
+}
+
 void CVR8Instrument::MaybeFeedNext()
 {
-    if (m_delivering || m_holdFeed)
-        return; // after the handler returns, after the stop or error has been delivered
-    if (!m_connected || m_linkLost || m_coverOpen || m_paperJam || m_fatal || m_phase != Phase::Idle || !m_handler)
+    if (!CanFeedLocked())
         return;
     // Ready with no sheet inside: the instrument says once that it waits for a sheet.
     if (!m_waitingRaised)
@@ -376,6 +382,12 @@ int CVR8Instrument::FeedSheet(const VR8Sim_Sheet& sheet)
     m_feeder.push_back(sheet);
     MaybeFeedNext();
     return 0;
+}
+
+bool CVR8Instrument::ReadyForSheet()
+{
+    QMutexLocker lock(&m_mutex);
+    return CanFeedLocked() && m_feeder.empty();
 }
 
 unsigned CVR8Instrument::FeederCount()

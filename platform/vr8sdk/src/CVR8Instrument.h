@@ -92,6 +92,8 @@ public:
     int SetTileStrip(const float* blocks, unsigned count);
     int FeedSheet(const VR8Sim_Sheet& sheet);
     unsigned FeederCount();
+    // True when a sheet laid in now would be fed at once: ready, no sheet inside, the feeder empty.
+    bool ReadyForSheet();
     int FailCall(const char* function, int result, int times);
     void ClearFailures();
     void RaiseEvent(unsigned event, unsigned jobId, unsigned sheet, unsigned count);
@@ -140,6 +142,7 @@ private:
     void PostLocked();
     void AbortSheet();
     void EndRun();
+    bool CanFeedLocked() const;
     void MaybeFeedNext();
     void FeedNextLocked();
     void AfterDelivered(const QueuedEvent& delivered);

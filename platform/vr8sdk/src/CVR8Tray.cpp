@@ -69,6 +69,9 @@ void CVR8Tray::Poll()
     if (!m_dir.exists())
         QDir().mkpath(m_dir.path());
     // Every file is a sheet laid into the feeder; what cannot be read as a page is rejected when taken.
+    // A page is laid in only when the instrument is ready to feed it at once: one that would wait behind
+    // a sheet under way stays in the tray, so that a stop, which gives the feeder's sheets back, never
+    // loses it.
     const QFileInfoList files = m_dir.entryInfoList(QDir::Files, QDir::Name);
     QMap<QString, Seen> now;
     for (const QFileInfo& file : files) {
@@ -77,7 +80,8 @@ void CVR8Tray::Poll()
         const Seen seen{file.size(), file.lastModified()};
         auto before = m_seen.constFind(file.fileName());
         // A page is taken once two looks in a row find it unchanged.
-        if (before != m_seen.constEnd() && before->Size == seen.Size && before->Modified == seen.Modified)
+        const bool whole = before != m_seen.constEnd() && before->Size == seen.Size && before->Modified == seen.Modified;
+        if (whole && CVR8Instrument::Instance().ReadyForSheet())
             Take(file.fileName());
         else
             now.insert(file.fileName(), seen);
