@@ -63,6 +63,9 @@ FuncRetCode CDocumentData::ReadDesignationChart()
         tChartDesigData record;
         record.FileID = id;
         unsigned int unit = 0;
+        // The number stays taken even when the file is passed over: a new
+        // chart must neither overwrite it nor inherit its measurement folder.
+        SetMaxID(m_nextDesignationChartID, id, -1);
         if (FuncFailed(CDocumentFile::ScanDesignationChart(record, unit, entry.filePath()))) {
             PassOver(entry.filePath());
             continue;
@@ -79,7 +82,6 @@ FuncRetCode CDocumentData::ReadDesignationChart()
             }
             FreeChart(chart);
         }
-        SetMaxID(m_nextDesignationChartID, id, -1);
         m_designationCharts.append(record);
         CreateFolderDurably(GetMeasurePath(ChartFolder(), id));
         ReadDesignationMeasure(id);
@@ -100,11 +102,11 @@ void CDocumentData::ReadMeasureFolder(const QString& folder, int chartFileID,
         tChartDesigMeasureData record;
         record.FileID = id;
         record.ChartFileID = chartFileID;
+        SetMaxID(nextID, id, -1);
         if (FuncFailed(scan(record, entry.filePath()))) {
             PassOver(entry.filePath());
             continue;
         }
-        SetMaxID(nextID, id, -1);
         list.append(record);
     }
 }
@@ -121,17 +123,22 @@ FuncRetCode CDocumentData::ReadRecognitionMeasure()
     for (const QFileInfo& entry : ListFiles(GetMeasurePath(ChartFolder(), RECOGNITION_FOLDER_ID))) {
         if (entry.suffix() != CDocumentFile::GetMeasureSuffix())
             continue;
+        // The program names its measurements by number only: a file named
+        // otherwise is passed over and named like a damaged one, and the
+        // measurements after it are still listed.
         int id = 0;
-        if (!FileNumber(entry, id))
-            return CDocumentFile::ErrorRecogName;
+        if (!FileNumber(entry, id)) {
+            PassOver(entry.filePath());
+            continue;
+        }
         tChartRecogData record;
         record.FileID = id;
         record.ChartFileID = RECOGNITION_FOLDER_ID;
+        SetMaxID(m_nextRecognitionMeasureID, id, -1);
         if (FuncFailed(CDocumentFile::ScanRecognitionMeasure(record, entry.filePath()))) {
             PassOver(entry.filePath());
             continue;
         }
-        SetMaxID(m_nextRecognitionMeasureID, id, -1);
         m_recognitionMeasures.append(record);
     }
     return 0;
@@ -145,12 +152,12 @@ FuncRetCode CDocumentData::ReadDensityChart()
             continue;
         tDensityBalanceData record;
         record.FileID = id;
+        SetMaxID(m_nextDensityChartID, id, -1);
         if (FuncFailed(CDocumentFile::ScanDensityChart(record, entry.filePath()))) {
             PassOver(entry.filePath());
             continue;
         }
         record.Recog = 0;
-        SetMaxID(m_nextDensityChartID, id, -1);
         m_densityCharts.append(record);
         CreateFolderDurably(GetMeasurePath(DensityFolder(), id));
         ReadDensityMeasure(id);
@@ -167,8 +174,8 @@ FuncRetCode CDocumentData::ReadDensityMeasure(int chartFileID)
 
 void CDocumentData::PassOver(const QString& path)
 {
-    // The file stays where it is, untouched; its copy survives a new file
-    // taking its number.
+    // The file stays where it is, untouched, and keeps its number (the scans
+    // count it before reading it).
     for (const tDamagedStoreFile& known : m_damagedFiles) {
         if (known.Path == path)
             return;

@@ -117,7 +117,7 @@ private slots:
     void lookupsReportMissingIDs();
     void limits();
     void readingTheStore();
-    void recognitionScanStopsAtABadName();
+    void recognitionScanPassesOverABadName();
     void damagedFilesAreSkipped();
     void passedOverFilesAreKeptAndNamed_data();
     void passedOverFilesAreKeptAndNamed();
@@ -502,7 +502,7 @@ void TestDocumentData::readingTheStore()
     FreeChart(chart);
 }
 
-void TestDocumentData::recognitionScanStopsAtABadName()
+void TestDocumentData::recognitionScanPassesOverABadName()
 {
     tChartDefinitionDataSheets chart = MakeChart(QString(), 1);
     tMeasurementDataSheets measure = MakeMeasure(1);
@@ -513,15 +513,22 @@ void TestDocumentData::recognitionScanStopsAtABadName()
                                                         chart, measure),
                  0);
     }
-    QVERIFY(QFile::copy(Home() + "/Chart/Data/00000/00001.mvmeas", Home() + "/Chart/Data/00000/Notes.mvmeas"));
+    // A file the program did not name sorts between them; it is passed over,
+    // named once, and the measurements after it are listed all the same.
+    const QString stray = Home() + "/Chart/Data/00000/00005x.mvmeas";
+    QVERIFY(QFile::copy(Home() + "/Chart/Data/00000/00001.mvmeas", stray));
     QSignalSpy read(m_store, &CDocumentData::ReadRecognitionMeasureFinished);
     QCOMPARE(m_store->ReadChart(), 0);
-    QCOMPARE(read.count(), 0);
-    QCOMPARE(m_store->GetRecognitionMeasure().size(), 2); // 00001 and 00009 sort before Notes
-    m_store->ClearChart();
-    QCOMPARE(m_store->ReadRecognitionMeasure(), CDocumentFile::ErrorRecogName);
+    QCOMPARE(read.count(), 1);
     QCOMPARE(m_store->GetRecognitionMeasure().size(), 2);
     QCOMPARE(m_store->GetRecognitionMeasure().last().FileID, 9);
+    QCOMPARE(m_store->GetDamagedFiles().size(), 1);
+    QCOMPARE(m_store->GetDamagedFiles().first().Path, stray);
+    QVERIFY(QFile::exists(stray));
+    m_store->ClearChart();
+    QCOMPARE(m_store->ReadRecognitionMeasure(), 0);
+    QCOMPARE(m_store->GetRecognitionMeasure().size(), 2);
+    QCOMPARE(m_store->GetDamagedFiles().size(), 1);
     FreeMeasure(measure);
     FreeChart(chart);
 }
@@ -696,10 +703,14 @@ void TestDocumentData::passedOverFilesAreKeptAndNamed()
     QCOMPARE(fresh->ReadDensity(), 0);
     QCOMPARE(fresh->GetDamagedFiles().size(), 1);
 
-    // The next new document takes the file's number; the copy stays.
+    // The passed-over file keeps its number: the next new document takes the
+    // one after it and neither the file nor its copy is touched.
     int next = 0;
     QCOMPARE(CreateDocument(fresh, kind, next), 0);
-    QCOMPARE(next, damaged);
+    QCOMPARE(next, damaged + 1);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+    file.close();
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), bytes);
 }
