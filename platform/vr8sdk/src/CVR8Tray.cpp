@@ -72,8 +72,12 @@ void CVR8Tray::Poll()
     // A page is laid in only when the instrument is ready to feed it at once: one that would wait behind
     // a sheet under way stays in the tray, so that a stop, which gives the feeder's sheets back, never
     // loses it.
+    // Pages go in strictly in name order: a later page is never taken before
+    // an earlier one that is still arriving (a folder listed while pages are
+    // being moved in need not show them in the order they came).
     const QFileInfoList files = m_dir.entryInfoList(QDir::Files, QDir::Name);
     QMap<QString, Seen> now;
+    bool waiting = false;
     for (const QFileInfo& file : files) {
         if (file.fileName().startsWith(QLatin1Char('.')))
             continue; // a page still being copied under a hidden name
@@ -81,10 +85,12 @@ void CVR8Tray::Poll()
         auto before = m_seen.constFind(file.fileName());
         // A page is taken once two looks in a row find it unchanged.
         const bool whole = before != m_seen.constEnd() && before->Size == seen.Size && before->Modified == seen.Modified;
-        if (whole && CVR8Instrument::Instance().ReadyForSheet())
+        if (!waiting && whole && CVR8Instrument::Instance().ReadyForSheet()) {
             Take(file.fileName());
-        else
+        } else {
             now.insert(file.fileName(), seen);
+        }
+        waiting = true;
     }
     m_seen = now;
 }

@@ -192,6 +192,7 @@ private slots:
     void notAPageIsRejected_data();
     void notAPageIsRejected();
     void emptyTrayFeedsNothing();
+    void pagesGoInNameOrder();
 
 private:
     // Records what the capture answers when event 5 arrives.
@@ -819,6 +820,44 @@ void tst_VR8SDKTray::emptyTrayFeedsNothing()
     QCOMPARE(status.FeederSheets, 0u);
     QCOMPARE(status.State, uint32_t(VR8_STATE_STANDBY));
     QCOMPARE(VR8_StartCapture(), int(VR8_ERR_STATE));
+}
+
+void tst_VR8SDKTray::pagesGoInNameOrder()
+{
+    // A page still arriving holds back the pages named after it, even when
+    // they lie whole in the tray already.
+    TestChart chart = RgbChart();
+    chart.Barcode = false;
+    WriteQr(chart);
+    const QString whole = m_dir.filePath("whole.tif");
+    WritePage(chart, m_qr, whole, false, false);
+    QFile source(whole);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    source.close();
+    VR8TestDriver& d = VR8TestDriver::Instance();
+    d.RecognitionMode = unsigned(VR8_RECOG_DEFINITION);
+    d.Coordinate = chart.Coordinate();
+    ConnectInstrument();
+
+    const QDir tray(m_tray);
+    QVERIFY(QFile::copy(whole, tray.filePath("b.tif")));
+    QFile first(tray.filePath("a.tif"));
+    QVERIFY(first.open(QIODevice::WriteOnly));
+    const int parts = 12;
+    for (int part = 0; part < parts; ++part) {
+        const int from = bytes.size() * part / parts;
+        const int to = bytes.size() * (part + 1) / parts;
+        QCOMPARE(first.write(bytes.constData() + from, to - from), qint64(to - from));
+        QVERIFY(first.flush());
+        QTest::qWait(100);
+        QVERIFY2(tray.exists("b.tif"), qPrintable(QStringLiteral("b.tif taken while a.tif was arriving (%1 of %2)")
+                                                       .arg(part + 1)
+                                                       .arg(parts)));
+    }
+    first.close();
+    QTRY_VERIFY_WITH_TIMEOUT(tray.exists("fed/a.tif"), 10000);
+    QVERIFY(tray.exists("b.tif") || tray.exists("fed/b.tif"));
 }
 
 QTEST_GUILESS_MAIN(tst_VR8SDKTray)
