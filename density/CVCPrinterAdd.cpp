@@ -55,6 +55,13 @@ void CVCPrinterAdd::SetIPAddress(const QString& address)
                                : tr("The printer's QR code gives the address \"%1\", which is not an IP address.")
                                      .arg(address));
     m_codeAddress->setVisible(!m_codeAddress->text().isEmpty());
+    // The wrapped text needs more height than the form gives: the dialog
+    // grows to show it whole (at least as large as it was).
+    if (m_codeAddress->isVisibleTo(this)) {
+        layout()->activate();
+        const int width = qMax(this->width(), minimumSizeHint().width());
+        resize(width, qMax(height(), layout()->totalHeightForWidth(width)));
+    }
 }
 
 QString CVCPrinterAdd::AddressText() const

@@ -1,6 +1,6 @@
 // "Add Printer": the four checks in their order with their messages, the
 // masked password, the fields handed over and emptied, and the address a
-// printer's code pre-fills.
+// printer's code pre-fills, shown whole.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "CVCPrinterAdd.h"
+#include "CutTextCheck.h"
 #include "DensityOutRig.h"
 #include "ui_PrinterAddDialog.h"
 
@@ -151,10 +152,14 @@ void TestPrinterAdd::prefilledAddress()
 
     CVCPrinterAdd dialog(m_rig.model.get(), nullptr);
     Ui_PrinterAddDialog* ui = dialog.GetForm();
-    dialog.show();
     // A reused dialog: an earlier opening left another address in the field.
+    // The address is given before the dialog opens, as the save dialog does.
     dialog.SetIPAddress(QStringLiteral("10.1.1.1"));
     dialog.SetIPAddress(given);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QStringList cut = CutTextCheck::FindCutTexts(&dialog);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
     QCOMPARE(ui->editIPAddress->text().remove(QLatin1Char(' ')), field);
     auto* label = dialog.findChild<QLabel*>(QStringLiteral("labelCodeAddress"));
     QCOMPARE(label && label->isVisible(), shown);
