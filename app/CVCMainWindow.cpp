@@ -15,6 +15,7 @@
 #include "MeasurementSettingsTree.h"
 #include "Units.h"
 #include "WindowHelpers.h"
+#include "WrappingRowLayout.h"
 #include "ZoomControls.h"
 
 #include "VR8SDK.h"
@@ -195,6 +196,7 @@ void CVCMainWindow::SetComponentsDataList()
     for (QTreeWidget* tree : { designation, recognition }) {
         connect(tree, &QTreeWidget::itemCollapsed, this, &CVCMainWindow::itemColllapsedAndExpanded);
         connect(tree, &QTreeWidget::itemExpanded, this, &CVCMainWindow::itemColllapsedAndExpanded);
+        KeepSecondColumnInView(tree);
     }
 
     // Chart menu.
@@ -285,6 +287,11 @@ void CVCMainWindow::SetComponentsChartCanvasMeasuredPoint()
     connect(m_ui->pushMeasuredPointZoomIn, &QPushButton::clicked, this, &CVCMainWindow::actionMeasuredPointZoomIn);
     connect(m_ui->pushMeasuredPointZoomOut, &QPushButton::clicked, this,
             &CVCMainWindow::actionMeasuredPointZoomOut);
+
+    // "Edit measurement points" goes below the page and zoom controls when
+    // the tab is too narrow for the row: the central widget can give the
+    // docks the room their names and titles need.
+    WrapRowFrom(m_ui->vLayoutMeasuredPoint, m_ui->hLayoutMeasuredPoint, m_ui->pushMeasuredPointModifyPatch);
 }
 
 void CVCMainWindow::SetComponentsMeasurement()
@@ -440,10 +447,12 @@ void CVCMainWindow::showEvent(QShowEvent* event)
     // size: laid out first for the hidden window, before the platform gave
     // it its final size, the docks may have been squeezed to their least
     // sizes, and the central widget would keep the room they lost.
-    if (m_defaultDockSizes)
+    if (m_defaultDockSizes) {
         SetDefaultDockSizes();
-    else
+        ShareDockRoomUntilFitted(this, [this] { SetDefaultDockSizes(); });
+    } else {
         RestoreStoredLayout();
+    }
     if (QTreeWidgetItem* fixed = m_ui->treeRecognition->topLevelItem(0))
         m_ui->treeRecognition->setCurrentItem(fixed);
     const QList<QAction*> entries = m_ui->menuView->actions();

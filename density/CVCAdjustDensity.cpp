@@ -6,6 +6,8 @@
 #include "CDensityDataOut.h"
 #include "CVCProgressMessage.h"
 #include "CVCSelectAdjustDensity.h"
+#include "MeasurementDataTree.h"
+#include "Vocabulary.h"
 #include "ui_AdjustDensity.h"
 
 #include <QCloseEvent>
@@ -443,6 +445,7 @@ void CVCAdjustDensity::showEvent(QShowEvent* event)
         return;
     if (m_defaultDockSizes) {
         SetDefaultDockSizes();
+        ShareDockRoomUntilFitted(this, [this] { SetDefaultDockSizes(); });
         m_defaultDockSizes = false;
     }
     FitFrameToScreen(this);
@@ -451,16 +454,28 @@ void CVCAdjustDensity::showEvent(QShowEvent* event)
 void CVCAdjustDensity::SetDefaultDockSizes()
 {
     // The chart list would keep the form's width, in which the dates lose
-    // their times.  The right-hand dock shown keeps its width, and never
-    // gives up more than keeps its title whole.
+    // their times, and the measurement data would show the values of a
+    // patch cut off.  The right-hand docks shown keep their titles whole and
+    // get the width the values of a patch of the density charts (CMYK) need;
+    // the chart list gets the rest, as far as its names and dates need it.
     QDockWidget* right = nullptr;
+    int rightLeast = 0;
     for (QDockWidget* dock : { ui->dockMeasurementCondition, ui->dockMeasurementData }) {
-        if (!right && dock->isVisible())
+        if (!dock->isVisible())
+            continue;
+        if (!right)
             right = dock;
+        rightLeast = qMax(rightLeast, DockTitleWidth(dock));
+    }
+    if (ui->dockMeasurementData->isVisible()) {
+        const int values = MeasurementDataWidth(ui->treeMeasurementData, ui->treeMeasurementCondition,
+                                                ColorSpaceCMYK);
+        rightLeast = qMax(rightLeast,
+                          ui->dockMeasurementData->width() - ui->treeMeasurementData->width() + values);
     }
     const int chartList = ui->dockChartList->width() + MissingColumnsWidth(ui->treeChartList, 2);
-    ShareDockRoom(this, ui->dockChartList, chartList, right, right ? DockTitleWidth(right) : 0,
-                  right ? right->width() : 0);
+    ShareDockRoom(this, ui->dockChartList, chartList, right, rightLeast,
+                  right ? qMax(right->width(), rightLeast) : 0);
 }
 
 void CVCAdjustDensity::closeEvent(QCloseEvent* event)

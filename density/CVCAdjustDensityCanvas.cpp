@@ -5,6 +5,7 @@
 #include "Units.h"
 #include "ZoomControls.h"
 #include "MeasurementDataTree.h"
+#include "WrappingRowLayout.h"
 #include "ui_AdjustDensity.h"
 
 #include <QFontMetrics>
@@ -58,6 +59,10 @@ void CVCAdjustDensity::SetComponentsChartCanvasHandyChartLayout()
             &CVCAdjustDensity::pushHandyDensitometerChartLayoutCancelClicked);
     connect(ui->pushHandyDensitometerChartLayoutMeasurement, &QPushButton::clicked, this,
             &CVCAdjustDensity::pushHandyDensitometerChartLayoutMeasurementClicked);
+    // Cancel and Measurement go below the page and zoom controls when the tab
+    // is too narrow for the row, so that the docks can have their room.
+    WrapRowFrom(ui->vLayoutHandyDensitometerChartLayout, ui->hLayoutHandyDensitometerChartLayout,
+                ui->pushHandyDensitometerChartLayoutCancel);
 }
 
 void CVCAdjustDensity::SetComponentsChartCanvasMeasurePoint()
@@ -91,6 +96,9 @@ void CVCAdjustDensity::SetComponentsMeasurement()
     for (QLabel* label : { ui->labelProgressMeasurement, ui->labelProgressMeasurementPoint }) {
         connect(this, &CVCAdjustDensity::setProgressMeasurement, label, QOverload<int>::of(&QLabel::setNum));
     }
+    // Cancel goes below the progress when the tab is too narrow for the row.
+    WrapRowFrom(ui->vLayoutVR8ChartLayout, ui->hLayoutVR8ChartMeasurement, ui->pushMeasurementCancel);
+    WrapRowFrom(ui->vLayoutMeasurementPoint, ui->hLayoutMeasurementPointMeasurement, ui->pushMeasurementPointCancel);
     for (QPushButton* cancel : { ui->pushMeasurementCancel, ui->pushMeasurementPointCancel }) {
         connect(cancel, &QPushButton::clicked, m_model, [this] { m_model->StopMeasurementVR8(false); });
         connect(this, &CVCAdjustDensity::setMeasurementStopEnable, cancel, &QWidget::setEnabled);

@@ -37,6 +37,7 @@ void CVCAdjustDensity::SetComponentsDataListAdjustDensity()
     connect(tree, &QTreeWidget::itemDoubleClicked, this, &CVCAdjustDensity::treeChartListDoubleClicked);
     connect(tree, &QTreeWidget::customContextMenuRequested, this,
             &CVCAdjustDensity::treeChartListCustomContextMenuRequested);
+    KeepSecondColumnInView(tree);
 
     SetComponentsDataListAdjustDensityMenuChart();
     SetComponentsDataListAdjustDensityMenuMeasure();

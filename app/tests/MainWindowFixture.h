@@ -8,7 +8,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QStringList>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -20,6 +22,7 @@
 #include "ModalWatcher.h"
 #include "Paths.h"
 #include "VR8SDKSimulator.h"
+#include "WindowHelpers.h"
 
 struct MainWindowOptions
 {
@@ -58,6 +61,31 @@ public:
         setting.UsbDevice = QStringLiteral("vr8sim0");
         setting.SerialNumber = QStringLiteral("V8000001");
         return model.SetConnectSetting(setting);
+    }
+
+    // Makes a window just shown smaller by a desktop's frame, as a window
+    // that fits the screen but for its frame is made to fit, and waits until
+    // the window has taken its new size.
+    static void NarrowByFrame(QWidget* window, const QSize& frame)
+    {
+        const QSize size = window->size() - frame;
+        window->resize(size);
+        QTRY_COMPARE(window->windowHandle()->size(), size);
+        QTest::qWait(50);
+    }
+
+    // The titles of the shown docks among `docks` that do not show whole.
+    static QStringList CutDockTitles(const QList<const QDockWidget*>& docks)
+    {
+        QStringList cut;
+        for (const QDockWidget* dock : docks) {
+            if (dock->isVisible() && DockTitleWidth(dock) > dock->width())
+                cut << QStringLiteral("%1 (%2 of %3 pixels)")
+                           .arg(dock->windowTitle())
+                           .arg(dock->width())
+                           .arg(DockTitleWidth(dock));
+        }
+        return cut;
     }
 
 protected:

@@ -23,7 +23,9 @@
 #include <QProcess>
 #include <QStatusBar>
 #include <QTreeWidget>
+#include <QWindow>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -38,6 +40,7 @@
 #include "COutputImage.h"
 #include "CVCSelectAdjustDensity.h"
 #include "DensityWindowFixture.h"
+#include "MeasurementDataTree.h"
 #include "MeasurementSettingsTree.h"
 #include "MessageTables.h"
 #include "MainWindowFixture.h"
@@ -667,19 +670,28 @@ void TestAdjustDensity::firstOpeningShowsNamesAndDates_data()
 {
     QTest::addColumn<int>("templateRow");
     QTest::addColumn<int>("instrumentNo");
-    QTest::newRow("C7, VR-8: Type1_A4 and Type1_A3") << 0 << 0;
-    QTest::newRow("C9 colour, VR-8: Type4_A4") << 3 << 0;
-    QTest::newRow("C7 SRA3, VR-6: Type2_SRA3") << 1 << 1;
+    QTest::addColumn<bool>("measure");
+    QTest::addColumn<int>("frame");
+    QTest::newRow("C7, VR-8: Type1_A4 and Type1_A3") << 0 << 0 << false << 0;
+    QTest::newRow("C9 colour, VR-8: Type4_A4") << 3 << 0 << false << 0;
+    QTest::newRow("C7 SRA3, VR-6: Type2_SRA3") << 1 << 1 << false << 0;
+    // A page measured, a patch of it selected: its values show whole too.
+    QTest::newRow("C7, VR-8: a patch's values") << 0 << 0 << true << 0;
+    // A desktop's frame: the window is made smaller by it right after it is
+    // shown, as a window that fits the screen but for its frame is.
+    QTest::newRow("C7, VR-8: a patch's values, window fitted with its frame") << 0 << 0 << true << 8;
 }
 
 void TestAdjustDensity::firstOpeningShowsNamesAndDates()
 {
     // The window's first opening, nothing stored about its layout, at the
     // form's size (a 1024 x 768 screen) in the program's font: the names and
-    // dates of the pre-installed charts show whole, without scrolling
-    // sideways.
+    // dates of the pre-installed charts, the titles of the docks and the
+    // values of a measured patch show whole, without scrolling sideways.
     QFETCH(int, templateRow);
     QFETCH(int, instrumentNo);
+    QFETCH(bool, measure);
+    QFETCH(int, frame);
     if (instrumentNo == 1) {
         QCOMPARE(VXSim_Plug(DI_MODEL_VR6, 1234), 0);
     }
@@ -690,15 +702,59 @@ void TestAdjustDensity::firstOpeningShowsNamesAndDates()
     OpenWindow();
     QTest::qWait(800);
     const bool opened = Open(templateRow, instrumentNo);
-    QCoreApplication::processEvents();
     const QSize size = Window()->size();
-    const int charts = Form()->treeChartList->topLevelItemCount();
+    if (opened && frame > 0) {
+        NarrowByFrame(Window(), QSize(frame, CutTextCheck::TitleBarHeight));
+    }
+    QCoreApplication::processEvents();
+    // A page of Type1_A4 measured and its first patch selected.
+    int valueColumns = 0;
+    QTreeWidgetItem* chart = opened && measure ? ChartItem(QStringLiteral("Type1_A4")) : nullptr;
+    tChartDefinitionDataSheets stored;
+    ClearChart(stored);
+    if (chart && m_model->ReadDensityChart(stored, chart->data(0, Qt::UserRole).toInt()) == 0) {
+        const int measurements = m_model->GetDensityMeasure().size();
+        chart->setCheckState(0, Qt::Checked);
+        FeedSheet(stored.Sheets[0], m_model->GetSelectDensityChart().JobID);
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->GetDensityMeasure().size() > measurements && !Window()->IsMeasuring(),
+                                 20000);
+        Window()->SelectPatch(0, 0, 0);
+        QCoreApplication::processEvents();
+        valueColumns = Form()->treeMeasurementData->columnCount() - 1;
+    }
+    FreeChart(stored);
     QStringList cut;
+    CutTextCheck::CheckColumnsInView(Form()->treeMeasurementData, { 0, 1 }, cut);
+    if (valueColumns > 0) {
+        // The values of a four-colour solid, the widest a patch of these
+        // CMYK charts can have, show whole too.
+        tPatchValue solid;
+        solid.ColorSpace = ColorSpaceCMYK;
+        solid.Averaged = true;
+        std::fill_n(solid.ColorValue, 4, 100.0f);
+        std::fill_n(solid.MeasureValue[0].Density, 4, 1.864f);
+        std::fill_n(solid.AverageValue[0].Density, 4, 1.858f);
+        DisplayDataMeasurementData(Form()->treeMeasurementData, Form()->treeMeasurementCondition, &solid, true);
+        CutTextCheck::CheckColumnsInView(Form()->treeMeasurementData, { 0, 1 }, cut);
+    }
+    const int charts = Form()->treeChartList->topLevelItemCount();
     CutTextCheck::CheckColumnsInView(Form()->treeChartList, { 0, 1 }, cut);
+    cut << CutDockTitles({ Form()->dockChartList, Form()->dockMeasurementCondition, Form()->dockMeasurementData });
+    // The page rows keep their texts whole while the central widget gives way.
+    for (int page = 0; page < Form()->tabChartCanvas->count(); ++page) {
+        Form()->tabChartCanvas->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        cut << CutTextCheck::FindCutTexts(Form()->tabChartCanvas->currentWidget());
+    }
+    Form()->tabChartCanvas->setCurrentIndex(0);
+    if (frame > 0) {
+        Window()->resize(1024, 768);
+    }
     QApplication::setFont(before);
     QVERIFY(opened);
     QCOMPARE(size, QSize(1024, 768));
     QVERIFY(charts > 0);
+    QCOMPARE(valueColumns, measure ? 1 : 0);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
 }
 

@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QWindow>
 #include <QtTest>
 #include <QtCharts/QChart>
 #include <QtCharts/QValueAxis>
@@ -27,6 +28,7 @@
 #include "SpectrumGraph.h"
 #include "WindowHelpers.h"
 #include "CModel.h"
+#include "CutTextCheck.h"
 #include "CVCMainWindow.h"
 #include "CVCMeasuredPointGraphicsPatch.h"
 #include "CVCMeasuredPointGraphicsView.h"
@@ -205,6 +207,7 @@ private slots:
     void statusAboveTwelveOnlyClearsTheLine();
     void closeIsRefusedWhileMeasuring();
     void geometryAndStatusBarSurviveARestart();
+    void firstStartDataListShowsNamesAndDates_data();
     void firstStartDataListShowsNamesAndDates();
     void dockSizesSurviveARestart_data();
     void dockSizesSurviveARestart();
@@ -406,31 +409,70 @@ void TestMainWindow::StoreSimulatedUnit()
     QCOMPARE(StoreSimulatedVR8(*m_model), 0);
 }
 
+void TestMainWindow::firstStartDataListShowsNamesAndDates_data()
+{
+    QTest::addColumn<QString>("chart"); // a chart in the store, none when empty
+    QTest::addColumn<int>("frame");
+    QTest::newRow("empty store") << QString() << 0;
+    QTest::newRow("a chart in the store") << QStringLiteral("rgb48") << 0;
+    // A desktop's frame: the window is made smaller by it right after it is
+    // shown, as a window that fits the screen but for its frame is.
+    QTest::newRow("a chart in the store, window fitted with its frame") << QStringLiteral("rgb48") << 8;
+    // Too long for the room: the name is cut, its date still shows whole,
+    // and the right-hand column keeps what its titles need.
+    const QString longName = QStringLiteral("Monthly press check of the second shift, coated stock, sheet A");
+    QTest::newRow("a chart with a long name") << longName << 0;
+    QTest::newRow("a chart with a long name, window fitted with its frame") << longName << 8;
+}
+
 void TestMainWindow::firstStartDataListShowsNamesAndDates()
 {
     // The first start's window at its default size, in the program's font:
     // both trees of the data list show their name and date columns whole,
-    // not the names and the first letters of "Date".
+    // not the names and the first letters of "Date", the right-hand docks
+    // their titles whole, and the texts of the chart tabs stay whole.
+    QFETCH(QString, chart);
+    QFETCH(int, frame);
+    int chartID = 0;
+    if (!chart.isEmpty()) {
+        // A name of its own at every call: the store outlives the test functions.
+        static int made = 0;
+        chart += QStringLiteral(" %1").arg(++made);
+        tChartDefinitionDataSheets sheets = MakeChart(chart, 1);
+        QCOMPARE(m_model->CreateDesignationChart(sheets), 0);
+        FreeChart(sheets);
+        QTreeWidgetItem* row = ChartRow(chart);
+        QVERIFY(row);
+        chartID = row->data(0, Qt::UserRole).toInt();
+    }
     CloseWindow();
     const QFont before = QApplication::font();
     QApplication::setFont(GetBasicFont());
     QFile::remove(GetHomeDirectory() + QStringLiteral("/Setting.bin"));
     OpenWindow();
-    QCoreApplication::processEvents();
     Ui_MainWindow* ui = m_window->GetForm();
-    QCOMPARE(m_window->size(), QSize(1024, 768));
+    const QSize size = m_window->size();
+    if (frame > 0)
+        NarrowByFrame(m_window, QSize(frame, CutTextCheck::TitleBarHeight));
+    QCoreApplication::processEvents();
     QStringList cut;
-    for (const QTreeWidget* tree : { ui->treeDesignation, ui->treeRecognition }) {
-        const QHeaderView* header = tree->header();
-        for (int column = 0; column < 2; ++column) {
-            if (header->sectionViewportPosition(column) + header->sectionSize(column) > tree->viewport()->width())
-                cut << QStringLiteral("%1 \"%2\" (%3 of %4 px)")
-                           .arg(tree->objectName(), tree->headerItem()->text(column))
-                           .arg(header->sectionViewportPosition(column) + header->sectionSize(column))
-                           .arg(tree->viewport()->width());
-        }
+    for (const QTreeWidget* tree : { ui->treeDesignation, ui->treeRecognition })
+        CutTextCheck::CheckColumnsInView(tree, { 0, 1 }, cut);
+    cut << CutDockTitles({ ui->dockDataList, ui->dockMeasureSetting, ui->dockMeasureData, ui->dockSpectrumGraph });
+    // The rows under the chart tabs keep their texts whole while the central
+    // widget gives way.
+    for (QWidget* page : { ui->ChartLayout, ui->MeasuredPoint }) {
+        ui->tabChartCanvas->setCurrentWidget(page);
+        QCoreApplication::processEvents();
+        cut << CutTextCheck::FindCutTexts(page);
     }
+    ui->tabChartCanvas->setCurrentIndex(0);
+    // The next tests start with the default window again.
+    m_window->resize(1024, 768);
     QApplication::setFont(before);
+    if (chartID > 0)
+        QCOMPARE(m_model->DeleteDesignationChart(chartID), 0);
+    QCOMPARE(size, QSize(1024, 768));
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
 }
 

@@ -1,14 +1,18 @@
 #include "MeasurementDataTree.h"
 
 #include "MeasurementSettingsTree.h"
+#include "Vocabulary.h"
 #include "WindowHelpers.h"
 
+#include <QApplication>
 #include <QChar>
 #include <QObject>
 #include <QStringList>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -78,6 +82,34 @@ void WriteTriple(QTreeWidgetItem* row, int column, const float* values, bool mea
         texts << text;
     }
     row->setText(column, texts.join(Separator));
+}
+
+// A patch whose values take the most room their texts can: colour values
+// at their largest (255 for RGB, 100 % for inks), L*a*b* and L*C*h at the
+// ends of their ranges, densities with one digit before the point, spectral
+// values of 100 %, and averages to show beside the densities.
+tPatchValue WidestPatchValue(int colorSpace)
+{
+    tPatchValue value;
+    value.ID = 99999;
+    value.ColorSpace = colorSpace;
+    value.Averaged = true;
+    const float colour = colorSpace == ColorSpaceRGB ? 255.0f : 100.0f;
+    std::fill(std::begin(value.ColorValue), std::end(value.ColorValue), colour);
+    for (tMeasurementValue* blocks : { value.MeasureValue, value.AverageValue }) {
+        for (int c = 0; c < static_cast<int>(std::size(value.MeasureValue)); ++c) {
+            tMeasurementValue& widest = blocks[c];
+            std::fill(std::begin(widest.Density), std::end(widest.Density), 8.888f);
+            widest.Lab[0] = 100.0f;
+            widest.Lab[1] = widest.Lab[2] = -128.0f;
+            widest.LCh[0] = 100.0f;
+            widest.LCh[1] = 181.0f;
+            widest.LCh[2] = 360.0f;
+            std::fill(std::begin(widest.XYZ), std::end(widest.XYZ), 100.0f);
+            std::fill(std::begin(widest.Spectrum), std::end(widest.Spectrum), 1.0f);
+        }
+    }
+    return value;
 }
 
 } // namespace
@@ -237,4 +269,23 @@ void ClearComponentsMeasurementData(QTreeWidget* data)
             colorSpace->child(i)->setHidden(true);
     }
     SetShown(TopItem(data, MeasurementDataTopSpectral), false);
+}
+
+int MeasurementDataWidth(const QTreeWidget* data, QTreeWidget* settings, int colorSpace)
+{
+    if (!data)
+        return 0;
+    // A tree of its own like `data`, so that the shown one keeps its values.
+    QTreeWidget probe;
+    probe.setFont(data->font());
+    if (data->style() != QApplication::style())
+        probe.setStyle(data->style());
+    probe.setIndentation(data->indentation());
+    probe.setRootIsDecorated(data->rootIsDecorated());
+    probe.setHeaderLabels({ data->headerItem()->text(LabelColumn) });
+    SetComponentsMeasurementData(&probe, settings);
+    const tPatchValue widest = WidestPatchValue(colorSpace);
+    DisplayDataMeasurementData(&probe, settings, &widest, true);
+    return ColumnsWidth(&probe) + 2 * data->frameWidth()
+        + data->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, data);
 }

@@ -26,3 +26,8 @@ void SetComponentsMeasurementData(QTreeWidget* data, QTreeWidget* settings);
 void DisplayDataMeasurementData(QTreeWidget* data, QTreeWidget* settings, const tPatchValue* value, bool measured);
 void ChangeComponentsMeasurementData(QTreeWidget* data, QTreeWidget* settings);
 void ClearComponentsMeasurementData(QTreeWidget* data);
+// The width the data tree needs, beside a vertical scroll bar, to show its
+// labels and values whole without scrolling sideways: the rows and value
+// columns the settings tree asks for, filled with the widest values they can
+// hold for a patch of `colorSpace` (a ColorSpaceIndex).
+int MeasurementDataWidth(const QTreeWidget* data, QTreeWidget* settings, int colorSpace);

@@ -9,11 +9,16 @@
 #include <QPointer>
 #include <QTimer>
 #include <QRect>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionDockWidget>
 #include <QTreeWidget>
+#include <QVariant>
 #include <QWidget>
+#include <QWindow>
+
+#include <iterator>
 
 namespace {
 
@@ -25,6 +30,13 @@ constexpr int BasicFontPointSize = 12;
 // twin (fonts-liberation2).
 const QString LabelFamily = QStringLiteral("Arial");
 const QString LabelSubstitute = QStringLiteral("Liberation Sans");
+// When FitFrameToScreen looks at a window after it was shown (ms), and how
+// long after its last look the desktop may still be giving the window its
+// new size.
+constexpr int FitFrameLooks[] = { 50, 250, 1000 };
+constexpr int FitFrameSettling = 500;
+// The property of a tree set up with KeepSecondColumnInView.
+const char* const SecondColumnInView = "mervikSecondColumnInView";
 
 // insertSubstitution ignores a substitute that is already listed.
 void InsertFontSubstitutes()
@@ -175,9 +187,57 @@ void FitFrameToScreen(QWidget* w)
     // The frame is known only after the desktop has decorated the window: look
     // a few times during the first second.
     QPointer<QWidget> window(w);
-    for (int delay : { 50, 250, 1000 })
+    for (int delay : FitFrameLooks)
         QTimer::singleShot(delay, w, [window] { FitFrameToScreenNow(window); });
 }
+
+namespace {
+
+// The width a column needs for its contents and its header text, as
+// QTreeView::resizeColumnToContents gives it.
+int ColumnContentsWidth(const QTreeWidget* tree, int column)
+{
+    const QHeaderView* header = tree->header();
+    const int contents = static_cast<const QAbstractItemView*>(tree)->sizeHintForColumn(column);
+    return qMax(contents, header->isHidden() ? 0 : header->sectionSizeHint(column));
+}
+
+void FitFirstColumnToView(QTreeWidget* tree)
+{
+    QHeaderView* header = tree->header();
+    if (header->count() < 2 || header->isSectionHidden(0) || header->isSectionHidden(1))
+        return;
+    const int room = tree->viewport()->width() - ColumnContentsWidth(tree, 1);
+    const int width = qMax(header->minimumSectionSize(), qMin(ColumnContentsWidth(tree, 0), room));
+    if (header->sectionSize(0) != width)
+        header->resizeSection(0, width);
+}
+
+// Fits the first column of a tree anew whenever its view changes width.
+class SecondColumnKeeper : public QObject
+{
+public:
+    explicit SecondColumnKeeper(QTreeWidget* tree)
+        : QObject(tree)
+        , m_tree(tree)
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && watched == m_tree->viewport()) {
+            const auto* resize = static_cast<const QResizeEvent*>(event);
+            if (resize->size().width() != resize->oldSize().width())
+                FitFirstColumnToView(m_tree);
+        }
+        return false;
+    }
+
+private:
+    QTreeWidget* m_tree;
+};
+
+} // namespace
 
 void ResizeColumnToContents(QTreeWidget* tree)
 {
@@ -185,9 +245,11 @@ void ResizeColumnToContents(QTreeWidget* tree)
         return;
     for (int column = 0; column < tree->columnCount(); ++column)
         tree->resizeColumnToContents(column);
+    if (tree->property(SecondColumnInView).toBool())
+        FitFirstColumnToView(tree);
 }
 
-int MissingColumnsWidth(const QTreeWidget* tree, int columns)
+int ColumnsWidth(const QTreeWidget* tree, int columns)
 {
     if (!tree)
         return 0;
@@ -196,9 +258,25 @@ int MissingColumnsWidth(const QTreeWidget* tree, int columns)
     int width = 0;
     for (int column = 0; column < count; ++column) {
         if (!header->isSectionHidden(column))
-            width += header->sectionSize(column);
+            width += ColumnContentsWidth(tree, column);
     }
-    return qMax(0, width - tree->viewport()->width());
+    return width;
+}
+
+int MissingColumnsWidth(const QTreeWidget* tree, int columns)
+{
+    if (!tree)
+        return 0;
+    return qMax(0, ColumnsWidth(tree, columns) - tree->viewport()->width());
+}
+
+void KeepSecondColumnInView(QTreeWidget* tree)
+{
+    if (!tree || tree->property(SecondColumnInView).toBool())
+        return;
+    tree->setProperty(SecondColumnInView, true);
+    tree->viewport()->installEventFilter(new SecondColumnKeeper(tree));
+    FitFirstColumnToView(tree);
 }
 
 int DockTitleWidth(const QDockWidget* dock)
@@ -224,16 +302,27 @@ void ShareDockRoom(QMainWindow* window, QDockWidget* left, int leftWidth, QDockW
     if (!window || !left)
         return;
     const QWidget* central = window->centralWidget();
-    const int spare = central ? qMax(0, central->width() - central->minimumSizeHint().width()) : 0;
+    const int least = central ? qMax(central->minimumWidth(), central->minimumSizeHint().width()) : 0;
+    const int spare = central ? qMax(0, central->width() - least) : 0;
     const int room = left->width() + (right ? right->width() : 0) + spare;
     const int leftShare = qMin(qMax(left->width(), leftWidth), room - (right ? rightLeast : 0));
     if (!right) {
         window->resizeDocks({ left }, { leftShare }, Qt::Horizontal);
         return;
     }
+    // Both at once: `left` may have to give way for `right` to keep its least.
     const int rightShare = qMin(rightWidth, room - leftShare);
-    if (leftShare > left->width())
-        window->resizeDocks({ left, right }, { leftShare, rightShare }, Qt::Horizontal);
-    else
-        window->resizeDocks({ right }, { rightShare }, Qt::Horizontal);
+    window->resizeDocks({ left, right }, { leftShare, rightShare }, Qt::Horizontal);
+}
+
+void ShareDockRoomUntilFitted(QWidget* window, const std::function<void()>& share)
+{
+    QWindow* handle = window ? window->windowHandle() : nullptr;
+    if (!handle || !share)
+        return;
+    auto* waiting = new QObject(window);
+    QObject::connect(handle, &QWindow::widthChanged, waiting,
+                     [waiting, share] { QTimer::singleShot(0, waiting, [share] { share(); }); });
+    const int fitted = FitFrameLooks[std::size(FitFrameLooks) - 1] + FitFrameSettling;
+    QTimer::singleShot(fitted, waiting, [waiting] { waiting->deleteLater(); });
 }

@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <functional>
+
 class QDockWidget;
 class QMainWindow;
 class QTreeWidget;
@@ -42,10 +44,20 @@ void FitFrameToScreen(QWidget* w);
 // The same check made at once; true when the window was changed.
 bool FitFrameToScreenNow(QWidget* w);
 
+// Fits every column of a tree to its contents (and a tree set up with
+// KeepSecondColumnInView to its view).
 void ResizeColumnToContents(QTreeWidget* tree);
+// The width the first `columns` columns of a tree (every column when
+// negative) need for their contents and header texts.
+int ColumnsWidth(const QTreeWidget* tree, int columns = -1);
 // The width a tree lacks to show its first `columns` columns (every column
-// when negative) without scrolling sideways; 0 when they show whole.
+// when negative) whole without scrolling sideways; 0 when they show whole.
 int MissingColumnsWidth(const QTreeWidget* tree, int columns = -1);
+// For a list of names and dates: when the view is too narrow for both
+// columns, the first gives way (its names are cut at the right) so that the
+// second shows whole; as the view widens the names take their width again.
+// Kept up whenever the columns are fitted and the view changes width.
+void KeepSecondColumnInView(QTreeWidget* tree);
 
 // The least width at which a dock widget shows its title whole beside the
 // buttons of its title bar.
@@ -56,3 +68,8 @@ int DockTitleWidth(const QDockWidget* dock);
 // `rightWidth`.  `right` may be null (no dock on that side).
 void ShareDockRoom(QMainWindow* window, QDockWidget* left, int leftWidth, QDockWidget* right, int rightLeast,
                    int rightWidth);
+// For a window just shown with its first layout: `share` runs again at every
+// new width the window gets while the desktop frames it and FitFrameToScreen
+// fits it, so that the room is shared out at the window's final width.  The
+// user's own resizing later leaves the docks as they are.
+void ShareDockRoomUntilFitted(QWidget* window, const std::function<void()>& share);

@@ -1,8 +1,12 @@
+#include "CutTextCheck.h"
 #include "TreeTestSupport.h"
 
 #include "common/gui/MeasurementDataTree.h"
 
 #include <QtTest>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -232,6 +236,62 @@ private slots:
         v.ColorValue[7] = 99.99f;
         DisplayDataMeasurementData(&t.data, &t.settings, &v, true);
         QCOMPARE(t.Data("0/0")->text(1), text);
+    }
+
+    void widthHoldsTheWidestValues_data()
+    {
+        QTest::addColumn<int>("colorSpace");
+        QTest::addColumn<int>("conditions");
+        QTest::addColumn<QString>("patchColour");
+        QTest::newRow("a four-colour solid, one condition") << 2 << 0x1 << "100.00, 100.00, 100.00, 100.00";
+        QTest::newRow("an RGB white, three conditions") << 1 << 0x7 << "255.00, 255.00, 255.00";
+    }
+
+    void widthHoldsTheWidestValues()
+    {
+        // At the width the tree asks for, every row the settings show holds
+        // a patch's most extreme values whole, without scrolling sideways.
+        QFETCH(int, colorSpace);
+        QFETCH(int, conditions);
+        QFETCH(QString, patchColour);
+        Trees t;
+        t.setting.DensityEnable = t.setting.ColorValueEnable = t.setting.SpectralEnable = 1;
+        t.setting.LabEnable = t.setting.LChEnable = t.setting.XYZEnable = t.setting.PatchColorEnable = 1;
+        t.setting.MeasureConditionFlag = conditions;
+        t.Show();
+        const int width = MeasurementDataWidth(&t.data, &t.settings, colorSpace);
+
+        tPatchValue v;
+        v.ID = 4321;
+        v.ColorSpace = colorSpace;
+        v.Averaged = true;
+        std::fill(std::begin(v.ColorValue), std::end(v.ColorValue), colorSpace == 1 ? 255.0f : 100.0f);
+        for (tMeasurementValue* blocks : { v.MeasureValue, v.AverageValue }) {
+            for (int k = 0; k < 3; ++k) {
+                tMeasurementValue& b = blocks[k];
+                std::fill(std::begin(b.Density), std::end(b.Density), 2.345f);
+                b.Lab[0] = 100.0f;
+                b.Lab[1] = b.Lab[2] = -127.5f;
+                b.LCh[0] = 100.0f;
+                b.LCh[1] = 180.31f;
+                b.LCh[2] = 359.99f;
+                b.XYZ[0] = 96.42f;
+                b.XYZ[1] = 100.0f;
+                b.XYZ[2] = 108.88f;
+                std::fill(std::begin(b.Spectrum), std::end(b.Spectrum), 1.0f);
+            }
+        }
+        DisplayDataMeasurementData(&t.data, &t.settings, &v, true);
+        QCOMPARE(t.Data("0/0")->text(1), patchColour);
+        t.data.resize(width, 300);
+        t.data.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t.data));
+        QList<int> columns;
+        for (int c = 0; c < t.data.columnCount(); ++c)
+            columns << c;
+        QStringList cut;
+        CutTextCheck::CheckColumnsInView(&t.data, columns, cut);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
     }
 
     void noConditionTicked()

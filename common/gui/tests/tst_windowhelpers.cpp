@@ -1,9 +1,15 @@
+#include "CutTextCheck.h"
+
 #include "common/gui/WindowHelpers.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMainWindow>
 #include <QScreen>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -18,6 +24,28 @@ void SetFrameGeometry(QWidget& w, const QRect& frame)
     w.setGeometry(frame.marginsRemoved(margins));
     QCOMPARE(w.frameGeometry(), frame);
 }
+
+// A window with a central widget of a least width and a dock on each side.
+struct DockedWindow
+{
+    QMainWindow window;
+    QDockWidget* left = new QDockWidget(QStringLiteral("Left"), &window);
+    QDockWidget* right = new QDockWidget(QStringLiteral("Right"), &window);
+
+    explicit DockedWindow(int centralLeast)
+    {
+        auto* central = new QWidget(&window);
+        central->setMinimumWidth(centralLeast);
+        window.setCentralWidget(central);
+        for (QDockWidget* dock : { left, right }) {
+            dock->setWidget(new QWidget(dock));
+            dock->widget()->setMinimumWidth(50);
+        }
+        window.addDockWidget(Qt::LeftDockWidgetArea, left);
+        window.addDockWidget(Qt::RightDockWidgetArea, right);
+        window.resize(1000, 600);
+    }
+};
 
 } // namespace
 
@@ -161,6 +189,81 @@ private slots:
         QCOMPARE(GetBasicFontFamily(static_cast<QLocale::Language>(language)),
                  localized ? QString::fromUtf8("\u30d2\u30e9\u30ae\u30ce\u89d2\u30b4 ProN")
                            : QStringLiteral("Hiragino Kaku Gothic ProN"));
+    }
+
+    void secondColumnStaysInView_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("namesWhole");
+        QTest::newRow("room for names and dates") << 700 << true;
+        QTest::newRow("room for the dates only") << 260 << false;
+    }
+
+    void secondColumnStaysInView()
+    {
+        // A list of names and dates too narrow for both: the dates show
+        // whole, the names give way, also when the list is fitted anew, and
+        // take their width again when the list is widened.
+        QFETCH(int, width);
+        QFETCH(bool, namesWhole);
+        QTreeWidget tree;
+        tree.setHeaderLabels({ QStringLiteral("Name"), QStringLiteral("Date"), QStringLiteral("Patches") });
+        new QTreeWidgetItem(&tree, { QStringLiteral("Monthly press check, coated stock, sheet A"),
+                                     QStringLiteral("2026/12/17 19:24:00"), QStringLiteral("48") });
+        KeepSecondColumnInView(&tree);
+        tree.resize(700, 200);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        ResizeColumnToContents(&tree);
+        const int names = tree.header()->sectionSize(0);
+        QVERIFY(names > 200);
+
+        tree.resize(width, 200);
+        QTRY_COMPARE(tree.width(), width);
+        QStringList cut;
+        CutTextCheck::CheckColumnsInView(&tree, { 0, 1 }, cut);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+        QCOMPARE(tree.header()->sectionSize(0) == names, namesWhole);
+        ResizeColumnToContents(&tree);
+        CutTextCheck::CheckColumnsInView(&tree, { 0, 1 }, cut);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+        QCOMPARE(MissingColumnsWidth(&tree, 2), namesWhole ? 0 : ColumnsWidth(&tree, 2) - tree.viewport()->width());
+
+        tree.resize(700, 200);
+        QTRY_COMPARE(tree.header()->sectionSize(0), names);
+    }
+
+    void shareDockRoomKeepsTheRightLeast()
+    {
+        // The left dock wider than the room leaves beside the right one's
+        // least: it gives way, and the right dock gets its least.
+        DockedWindow w(300);
+        w.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        w.window.resizeDocks({ w.left, w.right }, { 500, 100 }, Qt::Horizontal);
+        QTRY_COMPARE(w.left->width(), 500);
+        const int room = w.left->width() + w.right->width() + w.window.centralWidget()->width() - 300;
+        ShareDockRoom(&w.window, w.left, 600, w.right, 250, 300);
+        QTRY_COMPARE(w.right->width(), 250);
+        QCOMPARE(w.left->width(), room - 250);
+    }
+
+    void dockRoomSharedAgainUntilFitted()
+    {
+        // The sharing follows the window's new widths while it is being
+        // fitted to the screen after its first show, and not afterwards.
+        DockedWindow w(300);
+        w.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        QList<int> widths;
+        ShareDockRoomUntilFitted(&w.window, [&] { widths << w.window.width(); });
+        w.window.resize(992, 600);
+        QTRY_COMPARE(widths, QList<int>({ 992 }));
+        QTest::qWait(1600);
+        w.window.resize(900, 600);
+        QTRY_COMPARE(w.window.width(), 900);
+        QCoreApplication::processEvents();
+        QCOMPARE(widths, QList<int>({ 992 }));
     }
 
     void basicFont()
