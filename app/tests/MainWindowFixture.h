@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QStringList>
+#include <QTimer>
 #include <QWindow>
 #include <QtTest>
 
@@ -65,13 +66,18 @@ public:
 
     // Makes a window just shown smaller by a desktop's frame, as a window
     // that fits the screen but for its frame is made to fit, and waits until
-    // the window has taken its new size.
+    // the window has taken its new size and laid itself out for it: what the
+    // new width sets off runs from zero timers started as the width changed
+    // and from the layout requests they post.
     static void NarrowByFrame(QWidget* window, const QSize& frame)
     {
         const QSize size = window->size() - frame;
         window->resize(size);
         QTRY_COMPARE(window->windowHandle()->size(), size);
-        QTest::qWait(50);
+        bool ran = false;
+        QTimer::singleShot(0, window, [&ran] { ran = true; });
+        QTRY_VERIFY(ran);
+        QCoreApplication::sendPostedEvents();
     }
 
     // The titles of the shown docks among `docks` that do not show whole.
