@@ -46,6 +46,18 @@ QVector<int> Ids(const tChartDefinitionData& sheet)
     return ids;
 }
 
+// One A4 sheet with one area of 6 mm patches on a 7 mm step, 10 mm from the corner.
+tChartDefinitionDataSheets OneAreaA4Chart()
+{
+    tChartDefinitionDataSheets chart = MakeChart("c", {{}});
+    tChartDefinitionData& sheet = chart.Sheets[0];
+    sheet.Width = 21000;
+    sheet.Height = 29700;
+    sheet.AreaCount = 1;
+    sheet.AreaCoordinate[0] = {1000, 1000, 600, 600, 700, 700};
+    return chart;
+}
+
 } // namespace
 
 class TestRecordHelpers : public QObject
@@ -268,13 +280,9 @@ private slots:
         QFETCH(int, rows);
         QFETCH(int, slot);
         QFETCH(bool, inside);
-        tChartDefinitionDataSheets chart = MakeChart("c", {{}});
+        tChartDefinitionDataSheets chart = OneAreaA4Chart();
         tChartDefinitionData& sheet = chart.Sheets[0];
-        sheet.Width = 21000;
-        sheet.Height = 29700;
-        sheet.AreaCount = 1;
-        auto& area = sheet.AreaCoordinate[slot];
-        area = {1000, 1000, 600, 600, 700, 700};
+        sheet.AreaCoordinate[slot] = sheet.AreaCoordinate[0];
         sheet.AreaLayout[slot] = {rows, columns, 1};
         QCOMPARE(IsChartDefinitionRange(chart), inside);
         FreeChart(chart);
@@ -309,12 +317,8 @@ private slots:
         QFETCH(int, step);
         QFETCH(int, slot);
         QFETCH(bool, inside);
-        tChartDefinitionDataSheets chart = MakeChart("c", {{}});
+        tChartDefinitionDataSheets chart = OneAreaA4Chart();
         tChartDefinitionData& sheet = chart.Sheets[0];
-        sheet.Width = 21000;
-        sheet.Height = 29700;
-        sheet.AreaCount = 1;
-        sheet.AreaCoordinate[0] = {1000, 1000, 600, 600, 700, 700};
         sheet.AreaLayout[0] = {2, 3, 6};
         sheet.AreaCoordinate[slot] = {left, top, 600, 600, step, step};
         sheet.AreaLayout[slot] = {2, 3, 6};
