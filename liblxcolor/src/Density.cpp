@@ -94,6 +94,8 @@ int CalculataHewGreyness(float* hueError, float* greyness, eDENFILTERS* filters,
                          const tDENSITY* paper)
 {
     if (!hueError || !greyness || !sample || !paper) return CALCOLOR_ERR_ARGUMENT;
+    const float read[6] = {sample->red, sample->green, sample->blue, paper->red, paper->green, paper->blue};
+    if (!AllFinite(read, 6)) return CALCOLOR_ERR_ARGUMENT;
     const float d[3] = {sample->red - paper->red, sample->green - paper->green, sample->blue - paper->blue};
     // Order green and blue first (blue higher only when strictly higher),
     // then place red.
@@ -126,6 +128,7 @@ LXCOLOR_API int SpectrumToDensity(const float* reflectance, int count, tDENSITY*
 {
     if (!reflectance || !densities || count != 36 || status < DENSITY_STATUS_T || status > DENSITY_STATUS_DIN)
         return CALCOLOR_ERR_ARGUMENT;
+    if (!AllFinite(reflectance, count)) return CALCOLOR_ERR_ARGUMENT;
     const int* sets = kStatusSets[status];
     int result = CALCOLOR_SUCCESS;
     int code = CalcRefSpectralToDensityOne(reflectance, &densities->visual, dDenWght[0]);
@@ -146,6 +149,8 @@ LXCOLOR_API int CalcDotArea(float* area, const tDENSITY* tint, const tDENSITY* p
     const float tintArr[4] = {tint->red, tint->green, tint->blue, tint->visual};
     const float paperArr[4] = {paper->red, paper->green, paper->blue, paper->visual};
     const float solidArr[4] = {solid->red, solid->green, solid->blue, solid->visual};
+    const float read[4] = {tintArr[channel], paperArr[channel], solidArr[channel], n};
+    if (!AllFinite(read, 4)) return CALCOLOR_ERR_ARGUMENT;
     return CalculataDotArea(area, tintArr[channel], paperArr[channel], solidArr[channel], n);
 }
 
@@ -169,7 +174,7 @@ LXCOLOR_API int EvaluateDenFilter(int* filter, const tDENSITY* sample, const tDE
 
 LXCOLOR_API int SpectrumToIndex(const float* reflectance, int count, tINDEX* index, int kind)
 {
-    if (count != 36 || !reflectance || !index) return CALCOLOR_ERR_ARGUMENT;
+    if (count != 36 || !reflectance || !index || !AllFinite(reflectance, count)) return CALCOLOR_ERR_ARGUMENT;
     try {
         if (kind == INDEX_BRIGHTNESS_ISO || kind == INDEX_BRIGHTNESS_ISO2) {
             double brightness;
