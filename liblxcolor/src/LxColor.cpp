@@ -14,6 +14,15 @@ bool IsEmissive(uint32_t illuminant)
     return illuminant == ILLUMINANT_EMISSIVE || illuminant == ILLUMINANT_EMISSIVE2;
 }
 
+// The code of a spectrum whose tristimulus sums failed. A NaN or an infinity
+// among its values makes every sum NaN or infinite, so a spectrum is looked
+// at only once its sums have failed: such a spectrum is refused as an
+// argument, a finite one has no colour (its values pass the float range).
+int SpectrumFailure(const float* spectrum, int count)
+{
+    return AllFinite(spectrum, count) ? CALCOLOR_ERR_CALCULATION : CALCOLOR_ERR_ARGUMENT;
+}
+
 // The values a record of the colour space carries: R1..R15 after Ra for the
 // rendering, the peak wavelength alone, three for every other space.
 int CarriedValues(uint32_t colorSpace)
@@ -27,7 +36,7 @@ int EmissiveColor(const float* spectrum, tCOLOR* color)
 {
     tagXYZ xyz2, xyz10;
     if (irrad_spectrum_to_xyz(spectrum, 0, &xyz2) != 0 || irrad_spectrum_to_xyz(spectrum, 1, &xyz10) != 0)
-        return CALCOLOR_ERR_CALCULATION;
+        return SpectrumFailure(spectrum, 421);
     const tagXYZ& sel = color->observer != 0 ? xyz10 : xyz2;
     float* v = color->values;
     switch (color->colorSpace) {
@@ -88,7 +97,6 @@ LXCOLOR_API int SpectrumToColor(const float* spectrum, int count, tCOLOR* color)
     if (color->observer > OBSERVER_10) return CALCOLOR_ERR_ARGUMENT;
     if (IsEmissive(color->illuminant)) {
         if (count != 421) return CALCOLOR_ERR_ARGUMENT;
-        if (!AllFinite(spectrum, count)) return CALCOLOR_ERR_ARGUMENT;
         return EmissiveColor(spectrum, color);
     }
     const double (*weights)[43] = nullptr;
@@ -98,9 +106,8 @@ LXCOLOR_API int SpectrumToColor(const float* spectrum, int count, tCOLOR* color)
     // point would give non-finite values.
     if (!(white[1] > ZERO)) return CALCOLOR_ERR_CALCULATION;
     if (count != 36) return CALCOLOR_ERR_ARGUMENT;
-    if (!AllFinite(spectrum, count)) return CALCOLOR_ERR_ARGUMENT;
     tagXYZ xyz;
-    if (!CalcRefSpectralToXYZ(spectrum, count, weights, &xyz)) return CALCOLOR_ERR_CALCULATION;
+    if (!CalcRefSpectralToXYZ(spectrum, count, weights, &xyz)) return SpectrumFailure(spectrum, count);
     return XYZ2RefColor(xyz, tagXYZ{white[0], white[1], white[2]}, color);
 }
 
