@@ -64,6 +64,26 @@ void ResetChartHeader(tChartDefinitionDataSheets& chart)
     chart.Recog = 4;
 }
 
+// Argyll's chart files say so by their first line (CTI1, CTI2 or CTI3) and
+// give RGB device values from 0 to 100, where a chart holds 0 to 255; their
+// CMYK values are per cent like a chart's.  Every other file's values are
+// read as written.
+void ScaleArgyllRgb(QList<tChartDefinitionData::PatchColor>& patches, ColorSpaceIndex colorSpace,
+                    const QStringList& header)
+{
+    const QString identifier = CCgatsText::Tokens(header.value(0), 1).value(0);
+    if (colorSpace != ColorSpaceRGB
+        || (identifier != QLatin1String("CTI1") && identifier != QLatin1String("CTI2")
+            && identifier != QLatin1String("CTI3"))) {
+        return;
+    }
+    for (tChartDefinitionData::PatchColor& patch : patches) {
+        for (int c = 0; c < 3; ++c) {
+            patch.ColorValue[c] = float(double(patch.ColorValue[c]) * 255.0 / 100.0);
+        }
+    }
+}
+
 } // namespace
 
 FuncRetCode CIODataFile::GetCgatsFieldsNoNormal(QVector<int>& fieldMap, ColorSpaceIndex& colorSpace, int fieldCount,
@@ -461,6 +481,7 @@ FuncRetCode CIODataFile::InputChartDefinitionNormalCgats(tChartDefinitionDataShe
     if (data.isEmpty() || GetCgatsPatchListNormal(patches, colorSpace, fieldMap, data) != 0) {
         return ErrorNormalCgats;
     }
+    ScaleArgyllRgb(patches, colorSpace, header);
 
     FuncRetCode built = ErrorNormalCgats;
     unsigned layoutColumns = unsigned(columns);
@@ -570,6 +591,7 @@ FuncRetCode CIODataFile::InputChartDefinitionCgatsFormatUnknownText(tChartDefini
         || GetCgatsPatchListNormal(patches, colorSpace, fieldMap, data) != 0) {
         return ErrorCgatsPatchList;
     }
+    ScaleArgyllRgb(patches, colorSpace, cgats.header);
     // Full columns top to bottom in file order, only the last one short.
     if (rows < 1 || columns < 1 || qint64(columns) != (qint64(patches.size()) + rows - 1) / rows
         || qint64(rows) * columns > qint64(IMPORT_PATCH_MAX) || qint64(rows) * 600 > SHEET_LENGTH_MAX
@@ -599,6 +621,7 @@ FuncRetCode CIODataFile::InputChartDefinitionCgatsFormatIso12642(tChartDefinitio
         || GetCgatsPatchListIso12465_2(patches, colorSpace, fieldMap, data, type) != 0) {
         return ErrorCgatsPatchList;
     }
+    ScaleArgyllRgb(patches, colorSpace, cgats.header);
     // One ID given twice stands in one cell of the table.
     QVector<tChartDefinitionData::PatchColor> cells(patches.cbegin(), patches.cend());
     if (HasSharedCell(cells.constData(), cells.size())) {

@@ -9,6 +9,7 @@
 #include <QTextStream>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 #include "CIODataFile.h"
@@ -20,6 +21,25 @@
 
 // IDs written in place of others: (ID, written instead).
 using Replacements = QList<QPair<int, int>>;
+
+namespace {
+
+// A CGATS text whose first line is `first`, with the given channel fields
+// and, for each of the four patches A1 A2 B1 B2, the channel values of
+// `values` (as written) plus the patch number.
+QByteArray FourPatches(const QByteArray& first, const QByteArray& fields, const QByteArray& values)
+{
+    QByteArray text = first + "\n\nDESCRIPTOR \"four patches\"\nORIGINATOR \"by hand\"\nNUMBER_OF_FIELDS 6\n"
+                              "BEGIN_DATA_FORMAT\nSAMPLE_ID SAMPLE_LOC " + fields + "\nEND_DATA_FORMAT\n"
+                              "NUMBER_OF_SETS 4\nBEGIN_DATA\n";
+    const char* locations[] = { "A1", "A2", "B1", "B2" };
+    for (int i = 0; i < 4; ++i) {
+        text += QByteArray::number(i + 1) + " \"" + locations[i] + "\" " + values + " " + QByteArray::number(i + 1) + "\n";
+    }
+    return text + "END_DATA\n";
+}
+
+} // namespace
 
 class TestCgatsImport : public QObject
 {
@@ -44,6 +64,8 @@ private slots:
     void iso12642PatchList();
     void statedSets_data();
     void statedSets();
+    void argyllDeviceScale_data();
+    void argyllDeviceScale();
 
 private:
     QString Write(const QString& name, const QByteArray& bytes);
@@ -63,6 +85,78 @@ private:
     QStringList m_arguments { QStringLiteral("Mervik") };
     std::unique_ptr<CModel> m_model;
 };
+
+void TestCgatsImport::argyllDeviceScale_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("layout"); // "locations" (the normal reader) or "2x2" (the user's rows and columns)
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QVector<float>>("expected");
+    const auto argyll = [](const char* name) {
+        QFile file(QStringLiteral(MERVIK_TEST_DATA_DIR "/data/") + QLatin1String(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // Argyll's own files: RGB per cent becomes the chart's 0 to 255.
+    QTest::newRow("ColorCheckerDC.ti2 white patch") << argyll("ColorCheckerDC.ti2") << "locations" << 1
+                                                    << QVector<float> { 242.9385f, 240.567f, 255.0f };
+    QTest::newRow("ColorCheckerDC.ti2 dark patch") << argyll("ColorCheckerDC.ti2") << "locations" << 2
+                                                   << QVector<float> { 25.755f, 32.436f, 38.8365f };
+    QTest::newRow("ccxx.ti1 through rows and columns, red") << argyll("ccxx.ti1") << "2x2" << 2
+                                                            << QVector<float> { 255.0f, 0.0f, 0.0f };
+    QTest::newRow("ccxx.ti1 through rows and columns, white") << argyll("ccxx.ti1") << "2x2" << 1
+                                                              << QVector<float> { 255.0f, 255.0f, 255.0f };
+    const QByteArray rgb("RGB_R RGB_G RGB_B");
+    QTest::newRow("CTI3 RGB") << FourPatches("CTI3", rgb, "40 20 100") << "locations" << 3
+                              << QVector<float> { 102.0f, 51.0f, 255.0f };
+    QTest::newRow("CTI1 RGB with blanks after the identifier")
+        << FourPatches("CTI1   ", rgb, "40 20 100") << "locations" << 3 << QVector<float> { 102.0f, 51.0f, 255.0f };
+    // CMYK is per cent in both; every other file is read as written.
+    QTest::newRow("CTI2 CMYK") << FourPatches("CTI2", "CMYK_C CMYK_M CMYK_Y CMYK_K", "40 20 100 5") << "locations" << 2
+                               << QVector<float> { 40.0f, 20.0f, 100.0f, 5.0f };
+    QTest::newRow("CGATS.17 RGB") << FourPatches("CGATS.17", rgb, "40 20 100") << "locations" << 4
+                                  << QVector<float> { 40.0f, 20.0f, 100.0f };
+    QTest::newRow("CGATS.17 RGB, rows and columns") << FourPatches("CGATS.17", rgb, "40 20 100") << "2x2" << 4
+                                                    << QVector<float> { 40.0f, 20.0f, 100.0f };
+    QTest::newRow("CTI2 named on a later line only")
+        << FourPatches("CGATS.17\nKEYWORD \"CTI2\"\nCTI2 \"1\"", rgb, "40 20 100") << "locations" << 1
+        << QVector<float> { 40.0f, 20.0f, 100.0f };
+}
+
+void TestCgatsImport::argyllDeviceScale()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, layout);
+    QFETCH(int, id);
+    QFETCH(QVector<float>, expected);
+    QVERIFY(!bytes.isEmpty());
+    const QString path = Write(QStringLiteral("chart.ti"), bytes);
+    CIODataFile files(nullptr);
+    tChartDefinitionDataSheets read;
+    FuncRetCode result;
+    if (layout == QLatin1String("locations")) {
+        InputFileFormatType kind = InputFileFormatNone;
+        int patchCount = 0;
+        result = files.InputChartDefinition(read, kind, patchCount, path, 3);
+    } else {
+        result = files.InputChartDefinitionCgatsFormatUnknown(read, path, 2, 2);
+    }
+    QVector<float> values;
+    for (unsigned s = 0; result == 0 && s < read.SheetCount; ++s) {
+        for (unsigned p = 0; p < read.Sheets[s].PatchCount; ++p) {
+            const tChartDefinitionData::PatchColor& patch = read.Sheets[s].PatchColors[p];
+            if (patch.ID == id) {
+                values = QVector<float>(patch.ColorValue, patch.ColorValue + patch.ColorSpace + 2);
+            }
+        }
+    }
+    FreeChart(read);
+    QCOMPARE(result, FuncRetCode(0));
+    QCOMPARE(values.size(), expected.size());
+    for (int c = 0; c < values.size(); ++c) {
+        QVERIFY2(std::fabs(values[c] - expected[c]) < 1e-3f,
+                 qPrintable(QStringLiteral("channel %1: %2, expected %3").arg(c).arg(values[c]).arg(expected[c])));
+    }
+}
 
 void TestCgatsImport::initTestCase()
 {

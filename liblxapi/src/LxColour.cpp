@@ -4,6 +4,7 @@
 
 #include "lxcolor.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -118,6 +119,11 @@ int32_t cColorFunction::caseColorFunction(tLX_MEASDATA* out, eLX_COLORSPACE spac
     colour.colorSpace = static_cast<uint32_t>(convert.LX2DIColor(space));
     colour.observer = static_cast<uint32_t>(convert.LX2DIObs(observer));
     colour.illuminant = ILLUMINANT_EMISSIVE2;
+    // A spectrum holding NaN or infinity has no colour in any space: liblxcolor
+    // refuses it as an argument, a code that the table method of Tcp takes
+    // for a soft one, so it fails here as a case of its own.
+    for (const float v : m_spectrum.value)
+        if (!std::isfinite(v)) return c->failure;
     const int code = SpectrumToColor(m_spectrum.value, LX_SPECTRUM_VALUES, &colour);
     const bool soft = code != 0 && IsSoft(*c, code);
     if (code != 0 && !soft) return c->failure;

@@ -61,6 +61,8 @@ private slots:
     void spectrumIsCopiedUnchanged();
     void colourCases_data();
     void colourCases();
+    void nonFiniteSpectrumFailsItsCase_data();
+    void nonFiniteSpectrumFailsItsCase();
     void differenceChecksAndSoftSample();
     void measDataFillsOnlyItsValues();
     void lowIlluminance_data();
@@ -153,6 +155,44 @@ void TestLxapiColour::colourCases()
         QCOMPARE(out.value[i], expected);
     }
     QCOMPARE(out.value[3], 9.0f);
+}
+
+void TestLxapiColour::nonFiniteSpectrumFailsItsCase_data()
+{
+    QTest::addColumn<int>("space");
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<float>("bad");
+    const struct {
+        int space;
+        int failure;
+        const char* name;
+    } cases[] = {{0, CF_EVXY, "Ev x y"},     {1, CF_EVUV, "u' v'"},     {2, CF_EVTJDUV, "Tcp by the tables"},
+                 {3, CF_EVTMDUV, "Tcp by formula"}, {4, CF_EVDWPE, "dominant wavelength"}, {5, CF_XYZ, "X Y Z"},
+                 {6, CF_RA, "rendering"}, {7, CF_PEAK, "peak"},      {9, CF_SCOTOPIC, "scotopic"}};
+    for (const auto& c : cases) {
+        QTest::addRow("%s, NaN", c.name) << c.space << c.failure << std::nanf("");
+        QTest::addRow("%s, infinity", c.name) << c.space << c.failure << float(INFINITY);
+    }
+}
+
+void TestLxapiColour::nonFiniteSpectrumFailsItsCase()
+{
+    QFETCH(int, space);
+    QFETCH(int, failure);
+    QFETCH(float, bad);
+    tLX_SPCDATA s = StoredSpectrum(1);
+    cColorFunction f;
+    tLX_MEASDATA out;
+    for (float& v : out.value) v = 9.0f;
+    f.SetParam(&s);
+    QVERIFY(f.GetColor(&out, space, LX_OBSERVER_2, LX_UNIT_LUX) <= CF_SOFT);  // the light itself has a colour
+    // One value of the light spoilt: the case's own failure, never a soft
+    // result with values that were not computed, and nothing delivered.
+    s.value[200] = bad;
+    f.SetParam(&s);
+    for (float& v : out.value) v = 9.0f;
+    QCOMPARE(f.GetColor(&out, space, LX_OBSERVER_2, LX_UNIT_LUX), failure);
+    for (float v : out.value) QCOMPARE(v, 9.0f);
 }
 
 void TestLxapiColour::differenceChecksAndSoftSample()

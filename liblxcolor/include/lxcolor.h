@@ -7,7 +7,10 @@
  * library keeps no state, allocates nothing, opens no files and starts no
  * threads; every function is reentrant. Every function returns a code of
  * eCALCOLOR_ERROR_TYPES (0 is success) unless its comment says otherwise, and
- * none of them ever stops the calling process.
+ * none of them ever stops the calling process. A function that computes from
+ * floating-point input answers a NaN or an infinity among the values it reads
+ * with CALCOLOR_ERR_ARGUMENT and writes nothing (the numerical helpers at the
+ * end excepted: they are plain arithmetic).
  *
  * Spectra:
  *   reflective  36 floats, reflectance factors as fractions, 380..730 nm, 10 nm

@@ -62,6 +62,11 @@ int Cal_WI_ASTM_E313_96(const double Yxy[3], unsigned observer, unsigned illumin
 // True for zero, subnormal, infinite and NaN values.
 bool Unusable(double v);
 
+// True when none of the count values is NaN or infinite: every exported
+// function refuses such input, with nothing written.
+bool AllFinite(const float* values, int count);
+bool AllFinite(const double* values, int count);
+
 } // namespace lxcolor
 
 #endif

@@ -94,6 +94,8 @@ int CalculataHewGreyness(float* hueError, float* greyness, eDENFILTERS* filters,
                          const tDENSITY* paper)
 {
     if (!hueError || !greyness || !sample || !paper) return CALCOLOR_ERR_ARGUMENT;
+    const float read[6] = {sample->red, sample->green, sample->blue, paper->red, paper->green, paper->blue};
+    if (!AllFinite(read, 6)) return CALCOLOR_ERR_ARGUMENT;
     const float d[3] = {sample->red - paper->red, sample->green - paper->green, sample->blue - paper->blue};
     // Order green and blue first (blue higher only when strictly higher),
     // then place red.
@@ -127,15 +129,24 @@ LXCOLOR_API int SpectrumToDensity(const float* reflectance, int count, tDENSITY*
     if (!reflectance || !densities || count != 36 || status < DENSITY_STATUS_T || status > DENSITY_STATUS_DIN)
         return CALCOLOR_ERR_ARGUMENT;
     const int* sets = kStatusSets[status];
+    tDENSITY d;
     int result = CALCOLOR_SUCCESS;
-    int code = CalcRefSpectralToDensityOne(reflectance, &densities->visual, dDenWght[0]);
+    int code = CalcRefSpectralToDensityOne(reflectance, &d.visual, dDenWght[0]);
     if (code != CALCOLOR_SUCCESS) result = code;
-    code = CalcRefSpectralToDensityOne(reflectance, &densities->blue, dDenWght[sets[0]]);
+    code = CalcRefSpectralToDensityOne(reflectance, &d.blue, dDenWght[sets[0]]);
     if (code != CALCOLOR_SUCCESS) result = code;
-    code = CalcRefSpectralToDensityOne(reflectance, &densities->green, dDenWght[sets[1]]);
+    code = CalcRefSpectralToDensityOne(reflectance, &d.green, dDenWght[sets[1]]);
     if (code != CALCOLOR_SUCCESS) result = code;
-    code = CalcRefSpectralToDensityOne(reflectance, &densities->red, dDenWght[sets[2]]);
+    code = CalcRefSpectralToDensityOne(reflectance, &d.red, dDenWght[sets[2]]);
     if (code != CALCOLOR_SUCCESS) result = code;
+    // A NaN or an infinity in the reflectance makes every weighted sum NaN or
+    // infinite, which leaves a density that is not finite or the code of a
+    // non-positive sum: only then is the reflectance looked at, and such a
+    // reflectance is refused with nothing written.
+    const float values[4] = {d.red, d.green, d.blue, d.visual};
+    if ((result != CALCOLOR_SUCCESS || !AllFinite(values, 4)) && !AllFinite(reflectance, count))
+        return CALCOLOR_ERR_ARGUMENT;
+    *densities = d;
     return result;
 }
 
@@ -146,6 +157,8 @@ LXCOLOR_API int CalcDotArea(float* area, const tDENSITY* tint, const tDENSITY* p
     const float tintArr[4] = {tint->red, tint->green, tint->blue, tint->visual};
     const float paperArr[4] = {paper->red, paper->green, paper->blue, paper->visual};
     const float solidArr[4] = {solid->red, solid->green, solid->blue, solid->visual};
+    const float read[4] = {tintArr[channel], paperArr[channel], solidArr[channel], n};
+    if (!AllFinite(read, 4)) return CALCOLOR_ERR_ARGUMENT;
     return CalculataDotArea(area, tintArr[channel], paperArr[channel], solidArr[channel], n);
 }
 
@@ -170,11 +183,16 @@ LXCOLOR_API int EvaluateDenFilter(int* filter, const tDENSITY* sample, const tDE
 LXCOLOR_API int SpectrumToIndex(const float* reflectance, int count, tINDEX* index, int kind)
 {
     if (count != 36 || !reflectance || !index) return CALCOLOR_ERR_ARGUMENT;
+    // A NaN or an infinity in the reflectance leaves the brightness or the
+    // colour uncomputed: only then is the reflectance looked at.
+    const auto failure = [&] {
+        return AllFinite(reflectance, count) ? CALCOLOR_ERR_INDEX_RANGE : CALCOLOR_ERR_ARGUMENT;
+    };
     try {
         if (kind == INDEX_BRIGHTNESS_ISO || kind == INDEX_BRIGHTNESS_ISO2) {
             double brightness;
             Cal_Brightness_ISO(reflectance, &brightness);
-            if (!std::isfinite(brightness)) throw CALCOLOR_ERR_INDEX_RANGE;
+            if (!std::isfinite(brightness)) throw failure();
             index->field1.brightness = static_cast<float>(brightness);
             return CALCOLOR_SUCCESS;
         }
@@ -183,7 +201,7 @@ LXCOLOR_API int SpectrumToIndex(const float* reflectance, int count, tINDEX* ind
         color.colorSpace = COLORSPACE_YXY;
         color.observer = index->field1.observer;
         color.illuminant = index->illuminant;
-        if (SpectrumToColor(reflectance, count, &color) != CALCOLOR_SUCCESS) throw CALCOLOR_ERR_INDEX_RANGE;
+        if (SpectrumToColor(reflectance, count, &color) != CALCOLOR_SUCCESS) throw failure();
         const double yxy[3] = {color.values[2], color.values[0], color.values[1]};
         double wt[2];
         if (!Cal_WI_ASTM_E313_96(yxy, color.observer, color.illuminant, wt)) throw CALCOLOR_ERR_INDEX_RANGE;

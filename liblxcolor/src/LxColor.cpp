@@ -14,11 +14,29 @@ bool IsEmissive(uint32_t illuminant)
     return illuminant == ILLUMINANT_EMISSIVE || illuminant == ILLUMINANT_EMISSIVE2;
 }
 
+// The code of a spectrum whose tristimulus sums failed. A NaN or an infinity
+// among its values makes every sum NaN or infinite, so a spectrum is looked
+// at only once its sums have failed: such a spectrum is refused as an
+// argument, a finite one has no colour (its values pass the float range).
+int SpectrumFailure(const float* spectrum, int count)
+{
+    return AllFinite(spectrum, count) ? CALCOLOR_ERR_CALCULATION : CALCOLOR_ERR_ARGUMENT;
+}
+
+// The values a record of the colour space carries: R1..R15 after Ra for the
+// rendering, the peak wavelength alone, three for every other space.
+int CarriedValues(uint32_t colorSpace)
+{
+    if (colorSpace == COLORSPACE_RENDERING) return 16;
+    if (colorSpace == COLORSPACE_PEAK) return 1;
+    return 3;
+}
+
 int EmissiveColor(const float* spectrum, tCOLOR* color)
 {
     tagXYZ xyz2, xyz10;
     if (irrad_spectrum_to_xyz(spectrum, 0, &xyz2) != 0 || irrad_spectrum_to_xyz(spectrum, 1, &xyz10) != 0)
-        return CALCOLOR_ERR_CALCULATION;
+        return SpectrumFailure(spectrum, 421);
     const tagXYZ& sel = color->observer != 0 ? xyz10 : xyz2;
     float* v = color->values;
     switch (color->colorSpace) {
@@ -89,7 +107,7 @@ LXCOLOR_API int SpectrumToColor(const float* spectrum, int count, tCOLOR* color)
     if (!(white[1] > ZERO)) return CALCOLOR_ERR_CALCULATION;
     if (count != 36) return CALCOLOR_ERR_ARGUMENT;
     tagXYZ xyz;
-    if (!CalcRefSpectralToXYZ(spectrum, count, weights, &xyz)) return CALCOLOR_ERR_CALCULATION;
+    if (!CalcRefSpectralToXYZ(spectrum, count, weights, &xyz)) return SpectrumFailure(spectrum, count);
     return XYZ2RefColor(xyz, tagXYZ{white[0], white[1], white[2]}, color);
 }
 
@@ -98,7 +116,10 @@ LXCOLOR_API int ConvertColor(const tCOLOR* from, tCOLOR* to)
     if (!from || !to) return CALCOLOR_ERR_ARGUMENT;
     if (from->observer != to->observer || from->illuminant != to->illuminant) return CALCOLOR_ERR_ARGUMENT;
     if (from->observer > OBSERVER_10) return CALCOLOR_ERR_ARGUMENT;
+    // A NaN or an infinity among the values read has no colour in any space:
+    // refused before anything is written.
     if (from->colorSpace == to->colorSpace) {
+        if (!AllFinite(from->values, CarriedValues(from->colorSpace))) return CALCOLOR_ERR_ARGUMENT;
         std::memmove(to, from, sizeof(tCOLOR));
         return CALCOLOR_SUCCESS;
     }
@@ -107,6 +128,7 @@ LXCOLOR_API int ConvertColor(const tCOLOR* from, tCOLOR* to)
         if (from->colorSpace == COLORSPACE_TCP_FORMULA) return CALCOLOR_ERR_INDEX_RANGE;
         if (from->colorSpace != COLORSPACE_YXY && from->colorSpace != COLORSPACE_XYZ) return CALCOLOR_ERR_NOT_SUPPORTED;
         if (from->observer != OBSERVER_2) return CALCOLOR_ERR_INDEX_RANGE;
+        if (!AllFinite(v, 3)) return CALCOLOR_ERR_ARGUMENT;
         double xyz[3] = {v[0], v[1], v[2]};
         if (from->colorSpace == COLORSPACE_YXY) {
             const double yxy[3] = {v[2], v[0], v[1]};
@@ -124,6 +146,7 @@ LXCOLOR_API int ConvertColor(const tCOLOR* from, tCOLOR* to)
     if (!WeightTable(from->illuminant, from->observer, &weights, &white) || !(white[1] > ZERO))
         return CALCOLOR_ERR_CALCULATION;
     if (from->colorSpace > COLORSPACE_HUNTERLAB) return CALCOLOR_ERR_NOT_SUPPORTED;
+    if (!AllFinite(v, 3)) return CALCOLOR_ERR_ARGUMENT;
     double xyz[3] = {v[0], v[1], v[2]};
     switch (from->colorSpace) {
     case COLORSPACE_LAB: {
@@ -156,19 +179,19 @@ LXCOLOR_API int ConvertColor(const tCOLOR* from, tCOLOR* to)
 
 LXCOLOR_API int CalcXYZ02_ToTduv(float* out, const double* xyz)
 {
-    if (!out || !xyz) return CALCOLOR_ERR_ARGUMENT;
+    if (!out || !xyz || !AllFinite(xyz, 3)) return CALCOLOR_ERR_ARGUMENT;
     return TcpFormula02(out, tagXYZ{xyz[0], xyz[1], xyz[2]});
 }
 
 LXCOLOR_API int CalcXYZ10_ToTduv(float* out, const double* xyz)
 {
-    if (!out || !xyz) return CALCOLOR_ERR_ARGUMENT;
+    if (!out || !xyz || !AllFinite(xyz, 3)) return CALCOLOR_ERR_ARGUMENT;
     return TcpFormula10(out, tagXYZ{xyz[0], xyz[1], xyz[2]});
 }
 
 LXCOLOR_API int CalcXYZ_ToTJISduv(int observer, float* out, const double* Yxy)
 {
-    if (!out || !Yxy) return CALCOLOR_ERR_ARGUMENT;
+    if (!out || !Yxy || !AllFinite(Yxy, 3)) return CALCOLOR_ERR_ARGUMENT;
     return TcpJis(observer, out, tagYxy{Yxy[0], Yxy[1], Yxy[2]});
 }
 

@@ -3,6 +3,7 @@
 #include "ColorInternal.h"
 #include "ColorTables.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace lxcolor {
@@ -27,6 +28,22 @@ bool Unusable(double v)
 {
     const int c = std::fpclassify(v);
     return c == FP_ZERO || c == FP_SUBNORMAL || c == FP_INFINITE || c == FP_NAN;
+}
+
+// Without an early exit the loop stays branch-free, so the scan of a 421-value
+// spectrum costs next to nothing beside its tristimulus sums.
+bool AllFinite(const float* values, int count)
+{
+    bool finite = true;
+    for (int i = 0; i < count; ++i) finite &= std::fabs(values[i]) <= FLT_MAX;
+    return finite;
+}
+
+bool AllFinite(const double* values, int count)
+{
+    bool finite = true;
+    for (int i = 0; i < count; ++i) finite &= std::fabs(values[i]) <= DBL_MAX;
+    return finite;
 }
 
 bool WeightTable(unsigned illuminant, unsigned observer, const double (**weights)[43], const double** white)

@@ -7,6 +7,8 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "PublishedDeltaE.h"
@@ -71,6 +73,158 @@ tCOLOR Request(uint32_t space, uint32_t observer, uint32_t illuminant)
     return c;
 }
 
+// The exported functions that compute from floating-point input.
+enum Entry {
+    kConvertReflective,  // ConvertColor with D65, 2 degrees
+    kConvertEmissive,    // ConvertColor of a light
+    kReflectiveColor,    // SpectrumToColor, 36 reflectances under D65
+    kEmissiveColor,      // SpectrumToColor, 421 values of D65 as a light
+    kDensity,            // SpectrumToDensity, status T
+    kBrightness,         // SpectrumToIndex, ISO brightness
+    kWhiteness,          // SpectrumToIndex, E313 under D65, 10 degrees
+    kDotArea,            // CalcDotArea: tint, paper, solid of the red channel, n
+    kHueGreyness,        // CalcDenHG: sample red, green, blue, paper red, green, blue
+    kDenFilter,          // EvaluateDenFilter, the same six densities
+    kTduv02,             // CalcXYZ02_ToTduv: X, Y, Z
+    kTduv10,             // CalcXYZ10_ToTduv: X, Y, Z
+    kTJis,               // CalcXYZ_ToTJISduv: Y, x, y
+};
+
+struct Outcome {
+    int code;
+    bool written;  // some output differs from what it held before the call
+};
+
+// Valid values of a colour of the space (D65 reflective, or a D65 light).
+void ColourOf(uint32_t space, float* v)
+{
+    static const float kValues[][3] = {
+        {52.0f, 10.0f, -20.0f},    // L*a*b*
+        {52.0f, 22.0f, 300.0f},    // L*C*h
+        {20.0f, 21.0f, 18.0f},     // XYZ
+        {0.33f, 0.35f, 21.0f},     // Yxy
+        {46.0f, 5.0f, 3.0f},       // Hunter Lab
+    };
+    for (int k = 0; k < 16; ++k) v[k] = 50.0f + k;  // Ra, R1..R15 or a peak wavelength
+    if (space <= COLORSPACE_HUNTERLAB) std::copy(kValues[space], kValues[space] + 3, v);
+}
+
+template <typename T>
+bool Differs(const T& after, const T& before)
+{
+    return std::memcmp(&after, &before, sizeof(T)) != 0;
+}
+
+// One call of the entry on valid input of its own, with the input value at
+// `slot` replaced by `bad` (slot -1: all valid). Every output starts as a
+// pattern that no computation writes.
+Outcome Call(int entry, uint32_t from, uint32_t to, int slot, double bad)
+{
+    const auto spoil = [&](auto* values) {
+        if (slot >= 0) values[slot] = static_cast<std::remove_pointer_t<decltype(values)>>(bad);
+    };
+    const auto fill = [](auto& output) { std::memset(&output, 0x5a, sizeof(output)); };
+    switch (entry) {
+    case kConvertReflective:
+    case kConvertEmissive: {
+        const uint32_t illuminant = entry == kConvertEmissive ? ILLUMINANT_EMISSIVE : ILLUMINANT_D65;
+        tCOLOR f = Request(from, OBSERVER_2, illuminant);
+        ColourOf(from, f.values);
+        if (entry == kConvertEmissive)
+            for (int k = 0; k < 3; ++k) f.values[k] *= from == COLORSPACE_YXY && k < 2 ? 1.0f : 50.0f;
+        spoil(f.values);
+        tCOLOR t = Request(to, OBSERVER_2, illuminant);
+        fill(t.values);
+        const tCOLOR before = t;
+        const int code = ConvertColor(&f, &t);
+        return {code, Differs(t, before)};
+    }
+    case kReflectiveColor:
+    case kEmissiveColor: {
+        auto s = entry == kEmissiveColor ? Emissive(ILLUMINANT_D65) : Flat(0.5f, 36);
+        spoil(s.data());
+        tCOLOR c = Request(from, OBSERVER_2, entry == kEmissiveColor ? ILLUMINANT_EMISSIVE : ILLUMINANT_D65);
+        fill(c.values);
+        const tCOLOR before = c;
+        const int code = SpectrumToColor(s.data(), int(s.size()), &c);
+        return {code, Differs(c, before)};
+    }
+    case kDensity: {
+        auto r = Flat(0.5f, 36);
+        spoil(r.data());
+        tDENSITY d;
+        fill(d);
+        const tDENSITY before = d;
+        const int code = SpectrumToDensity(r.data(), 36, &d, DENSITY_STATUS_T);
+        return {code, Differs(d, before)};
+    }
+    case kBrightness:
+    case kWhiteness: {
+        // A bluish white paper, inside the validity of the whiteness formula.
+        std::vector<float> r(36);
+        for (int i = 0; i < 36; ++i) r[i] = 0.92f + 0.04f * std::exp(-std::pow((380 + 10 * i - 440) / 30.0, 2.0));
+        spoil(r.data());
+        tINDEX idx;
+        fill(idx);
+        if (entry == kWhiteness) {
+            idx.field1.observer = OBSERVER_10;
+            idx.illuminant = ILLUMINANT_D65;
+        }
+        const tINDEX before = idx;
+        const int code = SpectrumToIndex(r.data(), 36, &idx,
+                                         entry == kWhiteness ? INDEX_WHITENESS_E313 : INDEX_BRIGHTNESS_ISO);
+        return {code, Differs(idx, before)};
+    }
+    case kDotArea: {
+        float v[4] = {0.4f, 0.1f, 1.5f, 1.0f};
+        spoil(v);
+        const tDENSITY tint{v[0], 0.4f, 0.4f, 0.4f}, paper{v[1], 0.1f, 0.1f, 0.1f}, solid{v[2], 1.5f, 1.5f, 1.5f};
+        float area;
+        fill(area);
+        const float before = area;
+        const int code = CalcDotArea(&area, &tint, &paper, &solid, DENFILTER_RED, v[3]);
+        return {code, Differs(area, before)};
+    }
+    case kHueGreyness:
+    case kDenFilter: {
+        float v[6] = {0.2f, 1.5f, 0.8f, 0.05f, 0.05f, 0.05f};
+        spoil(v);
+        const tDENSITY sample{v[0], v[1], v[2], 0.9f}, paper{v[3], v[4], v[5], 0.05f};
+        if (entry == kDenFilter) {
+            int filter;
+            fill(filter);
+            const int before = filter;
+            const int code = EvaluateDenFilter(&filter, &sample, &paper);
+            return {code, Differs(filter, before)};
+        }
+        float out[2];
+        fill(out);
+        float before[2];
+        std::memcpy(before, out, sizeof(out));
+        const int code = CalcDenHG(&out[0], &out[1], &sample, &paper);
+        return {code, std::memcmp(out, before, sizeof(out)) != 0};
+    }
+    case kTduv02:
+    case kTduv10:
+    case kTJis: {
+        // D65: X, Y, Z of its observer, or Y, x, y.
+        double v[3] = {95.047, 100.0, 108.883};
+        if (entry == kTduv10) v[0] = 94.811, v[2] = 107.304;
+        if (entry == kTJis) v[0] = 100.0, v[1] = 0.3127, v[2] = 0.3290;
+        spoil(v);
+        float out[2];
+        fill(out);
+        float before[2];
+        std::memcpy(before, out, sizeof(out));
+        const int code = entry == kTduv02   ? CalcXYZ02_ToTduv(out, v)
+                         : entry == kTduv10 ? CalcXYZ10_ToTduv(out, v)
+                                            : CalcXYZ_ToTJISduv(OBSERVER_2, out, v);
+        return {code, std::memcmp(out, before, sizeof(out)) != 0};
+    }
+    }
+    return {-1, false};
+}
+
 } // namespace
 
 class TestLxColor : public QObject {
@@ -105,6 +259,8 @@ private slots:
     void deltaEBoundaryPairs();
     void metamerismIndexRefusesNonFinite_data();
     void metamerismIndexRefusesNonFinite();
+    void nonFiniteInputRefused_data();
+    void nonFiniteInputRefused();
     void densities_data();
     void densities();
     void densityOfBlack();
@@ -462,20 +618,22 @@ void TestLxColor::planckianTemperatureRange()
 
 void TestLxColor::nonFiniteSpectra()
 {
+    // NaN and infinity are refused as arguments (nonFiniteInputRefused); a
+    // finite light whose tristimulus values pass the float range has no colour.
     auto r = Flat(0.5f, 36);
     r[7] = std::nanf("");
     tCOLOR c = Request(COLORSPACE_LAB, 0, ILLUMINANT_D65);
-    QCOMPARE(SpectrumToColor(r.data(), 36, &c), int(CALCOLOR_ERR_CALCULATION));
+    QCOMPARE(SpectrumToColor(r.data(), 36, &c), int(CALCOLOR_ERR_ARGUMENT));
     auto e = Flat(1.0f, 421);
     e[100] = INFINITY;
     tCOLOR x = Request(COLORSPACE_XYZ, 0, ILLUMINANT_EMISSIVE);
-    QCOMPARE(SpectrumToColor(e.data(), 421, &x), int(CALCOLOR_ERR_CALCULATION));
+    QCOMPARE(SpectrumToColor(e.data(), 421, &x), int(CALCOLOR_ERR_ARGUMENT));
     auto huge = Flat(3e38f, 421);
     QCOMPARE(SpectrumToColor(huge.data(), 421, &x), int(CALCOLOR_ERR_CALCULATION));
     tDENSITY d{};
-    QCOMPARE(SpectrumToDensity(r.data(), 36, &d, DENSITY_STATUS_E), int(CALCOLOR_ERR_DENSITY));
+    QCOMPARE(SpectrumToDensity(r.data(), 36, &d, DENSITY_STATUS_E), int(CALCOLOR_ERR_ARGUMENT));
     tINDEX idx{};
-    QCOMPARE(SpectrumToIndex(r.data(), 36, &idx, INDEX_BRIGHTNESS_ISO), int(CALCOLOR_ERR_INDEX_RANGE));
+    QCOMPARE(SpectrumToIndex(r.data(), 36, &idx, INDEX_BRIGHTNESS_ISO), int(CALCOLOR_ERR_ARGUMENT));
 }
 
 void TestLxColor::dominantWavelength()
@@ -718,6 +876,63 @@ void TestLxColor::metamerismIndexRefusesNonFinite()
     float index = -7.0f;
     QCOMPARE(CalcMetameriIndex(&index, t[0], t[1], t[2], t[3]), int(CALCOLOR_ERR_ARGUMENT));
     QCOMPARE(index, -7.0f);
+}
+
+void TestLxColor::nonFiniteInputRefused_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<uint32_t>("from");  // colour space of the input record or request
+    QTest::addColumn<uint32_t>("to");    // colour space asked for by ConvertColor
+    QTest::addColumn<int>("slot");       // input value replaced
+    QTest::addColumn<double>("bad");
+    const struct {
+        const char* name;
+        double value;
+    } bads[] = {{"NaN", std::nan("")}, {"infinity", INFINITY}, {"negative infinity", -INFINITY}};
+    const auto add = [&](const QString& what, int entry, uint32_t from, uint32_t to, std::initializer_list<int> places) {
+        for (int slot : places)
+            for (const auto& b : bads)
+                QTest::addRow("%s, value %d %s", qPrintable(what), slot, b.name) << entry << from << to << slot << b.value;
+    };
+    // Every conversion among the reflective spaces, and copies within one.
+    for (uint32_t from = COLORSPACE_LAB; from <= COLORSPACE_HUNTERLAB; ++from)
+        for (uint32_t to = COLORSPACE_LAB; to <= COLORSPACE_HUNTERLAB; ++to)
+            add(QString("ConvertColor %1 to %2").arg(from).arg(to), kConvertReflective, from, to, {0, 1, 2});
+    add("ConvertColor rendering copy", kConvertReflective, COLORSPACE_RENDERING, COLORSPACE_RENDERING, {0, 15});
+    add("ConvertColor peak copy", kConvertReflective, COLORSPACE_PEAK, COLORSPACE_PEAK, {0});
+    for (uint32_t from : {uint32_t(COLORSPACE_XYZ), uint32_t(COLORSPACE_YXY)})
+        for (uint32_t to : {uint32_t(COLORSPACE_EVXY), uint32_t(COLORSPACE_TCP_JIS)})
+            add(QString("ConvertColor light %1 to %2").arg(from).arg(to), kConvertEmissive, from, to, {0, 1, 2});
+    for (uint32_t space : {uint32_t(COLORSPACE_LAB), uint32_t(COLORSPACE_YXY)})
+        add(QString("SpectrumToColor reflective %1").arg(space), kReflectiveColor, space, 0, {0, 17, 35});
+    for (uint32_t space : {2u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u})
+        add(QString("SpectrumToColor emissive %1").arg(space), kEmissiveColor, space, 0, {0, 200, 420});
+    add("SpectrumToDensity", kDensity, 0, 0, {0, 17, 35});
+    add("SpectrumToIndex brightness", kBrightness, 0, 0, {0, 8, 35});
+    add("SpectrumToIndex whiteness", kWhiteness, 0, 0, {0, 8, 35});
+    add("CalcDotArea", kDotArea, 0, 0, {0, 1, 2, 3});
+    add("CalcDenHG", kHueGreyness, 0, 0, {0, 1, 2, 3, 4, 5});
+    add("EvaluateDenFilter", kDenFilter, 0, 0, {0, 1, 2, 3, 4, 5});
+    add("CalcXYZ02_ToTduv", kTduv02, 0, 0, {0, 1, 2});
+    add("CalcXYZ10_ToTduv", kTduv10, 0, 0, {0, 1, 2});
+    add("CalcXYZ_ToTJISduv", kTJis, 0, 0, {0, 1, 2});
+}
+
+void TestLxColor::nonFiniteInputRefused()
+{
+    QFETCH(int, entry);
+    QFETCH(uint32_t, from);
+    QFETCH(uint32_t, to);
+    QFETCH(int, slot);
+    QFETCH(double, bad);
+    // The same call on valid input answers and writes its result.
+    const Outcome valid = Call(entry, from, to, -1, 0.0);
+    QCOMPARE(valid.code, 0);
+    QVERIFY(valid.written);
+    // A NaN or an infinity in one input value: refused, nothing written.
+    const Outcome refused = Call(entry, from, to, slot, bad);
+    QCOMPARE(refused.code, int(CALCOLOR_ERR_ARGUMENT));
+    QVERIFY(!refused.written);
 }
 
 void TestLxColor::densities_data()
