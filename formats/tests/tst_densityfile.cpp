@@ -228,8 +228,8 @@ void TestDensityFile::layouts()
                                                   { 0, 5, 5, 0.9f } });
     }
     // The store's count differs from the rows the file holds: NUMBER_OF_SETS
-    // gives the rows (five on sheet 0: the entry at no patch and the entry
-    // never measured give none, the two patches of ID 5 one each).
+    // gives the rows (five on sheet 0: patches 4 and 6 and the entry at no
+    // patch give none, the two patches of ID 5 one each).
     measurement.MeasuredCount = 17;
 
     const bool spectral = templateType == 0;
