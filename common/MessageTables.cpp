@@ -91,6 +91,7 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     // %1: the files, one after the other, each with its kept copy.
     { 64, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The following files could not be read and were passed over at start-up; what they hold is not shown. Each is listed with the copy kept of it.\n\n%1") },
     { 65, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "A patch of the chart lies outside its page.\nTiff image cannot be created.") },
+    { MessagePrinterRegistered, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "A printer with this name, IP address and port is already registered.\nPlease enter another Printer Name, or delete the registered printer first.") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

@@ -86,6 +86,11 @@ void CDensityDataOut::ClearPrinterAddress()
 
 void CDensityDataOut::DisplayMeasureDataSave(bool defaultAddFileName)
 {
+    OpenSaveDialog(defaultAddFileName, nullptr);
+}
+
+void CDensityDataOut::OpenSaveDialog(bool defaultAddFileName, const tPrinterSetting* registered)
+{
     tMeasurementDataSheets* measure = nullptr;
     if (FuncFailed(m_model->GetSelectMeasurementData(&measure)) || !measure) {
         EndOfSaving();
@@ -101,6 +106,12 @@ void CDensityDataOut::DisplayMeasureDataSave(bool defaultAddFileName)
     }
     if (!measure->MeasureDate.isEmpty()) {
         m_saveDialog->SetPrinterIPAddress(measure->MeasureDate);
+    }
+    if (registered) {
+        // The printer the user registered for this page's code is where its
+        // data goes, also when the code's address is not the one registered
+        // (an address with a port, which the address field cannot hold).
+        m_saveDialog->SelectPrinter(*registered);
     }
     if (defaultAddFileName && m_instrumentNo == 0 && m_adjustmentType == 1) {
         const QString added = m_model->GetAddFileName(m_model->GetSelectDensityChart().Name);
@@ -148,6 +159,8 @@ void CDensityDataOut::MeasureDataPrinterSave(const QString& ipAddress, const QSt
 
     // Not registered: the file the model wrote stays; the save dialog writes its own.
     const tAdjustDensitySaveSetting& setting = m_model->GetAdjustDensitySaveSetting();
+    tPrinterSetting registered;
+    bool added = false;
     if (setting.SaveLocation == 1) {
         if (m_model->IsPrinterSettingCountMaX()) {
             QMessageBox::information(m_window, QString(),
@@ -155,18 +168,25 @@ void CDensityDataOut::MeasureDataPrinterSave(const QString& ipAddress, const QSt
                                         "already been registered."),
                                      QMessageBox::Ok);
         } else {
+            QList<tPrinterSetting> printers;
+            for (const tPrinterSetting& printer : setting.Printers) {
+                if (!printer.PrinterName.isEmpty()) {
+                    printers << printer;
+                }
+            }
             CVCPrinterAdd add(m_model, m_window);
+            add.SetRegisteredPrinters(printers);
             add.SetIPAddress(ipAddress);
             if (add.exec() == 1) {
-                tPrinterSetting registered;
                 add.GetPrinterInfo(registered.PrinterName, registered.Password, registered.IPAddress,
                                    registered.Port);
                 // Stored at once, the password in the keyring.
                 m_model->AddPrinterSetting(registered);
+                added = true;
             }
         }
     }
-    DisplayMeasureDataSave(true);
+    OpenSaveDialog(true, added ? &registered : nullptr);
 }
 
 void CDensityDataOut::UploadFailed(const QString& message)

@@ -66,6 +66,9 @@ public slots:
     void EndOfSaving();
 
 private:
+    // The save dialog; registered: a printer just registered for this
+    // measurement, selected in it (null: none).
+    void OpenSaveDialog(bool defaultAddFileName, const tPrinterSetting* registered);
     void RestoreStatus();
     void ClearPrinterAddress();
     void UploadFailed(const QString& message);

@@ -309,6 +309,16 @@ void CVCMeasureDataSave::SetPrinterIPAddress(const QString& address)
     }
 }
 
+void CVCMeasureDataSave::SelectPrinter(const tPrinterSetting& printer)
+{
+    const int index = CVCPrinterAdd::FindPrinter(m_printers, printer.PrinterName, printer.IPAddress, printer.Port);
+    if (index < 0) {
+        return;
+    }
+    m_ui->radioPrinter->setChecked(true);
+    SelectRowOfIndex(index);
+}
+
 tAdjustDensitySaveSetting* CVCMeasureDataSave::GetAdjustDensitySettingData(tAdjustDensitySaveSetting* out)
 {
     if (out) {
@@ -410,6 +420,7 @@ void CVCMeasureDataSave::addPrinterInfo()
             m_printerAdd->SetIPAddress(m_pendingIPAddress);
         }
     }
+    m_printerAdd->SetRegisteredPrinters(m_printers);
     MoveToCenter(this, m_printerAdd);
     if (m_printerAdd->exec() != 1) {
         return;

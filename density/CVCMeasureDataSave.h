@@ -42,6 +42,10 @@ public:
     void SetTextPrintID(const QString& text);
     void SetTextAddFileName(const QString& text);
     void SetPrinterIPAddress(const QString& address);
+    // Shows the printer view with the printer of that name, address and
+    // port selected (a printer just registered elsewhere); nothing when no
+    // listed printer is that one.
+    void SelectPrinter(const tPrinterSetting& printer);
     tAdjustDensitySaveSetting* GetAdjustDensitySettingData(tAdjustDensitySaveSetting* out);
     // The file being saved or uploaded (empty before a Save).
     QString GetFilePath() const { return m_filePath; }

@@ -10,6 +10,7 @@
 
 #include "CMeasureDataPrinterSave.h"
 #include "CModel.h"
+#include "MessageTables.h"
 #include "TextChecks.h"
 
 CVCPrinterAdd::CVCPrinterAdd(CModel* model, QWidget* parent)
@@ -88,6 +89,26 @@ void CVCPrinterAdd::ClearPrinterInfo()
     m_codeAddress->hide();
 }
 
+void CVCPrinterAdd::SetRegisteredPrinters(const QList<tPrinterSetting>& printers)
+{
+    m_registered = printers;
+    for (tPrinterSetting& printer : m_registered) {
+        printer.Password.clear();
+    }
+}
+
+int CVCPrinterAdd::FindPrinter(const QList<tPrinterSetting>& printers, const QString& name, const QString& ipAddress,
+                               const QString& port)
+{
+    for (int i = 0; i < printers.size(); ++i) {
+        const tPrinterSetting& printer = printers[i];
+        if (printer.PrinterName == name && printer.IPAddress == ipAddress && printer.Port == port) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 void CVCPrinterAdd::PushOK()
 {
     if (m_ui->editPrinterName->text().isEmpty()) {
@@ -110,6 +131,14 @@ void CVCPrinterAdd::PushOK()
     if (!CheckPortNumber(m_ui->editPort->text())) {
         m_model->CheckError(ErrorPort, 45, false);
         m_ui->editPort->setFocus();
+        return;
+    }
+    // The keyring keeps one password per name, address and port: a second
+    // printer of the same three would silently take the first one's.
+    if (FindPrinter(m_registered, m_ui->editPrinterName->text(), AddressText(), m_ui->editPort->text()) >= 0) {
+        m_model->CheckError(ErrorRegistered, MessagePrinterRegistered, false);
+        m_ui->editPrinterName->setFocus();
+        m_ui->editPrinterName->selectAll();
         return;
     }
     done(1);

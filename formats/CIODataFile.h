@@ -212,7 +212,8 @@ public:
     // --- Density-balance file (CIODataFileDensity.cpp) ---
     // Writes the file printers read: the spectral layout for template type 0,
     // else the colorimetric one; rotated bytes with CR LF for template type 0
-    // with a VR-3 or VR-3 WL measurement, else UTF-8 text with LF.  0, 70001
+    // with a VR-3 or VR-3 WL measurement, else UTF-8 text with LF; one row per
+    // chart patch with a measured entry, NUMBER_OF_SETS the rows written.  0, 70001
     // (cannot open), 70002 (write failed), 70026 (fewer chart sheets than
     // measured sheets) or the calculation's code; on failure no file is left
     // and an old one stays as it was.

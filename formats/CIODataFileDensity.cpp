@@ -153,12 +153,12 @@ FuncRetCode CIODataFile::CreateDensityBalanceMeasurement(QString& text, const QS
     }
     out += end;
     AppendLine(out, "END_DATA_FORMAT", end);
-    out += "NUMBER_OF_SETS";
-    out += tab;
-    AppendInteger(out, measurement.MeasuredCount);
-    out += end;
-    AppendLine(out, "BEGIN_DATA", end);
 
+    // NUMBER_OF_SETS states the rows the file holds, so the rows are built
+    // first: the measurement's own count can differ from them (a run
+    // stopped part-way, an entry that lies at no patch of the chart).
+    std::string rows;
+    unsigned rowCount = 0;
     for (unsigned i = 0; i < measurement.SheetCount; ++i) {
         const tMeasurementData& sheet = measurement.Sheets[i];
         const tChartDefinitionData& chartSheet = chart.Sheets[i];
@@ -175,31 +175,38 @@ FuncRetCode CIODataFile::CreateDensityBalanceMeasurement(QString& text, const QS
             if (FuncFailed(calculated)) {
                 return calculated;
             }
-            AppendInteger(out, patch.ID);
+            AppendInteger(rows, patch.ID);
+            ++rowCount;
             if (spectral) {
                 for (float v : value.Spectrum) {
-                    out += tab;
-                    AppendFixed(out, v, 4);
+                    rows += tab;
+                    AppendFixed(rows, v, 4);
                 }
             } else {
                 const unsigned area = unsigned(entry->Area);
                 const unsigned column =
                     (area < unsigned(CHART_AREA_MAX) ? firstColumns[int(area)] : 0u) + unsigned(qMax(entry->Column, 0));
-                out += tab;
-                AppendText(out, QString(QChar(char16_t(65 + column))));
-                AppendInteger(out, entry->Row + 1);
+                rows += tab;
+                AppendText(rows, QString(QChar(char16_t(65 + column))));
+                AppendInteger(rows, entry->Row + 1);
                 for (float v : value.XYZ) {
-                    out += tab;
-                    AppendFixed(out, v, 7);
+                    rows += tab;
+                    AppendFixed(rows, v, 7);
                 }
                 for (float v : value.Lab) {
-                    out += tab;
-                    AppendFixed(out, v, 7);
+                    rows += tab;
+                    AppendFixed(rows, v, 7);
                 }
             }
-            out += end;
+            rows += end;
         }
     }
+    out += "NUMBER_OF_SETS";
+    out += tab;
+    AppendInteger(out, rowCount);
+    out += end;
+    AppendLine(out, "BEGIN_DATA", end);
+    out += rows;
     AppendLine(out, "END_DATA", end);
     text += QString::fromStdString(out);
     return 0;

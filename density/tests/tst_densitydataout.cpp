@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QtTest>
 
 #include "CDensityDataOut.h"
@@ -164,54 +165,92 @@ void TestDensityDataOut::automaticUpload()
 
 void TestDensityDataOut::unregisteredPrinter_data()
 {
-    QTest::addColumn<int>("registered");
+    QTest::addColumn<int>("registered"); // stored printers P0 .. P<n-1>, port 80, at 127.0.0.1 ..
     QTest::addColumn<int>("location");
+    QTest::addColumn<QString>("code");     // the printer address of the page's code
+    QTest::addColumn<QString>("typed");    // name|address|port typed in "Add Printer" (the address only
+                                           // where the field is empty)
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<QStringList>("dialogs");
+    QTest::addColumn<QList<int>>("messages");
     QTest::addColumn<bool>("added");
+    QTest::addColumn<QString>("selected"); // the printer selected when the save dialog opens
     const QString full = QStringLiteral(
         "New printer could not be registered, because maximum number of printers have already been registered.");
-    QTest::newRow("folder target") << 1 << 0 << QStringList() << QStringList({ SAVE_TITLE }) << false;
-    QTest::newRow("five registered") << 5 << 1 << QStringList({ full }) << QStringList({ SAVE_TITLE }) << false;
-    QTest::newRow("registered now") << 2 << 1 << QStringList() << QStringList({ "Add Printer", SAVE_TITLE }) << true;
+    const QString typed = QStringLiteral("New|127.0.0.9|30091");
+    QTest::newRow("folder target") << 1 << 0 << "10.1.2.3" << typed << QStringList() << QStringList({ SAVE_TITLE })
+                                   << QList<int>() << false << "";
+    QTest::newRow("five registered") << 5 << 1 << "10.1.2.3" << typed << QStringList({ full })
+                                     << QStringList({ SAVE_TITLE }) << QList<int>() << false << "P0";
+    QTest::newRow("registered now") << 2 << 1 << "10.1.2.3" << "New|10.1.2.3|30091" << QStringList()
+                                    << QStringList({ "Add Printer", SAVE_TITLE }) << QList<int>() << true << "New";
+    // The field cannot hold the code's address: the user types the host and
+    // the port, and the data goes to that printer, not to the one used last.
+    QTest::newRow("registered now, code with a port")
+        << 2 << 1 << "127.0.0.9:30091" << typed << QStringList() << QStringList({ "Add Printer", SAVE_TITLE })
+        << QList<int>() << true << "New";
+    // A second P1 at P1's address and port would take P1's keyring entry.
+    QTest::newRow("same name, address and port as a registered printer")
+        << 2 << 1 << "127.0.0.2:80" << "P1|127.0.0.2|80" << QStringList()
+        << QStringList({ "Add Printer", SAVE_TITLE }) << QList<int>({ int(MessagePrinterRegistered) }) << false
+        << "P0";
 }
 
 void TestDensityDataOut::unregisteredPrinter()
 {
     QFETCH(int, registered);
     QFETCH(int, location);
+    QFETCH(QString, code);
+    QFETCH(QString, typed);
     QFETCH(QStringList, boxes);
     QFETCH(QStringList, dialogs);
+    QFETCH(QList<int>, messages);
     QFETCH(bool, added);
+    QFETCH(QString, selected);
     RegisterPrinters(registered, QStringLiteral("80"), location);
     const QString path = WriteRunFile();
+    const QStringList printer = typed.split(QLatin1Char('|'));
     ModalWatcher watcher;
     QList<int> statusInDialog;
+    QString selectedInDialog;
     watcher.onDialog = [&](QDialog* dialog) {
         if (auto* add = qobject_cast<CVCPrinterAdd*>(dialog)) {
-            add->GetForm()->editPrinterName->setText(QStringLiteral("New"));
+            add->GetForm()->editPrinterName->setText(printer[0]);
             add->GetForm()->editPassword->setText(QStringLiteral("pw"));
-            add->GetForm()->editPort->setText(QStringLiteral("30091"));
+            if (add->GetForm()->editIPAddress->text().remove(QLatin1Char(' ')) == QStringLiteral("..."))
+                add->GetForm()->editIPAddress->setText(printer[1]);
+            add->GetForm()->editPort->setText(printer[2]);
             add->GetForm()->pushOK->click();
+            if (add->isVisible())
+                add->GetForm()->pushCancel->click();
             return;
         }
         statusInDialog << int(m_rig.model->GetAppStatus());
+        if (auto* save = qobject_cast<CVCMeasureDataSave*>(dialog)) {
+            QTableWidget* table = save->GetForm()->tableSaveList;
+            if (save->GetForm()->radioPrinter->isChecked() && table->currentRow() >= 0)
+                selectedInDialog = table->item(table->currentRow(), 0)->text();
+        }
         dialog->reject();
     };
-    m_out->MeasureDataPrinterSave(QStringLiteral("10.1.2.3"), path);
+    m_out->MeasureDataPrinterSave(code, path);
     QCOMPARE(watcher.boxes, boxes);
     QCOMPARE(watcher.dialogs, dialogs);
+    QCOMPARE(m_rig.codes, messages);
     QCOMPARE(statusInDialog, QList<int>({ int(CModel::APP_STATUS_DENSITY_SAVE) }));
+    QCOMPARE(selectedInDialog, selected);
     QCOMPARE(m_rig.model->GetAppStatus(), CModel::APP_STATUS_DENSITY);
     // The model's file stays: the save dialog writes its own.
     QVERIFY(QFile::exists(path));
-    tPrinterSetting found;
-    QCOMPARE(m_rig.model->SearchPrinterSetting(found, QStringLiteral("10.1.2.3")), added);
+    const tAdjustDensitySaveSetting& stored = m_rig.model->GetAdjustDensitySaveSetting();
+    QCOMPARE(stored.PrinterCount, registered + (added ? 1 : 0));
     if (added) {
+        tPrinterSetting found;
+        QVERIFY(m_rig.model->SearchPrinterSetting(found, printer[1]));
         QCOMPARE(found.PrinterName, QStringLiteral("New"));
         // On disk at once: the next start knows it.
         QVERIFY(m_rig.Restart());
-        QVERIFY(m_rig.model->SearchPrinterSetting(found, QStringLiteral("10.1.2.3")));
+        QVERIFY(m_rig.model->SearchPrinterSetting(found, printer[1]));
         QCOMPARE(found.Password, QStringLiteral("pw"));
     }
 }

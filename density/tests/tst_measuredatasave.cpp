@@ -2,7 +2,8 @@
 // overwrite question, saving to a folder and to a printer over a real HTTP
 // listener (the temporary file goes whatever the outcome), Cancel refused
 // while an upload runs, stored printers that fail their checks, the printer
-// password kept in the keyring only, and folders shown with their last part.
+// password kept in the keyring only, a printer registered twice, and folders
+// shown with their last part.
 #include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -51,6 +52,8 @@ private slots:
     void storedPrinterFailingChecks();
     void registeredPrinterKeepsPasswordInKeyring();
     void settingsModeRegistersPrinter();
+    void printerRegisteredTwice_data();
+    void printerRegisteredTwice();
     void folderShowsItsLastPart_data();
     void folderShowsItsLastPart();
 
@@ -388,6 +391,67 @@ void TestMeasureDataSave::settingsModeRegistersPrinter()
     QCOMPARE(out.Printers[0].Port, QStringLiteral("30091"));
     QCOMPARE(out.SaveLocation, 1);
     QCOMPARE(out.Folders[0], m_dir.path());
+}
+
+void TestMeasureDataSave::printerRegisteredTwice_data()
+{
+    QTest::addColumn<bool>("deleteFirst"); // the registered printer is deleted before Add
+    QTest::addColumn<QList<int>>("messages");
+    QTest::addColumn<QStringList>("passwords"); // of the printers listed after a restart, in order
+    // A second row of the same name, address and port would share the
+    // first's keyring entry: after a restart both would send the new password.
+    QTest::newRow("added again") << false << QList<int>({ int(MessagePrinterRegistered) }) << QStringList({ "old" });
+    QTest::newRow("deleted, then added again") << true << QList<int>() << QStringList({ "new" });
+}
+
+void TestMeasureDataSave::printerRegisteredTwice()
+{
+    QFETCH(bool, deleteFirst);
+    QFETCH(QList<int>, messages);
+    QFETCH(QStringList, passwords);
+    StoreSetting(1, { { QStringLiteral("Press"), QStringLiteral("old"), QStringLiteral("127.0.0.1"),
+                        QStringLiteral("30091") } });
+    ModalWatcher watcher;
+    watcher.onDialog = [](QDialog* d) {
+        auto* add = qobject_cast<CVCPrinterAdd*>(d);
+        if (!add) {
+            d->reject();
+            return;
+        }
+        add->GetForm()->editPrinterName->setText(QStringLiteral("Press"));
+        add->GetForm()->editPassword->setText(QStringLiteral("new"));
+        add->SetIPAddress(QStringLiteral("127.0.0.1"));
+        add->GetForm()->editPort->setText(QStringLiteral("30091"));
+        add->GetForm()->pushOK->click();
+        if (add->isVisible())
+            add->GetForm()->pushCancel->click();
+    };
+    CVCMeasureDataSave dialog(m_rig.model.get(), nullptr);
+    dialog.Initialize();
+    dialog.show();
+    QVERIFY(dialog.GetForm()->radioPrinter->isChecked());
+    QCOMPARE(dialog.GetForm()->tableSaveList->rowCount(), 1);
+    if (deleteFirst) {
+        dialog.GetForm()->tableSaveList->setCurrentCell(0, 0);
+        dialog.GetForm()->pushDelete->click();
+    }
+    m_rig.codes.clear();
+    dialog.GetForm()->pushAdd->click();
+    QCOMPARE(m_rig.codes, messages);
+    QCOMPARE(dialog.GetForm()->tableSaveList->rowCount(), passwords.size());
+    dialog.GetForm()->okButton->click();
+    QCOMPARE(dialog.result(), 1);
+    tAdjustDensitySaveSetting out;
+    dialog.GetAdjustDensitySettingData(&out);
+    QCOMPARE(m_rig.model->SetAdjustDensitySaveSetting(CModel::PackAdjustDensitySaveSetting(out)), FuncRetCode(0));
+
+    // The passwords as the next start fetches them from the keyring.
+    QVERIFY(m_rig.Restart());
+    const tAdjustDensitySaveSetting& stored = m_rig.model->GetAdjustDensitySaveSetting();
+    QStringList fetched;
+    for (int i = 0; i < stored.PrinterCount; ++i)
+        fetched << stored.Printers[i].Password;
+    QCOMPARE(fetched, passwords);
 }
 
 void TestMeasureDataSave::folderShowsItsLastPart_data()

@@ -1,6 +1,6 @@
 // "Add Printer": the four checks in their order with their messages, the
-// masked password, the fields handed over and emptied, and the address a
-// printer's code pre-fills, shown whole.
+// masked password, the fields handed over and emptied, the address a
+// printer's code pre-fills, shown whole, and a printer registered already.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +24,8 @@ private slots:
     void passwordIsMasked();
     void prefilledAddress_data();
     void prefilledAddress();
+    void registeredPrinterRefused_data();
+    void registeredPrinterRefused();
 
 private:
     DensityOutRig m_rig;
@@ -184,6 +186,60 @@ void TestPrinterAdd::prefilledAddress()
     dialog.ClearPrinterInfo();
     QVERIFY(!label || !label->isVisible());
     QCOMPARE(ui->editIPAddress->text(), QStringLiteral("..."));
+}
+
+void TestPrinterAdd::registeredPrinterRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("refused");
+
+    // Registered: Press at 10.0.0.9 port 80, Proof at 10.0.0.10 port 8080.
+    QTest::newRow("same name, address and port") << "Press" << "10.0.0.9" << "80" << true;
+    QTest::newRow("the other one again") << "Proof" << "10.0.0.10" << "8080" << true;
+    QTest::newRow("another port") << "Press" << "10.0.0.9" << "8080" << false;
+    QTest::newRow("another address") << "Press" << "10.0.0.10" << "80" << false;
+    QTest::newRow("another name") << "Press 2" << "10.0.0.9" << "80" << false;
+    QTest::newRow("name in other case") << "press" << "10.0.0.9" << "80" << false;
+}
+
+// One registered printer per keyring entry (name, address and port): OK
+// refuses a second one with a message and keeps the dialog open to mend the
+// name; anything else that differs is another printer.
+void TestPrinterAdd::registeredPrinterRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, address);
+    QFETCH(QString, port);
+    QFETCH(bool, refused);
+
+    CVCPrinterAdd dialog(m_rig.model.get(), nullptr);
+    Ui_PrinterAddDialog* ui = dialog.GetForm();
+    dialog.SetRegisteredPrinters({ { QStringLiteral("Press"), QStringLiteral("old"), QStringLiteral("10.0.0.9"),
+                                     QStringLiteral("80") },
+                                   { QStringLiteral("Proof"), QStringLiteral("old"), QStringLiteral("10.0.0.10"),
+                                     QStringLiteral("8080") } });
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ui->editPrinterName->setText(name);
+    ui->editPassword->setText(QStringLiteral("new"));
+    dialog.SetIPAddress(address);
+    ui->editPort->setText(port);
+    m_rig.codes.clear();
+    ui->pushOK->click();
+    if (refused) {
+        QCOMPARE(m_rig.codes, QList<int>({ int(MessagePrinterRegistered) }));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui->editPrinterName));
+        // Nothing typed is lost.
+        QCOMPARE(ui->editPrinterName->text(), name);
+        QCOMPARE(ui->editPassword->text(), QStringLiteral("new"));
+    } else {
+        QVERIFY(m_rig.codes.isEmpty());
+        QCOMPARE(dialog.result(), 1);
+        QVERIFY(!dialog.isVisible());
+    }
 }
 
 QTEST_MAIN(TestPrinterAdd)

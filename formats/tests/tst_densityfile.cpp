@@ -1,7 +1,8 @@
 // The density-balance file against hand-written expected texts: the spectral
 // text form, the rotated form of a VR-3, the colorimetric layout with its
-// column letters, empty measurements, odd dates and instruments, and the
-// failures that must leave no file behind.
+// column letters, empty measurements, odd dates and instruments, the file of
+// a run stopped part-way read back by the CGATS reader, and the failures that
+// must leave no file behind.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 
 #include "CIODataFile.h"
 #include "CModel.h"
+#include "CgatsText.h"
 #include "ExportTestModel.h"
 #include "SpectralBlock.h"
 
@@ -95,6 +97,8 @@ private slots:
     void layouts_data();
     void layouts();
     void columnLetters();
+    void stoppedRunReadsBack_data();
+    void stoppedRunReadsBack();
     void rotation_data();
     void rotation();
     void failuresLeaveNoFile_data();
@@ -223,12 +227,16 @@ void TestDensityFile::layouts()
                                                   { 0, 1, 0, 0.0f }, { 1, 0, 0, 0.7f }, { 0, 0, 1, 0.8f },
                                                   { 0, 5, 5, 0.9f } });
     }
-    measurement.MeasuredCount = 17; // what the store counted, written as it is
+    // The store's count differs from the rows the file holds: NUMBER_OF_SETS
+    // gives the rows (five on sheet 0: patches 4 and 6 and the entry at no
+    // patch give none, the two patches of ID 5 one each).
+    measurement.MeasuredCount = 17;
 
     const bool spectral = templateType == 0;
     const bool rotated = spectral && (device == 2 || device == 3);
     const QString e = rotated ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    QString expected = Header(expectedCreated, expectedDevice, QStringLiteral("SN-0042"), spectral, 17, e);
+    QString expected =
+        Header(expectedCreated, expectedDevice, QStringLiteral("SN-0042"), spectral, sheets > 0 ? 5 : 0, e);
     if (sheets > 0) {
         // ID order; of the two ID 5 patches the sort leaves the later one first.
         expected += Row(1, 0.123456f, spectral, QStringLiteral("C1"), e);
@@ -284,6 +292,78 @@ void TestDensityFile::columnLetters()
     }
     // The run restarts at A on the second sheet.
     QCOMPARE(names, QStringList({ "1:[1", "2:\\2", "3:A9", "4:B1" }));
+    FreeChart(chart);
+    FreeMeasure(measurement);
+}
+
+void TestDensityFile::stoppedRunReadsBack_data()
+{
+    QTest::addColumn<int>("templateType");
+    QTest::addColumn<int>("device");
+    QTest::addColumn<int>("sheets");        // chart sheets, all fed but the last stopped part-way
+    QTest::addColumn<int>("measuredOnLast"); // patches of the last sheet measured before the stop
+    QTest::addColumn<QList<int>>("ids");    // the IDs of the rows read back, in order
+
+    // Each sheet has six patches; sheet s holds the IDs 10 * s + 1 .. 10 * s + 6.
+    QTest::newRow("one sheet, spectral text") << 0 << 0 << 1 << 2 << QList<int>({ 1, 2 });
+    QTest::newRow("one sheet, colorimetric") << 1 << 0 << 1 << 3 << QList<int>({ 1, 2, 3 });
+    QTest::newRow("two sheets, spectral rotated") << 0 << 2 << 2 << 1
+                                                  << QList<int>({ 1, 2, 3, 4, 5, 6, 11 });
+    QTest::newRow("two sheets, colorimetric") << 2 << 3 << 2 << 4
+                                              << QList<int>({ 1, 2, 3, 4, 5, 6, 11, 12, 13, 14 });
+    QTest::newRow("stopped before the first patch") << 0 << 0 << 1 << 0 << QList<int>();
+    QTest::newRow("complete run") << 1 << 0 << 2 << 6
+                                  << QList<int>({ 1, 2, 3, 4, 5, 6, 11, 12, 13, 14, 15, 16 });
+}
+
+// A run stopped with Cancel keeps the entries of its last sheet that were
+// never measured, and the store counts the chart's patches: the file states
+// the rows it holds, so that a CGATS reader takes it.
+void TestDensityFile::stoppedRunReadsBack()
+{
+    QFETCH(int, templateType);
+    QFETCH(int, device);
+    QFETCH(int, sheets);
+    QFETCH(int, measuredOnLast);
+    QFETCH(QList<int>, ids);
+
+    tChartDefinitionDataSheets chart;
+    chart.SheetCount = unsigned(sheets);
+    chart.Sheets = new tChartDefinitionData[sheets]();
+    tMeasurementDataSheets measurement;
+    measurement.MeasureDevice = device;
+    measurement.SheetCount = unsigned(sheets);
+    measurement.Sheets = new tMeasurementData[sheets]();
+    for (int s = 0; s < sheets; ++s) {
+        QVector<tPatch> patches;
+        QVector<tEntry> entries;
+        for (int p = 0; p < 6; ++p) {
+            patches.append({ 10 * s + p + 1, 0, p / 3, p % 3 });
+            const bool measured = s < sheets - 1 || p < measuredOnLast;
+            entries.append({ 0, p / 3, p % 3, measured ? 0.2f + 0.1f * float(p) : 0.0f });
+        }
+        FillChartSheet(chart.Sheets[s], { 3 }, patches);
+        FillMeasureSheet(measurement.Sheets[s], entries);
+    }
+    measurement.MeasuredCount = 6 * sheets;
+
+    const QString path = m_dir.filePath(QStringLiteral("stopped.txt"));
+    CIODataFile files(m_rig.model.get());
+    QCOMPARE(files.OutputDensityMeasurement(path, QString::fromLatin1(DATE), templateType, tMeasureConditionSetting(),
+                                            measurement, chart),
+             0);
+    const QByteArray bytes = ReadBytes(path);
+    const bool rotated = templateType == 0 && (device == 2 || device == 3);
+    const CCgatsText cgats = CCgatsText::Parse(QString::fromUtf8(rotated ? RotateLeft(bytes) : bytes), 1000);
+    QVERIFY(!cgats.setsMismatch);
+    QVERIFY(!cgats.Refused());
+    QCOMPARE(cgats.KeywordNumber(QStringLiteral("NUMBER_OF_SETS")), ids.size());
+    QList<int> read;
+    for (const QStringList& row : cgats.rows) {
+        QCOMPARE(row.size(), cgats.KeywordNumber(QStringLiteral("NUMBER_OF_FIELDS")));
+        read << row.value(0).toInt();
+    }
+    QCOMPARE(read, ids);
     FreeChart(chart);
     FreeMeasure(measurement);
 }

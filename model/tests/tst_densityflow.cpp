@@ -400,6 +400,12 @@ void TestDensityFlow::sheetNamingNoChartIsRefused_data()
     QTest::newRow("printer code of unlisted letters, a chart selected") << 7 << 0 << "1:QXXXXXXXXZ 127.0.0.1" << 63;
     // The letters T and A name charts of other templates only.
     QTest::newRow("printer code of another template's charts") << 8 << 1 << "1:T00000000A 127.0.0.1" << 63;
+    // Past the exact key, the template's adjustment picks the letters, not
+    // the code's kind: a density-balance template reads the print ID's 1st
+    // and 10th characters (0 and 0 here) also for a kind of the other form.
+    QTest::newRow("kind 5, density balance reads 1st and 10th") << 8 << 0 << "5:00TA000000 127.0.0.1" << 63;
+    // A colour density control template reads the 3rd and 4th (0 and 0).
+    QTest::newRow("kind 1, colour density control reads 3rd and 4th") << 8 << 7 << "1:A000000001 127.0.0.1" << 63;
 }
 
 // A sheet the density window has nothing to measure as is refused with a
@@ -454,6 +460,11 @@ void TestDensityFlow::listedLettersAskForTheNearestSize_data()
     // Colour density control: the key 6A1 names no chart; A4_1 (5A1) shares
     // the print ID's 3rd and 4th characters.
     QTest::newRow("colour density control") << 7 << '6' << QByteArray("00A1000000 127.0.0.1") << "A4_1";
+    // The letters follow the template's adjustment, whatever the code's kind.
+    QTest::newRow("density balance, kind 5") << 0 << '5' << QByteArray("T01234567A 127.0.0.1") << "Type1_A4";
+    QTest::newRow("colour density control, kind 1") << 7 << '1' << QByteArray("00A1000000 127.0.0.1") << "A4_1";
+    QTest::newRow("density balance, kind of neither form") << 0 << 'Z' << QByteArray("T00000000A 127.0.0.1")
+                                                           << "Type1_A4";
 }
 
 // A printer's code whose chart is not stored for the template, but whose key
