@@ -107,8 +107,9 @@ bool CVCMainWindow::CheckDuplicateMeasureFileName(const QString& path)
     // those that exist, the first by name (ignoring case) is asked about.
     QStringList existing;
     const tMeasureConditionSetting& setting = m_model->GetMeasureConditionSetting(MainWindow);
-    for (MeasureConditionIndex condition : GetMeasureConditionIndexList(setting.MeasureConditionFlag)) {
-        const QFileInfo file(m_model->CreateMeasureConditionFilePath(path, condition));
+    for (const QString& written :
+         m_model->CreateMeasureConditionFilePaths(path, GetMeasureConditionIndexList(setting.MeasureConditionFlag))) {
+        const QFileInfo file(written);
         if (file.isFile()) {
             existing << file.fileName();
         }

@@ -174,8 +174,10 @@ public:
     FuncRetCode CreateMeasurementDataID(QList<QStringList>& rows, const tMeasureConditionSetting& setting,
                                         MeasureConditionIndex condition, const tMeasurementDataSheets& measurement,
                                         const tChartDefinitionDataSheets& chart, const QStringList& areaList);
-    // The sorted, distinct sample-location keys "page index-area" of the
-    // records; sheets whose page names no sheet of the chart (when given) are left out.
+    // The distinct sample-location keys "page index-area" of the records,
+    // sorted as the chart numbers them: by page, then by area, as numbers
+    // (so "0-2" before "0-10", "1-0" before "10-0"); sheets whose page names
+    // no sheet of the chart (when given) are left out.
     static QStringList CreateAreaNo(const tMeasurementDataSheets& measurement,
                                     const tChartDefinitionDataSheets* chart = nullptr);
     static unsigned GetMeasuredPatchCount(const tMeasurementDataSheets& measurement);

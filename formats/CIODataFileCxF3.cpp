@@ -208,20 +208,22 @@ void CIODataFile::OutputXmlCxF3(CXmlWriter& xml, const CExportRow& row, const tE
         if (setting.XYZEnable != 0) {
             triple("cc:ColorCIEXYZ", "cc:X", "cc:Y", "cc:Z");
         }
-        if (setting.SpectralEnable != 0) {
-            std::string spectrum;
-            for (std::string_view value = take(); !value.empty(); value = take()) {
-                if (!spectrum.empty()) {
-                    spectrum += ' ';
-                }
-                spectrum += value;
+    }
+    // The spectra are written whenever they are asked for, with the colour
+    // values or without them, as in the CGATS files.
+    if (setting.SpectralEnable != 0) {
+        std::string spectrum;
+        for (std::string_view value = take(); !value.empty(); value = take()) {
+            if (!spectrum.empty()) {
+                spectrum += ' ';
             }
-            xml.Start("cc:ReflectanceSpectrum");
-            xml.Attribute("ColorSpecification", cs);
-            xml.Attribute("StartWL", "380");
-            xml.Text(spectrum);
-            xml.End();
+            spectrum += value;
         }
+        xml.Start("cc:ReflectanceSpectrum");
+        xml.Attribute("ColorSpecification", cs);
+        xml.Attribute("StartWL", "380");
+        xml.Text(spectrum);
+        xml.End();
     }
     xml.End();
 

@@ -3,11 +3,12 @@
 #include "CIODataFile.h"
 
 #include <QHash>
-#include <QSet>
 #include <QtAlgorithms>
 
 #include <algorithm>
 #include <array>
+#include <set>
+#include <utility>
 
 #include "CModel.h"
 #include "ExportFile.h"
@@ -193,8 +194,9 @@ QStringList CIODataFile::CreateMeasurementField(int style, const tMeasureConditi
 QStringList CIODataFile::CreateAreaNo(const tMeasurementDataSheets& measurement,
                                       const tChartDefinitionDataSheets* chart)
 {
-    QStringList keys;
-    QSet<QString> seen;
+    // Numbered as the chart counts: page by page, area by area.  A text sort
+    // would put area 10 between 1 and 2 and page 11 between 1 and 2.
+    std::set<std::pair<int, int>> pageAreas;
     for (unsigned s = 0; measurement.Sheets && s < measurement.SheetCount; ++s) {
         const tMeasurementData& sheet = measurement.Sheets[s];
         if (sheet.Page < 1 || !sheet.MeasureData || (chart && unsigned(sheet.Page) > chart->SheetCount)) {
@@ -207,14 +209,14 @@ QStringList CIODataFile::CreateAreaNo(const tMeasurementDataSheets& measurement,
                 continue;
             }
             lastArea = area;
-            const QString key = QStringLiteral("%1-%2").arg(sheet.Page - 1).arg(area);
-            if (!seen.contains(key)) {
-                seen.insert(key);
-                keys << key;
-            }
+            pageAreas.insert({ sheet.Page - 1, area });
         }
     }
-    keys.sort();
+    QStringList keys;
+    keys.reserve(int(pageAreas.size()));
+    for (const auto& [page, area] : pageAreas) {
+        keys << QStringLiteral("%1-%2").arg(page).arg(area);
+    }
     return keys;
 }
 

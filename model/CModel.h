@@ -555,6 +555,13 @@ public:
     // of its file name (appended when the file name has none); characters a
     // file name cannot hold are replaced in the inserted name.
     QString CreateMeasureConditionFilePath(const QString& path, MeasureConditionIndex condition);
+    // The files of an export with one file per condition, in list order.
+    // Each condition keeps a file of its own: where two names give the same
+    // file name (ignoring case, as some file systems do) - two user
+    // illuminants of one name, a user illuminant named like a standard
+    // condition - the later one's name gets "_UserIlluminant<n>" for user
+    // illuminant n, and "_2", "_3" ... where that is taken too.
+    QStringList CreateMeasureConditionFilePaths(const QString& path, const QVector<MeasureConditionIndex>& conditions);
     // A text made usable as part of a file name: separators, characters
     // file systems refuse and control characters become "_".
     static QString SafeFileNamePart(const QString& text);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
 
 #include "CApplicationData.h"
@@ -16,6 +17,18 @@ namespace {
 
 // The largest running number the automatic export looks at for a free name.
 constexpr int FILE_NUMBER_SEARCH_LIMIT = 100000;
+
+// The path with the text put before the last "." of its file name, or
+// appended when the file name has none.
+QString InsertBeforeExtension(const QString& path, const QString& text)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash) {
+        return path + text;
+    }
+    return path.left(dot) + text + path.mid(dot);
+}
 
 } // namespace
 
@@ -45,14 +58,42 @@ QString CModel::SafeFileName(const QString& text)
 
 QString CModel::CreateMeasureConditionFilePath(const QString& path, MeasureConditionIndex condition)
 {
-    const QString suffix =
-        QLatin1Char('_') + SafeFileNamePart(GetMeasureConditionDisplay(condition, GetIlluminantDataList()));
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot <= slash) {
-        return path + suffix;
+    return InsertBeforeExtension(
+        path, QLatin1Char('_') + SafeFileNamePart(GetMeasureConditionDisplay(condition, GetIlluminantDataList())));
+}
+
+QStringList CModel::CreateMeasureConditionFilePaths(const QString& path,
+                                                    const QVector<MeasureConditionIndex>& conditions)
+{
+    // Names stored before names were kept apart may still give one file
+    // name twice; no condition's file may replace another's.
+    const tIlluminantDataList& illuminants = GetIlluminantDataList();
+    QStringList names;
+    QSet<QString> wanted;
+    for (MeasureConditionIndex condition : conditions) {
+        names << SafeFileNamePart(GetMeasureConditionDisplay(condition, illuminants));
+        wanted.insert(names.last().toCaseFolded());
     }
-    return path.left(dot) + suffix + path.mid(dot);
+    QSet<QString> taken;
+    QStringList paths;
+    for (int i = 0; i < conditions.size(); ++i) {
+        QString name = names.at(i);
+        if (taken.contains(name.toCaseFolded())) {
+            // Told apart by the user illuminant's number, then by a count;
+            // never a name another condition of the export would take.
+            const MeasureConditionIndex condition = conditions.at(i);
+            const QString first = IsMeasureConditionUser(condition)
+                ? name + QStringLiteral("_UserIlluminant%1").arg(int(condition) - int(MeasureConditionUserIlluminant1) + 1)
+                : name;
+            name = first;
+            for (int k = 2; taken.contains(name.toCaseFolded()) || wanted.contains(name.toCaseFolded()); ++k) {
+                name = first + QLatin1Char('_') + QString::number(k);
+            }
+        }
+        taken.insert(name.toCaseFolded());
+        paths << InsertBeforeExtension(path, QLatin1Char('_') + name);
+    }
+    return paths;
 }
 
 FuncRetCode CModel::WriteMeasurementFiles(const QString& path, MeasureFileFormatIndex format, const QString& dateText,
@@ -74,10 +115,10 @@ FuncRetCode CModel::WriteMeasurementFiles(const QString& path, MeasureFileFormat
     if (singleFile) {
         return m_files->OutputMeasurement(path, format, dateText, conditions, list, *measurement, *chart);
     }
-    for (MeasureConditionIndex condition : list) {
-        const FuncRetCode result = m_files->OutputMeasurement(CreateMeasureConditionFilePath(path, condition), format,
-                                                              dateText, conditions, { condition }, *measurement,
-                                                              *chart);
+    const QStringList paths = CreateMeasureConditionFilePaths(path, list);
+    for (int i = 0; i < list.size(); ++i) {
+        const FuncRetCode result = m_files->OutputMeasurement(paths.at(i), format, dateText, conditions,
+                                                              { list.at(i) }, *measurement, *chart);
         if (FuncFailed(result)) {
             return result;
         }
@@ -135,8 +176,8 @@ FuncRetCode CModel::AutoSaveMeasureData()
         if (singleFile) {
             return !QFileInfo::exists(path);
         }
-        for (MeasureConditionIndex condition : list) {
-            if (QFileInfo::exists(CreateMeasureConditionFilePath(path, condition))) {
+        for (const QString& file : CreateMeasureConditionFilePaths(path, list)) {
+            if (QFileInfo::exists(file)) {
                 return false;
             }
         }

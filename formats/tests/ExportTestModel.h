@@ -19,6 +19,16 @@ public:
     // Makes the model and stores the fixture in the colour space given.
     bool Start(int colorSpace, const QString& chartName = QStringLiteral("Proof A"))
     {
+        if (!MakeModel()) {
+            return false;
+        }
+        const tChartDefinitionDataSheets chart = MakeFixtureChart(colorSpace, chartName);
+        const tMeasurementDataSheets measurement = MakeFixtureMeasurement(chart);
+        return Store(chart, measurement);
+    }
+    // A model on a fresh store, nothing stored yet.
+    bool MakeModel()
+    {
         // The VR-8 controller's state is the process's: the old model goes
         // before the new one comes.
         model.reset();
@@ -33,8 +43,11 @@ public:
             shown << code;
             model->ErrorMessagePushOK();
         });
-        tChartDefinitionDataSheets chart = MakeFixtureChart(colorSpace, chartName);
-        tMeasurementDataSheets measurement = MakeFixtureMeasurement(chart);
+        return true;
+    }
+    // Stores the chart and its measurement (both freed here) and selects them.
+    bool Store(tChartDefinitionDataSheets chart, tMeasurementDataSheets measurement)
+    {
         CDocumentData* store = model->GetDocumentData();
         bool stored = FuncSucceeded(store->CreateDesignationChart(chart, false));
         chartID = stored ? store->GetDesignationChart().last().FileID : -1;

@@ -96,6 +96,145 @@ void CompareCgatsRow(const QStringList& fields, const QStringList& read, const Q
     }
 }
 
+// One row of a sample-location export as a file holds it: the patch ID,
+// the sample location and the spectral values.
+struct tExportedRow
+{
+    QString id;
+    QString location;
+    QStringList spectrum;
+};
+
+// The rows of a CGATS text, CGATS XML or CxF3 file, read plainly (LittleCMS
+// garbles sample locations, see above).
+QList<tExportedRow> ReadExportedRows(const QString& path, int format)
+{
+    QList<tExportedRow> rows;
+    const QByteArray bytes = ReadAll(path);
+    auto isSpectral = [](const QString& field) {
+        return field.startsWith(QLatin1String("nm")) || field.startsWith(QLatin1String("SPECTRAL_NM"));
+    };
+    auto rowOf = [&](const QStringList& fields, const QStringList& values) {
+        tExportedRow row;
+        for (int f = 0; f < fields.size() && f < values.size(); ++f) {
+            if (fields.at(f) == QLatin1String("SAMPLE_ID")) {
+                row.id = values.at(f);
+            } else if (fields.at(f) == QLatin1String("SAMPLE_LOC")) {
+                row.location = values.at(f);
+            } else if (isSpectral(fields.at(f))) {
+                row.spectrum << values.at(f);
+            }
+        }
+        return row;
+    };
+    if (format % 5 == MeasureFileFormatCgatsTxt) {
+        const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+        QStringList fields;
+        bool data = false;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines.at(i) == QLatin1String("BEGIN_DATA_FORMAT") && i + 1 < lines.size()) {
+                fields = lines.at(i + 1).split(QLatin1Char('\t'));
+            } else if (lines.at(i) == QLatin1String("BEGIN_DATA")) {
+                data = true;
+            } else if (lines.at(i) == QLatin1String("END_DATA")) {
+                data = false;
+            } else if (data) {
+                rows << rowOf(fields, lines.at(i).split(QLatin1Char('\t')));
+            }
+        }
+        return rows;
+    }
+    QXmlStreamReader xml(bytes);
+    QStringList fields;
+    QStringList values;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        const QString name = xml.qualifiedName().toString();
+        if (token == QXmlStreamReader::EndElement && name == QLatin1String("tr")) {
+            rows << rowOf(fields, values);
+        }
+        if (token != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        if (name == QLatin1String("data_format")) {
+            fields.clear();
+        } else if (name == QLatin1String("field_info")) {
+            fields << xml.attributes().value(QLatin1String("name")).toString();
+        } else if (name == QLatin1String("tr")) {
+            values.clear();
+        } else if (name == QLatin1String("td")) {
+            values << xml.readElementText();
+        } else if (name == QLatin1String("cc:Object")) {
+            // Object Ids are "CS<condition>_<patch ID>".
+            tExportedRow row;
+            row.id = xml.attributes().value(QLatin1String("Id")).toString().section(QLatin1Char('_'), 1, 1);
+            row.location = xml.attributes().value(QLatin1String("Name")).toString();
+            rows << row;
+        } else if (name == QLatin1String("cc:ReflectanceSpectrum") && !rows.isEmpty()) {
+            rows.last().spectrum = xml.readElementText().split(QLatin1Char(' '));
+        }
+    }
+    if (xml.hasError()) {
+        qWarning("%s: %s", qPrintable(path), qPrintable(xml.errorString()));
+        return QList<tExportedRow>();
+    }
+    return rows;
+}
+
+// A chart of one-patch areas, `areas` on each of `pages` sheets, and its
+// measurement; the patch IDs count the areas as the chart orders them (page
+// by page, area by area, from 1), and the records of a sheet come from its
+// last area to its first.
+void MakeAreaChart(int pages, int areas, tChartDefinitionDataSheets& chart, tMeasurementDataSheets& measurement)
+{
+    chart.SheetCount = unsigned(pages);
+    chart.ChartName = QStringLiteral("Areas");
+    chart.CreateTime = QStringLiteral("2024/03/01 09:00:00");
+    chart.MeasurementDiameter = 1;
+    chart.Recog = 4;
+    chart.Sheets = new tChartDefinitionData[std::size_t(pages)]();
+    measurement.MeasureDevice = 0;
+    measurement.SerialNumber = QStringLiteral("V8000001");
+    measurement.SheetCount = unsigned(pages);
+    measurement.MeasurementDiameter = 1;
+    measurement.Sheets = new tMeasurementData[std::size_t(pages)]();
+    for (int p = 0; p < pages; ++p) {
+        tChartDefinitionData& sheet = chart.Sheets[p];
+        sheet.Width = 21000;
+        sheet.Height = 29700;
+        sheet.AreaCount = unsigned(areas);
+        sheet.PatchCount = unsigned(areas);
+        sheet.PatchColors = new tChartDefinitionData::PatchColor[std::size_t(areas)]();
+        tMeasurementData& measured = measurement.Sheets[p];
+        measured.Page = p + 1;
+        measured.PatchCount = areas;
+        measured.MeasuredCount = areas;
+        measured.MeasureData = new tMeasurementData::tMeasureData[std::size_t(areas)]();
+        for (int a = 0; a < areas; ++a) {
+            sheet.AreaLayout[a].RowCount = 1;
+            sheet.AreaLayout[a].ColumnCount = 1;
+            sheet.AreaLayout[a].PatchCount = 1;
+            sheet.AreaCoordinate[a].LeftTopX = 1000 + (a % 4) * 4000;
+            sheet.AreaCoordinate[a].LeftTopY = 2000 + (a / 4) * 4000;
+            sheet.AreaCoordinate[a].PatchWidth = 600;
+            sheet.AreaCoordinate[a].PatchHeight = 600;
+            sheet.AreaCoordinate[a].PatchWidthGap = 700;
+            sheet.AreaCoordinate[a].PatchHeightGap = 700;
+            tChartDefinitionData::PatchColor& patch = sheet.PatchColors[a];
+            patch.ID = p * areas + a + 1;
+            patch.Area = a;
+            patch.ColorSpace = ColorSpaceCMYK;
+            FixtureColour(patch.ID, ColorSpaceCMYK, patch.ColorValue);
+            tMeasurementData::tMeasureData& record = measured.MeasureData[areas - 1 - a];
+            record.ID = areas - a;
+            record.Area = a;
+            FixtureBlock(patch, record.PreRadFactor.Value);
+        }
+        chart.ChartPatchCount += sheet.PatchCount;
+        measurement.MeasuredCount += unsigned(areas);
+    }
+}
+
 } // namespace
 
 class TestMeasurementExport : public QObject
@@ -115,7 +254,12 @@ private slots:
     void rowLocations();
     void numbersIgnoreTheInterfaceLanguage();
     void patchIdOrderFollowsQtSort();
-    void areaNumbersInStringOrder();
+    void areaNumbersFollowTheChart_data();
+    void areaNumbersFollowTheChart();
+    void sampleLocationsFollowTheChart_data();
+    void sampleLocationsFollowTheChart();
+    void spectraWheneverAskedFor_data();
+    void spectraWheneverAskedFor();
     void sheetsFoundByPage_data();
     void sheetsFoundByPage();
     void failedCalculationKeepsOldFile_data();
@@ -455,30 +599,150 @@ void TestMeasurementExport::patchIdOrderFollowsQtSort()
     FreeChart(chart);
 }
 
-void TestMeasurementExport::areaNumbersInStringOrder()
+void TestMeasurementExport::areaNumbersFollowTheChart_data()
 {
+    QTest::addColumn<QStringList>("sheets"); // per measurement sheet "page:area,area,..." of its records
+    QTest::addColumn<int>("chartSheets");    // 0: no chart given
+    QTest::addColumn<QStringList>("keys");
+    QTest::newRow("twelve areas, records from the last")
+        << QStringList { "1:11,10,9,8,7,6,5,4,3,2,1,0", "3:0" } << 0
+        << QStringList { "0-0", "0-1", "0-2", "0-3", "0-4", "0-5", "0-6", "0-7", "0-8", "0-9", "0-10", "0-11", "2-0" };
+    QTest::newRow("eleven pages")
+        << QStringList { "11:0", "1:0", "2:0", "3:0", "4:0", "5:0", "6:0", "7:0", "8:0", "9:0", "10:0" } << 0
+        << QStringList { "0-0", "1-0", "2-0", "3-0", "4-0", "5-0", "6-0", "7-0", "8-0", "9-0", "10-0" };
+    QTest::newRow("areas repeated, pages out of order")
+        << QStringList { "2:1,1,0", "1:20,3,20" } << 0 << QStringList { "0-3", "0-20", "1-0", "1-1" };
+    QTest::newRow("a page beyond the chart is left out")
+        << QStringList { "1:10,2", "3:0", "2:0" } << 2 << QStringList { "0-2", "0-10", "1-0" };
+}
+
+// The area numbers count as the chart does: page by page, area by area,
+// from 1 (the position of a key in the list).
+void TestMeasurementExport::areaNumbersFollowTheChart()
+{
+    QFETCH(QStringList, sheets);
+    QFETCH(int, chartSheets);
+    QFETCH(QStringList, keys);
     tMeasurementDataSheets measurement;
-    measurement.SheetCount = 2;
-    measurement.Sheets = new tMeasurementData[2]();
-    measurement.Sheets[0].Page = 1;
-    measurement.Sheets[0].PatchCount = 12;
-    measurement.Sheets[0].MeasureData = new tMeasurementData::tMeasureData[12]();
-    for (int i = 0; i < 12; ++i) {
-        measurement.Sheets[0].MeasureData[i].Area = 11 - i;
+    measurement.SheetCount = unsigned(sheets.size());
+    measurement.Sheets = new tMeasurementData[sheets.size()]();
+    for (int s = 0; s < sheets.size(); ++s) {
+        const QStringList areas = sheets.at(s).section(':', 1).split(',');
+        tMeasurementData& sheet = measurement.Sheets[s];
+        sheet.Page = sheets.at(s).section(':', 0, 0).toInt();
+        sheet.PatchCount = areas.size();
+        sheet.MeasureData = new tMeasurementData::tMeasureData[areas.size()]();
+        for (int i = 0; i < areas.size(); ++i) {
+            sheet.MeasureData[i].Area = areas.at(i).toInt();
+        }
     }
-    // A lone page 2 at the measurement's second position: its keys name page index 1.
-    measurement.Sheets[1].Page = 3;
-    measurement.Sheets[1].PatchCount = 1;
-    measurement.Sheets[1].MeasureData = new tMeasurementData::tMeasureData[1]();
-    const QStringList keys = CIODataFile::CreateAreaNo(measurement);
-    QCOMPARE(keys, (QStringList { "0-0", "0-1", "0-10", "0-11", "0-2", "0-3", "0-4", "0-5", "0-6", "0-7", "0-8",
-                                  "0-9", "2-0" }));
-    QCOMPARE(keys.indexOf("0-10") + 1, 3);
-    // A page beyond the chart gives no key when the chart is known.
     tChartDefinitionDataSheets chart;
-    chart.SheetCount = 2;
-    QCOMPARE(CIODataFile::CreateAreaNo(measurement, &chart).size(), 12);
+    chart.SheetCount = unsigned(chartSheets);
+    const QStringList written = CIODataFile::CreateAreaNo(measurement, chartSheets > 0 ? &chart : nullptr);
     FreeMeasure(measurement);
+    QCOMPARE(written, keys);
+}
+
+void TestMeasurementExport::sampleLocationsFollowTheChart_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("areas");
+    QTest::newRow("cgats text, eleven areas") << 3 << 1 << 11;
+    QTest::newRow("cgats text, eleven pages") << 3 << 11 << 1;
+    QTest::newRow("cgats xml id order, two pages of eleven areas") << 7 << 2 << 11;
+    QTest::newRow("cxf3, eleven areas") << 4 << 1 << 11;
+    QTest::newRow("cxf3 id order, eleven pages") << 9 << 11 << 1;
+}
+
+// Through the store and the writers: the sample location (and the CxF3
+// object's name) of the n-th area of the chart, counted page by page, is
+// "<n>A1", also from the tenth area on.
+void TestMeasurementExport::sampleLocationsFollowTheChart()
+{
+    QFETCH(int, format);
+    QFETCH(int, pages);
+    QFETCH(int, areas);
+    QVERIFY(m_fixture.MakeModel());
+    tChartDefinitionDataSheets chart;
+    tMeasurementDataSheets measurement;
+    MakeAreaChart(pages, areas, chart, measurement);
+    QVERIFY(m_fixture.Store(chart, measurement));
+    tMeasureConditionSetting setting = AllOnSetting(0x2);
+    setting.DensityWhiteBase = 0;
+    FuncRetCode result = -1;
+    const QString path = Write(format, setting, Conditions(setting.MeasureConditionFlag), &result);
+    QCOMPARE(result, 0);
+    QStringList locations;
+    QStringList expected;
+    for (const tExportedRow& row : ReadExportedRows(path, format)) {
+        locations << row.id + QLatin1Char(' ') + row.location;
+        expected << row.id + QLatin1Char(' ') + row.id + QStringLiteral("A1");
+    }
+    QCOMPARE(locations.size(), pages * areas);
+    QCOMPARE(locations, expected);
+}
+
+void TestMeasurementExport::spectraWheneverAskedFor_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("switches"); // d density, c colour values, l Lab, s spectral, p patch colour
+    QTest::newRow("cxf3, spectra only") << 4 << "s";
+    QTest::newRow("cxf3 id order, spectra and densities") << 9 << "ds";
+    QTest::newRow("cxf3, spectra, patch colour, L*a*b* without colour values") << 4 << "spl";
+    QTest::newRow("cxf3, spectra with colour values") << 4 << "dcls";
+    QTest::newRow("cgats text, spectra only") << 3 << "s";
+    QTest::newRow("cgats xml id order, spectra only") << 7 << "s";
+}
+
+// Every format that is asked for the spectra writes them, with the colour
+// values or without them: each patch's 36 values, as the rows hold them.
+void TestMeasurementExport::spectraWheneverAskedFor()
+{
+    QFETCH(int, format);
+    QFETCH(QString, switches);
+    QVERIFY(m_fixture.Start(ColorSpaceCMYK));
+    tMeasureConditionSetting setting;
+    setting.MeasureConditionFlag = 0x2;
+    setting.DensityEnable = switches.contains('d');
+    setting.DensityWhiteBase = 0;
+    setting.ColorValueEnable = switches.contains('c');
+    setting.LabEnable = switches.contains('l');
+    setting.SpectralEnable = switches.contains('s');
+    setting.PatchColorEnable = switches.contains('p');
+    FuncRetCode result = -1;
+    const QString path = Write(format, setting, { MeasureConditionM1 }, &result);
+    QCOMPARE(result, 0);
+
+    CIODataFile files(m_fixture.model.get());
+    const QStringList areaList = CIODataFile::CreateAreaNo(m_fixture.Measurement(), &m_fixture.Chart());
+    QList<QStringList> rows;
+    QCOMPARE(format < 5 ? files.CreateMeasurementDataRaster(rows, setting, MeasureConditionM1,
+                                                            m_fixture.Measurement(), m_fixture.Chart(), areaList)
+                        : files.CreateMeasurementDataID(rows, setting, MeasureConditionM1, m_fixture.Measurement(),
+                                                        m_fixture.Chart(), areaList),
+             0);
+    QStringList expected;
+    for (const QStringList& row : rows) {
+        expected << row.at(1) + QLatin1Char(' ') + row.mid(row.size() - MEASURE_SPECTRUM_COUNT).join(' ');
+    }
+    QStringList written;
+    for (const tExportedRow& row : ReadExportedRows(path, format)) {
+        QCOMPARE(row.spectrum.size(), MEASURE_SPECTRUM_COUNT);
+        written << row.location + QLatin1Char(' ') + row.spectrum.join(' ');
+    }
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(written, expected);
+
+    // Last, as it may skip: a CxF3 file is valid.
+    if (format % 5 != MeasureFileFormatCxF3Xml) {
+        return;
+    }
+    MERVIK_CXF3_SCHEMA_OR_SKIP(schema);
+    QProcess lint;
+    lint.start(QStandardPaths::findExecutable(QStringLiteral("xmllint")), { "--noout", "--schema", schema, path });
+    QVERIFY(lint.waitForFinished(60000));
+    QVERIFY2(lint.exitCode() == 0, lint.readAllStandardError().constData());
 }
 
 void TestMeasurementExport::sheetsFoundByPage_data()

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "CIODataFile.h"
+#include "CIlluminantData.h"
 #include "ExportTestModel.h"
 
 class TestModelFiles : public QObject
@@ -21,6 +22,8 @@ private slots:
 
     void conditionFilePath_data();
     void conditionFilePath();
+    void conditionFilesKeptApart_data();
+    void conditionFilesKeptApart();
     void autoSaveNames_data();
     void autoSaveNames();
     void autoSaveNeverReplaces();
@@ -38,6 +41,9 @@ private:
     // conditions are M0 and M1.
     tSetting AutoSetting(int kind, const QString& name, int number, int method, int format);
     QStringList Files() const;
+    // Stores user illuminants of these names, as a store written before
+    // names were kept apart may hold them.
+    void StoreUserIlluminants(const QStringList& names);
 
     CExportTestModel m_fixture;
     QTemporaryDir m_dir;
@@ -97,6 +103,108 @@ void TestModelFiles::conditionFilePath()
     QFETCH(QString, expected);
     QVERIFY(m_fixture.Start(ColorSpaceCMYK));
     QCOMPARE(m_fixture.model->CreateMeasureConditionFilePath(path, MeasureConditionIndex(condition)), expected);
+}
+
+void TestModelFiles::StoreUserIlluminants(const QStringList& names)
+{
+    CIlluminantData* store = m_fixture.model->findChild<CIlluminantData*>();
+    QVERIFY(store);
+    auto* records = new tIlluminantData[names.size()];
+    for (int i = 0; i < names.size(); ++i) {
+        records[i].Name = names.at(i);
+        records[i].Date = QStringLiteral("20240301093000");
+        records[i].StartWavelength = 300;
+        records[i].Pitch = 5;
+        records[i].EndWavelength = 780;
+        for (int w = 0; w < ILLUMINANT_SPECTRUM_COUNT; ++w) {
+            records[i].Spectrum[w] = 20.0f + float(i) * 10.0f + 0.5f * float(w);
+        }
+    }
+    QCOMPARE(store->SetIlluminantData(unsigned(names.size()), records), 0);
+    QCOMPARE(store->SetIlluminantDataList(), 0);
+}
+
+void TestModelFiles::conditionFilesKeptApart_data()
+{
+    QTest::addColumn<QStringList>("illuminants"); // the user illuminants stored, 1 to 5
+    QTest::addColumn<int>("conditions");
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("sources"); // each file's MEASUREMENT_SOURCE
+    const int m0 = 0x1;
+    const int m1 = 0x2;
+    const int user1 = 0x8000;
+    const int user2 = 0x10000;
+    const int user3 = 0x20000;
+    QTest::newRow("two user illuminants of one name")
+        << QStringList { "Lamp", "Lamp" } << (m1 | user1 | user2) << false
+        << QStringList { "run_M1.txt", "run_Lamp.txt", "run_Lamp_UserIlluminant2.txt" }
+        << QStringList { "D50", "Lamp", "Lamp" };
+    QTest::newRow("a user illuminant named like a standard condition")
+        << QStringList { "M1" } << (m1 | user1) << false << QStringList { "run_M1.txt", "run_M1_UserIlluminant1.txt" }
+        << QStringList { "D50", "M1" };
+    QTest::newRow("names apart in case only")
+        << QStringList { "lamp", "LAMP" } << (user1 | user2) << false
+        << QStringList { "run_lamp.txt", "run_LAMP_UserIlluminant2.txt" } << QStringList { "lamp", "LAMP" };
+    QTest::newRow("names alike once made file names")
+        << QStringList { "a/b", "a_b" } << (user1 | user2) << false
+        << QStringList { "run_a_b.txt", "run_a_b_UserIlluminant2.txt" } << QStringList { "a/b", "a_b" };
+    QTest::newRow("the name told apart is taken too")
+        << QStringList { "Lamp", "Lamp_UserIlluminant3", "Lamp" } << (user1 | user2 | user3) << false
+        << QStringList { "run_Lamp.txt", "run_Lamp_UserIlluminant3.txt", "run_Lamp_UserIlluminant3_2.txt" }
+        << QStringList { "Lamp", "Lamp_UserIlluminant3", "Lamp" };
+    QTest::newRow("distinct names keep theirs")
+        << QStringList { "Lamp", "Booth" } << (m0 | user1 | user2) << false
+        << QStringList { "run_M0.txt", "run_Lamp.txt", "run_Booth.txt" } << QStringList { "A", "Lamp", "Booth" };
+    QTest::newRow("after a run, two of one name")
+        << QStringList { "Lamp", "Lamp" } << (m1 | user1 | user2) << true
+        << QStringList { "Run0001_M1.txt", "Run0001_Lamp.txt", "Run0001_Lamp_UserIlluminant2.txt" }
+        << QStringList { "D50", "Lamp", "Lamp" };
+}
+
+// With one file per condition, every condition keeps a file of its own,
+// also where stored names give one file name twice.
+void TestModelFiles::conditionFilesKeptApart()
+{
+    QFETCH(QStringList, illuminants);
+    QFETCH(int, conditions);
+    QFETCH(bool, automatic);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, sources);
+    QVERIFY(m_fixture.Start(ColorSpaceCMYK));
+    StoreUserIlluminants(illuminants);
+    AutoSetting(1, "Run", 0, 0, MeasureFileFormatCgatsTxt);
+    tMeasureConditionSetting window = AllOnSetting(conditions);
+    window.Illuminant = ColorIlluminantAuto;
+    m_fixture.model->SetMeasureConditionSetting(window, MainWindow);
+    const FuncRetCode result = automatic ? m_fixture.model->AutoSaveMeasureData()
+                                         : m_fixture.model->OutputFileMeasureData(m_dir.filePath("run.txt"),
+                                                                                  MeasureFileFormatCgatsTxt,
+                                                                                  "2024/03/01 09:30:00");
+    QCOMPARE(result, 0);
+    QVERIFY(m_fixture.shown.isEmpty());
+    QMap<QString, QString> expected;
+    for (int i = 0; i < files.size(); ++i) {
+        expected.insert(files.at(i), sources.at(i));
+    }
+    QMap<QString, QString> written;
+    const QRegularExpression source(QStringLiteral("\nMEASUREMENT_SOURCE\t\"([^\"]*)\"\n"));
+    for (const QString& file : Files()) {
+        written.insert(file, source.match(QString::fromUtf8(ReadAll(m_dir.filePath(file)))).captured(1));
+    }
+    QCOMPARE(written, expected);
+    // The main window asks about the same files before it replaces any.
+    if (!automatic) {
+        QCOMPARE(m_fixture.model->CreateMeasureConditionFilePaths(m_dir.filePath("run.txt"),
+                                                                  GetMeasureConditionIndexList(conditions)),
+                 [&]() {
+                     QStringList paths;
+                     for (const QString& file : files) {
+                         paths << m_dir.filePath(file);
+                     }
+                     return paths;
+                 }());
+    }
 }
 
 void TestModelFiles::autoSaveNames_data()
