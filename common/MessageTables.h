@@ -1,7 +1,7 @@
 #pragma once
 
 // The user-visible messages: the general message table `ErrorDataTable`
-// (ErrorCode 0..65), the chart-mismatch messages `MatchingMessageTable` and the
+// (ErrorCode 0..69), the chart-mismatch messages `MatchingMessageTable` and the
 // VR-8 pre-scan messages `ErrorPreMeasureTable`.  SetTranslateError
 // fills them once at start-up, after the translator is installed; afterwards
 // they are only read, from any thread.
@@ -47,7 +47,17 @@ struct tErrorPreMeasure
 };
 
 constexpr ErrorCode ERROR_CODE_UNKNOWN = 61;  // "Unknown error has occurred."
-constexpr ErrorCode ERROR_CODE_MAX = 65;      // the highest message number
+constexpr ErrorCode ERROR_CODE_MAX = 69;      // the highest message number
+
+// A data group name that is, or could become, a name of the store's own
+// files or folders (a chart or measurement file, a number).
+constexpr ErrorCode MessageDataGroupNameReserved = 66;
+// A data group's folders could not be renamed; nothing was changed.
+constexpr ErrorCode MessageDataGroupRenameFailed = 67;
+// A user illuminant named like a standard illuminant or measuring condition.
+constexpr ErrorCode MessageIlluminantNameStandard = 68;
+// A user illuminant named like another one, which no "-N" could tell apart.
+constexpr ErrorCode MessageIlluminantNameTaken = 69;
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

@@ -139,7 +139,17 @@ private slots:
             << Warning << false;
         QTest::newRow("65") << 65 << 65
             << "A patch of the chart lies outside its page.\nTiff image cannot be created." << Warning << false;
-        QTest::newRow("66 -> 61") << 66 << 61 << "Unknown error has occurred." << Critical << true;
+        QTest::newRow("data group name reserved") << MessageDataGroupNameReserved << MessageDataGroupNameReserved
+            << "The data store names its own files and folders this way.\nPlease enter another data group name."
+            << Warning << false;
+        QTest::newRow("data group rename failed") << MessageDataGroupRenameFailed << MessageDataGroupRenameFailed
+            << "Failed to rename the data group.\nThe data group keeps its previous name." << Warning << false;
+        QTest::newRow("illuminant name standard") << MessageIlluminantNameStandard << MessageIlluminantNameStandard
+            << "The name of a standard illuminant cannot be used for a user illuminant." << Warning << false;
+        QTest::newRow("illuminant name taken") << MessageIlluminantNameTaken << MessageIlluminantNameTaken
+            << "Another user illuminant already has this name." << Warning << false;
+        QTest::newRow("past the last -> 61") << ERROR_CODE_MAX + 1 << 61 << "Unknown error has occurred." << Critical
+                                              << true;
         QTest::newRow("-1 -> 61") << -1 << 61 << "Unknown error has occurred." << Critical << true;
         QTest::newRow("INT_MIN -> 61") << INT_MIN << 61 << "Unknown error has occurred." << Critical << true;
         QTest::newRow("INT_MAX -> 61") << INT_MAX << 61 << "Unknown error has occurred." << Critical << true;
