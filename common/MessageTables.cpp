@@ -91,7 +91,7 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     // %1: the files, one after the other, each with its kept copy.
     { 64, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The following files could not be read and were passed over at start-up; what they hold is not shown. Each is listed with the copy kept of it.\n\n%1") },
     { 65, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "A patch of the chart lies outside its page.\nTiff image cannot be created.") },
-    { 66, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The data store names its own files and folders this way.\nPlease enter another data group name.") },
+    { 66, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "This name is reserved for the data store's own files and folders.\nPlease enter another data group name.") },
     { 67, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Failed to rename the data group.\nThe data group keeps its previous name.") },
     { 68, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The name of a standard illuminant cannot be used for a user illuminant.") },
     { 69, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Another user illuminant already has this name.") },

@@ -140,7 +140,7 @@ private slots:
         QTest::newRow("65") << 65 << 65
             << "A patch of the chart lies outside its page.\nTiff image cannot be created." << Warning << false;
         QTest::newRow("data group name reserved") << MessageDataGroupNameReserved << MessageDataGroupNameReserved
-            << "The data store names its own files and folders this way.\nPlease enter another data group name."
+            << "This name is reserved for the data store's own files and folders.\nPlease enter another data group name."
             << Warning << false;
         QTest::newRow("data group rename failed") << MessageDataGroupRenameFailed << MessageDataGroupRenameFailed
             << "Failed to rename the data group.\nThe data group keeps its previous name." << Warning << false;
