@@ -92,6 +92,10 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     { 64, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The following files could not be read and were passed over at start-up; what they hold is not shown. Each is listed with the copy kept of it.\n\n%1") },
     { 65, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "A patch of the chart lies outside its page.\nTiff image cannot be created.") },
     { MessagePrinterRegistered, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "A printer with this name, IP address and port is already registered.\nPlease enter another Printer Name, or delete the registered printer first.") },
+    { MessageDataGroupNameReserved, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "This name is reserved for the data store's own files and folders.\nPlease enter another data group name.") },
+    { MessageDataGroupRenameFailed, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Failed to rename the data group.\nThe data group keeps its previous name.") },
+    { MessageIlluminantNameStandard, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The name of a standard illuminant cannot be used for a user illuminant.") },
+    { MessageIlluminantNameTaken, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Another user illuminant already has this name.") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

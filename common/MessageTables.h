@@ -50,7 +50,17 @@ constexpr ErrorCode ERROR_CODE_UNKNOWN = 61;  // "Unknown error has occurred."
 // "Add Printer": a printer of that name, address and port is registered (its
 // password would replace the other's in the keyring).
 constexpr ErrorCode MessagePrinterRegistered = 66;
-constexpr ErrorCode ERROR_CODE_MAX = 66;      // the highest message number
+
+// A data group name that is, or could become, a name of the store's own
+// files or folders (a chart or measurement file, a number).
+constexpr ErrorCode MessageDataGroupNameReserved = 67;
+// A data group's folders could not be renamed; nothing was changed.
+constexpr ErrorCode MessageDataGroupRenameFailed = 68;
+// A user illuminant named like a standard illuminant or measuring condition.
+constexpr ErrorCode MessageIlluminantNameStandard = 69;
+// A user illuminant named like another one, which no "-N" could tell apart.
+constexpr ErrorCode MessageIlluminantNameTaken = 70;
+constexpr ErrorCode ERROR_CODE_MAX = 70;      // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

@@ -53,6 +53,11 @@ tObserverIlluminant OBSERVER_ILLUMINANT[OBSERVER_ILLUMINANT_COUNT] = {
     { "Auto", 16, ColorIlluminantAuto, -1 },
 };
 
+// The illuminant names the CxF3 schema lists for cc:Illuminant.
+const QStringList CXF3_SCHEMA_ILLUMINANTS = { "A",   "B",   "C",   "D50", "D55",  "D60",  "D65",  "D75",
+                                              "E",   "F2",  "F3",  "F7",  "F9",   "F10",  "F11",  "F12",
+                                              "9300", "TL84", "TL83", "UL30", "UL35", "UL50" };
+
 // The illuminant that "Auto" stands for under each measuring condition.
 const tIlluminantAutoIndex ILLUMINANT_AUTO_INDEX[MEASURE_CONDITION_COUNT] = {
     { MeasureConditionM0, ColorIlluminantD50 },
@@ -362,6 +367,35 @@ QString GetObserverIlluminantString(unsigned illuminant, MeasureConditionIndex c
     if (row->DataIndex < 0)
         return row->Name;
     return UserIlluminantName(row->DataIndex, list);
+}
+
+bool IsCxF3SchemaIlluminant(const QString& name)
+{
+    return CXF3_SCHEMA_ILLUMINANTS.contains(name);
+}
+
+bool IsStandardIlluminantName(const QString& name)
+{
+    const QString wanted = name.trimmed();
+    const auto same = [&wanted](const QString& standard) {
+        return !standard.isEmpty() && wanted.compare(standard, Qt::CaseInsensitive) == 0;
+    };
+    for (const tObserverIlluminant& row : OBSERVER_ILLUMINANT) {
+        if (row.DataIndex < 0 && same(row.Name))
+            return true;
+    }
+    // "Auto" is shown translated; its untranslated name is as good a label.
+    if (same(QStringLiteral("Auto")))
+        return true;
+    for (const tMeasureCondition& row : MEASURE_CONDITION) {
+        if (row.DataIndex < 0 && (same(row.Display) || same(row.Output) || same(row.CxF3Output)))
+            return true;
+    }
+    for (const QString& standard : CXF3_SCHEMA_ILLUMINANTS) {
+        if (same(standard))
+            return true;
+    }
+    return false;
 }
 
 bool IsObserverIlluminantAuto(unsigned illuminant)

@@ -307,6 +307,15 @@ ColorIlluminantIndex GetIlluminantAutoIndex(MeasureConditionIndex condition);
 int GetObserverIlluminantSdkValue(unsigned illuminant);
 int GetObserverIlluminantDataIndex(unsigned illuminant);
 bool IsObserverIlluminantUser(unsigned illuminant);
+// Whether the name is one of the illuminant names the CxF3 schema lists for
+// cc:Illuminant (exact letter case).
+bool IsCxF3SchemaIlluminant(const QString& name);
+// Whether exported files would read the name as a standard illuminant or a
+// measuring condition (D50, A, F11, M1, UVCUT, Auto and the like, those of
+// the CxF3 schema included), without regard to letter case or to blanks
+// around it.  A user illuminant must not be named so: the exports label its
+// values with its name.
+bool IsStandardIlluminantName(const QString& name);
 
 // Densities, colour values and observers.
 QString GetDensityWhiteBaseString(unsigned whiteBase);

@@ -28,15 +28,6 @@ constexpr const char* CXF3_NAMESPACE = "http://colorexchangeformat.com/CxF3-core
 constexpr const char* XSI_NAMESPACE = "http://www.w3.org/2001/XMLSchema-instance";
 constexpr const char* OWN_NAMESPACE = "urn:qelvarin:mervik:cxf3";
 
-// The illuminant names the schema lists for cc:Illuminant.
-bool IsSchemaIlluminant(const QString& name)
-{
-    static const QStringList names = { "A",   "B",   "C",   "D50", "D55",  "D60",  "D65",  "D75",
-                                       "E",   "F2",  "F3",  "F7",  "F9",   "F10",  "F11",  "F12",
-                                       "9300", "TL84", "TL83", "UL30", "UL35", "UL50" };
-    return names.contains(name);
-}
-
 bool IsUserIlluminantIn(unsigned illuminant, MeasureConditionIndex condition)
 {
     return IsObserverIlluminantUser(illuminant)
@@ -279,7 +270,7 @@ void CIODataFile::OutputXmlCxF3ColorSpec(CXmlWriter& xml, const QString& id, con
             xml.Element("cc:SPDList", list);
         }
         xml.End();
-    } else if (IsSchemaIlluminant(illuminantName)) {
+    } else if (IsCxF3SchemaIlluminant(illuminantName)) {
         xml.Element("cc:Illuminant", illuminantName);
     } else {
         xml.Start("cc:Illuminant");

@@ -285,6 +285,9 @@ public:
     // Documents (the chart and measurement store); the buffer reads through these.
     void SetUserEnvironments(const QStringList& names);
     QStringList& GetUserEnvironments();
+    // Whether a data group may not take the name: the store names its own
+    // files or folders so (CDocumentData::IsReservedUserEnvironmentName).
+    static bool IsReservedUserEnvironmentName(const QString& name);
     QList<tChartDesigData>& GetDesignationChart();
     QList<tChartDesigMeasureData>& GetDesignationMeasure();
     QList<tDensityBalanceData>& GetDensityChart();
@@ -395,6 +398,8 @@ public:
         ErrorLXNotConnected = 10021,
         ErrorIlluminantNameLength = 10027,
         ErrorIlluminantNameCharacter = 10041,
+        ErrorIlluminantNameStandard = 10067, // the name of a standard illuminant or measuring condition
+        ErrorIlluminantNameTaken = 10068,    // another user illuminant's name, not to be made unique
         ErrorRegisterIlluminant = 20024,
         // A deleted user illuminant was named by saved measuring conditions.
         ErrorDeletedIlluminantInUse = 10060
@@ -410,8 +415,9 @@ public:
     tIlluminantDataList& GetIlluminantDataList();
     FuncRetCode RegisterUserIlluminant(int index);
     tIlluminantData GetUserIlluminantData(unsigned illuminant, MeasureConditionIndex condition);
-    // 0 for a usable illuminant name (1 to 100 characters, none of / \ : * ? " < > |),
-    // else ErrorIlluminantNameLength or ErrorIlluminantNameCharacter.
+    // 0 for a usable illuminant name (1 to 100 characters, none of / \ : * ? " < > |,
+    // not the name of a standard illuminant), else ErrorIlluminantNameLength,
+    // ErrorIlluminantNameCharacter or ErrorIlluminantNameStandard.
     static FuncRetCode CheckIlluminantName(const QString& name);
 
     // Density-balance measuring: the window's template, the density chart of
@@ -695,6 +701,10 @@ private:
 
     // User illuminants: after a delete, the saved measuring conditions follow the illuminants that moved up a slot.
     void MoveUserIlluminantReferences(int deleted);
+    // Shows why the illuminant store refused a name (ILLUMINANT_NAME_STANDARD
+    // or ILLUMINANT_NAME_TAKEN) and returns the model's code for it; 0 for
+    // any other result.
+    FuncRetCode ReportIlluminantNameRefused(FuncRetCode storeResult);
 
     // Measurement renames: checks the name, renames the selected file's
     // measurement in the store and reports a failure.

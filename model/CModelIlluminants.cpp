@@ -7,6 +7,7 @@
 #include "CApplicationData.h"
 #include "CIlluminantData.h"
 #include "CVR8SDKController.h"
+#include "MessageTables.h"
 #include "TextChecks.h"
 #include "CVRSDKController.h"
 #include "CLXSDKController.h"
@@ -68,7 +69,25 @@ FuncRetCode CModel::CheckIlluminantName(const QString& name)
         return ErrorIlluminantNameLength;
     }
     // The name becomes part of export file names.
-    return ContainsUnusableNameCharacter(name) ? ErrorIlluminantNameCharacter : 0;
+    if (ContainsUnusableNameCharacter(name)) {
+        return ErrorIlluminantNameCharacter;
+    }
+    // ... and the label of the values computed under it.
+    return IsStandardIlluminantName(name) ? ErrorIlluminantNameStandard : 0;
+}
+
+FuncRetCode CModel::ReportIlluminantNameRefused(FuncRetCode storeResult)
+{
+    switch (storeResult) {
+    case ILLUMINANT_NAME_STANDARD:
+        CheckError(ErrorIlluminantNameStandard, MessageIlluminantNameStandard);
+        return ErrorIlluminantNameStandard;
+    case ILLUMINANT_NAME_TAKEN:
+        CheckError(ErrorIlluminantNameTaken, MessageIlluminantNameTaken);
+        return ErrorIlluminantNameTaken;
+    default:
+        return 0;
+    }
 }
 
 FuncRetCode CModel::SetSelectIlluminantFileID(SELECT_LIIUMINANT_KIND kind, int index)
@@ -212,8 +231,17 @@ FuncRetCode CModel::EditIlluminanceItem(QString& name)
         CheckError(check, 47);
         return check;
     }
+    if (check == ErrorIlluminantNameStandard) {
+        CheckError(check, MessageIlluminantNameStandard);
+        return check;
+    }
     GetIlluminantData();
-    m_illuminants->EditIlluminantData(name, m_illuminantIndex);
+    QString unique = name;
+    const FuncRetCode refused = ReportIlluminantNameRefused(m_illuminants->EditIlluminantData(unique, m_illuminantIndex));
+    if (FuncFailed(refused)) {
+        return refused;
+    }
+    name = unique;
     if (m_illuminantIndex >= 0 && m_illuminantIndex < m_illuminantCache.size()) {
         m_illuminantCache[m_illuminantIndex].Name = name;
     }

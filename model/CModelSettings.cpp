@@ -5,6 +5,7 @@
 #include "CDocumentData.h"
 #include "CIlluminantData.h"
 #include "CIODataFile.h"
+#include "MessageTables.h"
 
 // ---------------------------------------------------------------------------
 // User-illuminant files
@@ -49,10 +50,15 @@ FuncRetCode CModel::InputFileIlluminantData(tIlluminantDataList::Data* entry, co
         if (dot >= 0)
             name.truncate(dot);
         GetIlluminantData();
-        m_illuminantIndex = m_illuminantCache.size();
         tIlluminantDataList::Data named;
         tIlluminantDataList::Data* target = entry ? entry : &named;
-        m_illuminants->AddIlluminantData(target, &record, name, m_illuminants->GetFileID());
+        // A name the exports would take for another illuminant is refused
+        // with its own message; nothing is stored.
+        const FuncRetCode refused = ReportIlluminantNameRefused(
+            m_illuminants->AddIlluminantData(target, &record, name, m_illuminants->GetFileID()));
+        if (FuncFailed(refused))
+            return refused;
+        m_illuminantIndex = m_illuminantCache.size();
         m_illuminantCache.append(record);
         SaveIlluminantData();
         result = m_illuminants->SetIlluminantDataList();
@@ -87,9 +93,13 @@ void CModel::SetUserEnvironments(const QStringList& names)
             failed = true;
         }
     }
+    bool notAdded = false;
+    bool reserved = false;
     for (int i = before.size(); i < names.size(); ++i) {
-        if (!after.contains(names[i]))
-            failed = true;
+        if (!after.contains(names[i])) {
+            notAdded = true;
+            reserved |= CDocumentData::IsReservedUserEnvironmentName(names[i]);
+        }
     }
     // The settings name the renamed current group at once, so that they
     // never name a folder that is gone, whatever the caller does next.
@@ -100,6 +110,15 @@ void CModel::SetUserEnvironments(const QStringList& names)
         if (FuncFailed(written))
             CheckError(written, 2);
     }
+    // One message says what failed: a rename first, since its group keeps
+    // data under the old name.
     if (failed)
-        CheckError(ErrorUserEnvironment, 2);
+        CheckError(ErrorUserEnvironment, MessageDataGroupRenameFailed);
+    else if (notAdded)
+        CheckError(ErrorUserEnvironment, reserved ? MessageDataGroupNameReserved : 47);
+}
+
+bool CModel::IsReservedUserEnvironmentName(const QString& name)
+{
+    return CDocumentData::IsReservedUserEnvironmentName(name);
 }

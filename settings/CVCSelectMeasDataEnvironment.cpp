@@ -3,6 +3,7 @@
 #include "ui_SelectMeasDataEnvironmentDialog.h"
 
 #include "CModel.h"
+#include "MessageTables.h"
 #include "TextChecks.h"
 
 #include <QDialogButtonBox>
@@ -127,6 +128,8 @@ FuncRetCode CVCSelectMeasDataEnvironment::CheckName(const QString& name, int row
         return ErrorNameCharacter;
     if (name.toUtf8().size() > NameBytesMax)
         return ErrorNameLength;
+    if (CModel::IsReservedUserEnvironmentName(name))
+        return ErrorReservedName;
     const QTableWidget* table = m_ui->tableDataGroup;
     for (int other = 0; other < table->rowCount(); ++other) {
         if (other != row && table->item(other, 0) && table->item(other, 0)->text() == name)
@@ -149,6 +152,9 @@ bool CVCSelectMeasDataEnvironment::CheckData(const QString& name, int row)
         break;
     case ErrorNameLength:
         m_model->CheckError(result, 6);
+        break;
+    case ErrorReservedName:
+        m_model->CheckError(result, MessageDataGroupNameReserved);
         break;
     default:
         m_model->CheckError(result, 48);

@@ -24,7 +24,8 @@ public:
         ErrorEmptyName = 602,        // message 55
         ErrorNameCharacter = 603,    // message 47
         ErrorSameName = 604,         // message 48
-        ErrorNameLength = 606        // message 6
+        ErrorNameLength = 606,       // message 6
+        ErrorReservedName = 607      // MessageDataGroupNameReserved
     };
     // The longest name in bytes of UTF-8: a folder name cannot be longer.
     static constexpr int NameBytesMax = 255;

@@ -418,18 +418,14 @@ void CVCSetting::done(int r)
 
 FuncRetCode CVCSetting::SaveData()
 {
-    const int before = m_model->GetUserEnvironments().size();
     m_model->SetUserEnvironments(m_environments);
-    // A group the store could not rename keeps its old name at its position;
-    // one it could not add is no group: the current group stays one that exists.
+    // A group the store could not rename keeps its old name, and one it
+    // could not add is no group: when the chosen group is either, the current
+    // group stays the one it was (under its new name, when that rename was
+    // made), as if the failed change had not been asked for.
     const QStringList& groups = m_model->GetUserEnvironments();
-    const QString chosen = m_ui->labelEnvironment->text();
-    if (!groups.contains(chosen)) {
-        const int position = m_environments.indexOf(chosen);
-        m_ui->labelEnvironment->setText(position >= 0 && position < before && position < groups.size()
-                                            ? groups.at(position)
-                                            : m_model->GetSetting().Environment);
-    }
+    if (!groups.contains(m_ui->labelEnvironment->text()))
+        m_ui->labelEnvironment->setText(m_model->GetSetting().Environment);
     m_environments = groups;
     if (m_ui->comboLanguage->currentIndex() >= 0
         && !m_model->SetLanguageCode(m_ui->comboLanguage->currentData().toString()))

@@ -292,6 +292,38 @@ QStringList& CDocumentData::GetUserEnvironments()
     return m_userEnvironments;
 }
 
+bool CDocumentData::IsReservedUserEnvironmentName(const QString& name)
+{
+    // Chart and Density hold, beside the groups' folders, the charts
+    // (NNNNN.mvchart), the copies kept of files that could not be read
+    // (NAME.damaged) and, while a file is written, its temporary
+    // (NAME.XXXXXX); the folders inside a group are numbers.  Compared without
+    // regard to letter case and to the dots and blanks at the end that some
+    // file systems drop.
+    QString plain = name;
+    while (plain.endsWith(QLatin1Char('.')) || plain.endsWith(QLatin1Char(' ')))
+        plain.chop(1);
+    if (plain.isEmpty())
+        return false;
+    bool number = true;
+    for (const QChar c : plain) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            number = false;
+            break;
+        }
+    }
+    if (number)
+        return true;
+    const QStringList parts = plain.toLower().split(QLatin1Char('.'));
+    const QStringList suffixes = {CDocumentFile::GetChartSuffix().toLower(),
+                                  CDocumentFile::GetMeasureSuffix().toLower(), QStringLiteral("damaged")};
+    for (int i = 1; i < parts.size(); ++i) {
+        if (suffixes.contains(parts.at(i)))
+            return true;
+    }
+    return false;
+}
+
 void CDocumentData::SetUserEnvironments(const QStringList& names)
 {
     const int present = m_userEnvironments.size();
@@ -300,26 +332,41 @@ void CDocumentData::SetUserEnvironments(const QStringList& names)
             m_userEnvironments[i] = names[i];
     }
     for (int i = present; i < names.size(); ++i) {
-        if (IsValidUserEnvironmentName(names[i]))
+        if (IsValidUserEnvironmentName(names[i]) && !IsReservedUserEnvironmentName(names[i]))
             m_userEnvironments.append(names[i]);
     }
 }
 
 bool CDocumentData::MoveData(const QString& from, const QString& to)
 {
-    if (!IsValidUserEnvironmentName(from) || !IsValidUserEnvironmentName(to))
+    if (!IsValidUserEnvironmentName(from) || !IsValidUserEnvironmentName(to) || IsReservedUserEnvironmentName(to))
         return false;
-    QDir dir;
+    const auto taken = [](const QString& path) {
+        const QFileInfo entry(path);
+        return entry.exists() || entry.isSymLink();
+    };
     const QString chartFrom = ChartFolder() + QLatin1Char('/') + from;
     const QString chartTo = ChartFolder() + QLatin1Char('/') + to;
-    if (QFileInfo::exists(chartTo) || !dir.rename(chartFrom, chartTo))
-        return false;
     const QString densityFrom = DensityFolder() + QLatin1Char('/') + from;
     const QString densityTo = DensityFolder() + QLatin1Char('/') + to;
-    if (!QFileInfo::exists(densityTo) && dir.rename(densityFrom, densityTo))
-        return true;
-    dir.rename(chartTo, chartFrom);
-    return false;
+    // An existing target is never merged into, in either store.
+    if (taken(chartTo) || taken(densityTo))
+        return false;
+    // Only the group's own folders move: an entry of its name that is no
+    // folder (the chart file a group was once named after) stays, and a
+    // store in which the group has no folder (no density charts, or a group
+    // never made current) has nothing to move.
+    const bool moveChart = QFileInfo(chartFrom).isDir();
+    const bool moveDensity = QFileInfo(densityFrom).isDir();
+    QDir dir;
+    if (moveChart && !dir.rename(chartFrom, chartTo))
+        return false;
+    if (moveDensity && !dir.rename(densityFrom, densityTo)) {
+        if (moveChart)
+            dir.rename(chartTo, chartFrom);
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -60,9 +60,20 @@ public:
 
     // Data groups.
     static bool IsValidUserEnvironmentName(const QString& name);
+    // Whether a name is, or could become, one of the store's own names beside
+    // the groups' folders: a name with a chart, measurement or kept-copy
+    // suffix (00001.mvchart, x.mvmeas.damaged), or a number.  No group is
+    // added or renamed to such a name; a group read from an older store that
+    // bears one is listed, so that it can be renamed.
+    static bool IsReservedUserEnvironmentName(const QString& name);
     void ReadUserEnvironment();
     QStringList& GetUserEnvironments();
+    // Renames the groups whose name changed and appends the new ones; a
+    // rename or a new name that cannot be made leaves that group as it was.
     void SetUserEnvironments(const QStringList& names);
+    // Moves the group's own folders under Chart and Density, whichever of
+    // the two it has; false, with nothing moved, when the new name is not
+    // usable or either target exists.
     bool MoveData(const QString& from, const QString& to);
 
     // Index lists.

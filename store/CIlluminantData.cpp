@@ -3,6 +3,7 @@
 #include "Paths.h"
 #include "StoreFile.h"
 #include "TextChecks.h"
+#include "Vocabulary.h"
 
 #include <QDataStream>
 #include <QDateTime>
@@ -216,24 +217,49 @@ FuncRetCode CIlluminantData::AddIlluminantData(tIlluminantDataList::Data* entry,
                                                const QString& name, int fileId)
 {
     const QString usable = UsableIlluminantName(name);
-    entry->Name = usable.isEmpty() ? GetIlluminantName(fileId + 1) : ConvertIlluminantName(usable, -1);
-    record->Name = entry->Name;
+    QString chosen = GetIlluminantName(fileId + 1);
+    if (!usable.isEmpty()) {
+        // The exports label the values with the name: it must not pass for
+        // a standard illuminant or for another user illuminant.
+        if (IsStandardIlluminantName(usable))
+            return ILLUMINANT_NAME_STANDARD;
+        chosen = ConvertIlluminantName(usable, -1);
+        if (SearchIlluminantName(chosen, -1))
+            return ILLUMINANT_NAME_TAKEN;
+    }
+    entry->Name = chosen;
+    record->Name = chosen;
     return 0;
 }
 
 FuncRetCode CIlluminantData::EditIlluminantData(QString& name, int index)
 {
-    name = ConvertIlluminantName(name, index);
-    if (index < 0)
-        return ILLUMINANT_DATA_NOT_LISTED; // empty slots are no illuminant
-    for (tIlluminantDataList::Data& slot : m_list.List) {
-        if (slot.Index == index) {
-            slot.Name = name;
-            return 0;
+    tIlluminantDataList::Data* listed = nullptr;
+    if (index >= 0) { // empty slots are no illuminant
+        for (tIlluminantDataList::Data& slot : m_list.List) {
+            if (slot.Index == index) {
+                listed = &slot;
+                break;
+            }
+            if (slot.Index == -1)
+                break;
         }
-        if (slot.Index == -1)
-            return ILLUMINANT_DATA_NOT_LISTED;
     }
+    if (!listed) {
+        name = ConvertIlluminantName(name, index);
+        // All five slots in use and none of them this one: nothing to rename.
+        const bool full = m_list.List[ILLUMINANT_LIST_COUNT - 1].Index != -1;
+        return index >= 0 && full ? 0 : ILLUMINANT_DATA_NOT_LISTED;
+    }
+    // The exports label the values with the name: it must not pass for a
+    // standard illuminant or for another user illuminant.
+    if (IsStandardIlluminantName(name))
+        return ILLUMINANT_NAME_STANDARD;
+    const QString unique = ConvertIlluminantName(name, index);
+    if (SearchIlluminantName(unique, index))
+        return ILLUMINANT_NAME_TAKEN;
+    name = unique;
+    listed->Name = name;
     return 0;
 }
 

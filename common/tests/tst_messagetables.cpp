@@ -142,8 +142,17 @@ private slots:
         QTest::newRow("printer registered") << int(MessagePrinterRegistered) << int(MessagePrinterRegistered)
             << "A printer with this name, IP address and port is already registered.\nPlease enter another Printer "
                "Name, or delete the registered printer first." << Warning << false;
+        QTest::newRow("data group name reserved") << MessageDataGroupNameReserved << MessageDataGroupNameReserved
+            << "This name is reserved for the data store's own files and folders.\nPlease enter another data group name."
+            << Warning << false;
+        QTest::newRow("data group rename failed") << MessageDataGroupRenameFailed << MessageDataGroupRenameFailed
+            << "Failed to rename the data group.\nThe data group keeps its previous name." << Warning << false;
+        QTest::newRow("illuminant name standard") << MessageIlluminantNameStandard << MessageIlluminantNameStandard
+            << "The name of a standard illuminant cannot be used for a user illuminant." << Warning << false;
+        QTest::newRow("illuminant name taken") << MessageIlluminantNameTaken << MessageIlluminantNameTaken
+            << "Another user illuminant already has this name." << Warning << false;
         QTest::newRow("past the last -> 61") << ERROR_CODE_MAX + 1 << 61 << "Unknown error has occurred." << Critical
-                                             << true;
+                                              << true;
         QTest::newRow("-1 -> 61") << -1 << 61 << "Unknown error has occurred." << Critical << true;
         QTest::newRow("INT_MIN -> 61") << INT_MIN << 61 << "Unknown error has occurred." << Critical << true;
         QTest::newRow("INT_MAX -> 61") << INT_MAX << 61 << "Unknown error has occurred." << Critical << true;

@@ -10,6 +10,7 @@
 #include "CApplicationData.h"
 #include "CIlluminantData.h"
 #include "CModel.h"
+#include "MessageTables.h"
 #include "CVRSDKController.h"
 #include "Paths.h"
 #include "SpectralBlock.h"
@@ -259,6 +260,13 @@ void TestModelIlluminants::rename_data()
     QTest::newRow("101 characters") << 2 << QString(101, 'x') << 10027 << 6 << "UserIlluminant3";
     QTest::newRow("empty") << 2 << QString() << 10027 << 6 << "UserIlluminant3";
     QTest::newRow("a colon") << 2 << "D50: booth" << 10041 << 47 << "UserIlluminant3";
+    // The exports would label the values as the standard illuminant's.
+    QTest::newRow("a standard illuminant") << 2 << "D50" << int(CModel::ErrorIlluminantNameStandard)
+                                           << int(MessageIlluminantNameStandard) << "UserIlluminant3";
+    QTest::newRow("Auto in small letters") << 2 << "auto" << int(CModel::ErrorIlluminantNameStandard)
+                                           << int(MessageIlluminantNameStandard) << "UserIlluminant3";
+    QTest::newRow("a measuring condition") << 0 << "M2" << int(CModel::ErrorIlluminantNameStandard)
+                                           << int(MessageIlluminantNameStandard) << "UserIlluminant1";
 }
 
 void TestModelIlluminants::rename()

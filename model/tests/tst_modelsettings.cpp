@@ -13,6 +13,7 @@
 #include "CDocumentData.h"
 #include "CIlluminantData.h"
 #include "CModel.h"
+#include "MessageTables.h"
 #include "CVRSDKController.h"
 #include "IlluminantFile.h"
 #include "Paths.h"
@@ -148,6 +149,11 @@ void TestModelSettings::importAsNewIlluminant_data()
     QTest::newRow("empty base name") << ".uid2" << 0u << true << 0 << "UserIlluminant1";
     QTest::newRow("format -1") << "Booth.UID" << uint(-1) << true << 70010 << QString();
     QTest::newRow("broken file") << "Broken.uid2" << 0u << false << 70010 << QString();
+    // The exports would label the values as the standard illuminant's.
+    QTest::newRow("a standard illuminant") << "D50.uid2" << 0u << true << int(CModel::ErrorIlluminantNameStandard)
+                                           << QString();
+    QTest::newRow("small letters") << "f11.uid" << 1u << true << int(CModel::ErrorIlluminantNameStandard)
+                                   << QString();
 }
 
 void TestModelSettings::importAsNewIlluminant()
@@ -172,7 +178,8 @@ void TestModelSettings::importAsNewIlluminant()
     tIlluminantDataList::Data entry;
     QCOMPARE(m_model->InputFileIlluminantData(&entry, path, format), result);
     if (result != 0) {
-        QCOMPARE(m_messages, QList<int> { 14 });
+        const int message = result == CModel::ErrorIlluminantNameStandard ? int(MessageIlluminantNameStandard) : 14;
+        QCOMPARE(m_messages, QList<int> { message });
         QCOMPARE(Names(), QStringList { "Office" });
         return;
     }
@@ -371,7 +378,7 @@ void TestModelSettings::aRenameTheStoreCannotMakeIsReported()
     QCOMPARE(m_model->SetSetting(setting), 0);
 
     m_model->SetUserEnvironments({ "Lab", "Taken" });
-    QCOMPARE(m_messages, QList<int> { 2 });
+    QCOMPARE(m_messages, QList<int> { MessageDataGroupRenameFailed });
     QCOMPARE(m_model->GetUserEnvironments().first(), QStringLiteral("Data"));
     QCOMPARE(m_model->GetSetting().Environment, QStringLiteral("Data"));
     QVERIFY(QDir(home + "/Chart/Data/00001").exists());

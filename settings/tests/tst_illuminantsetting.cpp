@@ -396,6 +396,10 @@ void TestIlluminantSetting::importAgainstTheList_data()
                                                    << QStringList { "Office" } << 10.0 << "VR-6" << QList<int> { 14 };
     QTest::newRow("another suffix is refused") << "Lamp.txt" << int(QMessageBox::No) << 0 << QStringList { "Office" }
                                                << 10.0 << "VR-6" << QList<int> { 14 };
+    // The exports would label the values as the standard illuminant's.
+    QTest::newRow("a standard illuminant's name is refused")
+        << "D50.uid2" << int(QMessageBox::No) << 0 << QStringList { "Office" } << 10.0 << "VR-6"
+        << QList<int> { MessageIlluminantNameStandard };
 }
 
 void TestIlluminantSetting::importAgainstTheList()
@@ -495,6 +499,8 @@ void TestIlluminantSetting::rename_data()
     QTest::newRow("a colon") << "D50: booth" << "Office" << QList<int> { 47 };
     QTest::newRow("another's name") << "Booth" << "Booth-1" << none;
     QTest::newRow("another's 100-character name") << QString(100, 'z') << QString(98, 'z') + "-1" << none;
+    QTest::newRow("a standard illuminant's name") << "F11" << "Office" << QList<int> { MessageIlluminantNameStandard };
+    QTest::newRow("Auto in capitals") << "AUTO" << "Office" << QList<int> { MessageIlluminantNameStandard };
 }
 
 void TestIlluminantSetting::rename()

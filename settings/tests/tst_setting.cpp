@@ -56,6 +56,8 @@ private slots:
     void dataGroupsReachTheModelAtOKOnly_data();
     void dataGroupsReachTheModelAtOKOnly();
     void renamingTheCurrentGroupThroughTheDialogs();
+    void renamingAGroupWithoutDensityFolders_data();
+    void renamingAGroupWithoutDensityFolders();
 
     void dataGroupNameChecks_data();
     void dataGroupNameChecks();
@@ -642,6 +644,62 @@ void TestSetting::renamingTheCurrentGroupThroughTheDialogs()
     QCOMPARE(m_model->GetUserEnvironments(), QStringList { "Proofs 2026" });
 }
 
+void TestSetting::renamingAGroupWithoutDensityFolders_data()
+{
+    QTest::addColumn<QString>("taken"); // a folder that stands under the new name
+    QTest::addColumn<QList<int>>("messages");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("renamed") << QString() << QList<int>() << "Lab 2";
+    QTest::newRow("the new name taken in the density store")
+        << "/Density/Lab 2" << QList<int> { MessageDataGroupRenameFailed } << "Data";
+}
+
+void TestSetting::renamingAGroupWithoutDensityFolders()
+{
+    QFETCH(QString, taken);
+    QFETCH(QList<int>, messages);
+    QFETCH(QString, current);
+    // Lab was added beside the current group Data and measured in; the
+    // store has no density chart, so Lab has no density folder.
+    const QString home = m_model->GetDocumentData()->GetHomePath();
+    QVERIFY(QDir(home + "/Density").removeRecursively());
+    QVERIFY(QDir().mkpath(home + "/Density"));
+    QVERIFY(QDir().mkpath(home + "/Chart/Data/00000"));
+    QVERIFY(QDir().mkpath(home + "/Chart/Lab/00000"));
+    QFile measure(home + "/Chart/Lab/00000/00001.mvmeas");
+    QVERIFY(measure.open(QIODevice::WriteOnly));
+    measure.write("measured");
+    measure.close();
+    m_model->GetDocumentData()->ReadUserEnvironment();
+    StoreSetting([](tSetting& s) { s.Environment = QStringLiteral("Data"); });
+    QCOMPARE(m_model->GetUserEnvironments(), QStringList({ "Data", "Lab" }));
+    if (!taken.isEmpty())
+        QVERIFY(QDir().mkpath(home + taken));
+
+    ModalWatcher watcher;
+    watcher.onDialog = [](QDialog* dialog) {
+        auto* groups = qobject_cast<CVCSelectMeasDataEnvironment*>(dialog);
+        // A double click on the row makes it current and opens its editor.
+        groups->GetForm()->tableDataGroup->setCurrentCell(1, 0);
+        groups->GetForm()->tableDataGroup->item(1, 0)->setText(QStringLiteral("Lab 2"));
+        groups->GetForm()->pushOK->click();
+    };
+    Run(1, [&](CVCSetting&, Ui_SettingDialog* ui) {
+        ui->pushChange->click();
+        ui->okButton->click();
+    });
+    QCOMPARE(m_rig.ack->codes, messages);
+    const bool renamed = messages.isEmpty();
+    QCOMPARE(m_model->GetUserEnvironments(), QStringList({ "Data", renamed ? "Lab 2" : "Lab" }));
+    QVERIFY(QFileInfo(home + "/Chart/" + (renamed ? "Lab 2" : "Lab") + "/00000/00001.mvmeas").isFile());
+    QCOMPARE(QFileInfo::exists(home + "/Chart/Lab"), !renamed);
+    // A failed rename leaves the current group as it was.
+    QCOMPARE(m_model->GetSetting().Environment, current);
+    m_rig.Restart();
+    m_model = m_rig.model.get();
+    QCOMPARE(m_model->GetSetting().Environment, current);
+}
+
 // ---- the data-group dialog ------------------------------------------------------------------------------------
 
 void TestSetting::dataGroupNameChecks_data()
@@ -661,6 +719,10 @@ void TestSetting::dataGroupNameChecks_data()
     QTest::newRow("the same name") << "Data" << 48;
     QTest::newRow("256 bytes of UTF-8") << QString(128, QChar(0xE9)) << 6;
     QTest::newRow("255 bytes of UTF-8") << QString(127, QChar(0xE9)) + "x" << 0;
+    QTest::newRow("a chart file's name") << "00001.mvchart" << int(MessageDataGroupNameReserved);
+    QTest::newRow("a measurement file's name in capitals") << "00007.MVMEAS" << int(MessageDataGroupNameReserved);
+    QTest::newRow("a kept copy's name") << "00001.mvchart.damaged" << int(MessageDataGroupNameReserved);
+    QTest::newRow("a number") << "00001" << int(MessageDataGroupNameReserved);
     QTest::newRow("other letter case") << "data" << 0;
     QTest::newRow("inner dot and blanks") << "Lab 2.1 (proof)" << 0;
 }
@@ -705,6 +767,7 @@ void TestSetting::dataGroupEditedInPlace_data()
     QTest::newRow("a colon") << "a:b" << 47 << "Data";
     QTest::newRow("dot dot") << ".." << 47 << "Data";
     QTest::newRow("its own name in other case") << "DATA" << 0 << "DATA";
+    QTest::newRow("a chart file's name") << "00001.mvchart" << int(MessageDataGroupNameReserved) << "Data";
 }
 
 void TestSetting::dataGroupEditedInPlace()

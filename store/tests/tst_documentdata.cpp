@@ -127,8 +127,12 @@ private slots:
     void dataGroupsFromFolders();
     void groupNamesThatAreNoFolderNames_data();
     void groupNamesThatAreNoFolderNames();
+    void groupNamesTheStoreUsesItself_data();
+    void groupNamesTheStoreUsesItself();
     void renameDataGroupMovesBothFolders();
-    void renameDataGroupRollsBack();
+    void renameDataGroup_data();
+    void renameDataGroup();
+    void renameMovesOnlyTheGroupsOwnFolders();
     void firstRunCopiesInitialDataOnce();
     void firstRunFailsOnAnExistingFile();
     void repairReplacesFaultyCharts_data();
@@ -858,19 +862,151 @@ void TestDocumentData::renameDataGroupMovesBothFolders()
     QVERIFY(!QDir(Home() + "/Density/Data").exists());
 }
 
-void TestDocumentData::renameDataGroupRollsBack()
+void TestDocumentData::renameDataGroup_data()
 {
-    QVERIFY(QDir().mkpath(Home() + "/Chart/Data/00001"));
-    m_store->ReadUserEnvironment();
-    m_store->SetUserEnvironments({"Lab"});
-    QCOMPARE(m_store->GetUserEnvironments(), QStringList {"Data"});
-    QVERIFY(QDir(Home() + "/Chart/Data/00001").exists());
-    QVERIFY(!QDir(Home() + "/Chart/Lab").exists());
-    // An existing target folder is never merged into.
-    QVERIFY(QDir().mkpath(Home() + "/Density/Data"));
+    QTest::addColumn<bool>("chartFolder");
+    QTest::addColumn<bool>("densityFolder");
+    QTest::addColumn<QString>("taken"); // a folder that exists under the new name
+    QTest::addColumn<bool>("renamed");
+    QTest::newRow("chart and density folders") << true << true << QString() << true;
+    // A store without density charts has no density folder for the group.
+    QTest::newRow("no density folder") << true << false << QString() << true;
+    QTest::newRow("only a density folder") << false << true << QString() << true;
+    // A group added and never made current has no folder yet.
+    QTest::newRow("no folder") << false << false << QString() << true;
+    // An existing target folder is never merged into, in either store.
+    QTest::newRow("target taken in the chart store") << true << true << "/Chart/Lab" << false;
+    QTest::newRow("target taken in the density store") << true << true << "/Density/Lab" << false;
+    QTest::newRow("target taken, no density folder") << true << false << "/Density/Lab" << false;
+}
+
+void TestDocumentData::renameDataGroup()
+{
+    QFETCH(bool, chartFolder);
+    QFETCH(bool, densityFolder);
+    QFETCH(QString, taken);
+    QFETCH(bool, renamed);
     QVERIFY(QDir().mkpath(Home() + "/Chart/Other"));
-    QVERIFY(!m_store->MoveData("Data", "Other"));
-    QVERIFY(QDir(Home() + "/Chart/Data/00001").exists());
+    if (chartFolder) {
+        QVERIFY(QDir().mkpath(Home() + "/Chart/Data/00001"));
+        QFile measure(Home() + "/Chart/Data/00001/00001.mvmeas");
+        QVERIFY(measure.open(QIODevice::WriteOnly));
+        measure.write("measured");
+    }
+    if (densityFolder)
+        QVERIFY(QDir().mkpath(Home() + "/Density/Data/00002"));
+    m_store->ReadUserEnvironment();
+    QStringList groups = m_store->GetUserEnvironments();
+    if (!groups.contains("Data"))
+        groups.append("Data"); // added in this run, no folder made
+    m_store->GetUserEnvironments() = groups;
+    const int position = groups.indexOf("Data");
+    if (!taken.isEmpty())
+        QVERIFY(QDir().mkpath(Home() + taken));
+
+    QStringList wanted = groups;
+    wanted[position] = QStringLiteral("Lab");
+    m_store->SetUserEnvironments(wanted);
+    QCOMPARE(m_store->GetUserEnvironments(), renamed ? wanted : groups);
+    // The group's data are under one name only: the new one, or the old
+    // one when the rename was refused.
+    const QString kept = renamed ? QStringLiteral("Lab") : QStringLiteral("Data");
+    const QString gone = renamed ? QStringLiteral("Data") : QStringLiteral("Lab");
+    QCOMPARE(QFileInfo(Home() + "/Chart/" + kept + "/00001/00001.mvmeas").isFile(), chartFolder);
+    QCOMPARE(QDir(Home() + "/Density/" + kept + "/00002").exists(), densityFolder);
+    QCOMPARE(QFileInfo::exists(Home() + "/Chart/" + gone), taken == "/Chart/" + gone);
+    QCOMPARE(QFileInfo::exists(Home() + "/Density/" + gone), taken == "/Density/" + gone);
+    // A taken folder stays as it was: empty.
+    if (!taken.isEmpty())
+        QVERIFY(QDir(Home() + taken).isEmpty());
+    QVERIFY(QDir(Home() + "/Chart/Other").exists());
+}
+
+void TestDocumentData::groupNamesTheStoreUsesItself_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("reserved");
+    QTest::newRow("a chart file") << "00001.mvchart" << true;
+    QTest::newRow("a measurement file") << "00002.mvmeas" << true;
+    QTest::newRow("a chart to come") << "00007.mvchart" << true;
+    QTest::newRow("in capitals") << "00001.MVCHART" << true;
+    QTest::newRow("with a dot at the end") << "00001.mvchart." << true;
+    QTest::newRow("a copy kept of a damaged file") << "00001.mvchart.damaged" << true;
+    QTest::newRow("a temporary of a chart") << "00001.mvchart.Xa3kQz" << true;
+    QTest::newRow("a measurement folder") << "00001" << true;
+    QTest::newRow("a number") << "42" << true;
+    QTest::newRow("the word inside a name") << "mvchart notes" << false;
+    QTest::newRow("dots and numbers") << "Lab 2.1 (proof)" << false;
+    QTest::newRow("a year") << "Press 2026" << false;
+}
+
+void TestDocumentData::groupNamesTheStoreUsesItself()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, reserved);
+    QCOMPARE(CDocumentData::IsReservedUserEnvironmentName(name), reserved);
+    // A chart and a pre-installed density chart numbered 1 are in the store.
+    QVERIFY(QDir().mkpath(Home() + "/Chart/Data"));
+    QVERIFY(QDir().mkpath(Home() + "/Density/Data"));
+    tChartDefinitionDataSheets chart = MakeChart("C", 1);
+    QCOMPARE(m_store->CreateDesignationChart(chart, false), 0);
+    QFile density(Home() + "/Density/00001.mvchart");
+    QVERIFY(density.open(QIODevice::WriteOnly));
+    density.write("density chart");
+    density.close();
+    m_store->ReadUserEnvironment();
+
+    // Neither a new group nor a rename takes a reserved name.
+    m_store->SetUserEnvironments({"Data", name});
+    QCOMPARE(m_store->GetUserEnvironments(), reserved ? QStringList {"Data"} : QStringList({"Data", name}));
+    m_store->GetUserEnvironments() = QStringList {"Data"};
+    m_store->SetUserEnvironments({name});
+    QCOMPARE(m_store->GetUserEnvironments(), QStringList {reserved ? QString("Data") : name});
+    QCOMPARE(QDir(Home() + "/Chart/Data").exists(), reserved);
+
+    // The store's own files are where they were, whatever the answer.
+    QVERIFY(QFileInfo(Home() + "/Chart/00001.mvchart").isFile());
+    QVERIFY(QFileInfo(Home() + "/Density/00001.mvchart").isFile());
+    tChartDefinitionDataSheets second = MakeChart("D", 1);
+    QCOMPARE(m_store->CreateDesignationChart(second, false), 0);
+    QVERIFY(QFileInfo(Home() + "/Chart/00002.mvchart").isFile());
+    FreeChart(chart);
+    FreeChart(second);
+}
+
+void TestDocumentData::renameMovesOnlyTheGroupsOwnFolders()
+{
+    // A group named like a chart file by an earlier version: its folder
+    // stands where the first chart would go, and a pre-installed density
+    // chart bears its name in the density store.
+    QVERIFY(QDir().mkpath(Home() + "/Chart/00001.mvchart/00000"));
+    QFile measure(Home() + "/Chart/00001.mvchart/00000/00001.mvmeas");
+    QVERIFY(measure.open(QIODevice::WriteOnly));
+    measure.write("recognition");
+    measure.close();
+    QFile density(Home() + "/Density/00001.mvchart");
+    QVERIFY(QDir().mkpath(Home() + "/Density"));
+    QVERIFY(density.open(QIODevice::WriteOnly));
+    density.write("density chart");
+    density.close();
+    m_model->GetSetting().Environment = QStringLiteral("00001.mvchart");
+    m_store->ReadUserEnvironment();
+    QCOMPARE(m_store->GetUserEnvironments(), QStringList {"00001.mvchart"});
+
+    m_store->SetUserEnvironments({"Lab"});
+    QCOMPARE(m_store->GetUserEnvironments(), QStringList {"Lab"});
+    QVERIFY(QFileInfo(Home() + "/Chart/Lab/00000/00001.mvmeas").isFile());
+    QFile kept(Home() + "/Density/00001.mvchart");
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("density chart"));
+    QVERIFY(!QFileInfo::exists(Home() + "/Density/Lab"));
+
+    // The first chart's place is free again.
+    m_model->GetSetting().Environment = QStringLiteral("Lab");
+    tChartDefinitionDataSheets chart = MakeChart("C", 1);
+    QCOMPARE(m_store->CreateDesignationChart(chart, false), 0);
+    QVERIFY(QFileInfo(Home() + "/Chart/00001.mvchart").isFile());
+    FreeChart(chart);
 }
 
 void TestDocumentData::firstRunCopiesInitialDataOnce()

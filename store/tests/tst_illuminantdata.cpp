@@ -164,12 +164,29 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("wanted");
-        QTest::addColumn<QString>("result");
-        QTest::newRow("clash ignores case") << QStringList{"UserIlluminant1", "Other"} << 1 << "USERILLUMINANT1"
-                                            << "USERILLUMINANT1-1";
-        QTest::newRow("own name kept") << QStringList{"Lamp", "Other"} << 0 << "lamp" << "lamp";
-        QTest::newRow("all suffixes taken") << QStringList{"A", "A-1", "A-2", "A-3", "A-4"} << 4 << "A" << "A";
-        QTest::newRow("second suffix") << QStringList{"A", "A-1", "B"} << 2 << "a" << "a-2";
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("result"); // the name handed back
+        QTest::addColumn<QString>("listed"); // the slot's name afterwards
+        QTest::newRow("clash ignores case") << QStringList{"UserIlluminant1", "Other"} << 1 << "USERILLUMINANT1" << 0
+                                            << "USERILLUMINANT1-1" << "USERILLUMINANT1-1";
+        QTest::newRow("own name kept") << QStringList{"Lamp", "Other"} << 0 << "lamp" << 0 << "lamp" << "lamp";
+        QTest::newRow("second suffix") << QStringList{"A1", "A1-1", "B"} << 2 << "a1" << 0 << "a1-2" << "a1-2";
+        // No "-N" is free: the name would be another's.
+        QTest::newRow("all suffixes taken") << QStringList{"Lamp", "Lamp-1", "Lamp-2", "Lamp-3", "Lamp-4"} << 4
+                                            << "Lamp" << int(ILLUMINANT_NAME_TAKEN) << "Lamp" << "Lamp-4";
+        // The exports would label the values as the standard illuminant's.
+        QTest::newRow("a standard illuminant") << QStringList{"Lamp", "Other"} << 1 << "D50"
+                                               << int(ILLUMINANT_NAME_STANDARD) << "D50" << "Other";
+        QTest::newRow("small letters and blanks") << QStringList{"Lamp", "Other"} << 1 << " f11 "
+                                                  << int(ILLUMINANT_NAME_STANDARD) << " f11 " << "Other";
+        QTest::newRow("Auto") << QStringList{"Lamp", "Other"} << 1 << "Auto" << int(ILLUMINANT_NAME_STANDARD)
+                              << "Auto" << "Other";
+        QTest::newRow("a measuring condition") << QStringList{"Lamp", "Other"} << 1 << "M1"
+                                               << int(ILLUMINANT_NAME_STANDARD) << "M1" << "Other";
+        QTest::newRow("an illuminant of CxF3") << QStringList{"Lamp", "Other"} << 1 << "TL84"
+                                               << int(ILLUMINANT_NAME_STANDARD) << "TL84" << "Other";
+        QTest::newRow("a standard name within a longer one") << QStringList{"Lamp", "Other"} << 1 << "D50 booth" << 0
+                                                             << "D50 booth" << "D50 booth";
     }
 
     void rename()
@@ -177,14 +194,45 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(int, index);
         QFETCH(QString, wanted);
+        QFETCH(int, code);
         QFETCH(QString, result);
+        QFETCH(QString, listed);
         CIlluminantData store;
         Fill(store, names);
         QString name = wanted;
-        QCOMPARE(store.EditIlluminantData(name, index), 0);
+        QCOMPARE(store.EditIlluminantData(name, index), code);
         QCOMPARE(name, result);
-        QCOMPARE(store.GetIlluminantDataList().List[index].Name, result);
+        QCOMPARE(store.GetIlluminantDataList().List[index].Name, listed);
         QCOMPARE(store.GetRegisterIlluminantData(index)->Name, names[index]); // record untouched
+    }
+
+    void namesOfImports_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("a new name") << "Booth" << 0 << "Booth";
+        QTest::newRow("another's name in other case") << "office" << 0 << "office-1";
+        QTest::newRow("a standard illuminant") << "D65" << int(ILLUMINANT_NAME_STANDARD) << QString();
+        QTest::newRow("A in small letters") << "a" << int(ILLUMINANT_NAME_STANDARD) << QString();
+        QTest::newRow("a measuring condition") << "UVCUT" << int(ILLUMINANT_NAME_STANDARD) << QString();
+        QTest::newRow("a standard name within a longer one") << "D65 lamp" << 0 << "D65 lamp";
+        QTest::newRow("no name: the default") << "" << 0 << "UserIlluminant1";
+    }
+
+    // A file's name names the illuminant taken from it.
+    void namesOfImports()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, code);
+        QFETCH(QString, result);
+        CIlluminantData store;
+        Fill(store, {"Office"});
+        tIlluminantDataList::Data entry;
+        tIlluminantData record;
+        QCOMPARE(store.AddIlluminantData(&entry, &record, name, store.GetFileID()), code);
+        QCOMPARE(entry.Name, result);
+        QCOMPARE(record.Name, result);
     }
 
     void renameUnlisted()
