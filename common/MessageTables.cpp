@@ -91,6 +91,8 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     // %1: the files, one after the other, each with its kept copy.
     { 64, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The following files could not be read and were passed over at start-up; what they hold is not shown. Each is listed with the copy kept of it.\n\n%1") },
     { 65, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "A patch of the chart lies outside its page.\nTiff image cannot be created.") },
+    { 66, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The QR code of the chart would not print whole on its page.\nMove the QR code inside the page in the chart designer. Tiff image cannot be created.") },
+    { 67, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Some of the measure points lie outside the sheet.\nDraw the rectangle again, or choose fewer rows and columns or smaller patches.") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.
