@@ -31,7 +31,8 @@ public:
     enum : FuncRetCode {
         ErrorAddAreaCount = 404,    // a designed area would make the page hold more than 50 areas
         ErrorClipAreaCount = 405,   // the areas the VR-8 found would make the page hold more than 50
-        ErrorClipInconsistent = 406 // the VR-8's areas, cells and points do not agree
+        ErrorClipInconsistent = 406, // the VR-8's areas, cells and points do not agree
+        ErrorPointOffSheet = 407     // a designed area would put measuring points off the sheet
     };
 
     CVCModifyPatchArea(QWidget* parent, CModel* model, int measuredSheet, bool canMeasure);
@@ -44,8 +45,12 @@ public:
     // measuring points, to the page and sheet shown.
     FuncRetCode AppendChartMeasureArea(const tVR8_ChartCoordinate& coordinate,
                                        const QList<tVR8_PatchMeasurePoint>& points);
-    // Appends a designed layout with a measuring point at every patch centre.
+    // Appends a designed layout with a measuring point at every patch centre;
+    // refused when one of those points would lie off the sheet shown.
     FuncRetCode AppendChartMeasureArea(const tChartDefinitionData& layout);
+    // True when every patch centre of the layout's areas lies on the chart
+    // page of the sheet shown (a page without size holds none).
+    bool IsLayoutOnSheet(const tChartDefinitionData& layout) const;
 
     // Centre of patch `index` of a row or column starting at `start`, with
     // patch size `size` and step `step`.

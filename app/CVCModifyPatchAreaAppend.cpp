@@ -205,6 +205,30 @@ FuncRetCode CVCModifyPatchArea::AppendChartMeasureArea(const tVR8_ChartCoordinat
     return 0;
 }
 
+bool CVCModifyPatchArea::IsLayoutOnSheet(const tChartDefinitionData& layout) const
+{
+    const tChartDefinitionData* page = CurrentChartPage();
+    if (!page || layout.AreaCount > unsigned(CHART_AREA_MAX))
+        return false;
+    // The points of a grid lie between the centres of its first and last
+    // patches; the instrument cannot measure where there is no paper.
+    const auto within = [](std::int64_t first, std::int64_t last, int length) {
+        return std::min(first, last) >= 0 && std::max(first, last) < std::int64_t(length);
+    };
+    for (unsigned k = 0; k < layout.AreaCount; ++k) {
+        const tChartDefinitionData::tAreaLayout& grid = layout.AreaLayout[k];
+        const tChartDefinitionData::tAreaCoordinate& place = layout.AreaCoordinate[k];
+        if (grid.RowCount <= 0 || grid.ColumnCount <= 0)
+            continue;
+        const std::int64_t left = std::int64_t(place.LeftTopX) + place.PatchWidth / 2;
+        const std::int64_t top = std::int64_t(place.LeftTopY) + place.PatchHeight / 2;
+        if (!within(left, left + std::int64_t(grid.ColumnCount - 1) * place.PatchWidthGap, page->Width)
+            || !within(top, top + std::int64_t(grid.RowCount - 1) * place.PatchHeightGap, page->Height))
+            return false;
+    }
+    return true;
+}
+
 FuncRetCode CVCModifyPatchArea::AppendChartMeasureArea(const tChartDefinitionData& layout)
 {
     tChartDefinitionData* page = CurrentChartPage();
@@ -215,6 +239,8 @@ FuncRetCode CVCModifyPatchArea::AppendChartMeasureArea(const tChartDefinitionDat
         return ErrorClipInconsistent;
     if (std::uint64_t(page->AreaCount) + layout.AreaCount > unsigned(CHART_AREA_MAX))
         return ErrorAddAreaCount;
+    if (!IsLayoutOnSheet(layout))
+        return ErrorPointOffSheet;
     AppendAreas(layout.AreaLayout, layout.AreaCoordinate, layout.AreaCount, [&](unsigned k, unsigned r, unsigned q) {
         return CreateMeasureData(layout.AreaCoordinate[k], 0, 0, r, q);
     });

@@ -7,10 +7,12 @@
 #include "CVCAddMeasurePoint.h"
 #include "CVCEditMeasuredPointGraphicsView.h"
 #include "CVCModifyChart.h"
+#include "MessageTables.h"
 #include "Units.h"
 
 #include <QApplication>
 #include <QDesktopWidget>
+#include <QMessageBox>
 #include <QScopedPointer>
 
 #include <cstring>
@@ -129,9 +131,16 @@ void CVCModifyPatchArea::pushAddMeasurePoint()
                                                             unsigned(counts->GetColumnValue()), this));
     if (design->exec() != 1)
         return;
-    ApplyDeletions();
     tChartDefinitionData layout;
     design->GetChartDefinitionData(layout);
+    if (!IsLayoutOnSheet(layout)) {
+        // Points off the paper would end the measurement of the whole sheet
+        // in a failure: refused before anything changes, the rectangle stays.
+        delete[] layout.PatchColors;
+        QMessageBox::warning(this, QString(), GetErrorData(MessageMeasurePointOffSheet).message);
+        return;
+    }
+    ApplyDeletions();
     if (FuncSucceeded(AppendChartMeasureArea(layout))) {
         SetPatchArea(&m_measure, unsigned(m_measuredSheet));
         Clear();

@@ -96,6 +96,8 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     { MessageDataGroupRenameFailed, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Failed to rename the data group.\nThe data group keeps its previous name.") },
     { MessageIlluminantNameStandard, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The name of a standard illuminant cannot be used for a user illuminant.") },
     { MessageIlluminantNameTaken, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Another user illuminant already has this name.") },
+    { MessageBarcodeOffPage, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The QR code of the chart would not print whole on its page.\nMove the QR code inside the page in the chart designer. Tiff image cannot be created.") },
+    { MessageMeasurePointOffSheet, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Some of the measure points lie outside the sheet.\nDraw the rectangle again, or choose fewer rows and columns or smaller patches.") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

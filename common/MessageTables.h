@@ -60,7 +60,10 @@ constexpr ErrorCode MessageDataGroupRenameFailed = 68;
 constexpr ErrorCode MessageIlluminantNameStandard = 69;
 // A user illuminant named like another one, which no "-N" could tell apart.
 constexpr ErrorCode MessageIlluminantNameTaken = 70;
-constexpr ErrorCode ERROR_CODE_MAX = 70;      // the highest message number
+
+constexpr ErrorCode MessageBarcodeOffPage = 71;      // a chart's QR code would be cut at its page's edge
+constexpr ErrorCode MessageMeasurePointOffSheet = 72; // added measuring points outside the sheet
+constexpr ErrorCode ERROR_CODE_MAX = 72;      // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

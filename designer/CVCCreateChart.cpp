@@ -592,10 +592,16 @@ void CVCCreateChart::ClearBarcode(int page)
 
 bool CVCCreateChart::IsRangeBarcode() const
 {
+    // The code prints inside a white block: the stored square, quiet zone
+    // included, with the rest of the 10 mm frame on each side.  The whole
+    // block must stay inside the print range, or the printed code is cut.
+    const int margin = ConvertUnitDataFromPixel(0, m_model->GetBarcodeImageMargin(), kBarcodeDpi);
+    const qint64 frame = 2 * qint64(kQuietZoneFrame - margin);
     for (const tChartData& page : CurrentList()) {
         const auto& qr = page.BarcodeCoordinate;
-        if (qr.LeftTopX + qr.Width > page.Width - kPrintMarginSide
-            || qr.LeftTopY + qr.Height > page.Height - kPrintMarginBottom)
+        if (qr.LeftTopX < 0 || qr.LeftTopY < 0
+            || qint64(qr.LeftTopX) + qr.Width + frame > qint64(page.Width) - kPrintMarginSide
+            || qint64(qr.LeftTopY) + qr.Height + frame > qint64(page.Height) - kPrintMarginBottom)
             return false;
     }
     return true;

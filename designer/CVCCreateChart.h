@@ -138,6 +138,7 @@ public:
     void SetBarcode(int page);
     tVR8_BarcodeData CreateBarcodeData(int page) const;
     void ClearBarcode(int page);
+    // False when the white block the QR code prints in reaches past the print range of a page.
     bool IsRangeBarcode() const;
     bool IsOverlapBarcode() const;
     bool IsRange() const;

@@ -481,6 +481,8 @@ public:
     // --- Chart pages and scanned sheets as TIFF (CIODataFileTiff.cpp) ---
     // One TIFF page per sheet at the settings' bit depth (COutputImage).
     FuncRetCode OutputChartDefinitionTiff(const QString& path, const tChartDefinitionDataSheets& chart);
+    // False when a sheet's QR code would print cut at its page's edge.
+    bool IsChartDefinitionBarcodeOnPage(const tChartDefinitionDataSheets& chart);
     // The scanned sheet images of a measurement, one TIFF file per sheet
     // named like the chart pages; sheets without an image are skipped.
     void OutputMeasurementTiffCIS(const QString& path, const tMeasurementDataSheets& measurement);

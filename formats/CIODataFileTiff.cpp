@@ -15,6 +15,12 @@ FuncRetCode CIODataFile::OutputChartDefinitionTiff(const QString& path, const tC
     return image.OutputChartDefinitionTiff(path, chart, m_model->GetSetting().TiffBitDepth);
 }
 
+bool CIODataFile::IsChartDefinitionBarcodeOnPage(const tChartDefinitionDataSheets& chart)
+{
+    const COutputImage image(m_model);
+    return image.IsBarcodeOnPage(chart);
+}
+
 void CIODataFile::OutputMeasurementTiffCIS(const QString& path, const tMeasurementDataSheets& measurement)
 {
     for (unsigned i = 0; measurement.Sheets && i < measurement.SheetCount; ++i) {

@@ -27,6 +27,8 @@ namespace {
 
 constexpr int PAGE_DPI = 300;
 constexpr unsigned UNIT_MM = 0;
+// The white round the QR modules, quiet zone included, in 0.01 mm: 10 mm on each side.
+constexpr int BARCODE_WHITE_FRAME = 1000;
 // The largest raster a page may take; larger pages fail instead of asking
 // the system for memory it will not have.
 constexpr std::uint64_t RASTER_MAX_BYTES = std::uint64_t(1) << 32;
@@ -179,10 +181,8 @@ bool PaintPatches(const PageRaster& raster, const tChartDefinitionData& sheet)
             const auto& patch = sheet.PatchColors[index[a][i]];
             for (unsigned k = 0; k < raster.Channels && k < PATCH_COLOR_VALUE_MAX; ++k)
                 samples[k] = Sample(patch.ColorValue[k], raster.Bits, false);
-            const int left = COutputImage::GetPatchLeft(place, column);
-            const int top = COutputImage::GetPatchTop(place, row);
-            raster.Fill(left, top, left + COutputImage::GetPatchWidth(place), top + COutputImage::GetPatchHeight(place),
-                        samples);
+            raster.Fill(COutputImage::GetPatchLeft(place, column), COutputImage::GetPatchTop(place, row),
+                        COutputImage::GetPatchRight(place, column), COutputImage::GetPatchBottom(place, row), samples);
         }
     }
     return true;
@@ -225,6 +225,14 @@ void PaintBarcode(const PageRaster& raster, const Magick::Image& block, int x, i
 
 int BarcodeLeft(const tChartDefinitionData& sheet) { return Pixels(sheet.BarcodeCoordinate.LeftTopX); }
 int BarcodeTop(const tChartDefinitionData& sheet) { return Pixels(sheet.BarcodeCoordinate.LeftTopY); }
+
+// True when a QR block of `width` x `height` pixels at the sheet's QR corner lies whole on the page.
+bool BarcodeBlockFits(const tChartDefinitionData& sheet, std::int64_t width, std::int64_t height)
+{
+    const std::int64_t left = BarcodeLeft(sheet);
+    const std::int64_t top = BarcodeTop(sheet);
+    return left >= 0 && top >= 0 && left + width <= Pixels(sheet.Width) && top + height <= Pixels(sheet.Height);
+}
 
 using RasterPtr = std::unique_ptr<unsigned char, void (*)(void*)>;
 
@@ -372,6 +380,9 @@ FuncRetCode COutputImage::OutputChartDefinitionTiff(const QString& path, const t
     // refused before any page is written.
     if (!IsChartDefinitionOnPage(chart))
         return ErrorPage;
+    // So would a QR code reaching past its page's edge, and a cut code cannot be read.
+    if (!IsBarcodeOnPage(chart))
+        return ErrorPage;
     const unsigned bits = BitsDepth[bitsChoice == 1 ? 1 : 0];
     FuncRetCode barcodeFailure = 0;
     QString pagePath;
@@ -384,6 +395,10 @@ FuncRetCode COutputImage::OutputChartDefinitionTiff(const QString& path, const t
                     barcodeFailure = made;
                 continue;
             }
+            // The image the instrument's library drew may be larger than the size list said.
+            if (block.isValid() && !BarcodeBlockFits(chart.Sheets[i], std::int64_t(block.columns()),
+                                                     std::int64_t(block.rows())))
+                return ErrorPage;
             pagePath = PagePath(path, i);
             if (OutputPage(pagePath, chart.Sheets[i], block, bits) != 0)
                 return ErrorPage;
@@ -412,8 +427,7 @@ FuncRetCode COutputImage::CreateBarcodeImage(Magick::Image& out, const tChartDef
     Magick::Image qr;
     qr.quiet(true);
     qr.read(QFile::encodeName(file).toStdString());
-    const int margin = ConvertUnitDataFromPixel(UNIT_MM, m_model->GetBarcodeImageMargin(), PAGE_DPI);
-    const int pad = Pixels(1000 - margin);
+    const int pad = GetBarcodePad();
     // The list of QR sizes knows no size for a payload longer than it lists (or when it could not be
     // read): the block then follows the image itself, so that no module of the code is cut off.
     const int image = int(std::max(qr.columns(), qr.rows()));
@@ -434,6 +448,37 @@ FuncRetCode COutputImage::CreateBarcodeImage(Magick::Image& out, const tChartDef
     block.composite(qr, (side - int(qr.columns())) / 2, (side - int(qr.rows())) / 2, Magick::OverCompositeOp);
     out = block;
     return 0;
+}
+
+int COutputImage::GetBarcodePad() const
+{
+    const int margin = ConvertUnitDataFromPixel(UNIT_MM, m_model->GetBarcodeImageMargin(), PAGE_DPI);
+    return Pixels(BARCODE_WHITE_FRAME - margin);
+}
+
+int COutputImage::GetBarcodeBlockSide(const tChartDefinitionDataSheets& chart, int sheet) const
+{
+    if (chart.Barcode != 1 || !chart.Sheets || sheet < 0 || unsigned(sheet) >= chart.SheetCount)
+        return 0;
+    int code = m_model->GetBarcodeSize(CreateBarcodeData(chart, sheet));
+    if (code <= 0) {
+        // No size listed for the payload: the square the designer stored is the best known.
+        const auto& stored = chart.Sheets[sheet].BarcodeCoordinate;
+        code = std::max(Pixels(stored.Width), Pixels(stored.Height));
+    }
+    return std::max(code, 0) + 2 * GetBarcodePad();
+}
+
+bool COutputImage::IsBarcodeOnPage(const tChartDefinitionDataSheets& chart) const
+{
+    if (chart.Barcode != 1 || !chart.Sheets)
+        return true;
+    for (unsigned i = 0; i < chart.SheetCount; ++i) {
+        const std::int64_t side = GetBarcodeBlockSide(chart, int(i));
+        if (!BarcodeBlockFits(chart.Sheets[i], side, side))
+            return false;
+    }
+    return true;
 }
 
 FuncRetCode COutputImage::OutputPage(const QString& pagePath, const tChartDefinitionData& sheet,
@@ -596,14 +641,16 @@ int COutputImage::GetPatchTop(const tChartDefinitionData::tAreaCoordinate& area,
     return Pixels(std::int64_t(area.LeftTopY) + std::int64_t(row) * area.PatchHeightGap);
 }
 
+// The far edges come from the patch's own absolute end, not from its start plus a rounded size: the
+// roundings would add up and leave white seams between patches meant to touch.
 int COutputImage::GetPatchRight(const tChartDefinitionData::tAreaCoordinate& area, int column)
 {
-    return GetPatchLeft(area, column) + GetPatchWidth(area);
+    return Pixels(std::int64_t(area.LeftTopX) + std::int64_t(column) * area.PatchWidthGap + area.PatchWidth);
 }
 
 int COutputImage::GetPatchBottom(const tChartDefinitionData::tAreaCoordinate& area, int row)
 {
-    return GetPatchTop(area, row) + GetPatchHeight(area);
+    return Pixels(std::int64_t(area.LeftTopY) + std::int64_t(row) * area.PatchHeightGap + area.PatchHeight);
 }
 
 int COutputImage::GetPatchWidth(const tChartDefinitionData::tAreaCoordinate& area)

@@ -43,8 +43,9 @@ public:
     // Starts the image library; called once, first thing in main.
     static void InitializeImageMagick(const char* path);
 
-    // All pages of the chart: 0, 100001 (a patch lies off its page: nothing
-    // is written; or a page failed: earlier pages stay), 100002 (image
+    // All pages of the chart: 0, 100001 (a patch lies off its page or a QR
+    // code would be cut at its edge: nothing is written; or a page failed:
+    // earlier pages stay), 100002 (image
     // library) or the first QR image failure's code (that sheet is skipped,
     // the others are written).
     FuncRetCode OutputChartDefinitionTiff(const QString& path, const tChartDefinitionDataSheets& chart,
@@ -54,9 +55,17 @@ public:
     static QString PagePath(const QString& path, unsigned index);
 
     // The QR block of one sheet (white square, QR image in its middle); left
-    // empty when the chart prints no QR code.
+    // empty when the chart prints no QR code.  Its top-left corner goes to
+    // the corner of the sheet's QR rectangle.
     FuncRetCode CreateBarcodeImage(Magick::Image& out, const tChartDefinitionDataSheets& chart, int sheet,
                                    unsigned bits);
+    // The side in page pixels of the QR block of sheet `sheet`: the code's
+    // size from the list of QR sizes (the stored square when the list has
+    // none for its payload) with the white margin round it; 0 without QR code.
+    int GetBarcodeBlockSide(const tChartDefinitionDataSheets& chart, int sheet) const;
+    // False when the QR block of some sheet would reach past its page's edge
+    // and print cut; true for a chart without QR code.
+    bool IsBarcodeOnPage(const tChartDefinitionDataSheets& chart) const;
     // One page by the colour kind of its first patch: 0, 100003 (RGB),
     // 100004 (CMYK) or 100005 (multi-ink).  A failed page leaves no file.
     FuncRetCode OutputPage(const QString& pagePath, const tChartDefinitionData& sheet, Magick::Image& qrBlock,
@@ -78,6 +87,8 @@ public:
 
     static int GetPatchLeft(const tChartDefinitionData::tAreaCoordinate& area, int column);
     static int GetPatchTop(const tChartDefinitionData::tAreaCoordinate& area, int row);
+    // The far edges (exclusive) from the patch's own absolute end, so that patches whose size equals
+    // their step meet without a seam.
     static int GetPatchRight(const tChartDefinitionData::tAreaCoordinate& area, int column);
     static int GetPatchBottom(const tChartDefinitionData::tAreaCoordinate& area, int row);
     static int GetPatchWidth(const tChartDefinitionData::tAreaCoordinate& area);
@@ -90,6 +101,9 @@ public:
     static void AppendToBigEndian(QByteArray& data, int value);
 
 private:
+    // The white added on each side of the QR image, in page pixels.
+    int GetBarcodePad() const;
+
     CModel* m_model;
 };
 

@@ -609,6 +609,9 @@ public:
     // Chart pages as TIFF images for printing (CModelTiff.cpp).
     // One TIFF file per sheet: 0 or the code of COutputImage.
     FuncRetCode OutputFileChartDataTiff(const QString& path, const tChartDefinitionDataSheets& chart);
+    // False when a sheet's QR code would print cut at its page's edge (the
+    // output refuses such a chart); true for a chart without QR code.
+    bool IsChartBarcodeOnPage(const tChartDefinitionDataSheets& chart);
     // The QR image of a payload written to `path` by the VR-8 layer: 0 or 20077.
     FuncRetCode CreateBarcodeImage(const QString& path, tVR8_BarcodeData payload);
 

@@ -9,6 +9,11 @@ FuncRetCode CModel::OutputFileChartDataTiff(const QString& path, const tChartDef
     return m_files->OutputChartDefinitionTiff(path, chart);
 }
 
+bool CModel::IsChartBarcodeOnPage(const tChartDefinitionDataSheets& chart)
+{
+    return m_files->IsChartDefinitionBarcodeOnPage(chart);
+}
+
 FuncRetCode CModel::CreateBarcodeImage(const QString& path, tVR8_BarcodeData payload)
 {
     if (!m_vr8)

@@ -53,6 +53,11 @@ bool CChartTiffSave::Save(QWidget* parent, CModel* model, const tChartDefinition
         Warning(parent, GetErrorData(65).message);
         return false;
     }
+    // Nor could a QR code cut at the page's edge be read by the instrument.
+    if (chart.Barcode == 1 && !model->IsChartBarcodeOnPage(chart)) {
+        Warning(parent, GetErrorData(MessageBarcodeOffPage).message);
+        return false;
+    }
     if (!IsChartDefinitionRange(chart)
         && !Question(parent, tr("A patch exists out of a print range.\nDo want to save image data?"))) {
         return false;

@@ -322,7 +322,8 @@ void TestDesignerScenario::turnedPageBeyondTheEditorsLimits()
     sheet.Width = 32900;
     sheet.Height = 48300;
     sheet.AreaCoordinate[0] = { 2000, 2000, 600, 600, 800, 800 };
-    sheet.BarcodeCoordinate = { 20000, 30000, 0, 0 };
+    // The QR code's printed block (about 40 mm) lies whole on the page before and after the turn.
+    sheet.BarcodeCoordinate = { 20000, 10000, 0, 0 };
     QCOMPARE(m_model->CreateDesignationChart(chart), 0);
     FreeChart(chart);
     const int fileID = m_model->GetDesignationChart().last().FileID;

@@ -9,6 +9,10 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <Magick++.h>
+
+#include <cmath>
+
 #include "CDocumentData.h"
 #include "CLanguage.h"
 #include "CModel.h"
@@ -33,6 +37,12 @@ const QString TOO_MANY_PAGES = QStringLiteral(
 const QString CANNOT_CREATE = QStringLiteral("Tiff image cannot be created.");
 const QString OFF_PAGE = QStringLiteral("A patch of the chart lies outside its page.\nTiff image cannot be created.");
 
+// The smallest length in 0.01 mm that starts at page pixel `pixel` (300 ppi, truncated).
+int LengthAtPixel(int pixel)
+{
+    return int(std::ceil(pixel * 2540.0 / 300.0));
+}
+
 } // namespace
 
 class TestMainWindowTiff : public QObject, protected MainWindowFixture
@@ -54,6 +64,8 @@ private slots:
     void failedOutput();
     void offPage_data();
     void offPage();
+    void barcodeOffPage_data();
+    void barcodeOffPage();
 
 private:
     // Stores the chart and makes its row the current one.
@@ -254,6 +266,44 @@ void TestMainWindowTiff::offPage()
         QVERIFY(QDir(m_dir.path()).entryList({ QStringLiteral("*.tiff") }, QDir::Files).isEmpty());
     else
         QVERIFY(ReadTiffPage(m_dir.filePath(QStringLiteral("page_001.tiff"))).Read);
+}
+
+void TestMainWindowTiff::barcodeOffPage_data()
+{
+    // The QR block of the chart's only sheet placed to end `beyond` pixels past the right edge (0: at it).
+    QTest::addColumn<int>("beyond");
+    QTest::newRow("QR block at the right edge") << 0;
+    QTest::newRow("QR block one pixel over the right edge") << 1;
+    QTest::newRow("QR block half over the right edge") << 230;
+}
+
+void TestMainWindowTiff::barcodeOffPage()
+{
+    // A QR code that would be cut at the page's edge is refused with its own message before the save
+    // dialog, and nothing is written; one that ends at the edge prints whole.
+    QFETCH(int, beyond);
+    tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, 2, 2, 3, 1, 1);
+    int side = 0;
+    {
+        Magick::Image block;
+        COutputImage output(m_model);
+        QCOMPARE(output.CreateBarcodeImage(block, chart, 0, 8), FuncRetCode(0));
+        side = int(block.columns());
+    }
+    QVERIFY(side > 300);
+    chart.Sheets[0].BarcodeCoordinate.LeftTopX = LengthAtPixel(2480 - side + beyond);
+    QVERIFY(StoreAndSelect(chart));
+    AnswerSaveDialog(QStringLiteral("page.tiff"));
+    m_window->actionSaveImageDesignationTriggered();
+    if (beyond > 0) {
+        QCOMPARE(m_watcher->boxes, QStringList { GetErrorData(MessageBarcodeOffPage).message });
+        QVERIFY(m_proposed.isEmpty());
+        QVERIFY(QDir(m_dir.path()).entryList({ QStringLiteral("*.tiff") }, QDir::Files).isEmpty());
+        return;
+    }
+    QCOMPARE(m_watcher->boxes, QStringList());
+    QCOMPARE(m_proposed.size(), 1);
+    QVERIFY(ReadTiffPage(m_dir.filePath(QStringLiteral("page_001.tiff"))).Read);
 }
 
 QTEST_MAIN(TestMainWindowTiff)

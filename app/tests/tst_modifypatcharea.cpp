@@ -10,6 +10,7 @@
 #include "CVCModifyChart.h"
 #include "COutputImage.h"
 #include "CanvasFixtures.h"
+#include "MessageTables.h"
 #include "ModalWatcher.h"
 #include "VR8TestPage.h"
 #include "VR8TestRig.h"
@@ -692,23 +693,44 @@ void TestModifyPatchArea::appendDesignedArea()
 
 void TestModifyPatchArea::designedAreaRefused_data()
 {
+    // The designed grid (2 x 3 points, 10 and 9 mm apart, the first at 54 x 93 mm) with its own
+    // rows and columns and its corner at (left, top); the sheet is 210 x 297 mm.
     QTest::addColumn<int>("pageAreas");
     QTest::addColumn<int>("layoutPatches");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
     QTest::addColumn<int>("result");
-    QTest::newRow("page of 49 areas takes one more") << 49 << 6 << 0;
-    QTest::newRow("page of 50 areas") << 50 << 6 << 404;
-    QTest::newRow("patch count not the cells") << 1 << 7 << 406;
+    QTest::newRow("page of 49 areas takes one more") << 49 << 6 << 2 << 3 << 5000 << 9000 << 0;
+    QTest::newRow("page of 50 areas") << 50 << 6 << 2 << 3 << 5000 << 9000 << 404;
+    QTest::newRow("patch count not the cells") << 1 << 7 << 2 << 3 << 5000 << 9000 << 406;
+    QTest::newRow("30 x 90 points run far past the sheet") << 1 << 2700 << 30 << 90 << 5000 << 9000 << 407;
+    QTest::newRow("last point 0.01 mm inside the right edge") << 1 << 6 << 2 << 3 << 18599 << 9000 << 0;
+    QTest::newRow("last point on the right edge") << 1 << 6 << 2 << 3 << 18600 << 9000 << 407;
+    QTest::newRow("last point 0.01 mm inside the bottom edge") << 1 << 6 << 2 << 3 << 5000 << 28499 << 0;
+    QTest::newRow("last point on the bottom edge") << 1 << 6 << 2 << 3 << 5000 << 28500 << 407;
+    QTest::newRow("first point left of the sheet") << 1 << 6 << 2 << 3 << -401 << 9000 << 407;
+    QTest::newRow("first point above the sheet") << 1 << 6 << 2 << 3 << 5000 << -301 << 407;
+    QTest::newRow("first point on the top-left corner") << 1 << 6 << 2 << 3 << -400 << -300 << 0;
 }
 
 void TestModifyPatchArea::designedAreaRefused()
 {
     QFETCH(int, pageAreas);
     QFETCH(int, layoutPatches);
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(int, left);
+    QFETCH(int, top);
     QFETCH(int, result);
     Prescan(SinglePatchAreas(pageAreas));
     const QByteArray before = SnapshotAfterMeasurement();
     tChartDefinitionData layout = DesignedGrid();
     layout.PatchCount = unsigned(layoutPatches);
+    layout.AreaLayout[0] = { rows, columns, rows * columns };
+    layout.AreaCoordinate[0].LeftTopX = left;
+    layout.AreaCoordinate[0].LeftTopY = top;
 
     CVCModifyPatchArea dialog(nullptr, m_model.get(), 0, true);
     QCOMPARE(int(dialog.AppendChartMeasureArea(layout)), result);
@@ -717,7 +739,7 @@ void TestModifyPatchArea::designedAreaRefused()
         QCOMPARE(Snapshot(*m_model), before);
         return;
     }
-    QCOMPARE(m_model->GetSelectChartDefinition()->Sheets[0].AreaCount, 50u);
+    QCOMPARE(m_model->GetSelectChartDefinition()->Sheets[0].AreaCount, unsigned(pageAreas + 1));
     QCOMPARE(int(m_model->GetSelectChartDefinition()->Sheets[0].PatchCount), pageAreas + 6);
 }
 
@@ -831,15 +853,22 @@ void TestModifyPatchArea::rectangleAddsAnAreaThroughBothDialogs_data()
 {
     QTest::addColumn<bool>("acceptCounts");
     QTest::addColumn<bool>("acceptLayout");
-    QTest::newRow("both accepted") << true << true;
-    QTest::newRow("counts cancelled") << false << true;
-    QTest::newRow("layout cancelled") << true << false;
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("both accepted") << true << true << 2 << 3;
+    QTest::newRow("counts cancelled") << false << true << 2 << 3;
+    QTest::newRow("layout cancelled") << true << false << 2 << 3;
+    // 90 columns of at least 6 mm from 50 mm on: far past the 210 mm sheet.
+    QTest::newRow("30 x 90 points past the sheet") << true << true << 30 << 90;
 }
 
 void TestModifyPatchArea::rectangleAddsAnAreaThroughBothDialogs()
 {
     QFETCH(bool, acceptCounts);
     QFETCH(bool, acceptLayout);
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    const bool offSheet = columns == 90;
     const QByteArray before = SnapshotAfterMeasurement();
     CVCModifyPatchArea dialog(nullptr, m_model.get(), 0, true);
     Show(dialog);
@@ -850,8 +879,8 @@ void TestModifyPatchArea::rectangleAddsAnAreaThroughBothDialogs()
     ModalWatcher watcher;
     watcher.onDialog = [&](QDialog* shown) {
         if (auto* counts = qobject_cast<CVCAddMeasurePoint*>(shown)) {
-            counts->findChild<QSpinBox*>(QStringLiteral("spinRow"))->setValue(2);
-            counts->findChild<QSpinBox*>(QStringLiteral("spinColumn"))->setValue(3);
+            counts->findChild<QSpinBox*>(QStringLiteral("spinRow"))->setValue(rows);
+            counts->findChild<QSpinBox*>(QStringLiteral("spinColumn"))->setValue(columns);
             acceptCounts ? counts->accept() : counts->reject();
         } else if (auto* layout = qobject_cast<CVCModifyChart*>(shown)) {
             acceptLayout ? layout->accept() : layout->reject();
@@ -868,7 +897,10 @@ void TestModifyPatchArea::rectangleAddsAnAreaThroughBothDialogs()
     watcher.dialogs.removeAll(QStringLiteral("Edit Patch Area"));
     QCOMPARE(watcher.dialogs, expectedDialogs);
     auto* view = dialog.findChild<CVCEditMeasuredPointGraphicsView*>(QStringLiteral("graphicsView"));
-    if (!acceptCounts || !acceptLayout) {
+    // Points off the sheet are refused with a word; nothing else is said.
+    QCOMPARE(watcher.boxes,
+             offSheet ? QStringList { GetErrorData(MessageMeasurePointOffSheet).message } : QStringList());
+    if (!acceptCounts || !acceptLayout || offSheet) {
         // The rectangle stays for another try; the deletion is still undoable.
         QCOMPARE(view->GetClipRects().size(), 1);
         QVERIFY(add->isEnabled());

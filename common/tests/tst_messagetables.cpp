@@ -151,8 +151,15 @@ private slots:
             << "The name of a standard illuminant cannot be used for a user illuminant." << Warning << false;
         QTest::newRow("illuminant name taken") << MessageIlluminantNameTaken << MessageIlluminantNameTaken
             << "Another user illuminant already has this name." << Warning << false;
-        QTest::newRow("past the last -> 61") << ERROR_CODE_MAX + 1 << 61 << "Unknown error has occurred." << Critical
-                                              << true;
+        QTest::newRow("QR code off its page") << int(MessageBarcodeOffPage) << int(MessageBarcodeOffPage)
+            << "The QR code of the chart would not print whole on its page.\nMove the QR code inside the page in "
+               "the chart designer. Tiff image cannot be created." << Warning << false;
+        QTest::newRow("measure points off the sheet") << int(MessageMeasurePointOffSheet)
+            << int(MessageMeasurePointOffSheet)
+            << "Some of the measure points lie outside the sheet.\nDraw the rectangle again, or choose fewer rows "
+               "and columns or smaller patches." << Warning << false;
+        QTest::newRow("past the last -> 61") << int(ERROR_CODE_MAX) + 1 << 61 << "Unknown error has occurred."
+                                             << Critical << true;
         QTest::newRow("-1 -> 61") << -1 << 61 << "Unknown error has occurred." << Critical << true;
         QTest::newRow("INT_MIN -> 61") << INT_MIN << 61 << "Unknown error has occurred." << Critical << true;
         QTest::newRow("INT_MAX -> 61") << INT_MAX << 61 << "Unknown error has occurred." << Critical << true;

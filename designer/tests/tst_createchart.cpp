@@ -800,29 +800,52 @@ void TestCreateChart::keysInAnOpenCellEditor()
 
 void TestCreateChart::qrRange_data()
 {
+    // The code's stored square (quiet zone included) at (x, y): `x` and `y` count from where its printed
+    // white block, the square with the rest of the 10 mm frame round it, ends exactly at the print range
+    // (4 mm from the right edge, 33 mm from the bottom).  `squareOnly` places the stored square alone there.
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<bool>("squareOnly");
     QTest::addColumn<int>("beyond");
     QTest::addColumn<bool>("inside");
-    QTest::newRow("exactly at the limit") << 0 << true;
-    QTest::newRow("0.01 mm beyond") << 1 << false;
+    QTest::newRow("white block ends at the right limit") << false << false << 0 << true;
+    QTest::newRow("white block 0.01 mm beyond the right limit") << false << false << 1 << false;
+    QTest::newRow("white block ends at the bottom limit") << true << false << 0 << true;
+    QTest::newRow("white block 0.01 mm beyond the bottom limit") << true << false << 1 << false;
+    QTest::newRow("square at the right limit, its white block past it") << false << true << 0 << false;
+    QTest::newRow("square at the bottom limit, its white block past it") << true << true << 0 << false;
 }
 
 void TestCreateChart::qrRange()
 {
+    QFETCH(bool, vertical);
+    QFETCH(bool, squareOnly);
     QFETCH(int, beyond);
     QFETCH(bool, inside);
     tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Range"), 1, 1, 1);
     chart.Barcode = 1;
-    const int side = 1500;
-    chart.Sheets[0].BarcodeCoordinate = { chart.Sheets[0].Width - 400 - side + beyond, 0, side, side };
+    const int side = 2430;
+    const int margin = ConvertUnitDataFromPixel(0, m_model->GetBarcodeImageMargin(), 300);
+    const int extent = side + (squareOnly ? 0 : 2 * (1000 - margin));
+    auto& qr = chart.Sheets[0].BarcodeCoordinate;
+    qr = { 0, 0, side, side };
+    if (vertical)
+        qr.LeftTopY = chart.Sheets[0].Height - 3300 - extent + beyond;
+    else
+        qr.LeftTopX = chart.Sheets[0].Width - 400 - extent + beyond;
     auto dialog = Open(Designer::SaveModeModify, &chart);
     FreeChart(chart);
     QCOMPARE(dialog->IsRangeBarcode(), inside);
     // Saving asks about a code out of range; No keeps the dialog and the store as they are.
     m_watcher->answer = QMessageBox::No;
+    const int stored = m_model->GetDesignationChart().size();
     dialog->GetForm()->okButton->click();
     QCOMPARE(m_watcher->boxes.contains(
                  QStringLiteral("QR Code exists out of a print range.\nDo want to save chart definition data?")),
              !inside);
+    if (!inside) {
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(m_model->GetDesignationChart().size(), stored);
+    }
 }
 
 void TestCreateChart::saveAsStoresTheChart()

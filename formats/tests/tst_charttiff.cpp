@@ -8,6 +8,8 @@
 
 #include <ZXing/ReadBarcode.h>
 
+#include <Magick++.h>
+
 #include <cmath>
 #include <memory>
 
@@ -27,14 +29,13 @@ unsigned Expected(float value, int colorSpace, unsigned bits)
     return colorSpace == 1 ? unsigned(std::lround(value / 255.0 * full)) : unsigned(std::trunc(value / 100.0 * full));
 }
 
-// The QR code in the top-left corner of a page, decoded: its text, or empty.
-QByteArray DecodeCorner(const TiffPage& page, int colorSpace)
+// The QR code in the square of `side` pixels at (left, top) of a page, decoded: its text, or empty.
+QByteArray DecodeAt(const TiffPage& page, int colorSpace, int left, int top, int side)
 {
-    const int side = 700;
     QImage grey(side, side, QImage::Format_Grayscale8);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
-            const std::vector<unsigned> s = page.At(x, y);
+            const std::vector<unsigned> s = page.At(left + x, top + y);
             const unsigned full = page.Bits == 16 ? 65535u : 255u;
             const unsigned light = colorSpace == 1 ? s[0] : full - s[3];
             grey.scanLine(y)[x] = uchar(light * 255u / full);
@@ -48,6 +49,18 @@ QByteArray DecodeCorner(const TiffPage& page, int colorSpace)
         return QByteArray();
     const ZXing::ByteArray& bytes = result.bytes();
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+}
+
+// The QR code in the top-left corner of a page, decoded: its text, or empty.
+QByteArray DecodeCorner(const TiffPage& page, int colorSpace)
+{
+    return DecodeAt(page, colorSpace, 0, 0, 700);
+}
+
+// The smallest length in 0.01 mm that starts at page pixel `pixel` (300 ppi, truncated).
+int LengthAtPixel(int pixel)
+{
+    return int(std::ceil(pixel * 2540.0 / 300.0));
 }
 
 QByteArray BigEndian(quint32 value, int bytes)
@@ -77,7 +90,10 @@ private slots:
     void literalSamples_data();
     void literalSamples();
     void photoshopResources();
+    void barcodeOffThePage_data();
     void barcodeOffThePage();
+    void touchingPatchesMeet_data();
+    void touchingPatchesMeet();
     void patchesOffThePage_data();
     void patchesOffThePage();
     void failures_data();
@@ -310,27 +326,120 @@ void tst_ChartTiff::photoshopResources()
     FreeChart(chart);
 }
 
+void tst_ChartTiff::barcodeOffThePage_data()
+{
+    // The QR block placed so that it ends `beyond` pixels past the right or bottom edge (0: exactly at it),
+    // or `beyond` pixels left of or above the page.
+    QTest::addColumn<int>("colorSpace");
+    QTest::addColumn<QString>("edge");
+    QTest::addColumn<int>("beyond");
+    QTest::newRow("RGB, at the right edge") << 1 << "right" << 0;
+    QTest::newRow("RGB, one pixel over the right edge") << 1 << "right" << 1;
+    QTest::newRow("CMYK, at the bottom edge") << 2 << "bottom" << 0;
+    QTest::newRow("CMYK, one pixel over the bottom edge") << 2 << "bottom" << 1;
+    QTest::newRow("6 inks, at the right edge") << 4 << "right" << 0;
+    QTest::newRow("6 inks, over the right edge") << 4 << "right" << 40;
+    QTest::newRow("6 inks, over the left edge") << 4 << "left" << 5;
+    QTest::newRow("RGB, over the top edge") << 1 << "top" << 5;
+}
+
 void tst_ChartTiff::barcodeOffThePage()
 {
-    // The QR block reaching out over the right edge is cut there; the patches lie on the page.
-    tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, 4, 2, 26, 1, 1);
-    chart.Sheets[0].AreaCoordinate[0].LeftTopX = 0;
-    chart.Sheets[0].AreaCoordinate[0].LeftTopY = 0;
-    chart.Sheets[0].BarcodeCoordinate = { 19500, 1000, 0, 0 };
-    QCOMPARE(m_model->OutputFileChartDataTiff(Path("off.tiff"), chart), FuncRetCode(0));
-    const TiffPage page = ReadTiffPage(Path("off_001.tiff"));
+    // A QR code cut at the page's edge cannot be read: such a chart is refused before any page is written,
+    // as one with a patch off its page.  A block that ends exactly at an edge prints whole and reads back.
+    QFETCH(int, colorSpace);
+    QFETCH(QString, edge);
+    QFETCH(int, beyond);
+    tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, colorSpace, 2, 3, 2, 1);
+    // The block the output really makes for the second sheet gives the size to place.
+    int side = 0;
+    {
+        Magick::Image block;
+        COutputImage output(m_model.get());
+        QCOMPARE(output.CreateBarcodeImage(block, chart, 1, 8), FuncRetCode(0));
+        QCOMPARE(block.columns(), block.rows());
+        side = int(block.columns());
+    }
+    QVERIFY(side > 300);
+    const int pageWidth = 2480;
+    const int pageHeight = 3507;
+    auto& qr = chart.Sheets[1].BarcodeCoordinate;
+    if (edge == "right")
+        qr.LeftTopX = LengthAtPixel(pageWidth - side + beyond);
+    else if (edge == "bottom")
+        qr.LeftTopY = LengthAtPixel(pageHeight - side + beyond);
+    else if (edge == "left")
+        qr.LeftTopX = -LengthAtPixel(beyond);
+    else
+        qr.LeftTopY = -LengthAtPixel(beyond);
+    const bool whole = beyond == 0;
+    QCOMPARE(m_model->OutputFileChartDataTiff(Path("qr.tiff"), chart), FuncRetCode(whole ? 0 : 100001));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), whole ? 2 : 0);
+    if (whole) {
+        const TiffPage page = ReadTiffPage(Path("qr_002.tiff"));
+        QVERIFY(page.Read);
+        const int left = edge == "right" ? pageWidth - side : 118;
+        const int top = edge == "bottom" ? pageHeight - side : 118;
+        tVR8_BarcodeData decoded {};
+        QCOMPARE(VR8Sim_ParseBarcodeText(DecodeAt(page, colorSpace, left, top, side).constData(), &decoded), 0);
+        QCOMPARE(decoded.SheetNumber, 2);
+    }
+    FreeChart(chart);
+}
+
+void tst_ChartTiff::touchingPatchesMeet_data()
+{
+    // Patches whose size equals their step, at lengths that are no whole number of pixels.
+    QTest::addColumn<int>("colorSpace");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("left");
+    QTest::newRow("RGB, 6 mm") << 1 << 600 << 2000;
+    QTest::newRow("CMYK, 6 mm") << 2 << 600 << 2000;
+    QTest::newRow("6 inks, 6 mm") << 4 << 600 << 2000;
+    QTest::newRow("RGB, 7.37 mm") << 1 << 737 << 1013;
+    QTest::newRow("CMYK, 12.5 mm") << 2 << 1250 << 1111;
+}
+
+void tst_ChartTiff::touchingPatchesMeet()
+{
+    // No paper shows between patches meant to touch, across a row and down a column; the paper starts
+    // right after the last one.
+    QFETCH(int, colorSpace);
+    QFETCH(int, size);
+    QFETCH(int, left);
+    const int rows = 4;
+    const int columns = 12;
+    tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, colorSpace, rows, columns, 1, 0);
+    auto& place = chart.Sheets[0].AreaCoordinate[0];
+    place = { left, left + 3000, size, size, size, size };
+    for (unsigned p = 0; p < chart.Sheets[0].PatchCount; ++p) {
+        auto& patch = chart.Sheets[0].PatchColors[p];
+        // Full colours, none of them paper.
+        for (int k = 0; k < colorSpace + 2; ++k)
+            patch.ColorValue[k] = colorSpace == 1 ? float(p % 2 ? 0 : 90) : float(p % 2 ? 100 : 60);
+    }
+    QCOMPARE(m_model->OutputFileChartDataTiff(Path("meet.tiff"), chart), FuncRetCode(0));
+    const TiffPage page = ReadTiffPage(Path("meet_001.tiff"));
     QVERIFY(page.Read);
-    std::vector<unsigned> first;
-    for (int k = 0; k < 6; ++k)
-        first.push_back(Expected(chart.Sheets[0].PatchColors[0].ColorValue[k], 4, 8));
-    QCOMPARE(page.At(0, 0), first);
-    // The QR block over the right edge: its white margin on the page, the modules it has room for in black.
-    QCOMPARE(page.At(2479, 118 + 5), std::vector<unsigned>(6, 0));
-    int black = 0;
-    for (int y = 118 + 118; y < 118 + 300; ++y)
-        for (int x = 2421; x < 2480; ++x)
-            black += page.At(x, y) == std::vector<unsigned> { 0, 0, 0, 255, 0, 0 } ? 1 : 0;
-    QVERIFY(black > 100);
+    const std::vector<unsigned> paper(std::size_t(colorSpace + 2), colorSpace == 1 ? 255u : 0u);
+    const int x0 = COutputImage::GetPatchLeft(place, 0);
+    const int x1 = COutputImage::GetPatchRight(place, columns - 1);
+    const int y0 = COutputImage::GetPatchTop(place, 0);
+    const int y1 = COutputImage::GetPatchBottom(place, rows - 1);
+    for (int r = 0; r < rows; ++r) {
+        const int y = (COutputImage::GetPatchTop(place, r) + COutputImage::GetPatchBottom(place, r)) / 2;
+        for (int x = x0; x < x1; ++x)
+            QVERIFY2(page.At(x, y) != paper, qPrintable(QStringLiteral("paper at %1, %2").arg(x).arg(y)));
+        QCOMPARE(page.At(x1, y), paper);
+    }
+    for (int c = 0; c < columns; ++c) {
+        const int x = (COutputImage::GetPatchLeft(place, c) + COutputImage::GetPatchRight(place, c)) / 2;
+        for (int y = y0; y < y1; ++y)
+            QVERIFY2(page.At(x, y) != paper, qPrintable(QStringLiteral("paper at %1, %2").arg(x).arg(y)));
+        QCOMPARE(page.At(x, y1), paper);
+    }
+    // The row spans from the first patch's start to the last one's end, as the lengths say.
+    QCOMPARE(x1 - x0, int(300.0 * (left + columns * size) / 2540.0) - int(300.0 * left / 2540.0));
     FreeChart(chart);
 }
 
