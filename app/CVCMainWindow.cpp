@@ -448,14 +448,14 @@ void CVCMainWindow::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (m_shown)
         return;
+    // The conditions first: the right-hand column's least width depends on
+    // the ones a patch's values show.
+    DisplayDataMeasurementSettings(m_ui->treeMeasureSetting, m_model->GetMeasureConditionSetting(MainWindow),
+                                   m_model->GetIlluminantDataList(), false);
     // The stored layout is applied again now that the window is shown at its
     // size: laid out first for the hidden window, before the platform gave
     // it its final size, the docks may have been squeezed to their least
     // sizes, and the central widget would keep the room they lost.
-    // The conditions first: the right-hand column's least width depends on
-    // how many of them a patch's values show.
-    DisplayDataMeasurementSettings(m_ui->treeMeasureSetting, m_model->GetMeasureConditionSetting(MainWindow),
-                                   m_model->GetIlluminantDataList(), false);
     if (m_defaultDockSizes) {
         SetDefaultDockSizes();
         ShareDockRoomUntilFitted(this, [this] { SetDefaultDockSizes(); });

@@ -149,7 +149,8 @@ void CVCMainWindow::FitDataListColumns(QTreeWidget* tree)
     // has it (the right-hand column keeping what its titles and a patch's
     // values need); beyond that the names give way.
     if (m_shown)
-        WidenDockForColumns(this, m_ui->dockDataList, tree, 2, m_ui->dockMeasureSetting, RightDockLeast());
+        WidenDockForColumns(this, m_ui->dockDataList, tree, 2, m_ui->dockMeasureSetting,
+                            [this] { return RightDockLeast(); });
 }
 
 void CVCMainWindow::UpdateDatalistColumn(Setting::DisplayDatalistColumn column)

@@ -480,6 +480,8 @@ QDockWidget* CVCAdjustDensity::RightDock(int* least) const
             right = dock;
         rightLeast = qMax(rightLeast, DockTitleWidth(dock));
     }
+    if (!least)
+        return right;
     if (ui->dockMeasurementData->isVisible()) {
         const int values = MeasurementDataWidth(ui->treeMeasurementData, ui->treeMeasurementCondition,
                                                 ColorSpaceCMYK);
@@ -496,9 +498,11 @@ void CVCAdjustDensity::FitChartListColumns()
     // Charts and measurements added or renamed while the window is open keep
     // their names and dates whole: the list takes the room it lacks, as far
     // as the window has it; beyond that the names give way.
-    int rightLeast = 0;
-    QDockWidget* right = RightDock(&rightLeast);
-    WidenDockForColumns(this, ui->dockChartList, ui->treeChartList, 2, right, rightLeast);
+    WidenDockForColumns(this, ui->dockChartList, ui->treeChartList, 2, RightDock(), [this] {
+        int least = 0;
+        RightDock(&least);
+        return least;
+    });
 }
 
 void CVCAdjustDensity::closeEvent(QCloseEvent* event)

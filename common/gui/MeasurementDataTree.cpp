@@ -103,34 +103,50 @@ float WidestWhole(const QFontMetricsF& metrics, int lowest, int highest, int dec
     return float(widest);
 }
 
-// A patch whose values take the most room their texts can in the font:
-// colour values up to 255 for RGB and 100 % for inks, L*a*b* and L*C*h
-// within their ranges, densities with one digit before the point, spectral
-// values up to 100 %, and averages to show beside the densities, written
-// d.ddd with one digit d throughout.
-tPatchValue WidestPatchValue(int colorSpace, const QFontMetricsF& metrics, int densityDigit)
+// The numbers whose texts take the most room in a font, found once for all
+// the patches a width is measured with.
+struct WidestNumbers
+{
+    explicit WidestNumbers(const QFontMetricsF& metrics)
+        : rgb(WidestWhole(metrics, 0, 255, 2))
+        , percent(WidestWhole(metrics, 0, 100, 2))
+        , opponent(WidestWhole(metrics, -128, 127, 2))
+        , chroma(WidestWhole(metrics, 0, 181, 2))
+        , hue(WidestWhole(metrics, 0, 360, 2))
+    {
+    }
+
+    float rgb;
+    float percent; // also lightness, inks and XYZ
+    float opponent;
+    float chroma;
+    float hue;
+};
+
+// A patch whose values take the most room their texts can: colour values
+// up to 255 for RGB and 100 % for inks, L*a*b* and L*C*h within their
+// ranges, spectral values up to 100 %, densities written d.ddd with one
+// digit d throughout, and averages to show beside the densities.
+tPatchValue WidestPatchValue(int colorSpace, const WidestNumbers& numbers, int densityDigit)
 {
     tPatchValue value;
     value.ID = 99999;
     value.ColorSpace = colorSpace;
     value.Averaged = true;
-    const float colour = WidestWhole(metrics, 0, colorSpace == ColorSpaceRGB ? 255 : 100, 2);
+    const float colour = colorSpace == ColorSpaceRGB ? numbers.rgb : numbers.percent;
     std::fill(std::begin(value.ColorValue), std::end(value.ColorValue), colour);
     const float density = float(densityDigit * 1.111);
-    const float lightness = WidestWhole(metrics, 0, 100, 2);
-    const float opponent = WidestWhole(metrics, -128, 127, 2);
-    const float percent = WidestWhole(metrics, 0, 100, 2);
     for (tMeasurementValue* blocks : { value.MeasureValue, value.AverageValue }) {
         for (int c = 0; c < static_cast<int>(std::size(value.MeasureValue)); ++c) {
             tMeasurementValue& widest = blocks[c];
             std::fill(std::begin(widest.Density), std::end(widest.Density), density);
-            widest.Lab[0] = lightness;
-            widest.Lab[1] = widest.Lab[2] = opponent;
-            widest.LCh[0] = lightness;
-            widest.LCh[1] = WidestWhole(metrics, 0, 181, 2);
-            widest.LCh[2] = WidestWhole(metrics, 0, 360, 2);
-            std::fill(std::begin(widest.XYZ), std::end(widest.XYZ), percent);
-            std::fill(std::begin(widest.Spectrum), std::end(widest.Spectrum), percent / 100.0f);
+            widest.Lab[0] = numbers.percent;
+            widest.Lab[1] = widest.Lab[2] = numbers.opponent;
+            widest.LCh[0] = numbers.percent;
+            widest.LCh[1] = numbers.chroma;
+            widest.LCh[2] = numbers.hue;
+            std::fill(std::begin(widest.XYZ), std::end(widest.XYZ), numbers.percent);
+            std::fill(std::begin(widest.Spectrum), std::end(widest.Spectrum), numbers.percent / 100.0f);
         }
     }
     return value;
@@ -311,10 +327,10 @@ int MeasurementDataWidth(const QTreeWidget* data, QTreeWidget* settings, int col
     // The rows of densities are the widest; how wide the view draws them
     // depends on their digits, the last one above all (its glyph may reach
     // past its advance): each digit is tried.
-    const QFontMetricsF metrics(data->font());
+    const WidestNumbers numbers{ QFontMetricsF(data->font()) };
     int width = 0;
     for (int digit = 0; digit <= 9; ++digit) {
-        const tPatchValue widest = WidestPatchValue(colorSpace, metrics, digit);
+        const tPatchValue widest = WidestPatchValue(colorSpace, numbers, digit);
         DisplayDataMeasurementData(&probe, settings, &widest, true);
         width = qMax(width, ColumnsWidth(&probe, conditions < 0 ? -1 : 1 + conditions));
     }

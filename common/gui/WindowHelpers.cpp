@@ -315,7 +315,7 @@ void KeepSecondColumnInView(QTreeWidget* tree)
 }
 
 void WidenDockForColumns(QMainWindow* window, QDockWidget* dock, QTreeWidget* tree, int columns,
-                         QDockWidget* other, int otherLeast)
+                         QDockWidget* other, const std::function<int()>& otherLeast)
 {
     if (!window || !dock || !tree || !window->isVisible() || !dock->isVisible() || dock->isFloating())
         return;
@@ -340,8 +340,8 @@ void WidenDockForColumns(QMainWindow* window, QDockWidget* dock, QTreeWidget* tr
         return;
     // The other side gives way only down to its least, and never below the
     // width it has.
-    ShareDockRoom(window, dock, dock->width() + lack, other, other ? qMin(otherLeast, other->width()) : 0,
-                  other ? other->width() : 0);
+    const int least = other && otherLeast ? qMin(otherLeast(), other->width()) : 0;
+    ShareDockRoom(window, dock, dock->width() + lack, other, least, other ? other->width() : 0);
 }
 
 int DockTitleWidth(const QDockWidget* dock)

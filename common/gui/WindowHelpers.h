@@ -63,10 +63,11 @@ void KeepSecondColumnInView(QTreeWidget* tree);
 // the first `columns` columns of `tree` lack room to show whole (with room
 // for the vertical scroll bar the rows may need), `dock` widens by what they
 // lack, as far as the central widget can spare and `other` (a dock on the
-// other side, or null) keeps `otherLeast`.  The dock never narrows, and one
-// floating, hidden or docked above or below is left as it is.
+// other side, or null) keeps the width `otherLeast` gives, asked for only
+// then.  The dock never narrows, and one floating, hidden or docked above or
+// below is left as it is.
 void WidenDockForColumns(QMainWindow* window, QDockWidget* dock, QTreeWidget* tree, int columns,
-                         QDockWidget* other, int otherLeast);
+                         QDockWidget* other, const std::function<int()>& otherLeast);
 
 // The least width at which a dock widget shows its title whole beside the
 // buttons of its title bar.
