@@ -292,6 +292,11 @@ void CVCMainWindow::SetComponentsChartCanvasMeasuredPoint()
     // the tab is too narrow for the row: the central widget can give the
     // docks the room their names and titles need.
     WrapRowFrom(m_ui->vLayoutMeasuredPoint, m_ui->hLayoutMeasuredPoint, m_ui->pushMeasuredPointModifyPatch);
+    // So do Cancel and Measurement below the measured-patch count and the
+    // progress: the right-hand column can have the width a patch's values
+    // need and the data list the width of its names and dates.
+    WrapRowFrom(m_ui->vLayoutChartLayout, m_ui->hLayoutChartLayoutMeasurement, m_ui->pushChartLayoutCancel);
+    WrapRowFrom(m_ui->vLayoutMeasuredPoint, m_ui->hLayoutMeasuredPointMeasurement, m_ui->pushMeasuredPointCancel);
 }
 
 void CVCMainWindow::SetComponentsMeasurement()
@@ -443,6 +448,10 @@ void CVCMainWindow::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (m_shown)
         return;
+    // The conditions first: the right-hand column's least width depends on
+    // the ones a patch's values show.
+    DisplayDataMeasurementSettings(m_ui->treeMeasureSetting, m_model->GetMeasureConditionSetting(MainWindow),
+                                   m_model->GetIlluminantDataList(), false);
     // The stored layout is applied again now that the window is shown at its
     // size: laid out first for the hidden window, before the platform gave
     // it its final size, the docks may have been squeezed to their least
@@ -463,8 +472,6 @@ void CVCMainWindow::showEvent(QShowEvent* event)
         entries[i]->setChecked(widgets[i]->isVisible());
     }
     QTimer::singleShot(0, this, &CVCMainWindow::ReportAfterStartUp);
-    DisplayDataMeasurementSettings(m_ui->treeMeasureSetting, m_model->GetMeasureConditionSetting(MainWindow),
-                                   m_model->GetIlluminantDataList(), false);
     // A window that fits the screen but for its title bar is made to fit.
     FitFrameToScreen(this);
     m_shown = true;
@@ -514,12 +521,22 @@ void CVCMainWindow::SetDefaultDockSizes()
     int dataList = m_ui->dockDataList->width();
     for (const QTreeWidget* tree : { m_ui->treeDesignation, m_ui->treeRecognition })
         dataList = qMax(dataList, m_ui->dockDataList->width() + MissingColumnsWidth(tree, 2));
+    const int least = RightDockLeast();
+    ShareDockRoom(this, m_ui->dockDataList, dataList, m_ui->dockMeasureSetting, least, qMax(least, RightDockWidth));
+    resizeDocks({ m_ui->dockMeasureSetting, m_ui->dockMeasureData, m_ui->dockSpectrumGraph },
+                { 2, 2, 3 }, Qt::Vertical);
+}
+
+int CVCMainWindow::RightDockLeast() const
+{
+    // The titles, the spectral graph's labels, and the labels and first
+    // value column of an RGB patch: a patch's values show whole under one
+    // measuring condition, more conditions scroll sideways.
     int least = LeastRightDockWidth;
     for (const QDockWidget* dock : { m_ui->dockMeasureSetting, m_ui->dockMeasureData, m_ui->dockSpectrumGraph })
         least = qMax(least, DockTitleWidth(dock));
-    ShareDockRoom(this, m_ui->dockDataList, dataList, m_ui->dockMeasureSetting, least, RightDockWidth);
-    resizeDocks({ m_ui->dockMeasureSetting, m_ui->dockMeasureData, m_ui->dockSpectrumGraph },
-                { 2, 2, 3 }, Qt::Vertical);
+    const int values = MeasurementDataWidth(m_ui->treeMeasureData, m_ui->treeMeasureSetting, ColorSpaceRGB, 1);
+    return qMax(least, m_ui->dockMeasureData->width() - m_ui->treeMeasureData->width() + values);
 }
 
 void CVCMainWindow::paintEvent(QPaintEvent* event)
@@ -602,7 +619,10 @@ void CVCMainWindow::itemColllapsedAndExpanded()
 {
     if (!m_shown || m_treeUpdating)
         return;
-    if (QTreeWidget* tree = qobject_cast<QTreeWidget*>(sender()))
+    QTreeWidget* tree = qobject_cast<QTreeWidget*>(sender());
+    if (tree == m_ui->treeDesignation || tree == m_ui->treeRecognition)
+        FitDataListColumns(tree);
+    else if (tree)
         ResizeColumnToContents(tree);
 }
 

@@ -267,6 +267,12 @@ private:
     // The stored dock layout, laid out again at the first show and, for a
     // window restored maximized, once it has its final size.
     void RestoreStoredLayout();
+    // Fits the columns of a data list tree to its rows; while the window is
+    // shown the list widens for names and dates it cannot show whole.
+    void FitDataListColumns(QTreeWidget* tree);
+    // The least width of the right-hand column: its titles, the spectral
+    // graph's labels and a patch's values under the first condition.
+    int RightDockLeast() const;
     static constexpr int RightDockWidth = 340;
     // The width at which the spectral graph's labels fit.
     static constexpr int LeastRightDockWidth = 210;

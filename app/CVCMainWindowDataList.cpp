@@ -36,15 +36,13 @@ int FileIDOf(const QTreeWidgetItem* item)
 // The name a row showed before the user edited it.
 constexpr int kStoredNameRole = Qt::UserRole + 1;
 
-// Makes a change to the tree without its signals, then fits the columns.
+// Makes a change to the tree without its signals (the columns are fitted
+// afterwards).
 template <typename Change>
 void ChangeTreeQuietly(QTreeWidget* tree, Change change)
 {
-    {
-        const QSignalBlocker blocker(tree);
-        change();
-    }
-    ResizeColumnToContents(tree);
+    const QSignalBlocker blocker(tree);
+    change();
 }
 
 } // namespace
@@ -131,7 +129,7 @@ void CVCMainWindow::SetComponentsDataListDesignationColumn(const tSetting::Displ
     tree->setColumnHidden(1, !column.Date);
     tree->setColumnHidden(2, !column.NumberPatches);
     tree->setColumnHidden(3, !column.MeasureArea);
-    ResizeColumnToContents(tree);
+    FitDataListColumns(tree);
 }
 
 void CVCMainWindow::SetComponentsDataListRecognitionColumn(const tSetting::DisplayDatalistColumn& column)
@@ -140,7 +138,19 @@ void CVCMainWindow::SetComponentsDataListRecognitionColumn(const tSetting::Displ
     tree->setColumnHidden(1, !column.Date);
     tree->setColumnHidden(2, !column.NumberPatches);
     tree->setColumnHidden(3, !column.MeasureArea);
+    FitDataListColumns(tree);
+}
+
+void CVCMainWindow::FitDataListColumns(QTreeWidget* tree)
+{
     ResizeColumnToContents(tree);
+    // Rows added or renamed while the window is open keep their names and
+    // dates whole: the list takes the room it lacks, as far as the window
+    // has it (the right-hand column keeping what its titles and a patch's
+    // values need); beyond that the names give way.
+    if (m_shown)
+        WidenDockForColumns(this, m_ui->dockDataList, tree, 2, m_ui->dockMeasureSetting,
+                            [this] { return RightDockLeast(); });
 }
 
 void CVCMainWindow::UpdateDatalistColumn(Setting::DisplayDatalistColumn column)
@@ -175,7 +185,7 @@ void CVCMainWindow::ReadDesignationChartFinished(QList<ChartDesigData> charts, Q
     m_treeUpdating = true;
     tree->collapseAll();
     m_treeUpdating = false;
-    ResizeColumnToContents(tree);
+    FitDataListColumns(tree);
     m_ui->pushEditChart->setEnabled(false);
 }
 
@@ -190,7 +200,7 @@ void CVCMainWindow::ReadRecognitionMeasureFinished(QList<ChartRecogData> measure
         for (const tChartRecogData& measure : measures)
             tree->addTopLevelItem(CreateRecognitionMeasureItem(measure, IsRowIncomplete(measure)));
     }
-    ResizeColumnToContents(tree);
+    FitDataListColumns(tree);
     tree->setCurrentItem(nullptr);
     tree->setCurrentItem(tree->topLevelItem(0));
 }
@@ -202,6 +212,7 @@ void CVCMainWindow::CreateDesignationChartFinished(ChartDesigData* data)
     QTreeWidget* tree = m_ui->treeDesignation;
     QTreeWidgetItem* item = CreateDesignationChartItem(*data);
     ChangeTreeQuietly(tree, [&] { tree->addTopLevelItem(item); });
+    FitDataListColumns(tree);
     m_model->SetSelectFileID(DataTypeDesignationChart, data->FileID, 0);
     tree->setCurrentItem(item);
 }
@@ -218,6 +229,7 @@ void CVCMainWindow::UpdateDesignationChartFinished(ChartDesigData* data)
     ChangeTreeQuietly(tree, [&] {
         SetItemTexts(chartRow, record.Name, record.Date, record.PatchCount, record.MeasurementDiameter);
     });
+    FitDataListColumns(tree);
     tree->setCurrentItem(chartRow);
 }
 
@@ -230,6 +242,7 @@ void CVCMainWindow::CreateDesignationMeasureFinished(ChartDesigMeasureData* data
     QTreeWidgetItem* parent = current->parent() ? current->parent() : current;
     QTreeWidgetItem* item = CreateDesignationMeasureItem(*data, false);
     ChangeTreeQuietly(tree, [&] { parent->addChild(item); });
+    FitDataListColumns(tree);
     parent->setExpanded(true);
     tree->clearSelection();
     item->setSelected(true);
@@ -250,6 +263,7 @@ void CVCMainWindow::UpdateDesignationMeasureFinished(ChartDesigMeasureData* data
         ChangeTreeQuietly(tree, [&] {
             SetItemTexts(child, data->Name, data->Date, data->MeasuredCount, data->MeasurementDiameter);
         });
+        FitDataListColumns(tree);
         child->setSelected(true);
         break;
     }
@@ -262,6 +276,7 @@ void CVCMainWindow::CreateRecognitionMeasureFinished(ChartRecogData* data)
     QTreeWidget* tree = m_ui->treeRecognition;
     QTreeWidgetItem* item = CreateRecognitionMeasureItem(*data, IsRowIncomplete(*data));
     ChangeTreeQuietly(tree, [&] { tree->addTopLevelItem(item); });
+    FitDataListColumns(tree);
     tree->clearSelection();
     item->setSelected(true);
     tree->setCurrentItem(item);
@@ -277,6 +292,7 @@ void CVCMainWindow::UpdateRecognitionMeasureFinished(ChartRecogData* data)
     ChangeTreeQuietly(tree, [&] {
         SetItemTexts(current, data->Name, data->Date, data->MeasuredCount, data->MeasurementDiameter);
     });
+    FitDataListColumns(tree);
     tree->setCurrentItem(current);
 }
 
@@ -677,7 +693,7 @@ void CVCMainWindow::actionDeleteDesignationTriggered()
         m_ui->pushEditChart->setEnabled(false);
         m_ui->actionFileSaveMeasureData->setEnabled(false);
     }
-    ResizeColumnToContents(tree);
+    FitDataListColumns(tree);
 }
 
 void CVCMainWindow::actionDeleteRecognitionTriggered()
@@ -699,7 +715,7 @@ void CVCMainWindow::actionDeleteRecognitionTriggered()
     }
     if (failed)
         m_model->CheckError(CModel::ErrorDelete, 2, true);
-    ResizeColumnToContents(tree);
+    FitDataListColumns(tree);
     ClearSelectPatchData();
 }
 

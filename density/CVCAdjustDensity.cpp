@@ -281,7 +281,11 @@ void CVCAdjustDensity::itemColllapsedAndExpanded()
     if (!m_initialized) {
         return;
     }
-    ResizeColumnToContents(qobject_cast<QTreeWidget*>(sender()));
+    QTreeWidget* tree = qobject_cast<QTreeWidget*>(sender());
+    if (tree == ui->treeChartList)
+        FitChartListColumns();
+    else
+        ResizeColumnToContents(tree);
 }
 
 void CVCAdjustDensity::UpdateVR8Status(int status)
@@ -458,6 +462,15 @@ void CVCAdjustDensity::SetDefaultDockSizes()
     // patch cut off.  The right-hand docks shown keep their titles whole and
     // get the width the values of a patch of the density charts (CMYK) need;
     // the chart list gets the rest, as far as its names and dates need it.
+    int rightLeast = 0;
+    QDockWidget* right = RightDock(&rightLeast);
+    const int chartList = ui->dockChartList->width() + MissingColumnsWidth(ui->treeChartList, 2);
+    ShareDockRoom(this, ui->dockChartList, chartList, right, rightLeast,
+                  right ? qMax(right->width(), rightLeast) : 0);
+}
+
+QDockWidget* CVCAdjustDensity::RightDock(int* least) const
+{
     QDockWidget* right = nullptr;
     int rightLeast = 0;
     for (QDockWidget* dock : { ui->dockMeasurementCondition, ui->dockMeasurementData }) {
@@ -467,15 +480,29 @@ void CVCAdjustDensity::SetDefaultDockSizes()
             right = dock;
         rightLeast = qMax(rightLeast, DockTitleWidth(dock));
     }
+    if (!least)
+        return right;
     if (ui->dockMeasurementData->isVisible()) {
         const int values = MeasurementDataWidth(ui->treeMeasurementData, ui->treeMeasurementCondition,
                                                 ColorSpaceCMYK);
         rightLeast = qMax(rightLeast,
                           ui->dockMeasurementData->width() - ui->treeMeasurementData->width() + values);
     }
-    const int chartList = ui->dockChartList->width() + MissingColumnsWidth(ui->treeChartList, 2);
-    ShareDockRoom(this, ui->dockChartList, chartList, right, rightLeast,
-                  right ? qMax(right->width(), rightLeast) : 0);
+    *least = rightLeast;
+    return right;
+}
+
+void CVCAdjustDensity::FitChartListColumns()
+{
+    ResizeColumnToContents(ui->treeChartList);
+    // Charts and measurements added or renamed while the window is open keep
+    // their names and dates whole: the list takes the room it lacks, as far
+    // as the window has it; beyond that the names give way.
+    WidenDockForColumns(this, ui->dockChartList, ui->treeChartList, 2, RightDock(), [this] {
+        int least = 0;
+        RightDock(&least);
+        return least;
+    });
 }
 
 void CVCAdjustDensity::closeEvent(QCloseEvent* event)

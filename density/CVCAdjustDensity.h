@@ -230,6 +230,13 @@ private:
     // The first opening's dock layout: a chart list that shows its name and
     // date columns whole, from the room the central widget does not need.
     void SetDefaultDockSizes();
+    // The first right-hand dock shown (null when none is) and, when `least`
+    // is given, in it the width below which the right-hand docks cut their
+    // titles or a patch's values.
+    QDockWidget* RightDock(int* least = nullptr) const;
+    // Fits the chart list's columns to its rows; while the window is shown
+    // the list widens for names and dates it cannot show whole.
+    void FitChartListColumns();
     // Changes check states without running the job registration.
     void SetChartChecks(const QList<QTreeWidgetItem*>& items, Qt::CheckState state);
 

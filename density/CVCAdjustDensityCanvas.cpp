@@ -98,6 +98,9 @@ void CVCAdjustDensity::SetComponentsMeasurement()
     }
     // Cancel goes below the progress when the tab is too narrow for the row.
     WrapRowFrom(ui->vLayoutVR8ChartLayout, ui->hLayoutVR8ChartMeasurement, ui->pushMeasurementCancel);
+    // And the zoom controls below the page button: the chart list can have
+    // the room its measurements' names need.
+    WrapRowFrom(ui->vLayoutVR8ChartLayout, ui->hLayoutVR8ChartLayout, ui->pushVR8ChartLayoutZoomSetting);
     WrapRowFrom(ui->vLayoutMeasurementPoint, ui->hLayoutMeasurementPointMeasurement, ui->pushMeasurementPointCancel);
     for (QPushButton* cancel : { ui->pushMeasurementCancel, ui->pushMeasurementPointCancel }) {
         connect(cancel, &QPushButton::clicked, m_model, [this] { m_model->StopMeasurementVR8(false); });

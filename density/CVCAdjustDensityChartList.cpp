@@ -126,7 +126,7 @@ void CVCAdjustDensity::DisplayDataList()
         }
     }
     tree->expandAll();
-    ResizeColumnToContents(tree);
+    FitChartListColumns();
 }
 
 void CVCAdjustDensity::treeChartListCurrentItemChanged(QTreeWidgetItem* item)
@@ -347,7 +347,7 @@ void CVCAdjustDensity::actionDeleteAdjustDensityTriggered()
         }
         delete item;
     }
-    ResizeColumnToContents(ui->treeChartList);
+    FitChartListColumns();
     if (failed) {
         // What was deleted stays deleted; the rest stays listed.
         QMessageBox::warning(this, QString(), tr("The selected data could not be deleted."), QMessageBox::Ok);
@@ -366,7 +366,7 @@ void CVCAdjustDensity::CreateDensityChartFinished(DensityBalanceData* record)
         return;
     }
     QTreeWidgetItem* item = AddChartItem(*record);
-    ResizeColumnToContents(ui->treeChartList);
+    FitChartListColumns();
     ui->treeChartList->setCurrentItem(item);
 }
 
@@ -383,7 +383,7 @@ void CVCAdjustDensity::UpdateDensityChartFinished(DensityBalanceData* record)
             item->setText(c, texts.at(c));
         }
     }
-    ResizeColumnToContents(ui->treeChartList);
+    FitChartListColumns();
     ui->treeChartList->setCurrentItem(item);
 }
 
@@ -394,7 +394,7 @@ void CVCAdjustDensity::CreateDensityMeasureFinished(ChartDesigMeasureData* recor
         return;
     }
     QTreeWidgetItem* item = AddMeasureItem(chart, *record);
-    ResizeColumnToContents(ui->treeChartList);
+    FitChartListColumns();
     chart->setExpanded(true);
     ui->treeChartList->clearSelection();
     item->setSelected(true);
@@ -421,7 +421,7 @@ void CVCAdjustDensity::UpdateDensityMeasureFinished(ChartDesigMeasureData* recor
                 }
             }
         }
-        ResizeColumnToContents(ui->treeChartList);
+        FitChartListColumns();
         if (m_measuring || !m_model->IsFirstPage()) {
             // A sheet appended by a VR-8 run that goes on.  Making the item
             // current would load the stored measurement (the sheets saved so

@@ -4,6 +4,7 @@
 #include "CVCInstrumentStandardValueSetting.h"
 #include "CVCInstrumentTileMeasurement.h"
 #include "CVCInstrumentToleranceSetting.h"
+#include "DiagnosisEvaluation.h"
 #include "DiagnosisFiles.h"
 #include "DiagnosisTables.h"
 #include "ToleranceDefaults.h"
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -153,7 +155,21 @@ void CVCInstrumentTest::DisplayTableVerificationHistoryLayout()
     const int titleMargin =
         2 * table->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, table->horizontalHeader());
     int widths[] = { 80, 110, 75 };
-    int width = 36;
+    // The row numbers take the width of the largest the history can reach
+    // from the start, so that the columns stay in view as checks are added
+    // (the 36 pixels the layout was made with hold two digits only).
+    QHeaderView* rows = table->verticalHeader();
+    QStyleOptionHeader numberOption;
+    numberOption.initFrom(rows);
+    numberOption.orientation = Qt::Vertical;
+    numberOption.text = QString::number(DIAGNOSIS_HISTORY_MAX);
+    // A header measures its sections in bold.
+    QFont bold = rows->font();
+    bold.setBold(true);
+    numberOption.fontMetrics = QFontMetrics(bold);
+    const int numbers = table->style()->sizeFromContents(QStyle::CT_HeaderSection, &numberOption, QSize(), rows).width();
+    rows->setMinimumWidth(std::max(rows->minimumWidth(), numbers));
+    int width = std::max(36, 2 * table->frameWidth() + rows->minimumWidth());
     for (int c = 0; c < 3; ++c) {
         widths[c] = std::max({ widths[c], CellTextWidth(table, samples[c]),
                                title.horizontalAdvance(table->horizontalHeaderItem(c)->text()) + titleMargin });

@@ -20,9 +20,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QHelpEvent>
 #include <QProcess>
 #include <QStatusBar>
+#include <QToolTip>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWindow>
 
 #include <algorithm>
@@ -157,6 +160,7 @@ private slots:
     void vr6LocksSpectralValues();
     void firstOpeningShowsNamesAndDates_data();
     void firstOpeningShowsNamesAndDates();
+    void chartListKeepsMeasurementsReadable();
     void addChartImportsAFile_data();
     void addChartImportsAFile();
     void chartSaveWritesChartXml();
@@ -680,6 +684,72 @@ void TestAdjustDensity::firstOpeningShowsNamesAndDates_data()
     // A desktop's frame: the window is made smaller by it right after it is
     // shown, as a window that fits the screen but for its frame is.
     QTest::newRow("C7, VR-8: a patch's values, window fitted with its frame") << 0 << 0 << true << 8;
+}
+
+void TestAdjustDensity::chartListKeepsMeasurementsReadable()
+{
+    // The window's first opening at 1024 x 768 in the program's font: a
+    // page measured while the window is open lists its measurement under
+    // its chart with its date whole and its name as whole as the window has
+    // room for (not "Density..."); a name still cut shows whole in its tool
+    // tip.
+    CloseWindow();
+    QFile::remove(GetHomeDirectory() + QStringLiteral("/Setting.bin"));
+    const QFont before = QApplication::font();
+    QApplication::setFont(GetBasicFont());
+    OpenWindow();
+    QTest::qWait(800);
+    const bool opened = Open(0, 0);
+    const QSize size = Window()->size();
+    QCoreApplication::processEvents();
+    QTreeWidgetItem* chart = opened ? ChartItem(QStringLiteral("Type1_A4")) : nullptr;
+    tChartDefinitionDataSheets stored;
+    ClearChart(stored);
+    QTreeWidget* tree = Form()->treeChartList;
+    QStringList cut;
+    QStringList names;
+    QStringList tips;
+    int centralWidth = 0;
+    if (chart && m_model->ReadDensityChart(stored, chart->data(0, Qt::UserRole).toInt()) == 0) {
+        const int measurements = m_model->GetDensityMeasure().size();
+        chart->setCheckState(0, Qt::Checked);
+        FeedSheet(stored.Sheets[0], m_model->GetSelectDensityChart().JobID);
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->GetDensityMeasure().size() > measurements && !Window()->IsMeasuring(),
+                                 20000);
+        QTest::qWait(50);
+        CutTextCheck::CheckColumnsInView(tree, { 0, 1 }, cut);
+        CutTextCheck::CheckCellTexts(tree, 0, names);
+        centralWidth = Window()->centralWidget()->width();
+        // Every name still cut shows whole in its tool tip.
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            const QRect row = tree->visualItemRect(*it);
+            if (row.isEmpty())
+                continue;
+            const QPoint at(tree->header()->sectionViewportPosition(0) + tree->header()->sectionSize(0) - 4,
+                            row.center().y());
+            QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(tree->viewport(), &help);
+            if (QToolTip::isVisible())
+                tips << QToolTip::text();
+            QToolTip::hideText();
+        }
+    }
+    FreeChart(stored);
+    QApplication::setFont(before);
+    QVERIFY(chart);
+    QCOMPARE(size, QSize(1024, 768));
+    QVERIFY(chart->childCount() > 0);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+    // A name still cut shows whole in its tool tip, and only when the list
+    // has taken all the room the central widget can give.
+    for (const QString& name : names) {
+        const QString text = name.section(QLatin1Char('"'), 1, 1);
+        QVERIFY2(tips.contains(text), qPrintable(name));
+    }
+    if (!names.isEmpty()) {
+        const QWidget* central = Window()->centralWidget();
+        QCOMPARE(centralWidth, qMax(central->minimumWidth(), central->minimumSizeHint().width()));
+    }
 }
 
 void TestAdjustDensity::firstOpeningShowsNamesAndDates()

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QDockWidget>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QSet>
 #include <QGraphicsItem>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QWindow>
 #include <QtTest>
@@ -29,6 +31,7 @@
 #include "WindowHelpers.h"
 #include "CModel.h"
 #include "CutTextCheck.h"
+#include "MeasurementDataTree.h"
 #include "CVCMainWindow.h"
 #include "CVCMeasuredPointGraphicsPatch.h"
 #include "CVCMeasuredPointGraphicsView.h"
@@ -209,6 +212,9 @@ private slots:
     void geometryAndStatusBarSurviveARestart();
     void firstStartDataListShowsNamesAndDates_data();
     void firstStartDataListShowsNamesAndDates();
+    void dataListKeepsChartsAddedReadable_data();
+    void dataListKeepsChartsAddedReadable();
+    void firstStartShowsAPatchsValues();
     void dockSizesSurviveARestart_data();
     void dockSizesSurviveARestart();
     void connectAndDisconnect();
@@ -472,6 +478,127 @@ void TestMainWindow::firstStartDataListShowsNamesAndDates()
     QApplication::setFont(before);
     if (chartID > 0)
         QCOMPARE(m_model->DeleteDesignationChart(chartID), 0);
+    QCOMPARE(size, QSize(1024, 768));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+}
+
+void TestMainWindow::dataListKeepsChartsAddedReadable_data()
+{
+    QTest::addColumn<QStringList>("charts"); // saved one after the other during the session
+    QTest::addColumn<bool>("whole");         // whether the room suffices for the names
+    QTest::newRow("a chart saved into an empty list") << QStringList{ "Chart 1" } << true;
+    QTest::newRow("charts saved one after the other") << QStringList{ "Chart 1", "New chart", "Proof A3" } << true;
+    // Too long for the room the window has: the name is cut, its date still
+    // shows whole, and the tool tip shows the name whole.
+    QTest::newRow("a name too long for the window")
+        << QStringList{ "Chart 1", "Monthly press check of the second shift, coated stock, sheet A" } << false;
+}
+
+void TestMainWindow::dataListKeepsChartsAddedReadable()
+{
+    // The first start's window at 1024 x 768 with nothing stored, in the
+    // program's font; charts saved or imported during the session show their
+    // names and dates whole (not "Ch..."), as far as the window has room.
+    QFETCH(QStringList, charts);
+    QFETCH(bool, whole);
+    CloseWindow();
+    const QFont before = QApplication::font();
+    QApplication::setFont(GetBasicFont());
+    QFile::remove(GetHomeDirectory() + QStringLiteral("/Setting.bin"));
+    OpenWindow();
+    Ui_MainWindow* ui = m_window->GetForm();
+    const QSize size = m_window->size();
+    QCoreApplication::processEvents();
+    QList<int> chartIDs;
+    QStringList names;
+    for (const QString& chart : charts) {
+        // A name of its own at every call: the store outlives the test functions.
+        static int made = 0;
+        const QString name = chart + QStringLiteral(" %1").arg(++made);
+        tChartDefinitionDataSheets sheets = MakeChart(name, 1);
+        QCOMPARE(m_model->CreateDesignationChart(sheets), 0);
+        FreeChart(sheets);
+        QTreeWidgetItem* row = ChartRow(name);
+        QVERIFY(row);
+        chartIDs << row->data(0, Qt::UserRole).toInt();
+        names << name;
+        QCoreApplication::processEvents();
+    }
+    QTest::qWait(50);
+    QStringList cut;
+    QTreeWidget* tree = ui->treeDesignation;
+    CutTextCheck::CheckColumnsInView(tree, { 0, 1 }, cut);
+    QStringList namesCut;
+    CutTextCheck::CheckCellTexts(tree, 0, namesCut);
+    cut << CutDockTitles({ ui->dockDataList, ui->dockMeasureSetting, ui->dockMeasureData, ui->dockSpectrumGraph });
+    // The cut name shows whole in its tool tip.
+    QString tip;
+    if (!whole) {
+        QTreeWidgetItem* row = ChartRow(names.last());
+        const QRect cell = tree->visualItemRect(row);
+        const QPoint at(tree->header()->sectionViewportPosition(0) + tree->header()->sectionSize(0) / 2,
+                        cell.center().y());
+        QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree->viewport(), &help);
+        tip = QToolTip::text();
+        QToolTip::hideText();
+    }
+    m_window->resize(1024, 768);
+    QApplication::setFont(before);
+    for (int id : chartIDs)
+        QCOMPARE(m_model->DeleteDesignationChart(id), 0);
+    QCOMPARE(size, QSize(1024, 768));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+    if (whole) {
+        QVERIFY2(namesCut.isEmpty(), qPrintable(namesCut.join(QStringLiteral(", "))));
+    } else {
+        QCOMPARE(namesCut.size(), 1);
+        QVERIFY2(namesCut.first().contains(names.last()), qPrintable(namesCut.first()));
+        QCOMPARE(tip, names.last());
+    }
+}
+
+void TestMainWindow::firstStartShowsAPatchsValues()
+{
+    // The first start's window at 1024 x 768 in the program's font: a
+    // clicked patch's values under the first measuring condition show whole
+    // in the Measurement Data dock without scrolling sideways (not "255.00,
+    // 255"), for an RGB patch.
+    CloseWindow();
+    const QFont before = QApplication::font();
+    QApplication::setFont(GetBasicFont());
+    QFile::remove(GetHomeDirectory() + QStringLiteral("/Setting.bin"));
+    OpenWindow();
+    Ui_MainWindow* ui = m_window->GetForm();
+    const QSize size = m_window->size();
+    QCoreApplication::processEvents();
+    QStringList cut;
+    struct Patch { int colorSpace; float colour; float density; };
+    for (const Patch& patch : { Patch{ ColorSpaceRGB, 255.0f, 0.169f }, Patch{ ColorSpaceRGB, 100.0f, 1.864f } }) {
+        tPatchValue value;
+        value.ID = 12345;
+        value.ColorSpace = patch.colorSpace;
+        value.Averaged = true;
+        std::fill_n(value.ColorValue, 4, patch.colour);
+        for (tMeasurementValue* blocks : { value.MeasureValue, value.AverageValue }) {
+            for (int c = 0; c < 2; ++c) {
+                std::fill_n(blocks[c].Density, 4, patch.density);
+                blocks[c].Lab[0] = 95.25f;
+                blocks[c].Lab[1] = -12.5f;
+                blocks[c].Lab[2] = -105.75f;
+                std::fill_n(blocks[c].Spectrum, 36, 0.875f);
+            }
+        }
+        DisplayDataMeasurementData(ui->treeMeasureData, ui->treeMeasureSetting, &value, true);
+        QCoreApplication::processEvents();
+        QVERIFY(ui->treeMeasureData->columnCount() >= 2);
+        CutTextCheck::CheckColumnsInView(ui->treeMeasureData, { 0, 1 }, cut);
+        CutTextCheck::CheckCellTexts(ui->treeMeasureData, 0, cut);
+    }
+    cut << CutDockTitles({ ui->dockDataList, ui->dockMeasureSetting, ui->dockMeasureData, ui->dockSpectrumGraph });
+    for (const QTreeWidget* tree : { ui->treeDesignation, ui->treeRecognition })
+        CutTextCheck::CheckColumnsInView(tree, { 0, 1 }, cut);
+    QApplication::setFont(before);
     QCOMPARE(size, QSize(1024, 768));
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
 }

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QChar>
+#include <QFontMetricsF>
 #include <QObject>
 #include <QStringList>
 #include <QStyle>
@@ -84,29 +85,68 @@ void WriteTriple(QTreeWidgetItem* row, int column, const float* values, bool mea
     row->setText(column, texts.join(Separator));
 }
 
+// The whole number from `lowest` to `highest` whose text with `decimals`
+// decimals takes the most room in the font: digits differ in width in some
+// fonts (by fractions of a pixel that add up in a row of values), so that
+// 100.00 may be wider than 255.00.
+float WidestWhole(const QFontMetricsF& metrics, int lowest, int highest, int decimals)
+{
+    int widest = highest;
+    qreal widestWidth = metrics.horizontalAdvance(Fixed(highest, decimals));
+    for (int number = lowest; number <= highest; ++number) {
+        const qreal width = metrics.horizontalAdvance(Fixed(number, decimals));
+        if (width > widestWidth) {
+            widest = number;
+            widestWidth = width;
+        }
+    }
+    return float(widest);
+}
+
+// The numbers whose texts take the most room in a font, found once for all
+// the patches a width is measured with.
+struct WidestNumbers
+{
+    explicit WidestNumbers(const QFontMetricsF& metrics)
+        : rgb(WidestWhole(metrics, 0, 255, 2))
+        , percent(WidestWhole(metrics, 0, 100, 2))
+        , opponent(WidestWhole(metrics, -128, 127, 2))
+        , chroma(WidestWhole(metrics, 0, 181, 2))
+        , hue(WidestWhole(metrics, 0, 360, 2))
+    {
+    }
+
+    float rgb;
+    float percent; // also lightness, inks and XYZ
+    float opponent;
+    float chroma;
+    float hue;
+};
+
 // A patch whose values take the most room their texts can: colour values
-// at their largest (255 for RGB, 100 % for inks), L*a*b* and L*C*h at the
-// ends of their ranges, densities with one digit before the point, spectral
-// values of 100 %, and averages to show beside the densities.
-tPatchValue WidestPatchValue(int colorSpace)
+// up to 255 for RGB and 100 % for inks, L*a*b* and L*C*h within their
+// ranges, spectral values up to 100 %, densities written d.ddd with one
+// digit d throughout, and averages to show beside the densities.
+tPatchValue WidestPatchValue(int colorSpace, const WidestNumbers& numbers, int densityDigit)
 {
     tPatchValue value;
     value.ID = 99999;
     value.ColorSpace = colorSpace;
     value.Averaged = true;
-    const float colour = colorSpace == ColorSpaceRGB ? 255.0f : 100.0f;
+    const float colour = colorSpace == ColorSpaceRGB ? numbers.rgb : numbers.percent;
     std::fill(std::begin(value.ColorValue), std::end(value.ColorValue), colour);
+    const float density = float(densityDigit * 1.111);
     for (tMeasurementValue* blocks : { value.MeasureValue, value.AverageValue }) {
         for (int c = 0; c < static_cast<int>(std::size(value.MeasureValue)); ++c) {
             tMeasurementValue& widest = blocks[c];
-            std::fill(std::begin(widest.Density), std::end(widest.Density), 8.888f);
-            widest.Lab[0] = 100.0f;
-            widest.Lab[1] = widest.Lab[2] = -128.0f;
-            widest.LCh[0] = 100.0f;
-            widest.LCh[1] = 181.0f;
-            widest.LCh[2] = 360.0f;
-            std::fill(std::begin(widest.XYZ), std::end(widest.XYZ), 100.0f);
-            std::fill(std::begin(widest.Spectrum), std::end(widest.Spectrum), 1.0f);
+            std::fill(std::begin(widest.Density), std::end(widest.Density), density);
+            widest.Lab[0] = numbers.percent;
+            widest.Lab[1] = widest.Lab[2] = numbers.opponent;
+            widest.LCh[0] = numbers.percent;
+            widest.LCh[1] = numbers.chroma;
+            widest.LCh[2] = numbers.hue;
+            std::fill(std::begin(widest.XYZ), std::end(widest.XYZ), numbers.percent);
+            std::fill(std::begin(widest.Spectrum), std::end(widest.Spectrum), numbers.percent / 100.0f);
         }
     }
     return value;
@@ -271,7 +311,7 @@ void ClearComponentsMeasurementData(QTreeWidget* data)
     SetShown(TopItem(data, MeasurementDataTopSpectral), false);
 }
 
-int MeasurementDataWidth(const QTreeWidget* data, QTreeWidget* settings, int colorSpace)
+int MeasurementDataWidth(const QTreeWidget* data, QTreeWidget* settings, int colorSpace, int conditions)
 {
     if (!data)
         return 0;
@@ -284,8 +324,16 @@ int MeasurementDataWidth(const QTreeWidget* data, QTreeWidget* settings, int col
     probe.setRootIsDecorated(data->rootIsDecorated());
     probe.setHeaderLabels({ data->headerItem()->text(LabelColumn) });
     SetComponentsMeasurementData(&probe, settings);
-    const tPatchValue widest = WidestPatchValue(colorSpace);
-    DisplayDataMeasurementData(&probe, settings, &widest, true);
-    return ColumnsWidth(&probe) + 2 * data->frameWidth()
+    // The rows of densities are the widest; how wide the view draws them
+    // depends on their digits, the last one above all (its glyph may reach
+    // past its advance): each digit is tried.
+    const WidestNumbers numbers{ QFontMetricsF(data->font()) };
+    int width = 0;
+    for (int digit = 0; digit <= 9; ++digit) {
+        const tPatchValue widest = WidestPatchValue(colorSpace, numbers, digit);
+        DisplayDataMeasurementData(&probe, settings, &widest, true);
+        width = qMax(width, ColumnsWidth(&probe, conditions < 0 ? -1 : 1 + conditions));
+    }
+    return width + 2 * data->frameWidth()
         + data->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, data);
 }

@@ -29,5 +29,6 @@ void ClearComponentsMeasurementData(QTreeWidget* data);
 // The width the data tree needs, beside a vertical scroll bar, to show its
 // labels and values whole without scrolling sideways: the rows and value
 // columns the settings tree asks for, filled with the widest values they can
-// hold for a patch of `colorSpace` (a ColorSpaceIndex).
-int MeasurementDataWidth(const QTreeWidget* data, QTreeWidget* settings, int colorSpace);
+// hold for a patch of `colorSpace` (a ColorSpaceIndex).  With `conditions`
+// not negative, only the labels and the first `conditions` value columns.
+int MeasurementDataWidth(const QTreeWidget* data, QTreeWidget* settings, int colorSpace, int conditions = -1);

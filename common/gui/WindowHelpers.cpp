@@ -9,10 +9,14 @@
 #include <QPointer>
 #include <QTimer>
 #include <QRect>
+#include <QHelpEvent>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionDockWidget>
+#include <QStyleOptionViewItem>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QVariant>
 #include <QWidget>
@@ -213,7 +217,27 @@ void FitFirstColumnToView(QTreeWidget* tree)
         header->resizeSection(0, width);
 }
 
-// Fits the first column of a tree anew whenever its view changes width.
+// Whether the view draws the text of a cell cut off: its item (check box,
+// text and margins) is wider than the cell.
+bool CellTextCut(const QTreeWidget* tree, const QModelIndex& index)
+{
+    QAbstractItemDelegate* delegate = tree->itemDelegate(index);
+    if (!delegate || index.data(Qt::DisplayRole).toString().isEmpty())
+        return false;
+    // The options the view gives its delegate; only the font and the icon
+    // size bear on the width.
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.font = tree->font();
+    option.decorationSize = tree->iconSize().isValid()
+        ? tree->iconSize()
+        : QSize(tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree),
+                tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree));
+    return delegate->sizeHint(option, index).width() > tree->visualRect(index).width();
+}
+
+// Fits the first column of a tree anew whenever its view changes width, and
+// shows a text that the view cuts off whole in the tool tip of its cell.
 class SecondColumnKeeper : public QObject
 {
 public:
@@ -225,10 +249,21 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Resize && watched == m_tree->viewport()) {
+        if (watched != m_tree->viewport())
+            return false;
+        if (event->type() == QEvent::Resize) {
             const auto* resize = static_cast<const QResizeEvent*>(event);
             if (resize->size().width() != resize->oldSize().width())
                 FitFirstColumnToView(m_tree);
+        } else if (event->type() == QEvent::ToolTip) {
+            const auto* help = static_cast<const QHelpEvent*>(event);
+            const QModelIndex index = m_tree->indexAt(help->pos());
+            // A tool tip of the cell's own is shown as the view shows it.
+            if (!index.isValid() || index.data(Qt::ToolTipRole).isValid() || !CellTextCut(m_tree, index))
+                return false;
+            QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(), m_tree->viewport(),
+                               m_tree->visualRect(index));
+            return true;
         }
         return false;
     }
@@ -277,6 +312,36 @@ void KeepSecondColumnInView(QTreeWidget* tree)
     tree->setProperty(SecondColumnInView, true);
     tree->viewport()->installEventFilter(new SecondColumnKeeper(tree));
     FitFirstColumnToView(tree);
+}
+
+void WidenDockForColumns(QMainWindow* window, QDockWidget* dock, QTreeWidget* tree, int columns,
+                         QDockWidget* other, const std::function<int()>& otherLeast)
+{
+    if (!window || !dock || !tree || !window->isVisible() || !dock->isVisible() || dock->isFloating())
+        return;
+    const Qt::DockWidgetArea area = window->dockWidgetArea(dock);
+    if (area != Qt::LeftDockWidgetArea && area != Qt::RightDockWidgetArea)
+        return;
+    if (other
+        && (!other->isVisible() || other->isFloating() || window->dockWidgetArea(other) == area
+            || (window->dockWidgetArea(other) != Qt::LeftDockWidgetArea
+                && window->dockWidgetArea(other) != Qt::RightDockWidgetArea)))
+        other = nullptr;
+    // The rows are laid out first (asking for a rectangle does it): the
+    // vertical scroll bar's range then says whether the rows need the bar,
+    // which may not be shown yet.
+    if (tree->topLevelItemCount() > 0)
+        tree->visualItemRect(tree->topLevelItem(0));
+    int lack = ColumnsWidth(tree, columns) - tree->viewport()->width();
+    const QScrollBar* bar = tree->verticalScrollBar();
+    if (tree->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !bar->isVisible() && bar->maximum() > 0)
+        lack += tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+    if (lack <= 0)
+        return;
+    // The other side gives way only down to its least, and never below the
+    // width it has.
+    const int least = other && otherLeast ? qMin(otherLeast(), other->width()) : 0;
+    ShareDockRoom(window, dock, dock->width() + lack, other, least, other ? other->width() : 0);
 }
 
 int DockTitleWidth(const QDockWidget* dock)

@@ -56,8 +56,18 @@ int MissingColumnsWidth(const QTreeWidget* tree, int columns = -1);
 // For a list of names and dates: when the view is too narrow for both
 // columns, the first gives way (its names are cut at the right) so that the
 // second shows whole; as the view widens the names take their width again.
-// Kept up whenever the columns are fitted and the view changes width.
+// Kept up whenever the columns are fitted and the view changes width.  A
+// text cut at the right shows whole in the tool tip of its cell.
 void KeepSecondColumnInView(QTreeWidget* tree);
+// For a list in a dock whose rows changed while its window is shown: when
+// the first `columns` columns of `tree` lack room to show whole (with room
+// for the vertical scroll bar the rows may need), `dock` widens by what they
+// lack, as far as the central widget can spare and `other` (a dock on the
+// other side, or null) keeps the width `otherLeast` gives, asked for only
+// then.  The dock never narrows, and one floating, hidden or docked above or
+// below is left as it is.
+void WidenDockForColumns(QMainWindow* window, QDockWidget* dock, QTreeWidget* tree, int columns,
+                         QDockWidget* other, const std::function<int()>& otherLeast);
 
 // The least width at which a dock widget shows its title whole beside the
 // buttons of its title bar.

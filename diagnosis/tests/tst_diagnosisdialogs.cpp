@@ -1000,9 +1000,15 @@ void TestDiagnosisDialogs::resultExport()
 void TestDiagnosisDialogs::readableAtTheDefaultSize_data()
 {
     QTest::addColumn<QString>("dialog");
-    QTest::newRow("Diagnose instrument") << "window";
-    QTest::newRow("Standard Setting") << "standard";
-    QTest::newRow("Tolerance Setting") << "tolerance";
+    QTest::addColumn<int>("records");  // in the stored history
+    QTest::addColumn<bool>("diagnose"); // one more check made in the window
+    QTest::newRow("Diagnose instrument") << "window" << 1 << false;
+    // The row numbers beside the history widen as it grows: the serial
+    // numbers, dates and judgements stay whole and in view.
+    QTest::newRow("Diagnose instrument, a check added to a history of 99") << "window" << 99 << true;
+    QTest::newRow("Diagnose instrument, a full history") << "window" << 100 << false;
+    QTest::newRow("Standard Setting") << "standard" << 1 << false;
+    QTest::newRow("Tolerance Setting") << "tolerance" << 1 << false;
 }
 
 void TestDiagnosisDialogs::readableAtTheDefaultSize()
@@ -1012,29 +1018,40 @@ void TestDiagnosisDialogs::readableAtTheDefaultSize()
     // show whole, and the dialog fits a 1024 x 768 screen.  Values that
     // round to zero from below show as 0.00.
     QFETCH(QString, dialog);
-    StoreStandards(50.0f);
+    QFETCH(int, records);
+    QFETCH(bool, diagnose);
+    DiagnosisDriver driver;
+    // A check made in the window is made against standards measured on the
+    // same tiles: its differences are small.
+    if (diagnose)
+        QCOMPARE(MeasureStandards(driver), 1);
+    else
+        StoreStandards(50.0f);
     tToleranceSetting defaults[DIAGNOSE_FORMULA_COUNT];
     SetShippedToleranceValue(defaults);
     QCOMPARE(m_model->SetToleranceData(DIAGNOSE_FORMULA_COUNT, defaults), 0);
-    auto* record = new tVerificationHistoryData[1];
-    record[0].Serial = QStringLiteral("V8000123");
-    record[0].Date = QStringLiteral("2026/12/17 13:45:10");
-    record[0].Judgement = 1;
-    record[0].TileCount = DIAGNOSE_TILE_COUNT;
-    for (int t = 0; t < DIAGNOSE_TILE_COUNT; ++t) {
-        tInstrumentMeasurementResult& tile = record[0].Tiles[t];
-        tile.Tile = t;
-        for (int k = 0; k < DIAGNOSE_LAB_COUNT; ++k) {
-            tile.MeasuredLab[k] = -0.004f;
-            tile.StandardLab[k] = 100.0f;
-        }
-        for (int k = 0; k < DIAGNOSE_FORMULA_COUNT; ++k) {
-            tile.Difference[k] = k < 3 ? -0.001f : 0.0f;
-            tile.Enabled[k] = 2;
-            tile.Judgement[k] = 1;
+    auto* history = new tVerificationHistoryData[records];
+    for (int r = 0; r < records; ++r) {
+        tVerificationHistoryData& record = history[r];
+        record.Serial = QStringLiteral("V8000123");
+        record.Date = QStringLiteral("2026/12/17 13:45:10");
+        record.Judgement = 1;
+        record.TileCount = DIAGNOSE_TILE_COUNT;
+        for (int t = 0; t < DIAGNOSE_TILE_COUNT; ++t) {
+            tInstrumentMeasurementResult& tile = record.Tiles[t];
+            tile.Tile = t;
+            for (int k = 0; k < DIAGNOSE_LAB_COUNT; ++k) {
+                tile.MeasuredLab[k] = -0.004f;
+                tile.StandardLab[k] = 100.0f;
+            }
+            for (int k = 0; k < DIAGNOSE_FORMULA_COUNT; ++k) {
+                tile.Difference[k] = k < 3 ? -0.001f : 0.0f;
+                tile.Enabled[k] = 2;
+                tile.Judgement[k] = 1;
+            }
         }
     }
-    QCOMPARE(m_model->SetVerificationHistoryData(1, record), 0);
+    QCOMPARE(m_model->SetVerificationHistoryData(unsigned(records), history), 0);
 
     const QFont before = QApplication::font();
     QApplication::setFont(GetBasicFont());
@@ -1042,11 +1059,25 @@ void TestDiagnosisDialogs::readableAtTheDefaultSize()
     QStringList cut;
     QStringList negativeZero;
     const auto look = [&](QDialog* shown) {
+        if (diagnose)
+            Button(shown, "pushInspection")->click();
+        QCoreApplication::processEvents();
         const QImage shot = shown->grab().toImage();
         if (qEnvironmentVariableIsSet("MERVIK_SHOTS"))
-            shot.save(qEnvironmentVariable("MERVIK_SHOTS") + QStringLiteral("/diagnosis-%1.png").arg(dialog));
+            shot.save(qEnvironmentVariable("MERVIK_SHOTS")
+                      + QStringLiteral("/diagnosis-%1-%2.png").arg(dialog).arg(records));
         size = shown->size();
         cut = CutTextCheck::FindCutTexts(shown);
+        // The history's columns lie within its view, none right of it.
+        if (QTableWidget* list = shown->findChild<QTableWidget*>(QStringLiteral("tableVerificationHistory"))) {
+            for (int c = 0; c < list->columnCount(); ++c) {
+                if (list->columnViewportPosition(c) + list->columnWidth(c) > list->viewport()->width())
+                    cut << QStringLiteral("history column %1 (%2 of %3 pixels in view)")
+                               .arg(c)
+                               .arg(list->viewport()->width() - list->columnViewportPosition(c))
+                               .arg(list->columnWidth(c));
+            }
+        }
         for (QTableWidget* table : shown->findChildren<QTableWidget*>())
             for (int r = 0; r < table->rowCount(); ++r)
                 for (int c = 0; c < table->columnCount(); ++c)

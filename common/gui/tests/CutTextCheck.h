@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAbstractItemDelegate>
 #include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -18,6 +19,7 @@
 #include <QStringList>
 #include <QTextDocument>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -211,6 +213,31 @@ inline void CheckColumnsInView(const QTreeWidget* tree, const QList<int>& column
                 && QFontMetrics(item->font(column)).horizontalAdvance(text) + 2 * margin > width)
                 cut << Where(tree, text);
         }
+    }
+}
+
+// The texts of a column that a tree draws cut off ("Ch..."): shown rows
+// whose item (check box, text and margins) is wider than its cell.  The
+// rows' indentation lies outside the cell.
+inline void CheckCellTexts(const QTreeWidget* tree, int column, QStringList& cut,
+                           const QModelIndex& parent = QModelIndex())
+{
+    const QAbstractItemModel* model = tree->model();
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.font = tree->font();
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, column, parent);
+        if (tree->isRowHidden(row, parent))
+            continue;
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const int need = tree->itemDelegate(index)->sizeHint(option, index).width();
+        const int room = tree->visualRect(index).width();
+        if (!text.isEmpty() && need > room)
+            cut << QStringLiteral("%1 (%2 of %3 pixels)").arg(Where(tree, text)).arg(room).arg(need);
+        const QModelIndex first = model->index(row, 0, parent);
+        if (tree->isExpanded(first))
+            CheckCellTexts(tree, column, cut, first);
     }
 }
 
