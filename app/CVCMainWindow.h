@@ -55,9 +55,14 @@ public:
     // password.  Called after start-up and after printers were saved.
     void ReportPrinterPasswords();
     // The store files passed over at start-up because they could not be read
-    // (CVCMainWindowStartupReports.cpp): one box names each with the copy
-    // kept of it; no box when there are none.
+    // (CVCMainWindowStartupReports.cpp): one box names the folder once and
+    // each file on a line below it, the first few in its text and all of
+    // them with their copies in its details, so that it fits the screen
+    // however many there are; no box when there are none.
     void ReportDamagedStoreFiles();
+    // A document selected in a data list whose file could not be read, or
+    // a measurement that holds no sheet: one box names its file.
+    void ReportUnreadableDocument(DataType type, int fileID, int chartFileID);
 
     void SetEnableMeasureComponents(bool enable);
     bool IsMeasuring() const { return m_measuring; }

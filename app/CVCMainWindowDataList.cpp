@@ -9,10 +9,13 @@
 #include "MeasurementDataTree.h"
 #include "WindowHelpers.h"
 
+#include "MessageTables.h"
 #include "VR8SDK.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
+#include <QMessageBox>
 #include <QThread>
 #include <QTreeWidget>
 
@@ -345,26 +348,31 @@ void CVCMainWindow::treeDesignationCurrentItemChanged(QTreeWidgetItem* current)
         const int measureID = FileIDOf(current);
         tChartDefinitionDataSheets* chart = nullptr;
         tMeasurementDataSheets* measure = nullptr;
-        if (FuncSucceeded(m_model->SetSelectFileID(DataTypeDesignationChart, chartID, 0))
-            && FuncSucceeded(m_model->SetSelectFileID(DataTypeDesignationMeasure, measureID, chartID))
-            && (chart = m_model->GetSelectChartDefinition()) != nullptr
-            && FuncSucceeded(m_model->GetSelectMeasurementData(&measure)) && measure) {
-            QList<int> pages;
-            if (measure->SheetCount > 0 && measure->Sheets) {
-                const tMeasurementData& first = measure->Sheets[0];
-                ShowChartPage(*chart, first.Page - 1);
-                m_ui->graphicsViewChartLayout->SetPatchMeasureColor(first);
-                m_ui->graphicsViewMeasuredPoint->SetMeasuredPoint(first);
-                pages = m_model->GetMeasurePages();
-            }
+        const bool chartRead = FuncSucceeded(m_model->SetSelectFileID(DataTypeDesignationChart, chartID, 0));
+        const bool measureRead =
+            chartRead && FuncSucceeded(m_model->SetSelectFileID(DataTypeDesignationMeasure, measureID, chartID));
+        if (measureRead && (chart = m_model->GetSelectChartDefinition()) != nullptr
+            && FuncSucceeded(m_model->GetSelectMeasurementData(&measure)) && measure && measure->SheetCount > 0
+            && measure->Sheets) {
+            const tMeasurementData& first = measure->Sheets[0];
+            ShowChartPage(*chart, first.Page - 1);
+            m_ui->graphicsViewChartLayout->SetPatchMeasureColor(first);
+            m_ui->graphicsViewMeasuredPoint->SetMeasuredPoint(first);
+            const QList<int> pages = m_model->GetMeasurePages();
             SetComponentsChartCanvasChartLayoutMenu(pages, chart->SheetCount);
             SetComponentsChartCanvasMeasuredPointMenu(pages, chart->SheetCount);
             m_fitChartLayout = true;
             m_fitMeasuredPoint = true;
             m_ui->actionFileSaveMeasureData->setEnabled(true);
         } else {
+            // Nothing of it is shown, and the user is told which file failed.
             m_ui->graphicsViewChartLayout->Reset();
             m_ui->graphicsViewMeasuredPoint->Reset();
+            m_ui->actionFileSaveMeasureData->setEnabled(false);
+            if (chartRead)
+                ReportUnreadableDocument(DataTypeDesignationMeasure, measureID, chartID);
+            else
+                ReportUnreadableDocument(DataTypeDesignationChart, chartID, 0);
         }
         return;
     }
@@ -378,6 +386,8 @@ void CVCMainWindow::treeDesignationCurrentItemChanged(QTreeWidgetItem* current)
             m_fitChartLayout = true;
             m_fitMeasuredPoint = true;
         }
+    } else {
+        ReportUnreadableDocument(DataTypeDesignationChart, FileIDOf(current), 0);
     }
     m_ui->graphicsViewMeasuredPoint->Reset();
     m_ui->pushMeasuredPointModifyPatch->setEnabled(false);
@@ -405,30 +415,42 @@ void CVCMainWindow::treeRecognitionCurrentItemChanged(QTreeWidgetItem* current)
     // Also the fixed row is selected in the model (file ID 0, nothing loaded),
     // so that a sheet of a chart's job selects that chart again.
     const int fileID = FileIDOf(current);
-    if (FuncSucceeded(m_model->SetSelectFileID(DataTypeRecognitionMeasure, fileID, 0)) && fileID > 0) {
-        m_ui->actionFileSaveMeasureData->setEnabled(true);
+    const bool read = FuncSucceeded(m_model->SetSelectFileID(DataTypeRecognitionMeasure, fileID, 0));
+    if (read && fileID > 0) {
         tChartDefinitionDataSheets* chart = m_model->GetSelectChartDefinition();
-        if (chart && chart->SheetCount > 0 && chart->Sheets) {
+        tMeasurementDataSheets* measure = nullptr;
+        if (chart && chart->SheetCount > 0 && chart->Sheets && FuncSucceeded(m_model->GetSelectMeasurementData(&measure))
+            && measure && measure->SheetCount > 0 && measure->Sheets) {
+            m_ui->actionFileSaveMeasureData->setEnabled(true);
             ShowChartPage(*chart, 0);
             const QList<int> pages = m_model->GetChartPages();
             SetComponentsChartCanvasChartLayoutMenu(pages, chart->SheetCount);
             m_fitChartLayout = true;
-            tMeasurementDataSheets* measure = nullptr;
-            if (FuncSucceeded(m_model->GetSelectMeasurementData(&measure)) && measure && measure->SheetCount > 0
-                && measure->Sheets) {
-                m_ui->graphicsViewChartLayout->SetPatchMeasureColor(measure->Sheets[0]);
-                m_ui->graphicsViewMeasuredPoint->SetMeasuredPoint(measure->Sheets[0]);
-                SetComponentsChartCanvasMeasuredPointMenu(pages, chart->SheetCount);
-                m_fitMeasuredPoint = true;
-            }
+            m_ui->graphicsViewChartLayout->SetPatchMeasureColor(measure->Sheets[0]);
+            m_ui->graphicsViewMeasuredPoint->SetMeasuredPoint(measure->Sheets[0]);
+            SetComponentsChartCanvasMeasuredPointMenu(pages, chart->SheetCount);
+            m_fitMeasuredPoint = true;
+            return;
         }
-        return;
     }
     m_ui->actionFileSaveMeasureData->setEnabled(false);
+    // Nothing of an unreadable measurement is shown, and the user is told
+    // which file failed.
+    if (fileID > 0)
+        ReportUnreadableDocument(DataTypeRecognitionMeasure, fileID, 0);
     SetComponentsChartCanvasChartLayoutMenu({ 1 }, 1);
     SetComponentsChartCanvasMeasuredPointMenu({ 1 }, 1);
     m_ui->sliderChartLayoutZoom->setValue(100);
     m_ui->sliderMeasuredPointZoom->setValue(100);
+}
+
+void CVCMainWindow::ReportUnreadableDocument(DataType type, int fileID, int chartFileID)
+{
+    const tErrorData row = GetErrorData(MessageDocumentUnreadable);
+    const QString path = QDir::toNativeSeparators(m_model->GetDocumentFilePath(type, fileID, chartFileID));
+    QMessageBox box(QMessageBox::Icon(row.icon), QString(), row.message.arg(path), QMessageBox::Ok, this);
+    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    box.exec();
 }
 
 bool CVCMainWindow::WaitSelection(QTreeWidgetItem* item)

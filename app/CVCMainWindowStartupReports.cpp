@@ -4,16 +4,18 @@
 #include "CVCMainWindow.h"
 
 #include "MessageTables.h"
+#include "Paths.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QSplashScreen>
 #include <QTimer>
 
 namespace {
 
-// The files named in the box's text; a longer list is given whole in its
-// details, so that the box stays within the screen.
+// The files named in the box's text, one a line; a longer list is given
+// whole in its details, so that the box stays within the screen.
 constexpr int DAMAGED_FILES_SHOWN = 8;
 
 } // namespace
@@ -51,19 +53,31 @@ void CVCMainWindow::ReportDamagedStoreFiles()
     const QList<tDamagedStoreFile> files = m_model->GetDamagedStoreFiles();
     if (files.isEmpty())
         return;
+    // Every store file lies in the home folder: the folder is named once and
+    // each file on a line of its own below it, so that no path is wrapped;
+    // the details hold each whole path and the copy kept of it.
+    const QDir home(GetHomeDirectory());
+    const QString homePath = QDir::cleanPath(home.absolutePath());
     QStringList lines;
+    QStringList details;
     for (const tDamagedStoreFile& file : files) {
-        lines << (file.CopyPath.isEmpty() ? tr("%1\n    (no copy could be kept)").arg(file.Path)
-                                          : tr("%1\n    kept as %2").arg(file.Path, file.CopyPath));
+        const QString path = QDir::cleanPath(file.Path);
+        const QString shown = QDir::toNativeSeparators(
+            path.startsWith(homePath + QLatin1Char('/')) ? home.relativeFilePath(path) : path);
+        lines << (file.CopyPath.isEmpty() ? tr("%1 (no copy could be kept)").arg(shown) : shown);
+        details << (file.CopyPath.isEmpty()
+                        ? tr("%1\n    (no copy could be kept)").arg(QDir::toNativeSeparators(file.Path))
+                        : tr("%1\n    kept as %2")
+                              .arg(QDir::toNativeSeparators(file.Path), QDir::toNativeSeparators(file.CopyPath)));
     }
     QStringList shown = lines.mid(0, DAMAGED_FILES_SHOWN);
     if (lines.size() > DAMAGED_FILES_SHOWN)
         shown << tr("... and %1 more, listed under Show Details.").arg(lines.size() - DAMAGED_FILES_SHOWN);
+    const QString list = tr("In %1:").arg(QDir::toNativeSeparators(homePath)) + QStringLiteral("\n")
+        + shown.join(QStringLiteral("\n"));
     const tErrorData row = GetErrorData(64);
-    QMessageBox box(QMessageBox::Icon(row.icon), QString(), row.message.arg(shown.join(QStringLiteral("\n"))),
-                    QMessageBox::Ok, this);
-    if (lines.size() > DAMAGED_FILES_SHOWN)
-        box.setDetailedText(lines.join(QStringLiteral("\n")));
+    QMessageBox box(QMessageBox::Icon(row.icon), QString(), row.message.arg(list), QMessageBox::Ok, this);
+    box.setDetailedText(details.join(QStringLiteral("\n")));
     box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
     box.exec();
 }

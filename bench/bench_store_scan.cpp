@@ -12,8 +12,10 @@
 // A second pair of stores holds the same files without scans, ten
 // measurements per chart, whose three sheets hold 20 measured points each in
 // one store and 1617 in the other (the charts are the same): the scan of a
-// measurement reads its index fields only, so the time per file must not
-// follow the measured points:
+// measurement reads its index fields and the head of each sheet, and finds
+// where the sheets and the file end from the counts and lengths without
+// reading the points, so the time per file must not follow the measured
+// points:
 //   point ratio: R           (time per file with 1617 patches / with 20)
 #include <benchmark/benchmark.h>
 

@@ -88,8 +88,8 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     { 61, ErrorIconCritical, true, QT_TRANSLATE_NOOP("QObject", "Unknown error has occurred.") },
     { 62, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The page carries no printer's QR code, and no chart is selected.\nSelect or tick the chart of the page and insert the page again.") },
     { 63, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The QR code was read, but it names no chart of this template.\nMeasurement will be canceled. Check that the page was printed for this template.") },
-    // %1: the files, one after the other, each with its kept copy.
-    { 64, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The following files could not be read and were passed over at start-up; what they hold is not shown. Each is listed with the copy kept of it.\n\n%1") },
+    // %1: the folder of the files, then the files, one a line.
+    { 64, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The following files could not be read and were passed over at start-up; what they hold is not shown. A copy of each is kept beside it, its name ending in \".damaged\". They are named again at each start until they are removed or moved away.\n\n%1") },
     { 65, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "A patch of the chart lies outside its page.\nTiff image cannot be created.") },
     { MessagePrinterRegistered, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "A printer with this name, IP address and port is already registered.\nPlease enter another Printer Name, or delete the registered printer first.") },
     { MessageDataGroupNameReserved, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "This name is reserved for the data store's own files and folders.\nPlease enter another data group name.") },
@@ -98,6 +98,8 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     { MessageIlluminantNameTaken, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Another user illuminant already has this name.") },
     { MessageBarcodeOffPage, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The QR code of the chart would not print whole on its page.\nMove the QR code inside the page in the chart designer. Tiff image cannot be created.") },
     { MessageMeasurePointOffSheet, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Some of the measure points lie outside the sheet.\nDraw the rectangle again, or choose fewer rows and columns or smaller patches.") },
+    // %1: the file.
+    { MessageDocumentUnreadable, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The data could not be read and is not shown. Its file is damaged or missing:\n%1") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

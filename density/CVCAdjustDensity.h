@@ -211,6 +211,9 @@ private:
     void KeepViewActionInStep(QAction* action, QDockWidget* dock, bool visible);
 
     // Chart list.
+    // A chart or measurement selected whose file could not be read, or a
+    // measurement that holds no sheet: one box names its file.
+    void ReportUnreadableDocument(DataType type, int fileID, int chartFileID);
     void SetComponentsDataListAdjustDensity();
     void SetComponentsDataListAdjustDensityMenuChart();
     void SetComponentsDataListAdjustDensityMenuMeasure();

@@ -3,6 +3,7 @@
 #include "CVCAdjustDensity.h"
 
 #include "CChartTiffSave.h"
+#include "MessageTables.h"
 #include "Paths.h"
 #include "TextChecks.h"
 #include "WindowHelpers.h"
@@ -141,11 +142,20 @@ void CVCAdjustDensity::treeChartListCurrentItemChanged(QTreeWidgetItem* item)
             const int chartID = FileIDOf(item->parent());
             tChartDefinitionDataSheets* chart = nullptr;
             tMeasurementDataSheets* measure = nullptr;
-            const bool loaded = FuncSucceeded(m_model->SetSelectFileID(DataTypeDensityChart, chartID, 0))
+            const bool chartRead = FuncSucceeded(m_model->SetSelectFileID(DataTypeDensityChart, chartID, 0));
+            const bool loaded = chartRead
                 && FuncSucceeded(m_model->SetSelectFileID(DataTypeDensityMeasure, fileID, chartID))
                 && (chart = m_model->GetSelectChartDefinition()) != nullptr
-                && FuncSucceeded(m_model->GetSelectMeasurementData(&measure)) && measure;
-            if (loaded) {
+                && FuncSucceeded(m_model->GetSelectMeasurementData(&measure)) && measure && measure->SheetCount > 0
+                && measure->Sheets;
+            if (!loaded) {
+                // Nothing of it is shown, and the user is told which file
+                // failed.
+                if (chartRead)
+                    ReportUnreadableDocument(DataTypeDensityMeasure, fileID, chartID);
+                else
+                    ReportUnreadableDocument(DataTypeDensityChart, chartID, 0);
+            } else {
                 ui->tabChartCanvas->setCurrentIndex(0);
                 if (measure->MeasureDevice != 0) {
                     SetComponentsHandyChartCanvasChartLayoutMenu(int(chart->SheetCount));
@@ -179,6 +189,8 @@ void CVCAdjustDensity::treeChartListCurrentItemChanged(QTreeWidgetItem* item)
                 m_chartLayoutFit = true;
                 m_handyFit = true;
                 m_measurePointFit = true;
+            } else {
+                ReportUnreadableDocument(DataTypeDensityChart, fileID, 0);
             }
             ui->graphicsViewMeasuredPoint->Reset();
         }
@@ -189,6 +201,15 @@ void CVCAdjustDensity::treeChartListCurrentItemChanged(QTreeWidgetItem* item)
     ui->pushHandyDensitometerChartLayoutCancel->hide();
     ui->pushHandyDensitometerChartLayoutMeasurement->show();
     UpdateAppStatusDensityMain();
+}
+
+void CVCAdjustDensity::ReportUnreadableDocument(DataType type, int fileID, int chartFileID)
+{
+    const tErrorData row = GetErrorData(MessageDocumentUnreadable);
+    const QString path = QDir::toNativeSeparators(m_model->GetDocumentFilePath(type, fileID, chartFileID));
+    QMessageBox box(QMessageBox::Icon(row.icon), QString(), row.message.arg(path), QMessageBox::Ok, this);
+    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    box.exec();
 }
 
 void CVCAdjustDensity::treeChartListItemChanged(QTreeWidgetItem* item, int column)

@@ -488,4 +488,8 @@ void CVCModifyChart::showEvent(QShowEvent* event)
     ShowFitZoom(ui->graphicsView->GetFitZoom(), ui->pushZoomSetting, ui->sliderZoom);
     ui->graphicsView->setFocus(Qt::OtherFocusReason);
     CVCDialog::showEvent(event);
+    // Its OK and Cancel stay on a screen no larger than the dialog once the
+    // desktop has framed it.
+    if (!event->spontaneous())
+        FitFrameToScreen(this);
 }

@@ -145,6 +145,11 @@ FuncRetCode CModel::Finalize()
     return 0;
 }
 
+QString CModel::GetDocumentFilePath(DataType type, int fileID, int chartFileID) const
+{
+    return m_documents->GetDocumentFilePath(type, fileID, chartFileID);
+}
+
 QList<tDamagedStoreFile> CModel::GetDamagedStoreFiles() const
 {
     QList<tDamagedStoreFile> files;

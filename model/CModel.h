@@ -150,6 +150,8 @@ public:
     // illuminant files, in the order they are read at start-up), each with
     // the copy kept of it.
     QList<tDamagedStoreFile> GetDamagedStoreFiles() const;
+    // The file of a listed document, for a message that names it.
+    QString GetDocumentFilePath(DataType type, int fileID, int chartFileID) const;
 
     // Selection of a data item (the data list's current item).
     FuncRetCode SetSelectFileID(DataType type, int fileID, int chartID);

@@ -250,6 +250,23 @@ QString CDocumentData::RecognitionMeasureFile(int fileID) const
     return GetMeasureFilePath(ChartFolder(), fileID, RECOGNITION_FOLDER_ID);
 }
 
+QString CDocumentData::GetDocumentFilePath(DataType type, int fileID, int chartFileID) const
+{
+    switch (type) {
+    case DataTypeDesignationChart:
+        return DesignationChartFile(fileID);
+    case DataTypeDesignationMeasure:
+        return DesignationMeasureFile(fileID, chartFileID);
+    case DataTypeDensityChart:
+        return DensityChartFile(fileID);
+    case DataTypeDensityMeasure:
+        return DensityMeasureFile(fileID, chartFileID);
+    case DataTypeRecognitionMeasure:
+        return RecognitionMeasureFile(fileID);
+    }
+    return QString();
+}
+
 // ---------------------------------------------------------------------------
 // Data groups
 

@@ -57,6 +57,9 @@ public:
     QString GetMeasurePath(const QString& base, int chartFileID) const;
     QString GetChartFilePath(const QString& base, int fileID) const;
     QString GetMeasureFilePath(const QString& base, int fileID, int chartFileID) const;
+    // The file of a document of the current data group, as the windows name
+    // it (chartFileID is that of a measurement's chart).
+    QString GetDocumentFilePath(DataType type, int fileID, int chartFileID) const;
 
     // Data groups.
     static bool IsValidUserEnvironmentName(const QString& name);

@@ -5,8 +5,12 @@
 #include <QDataStream>
 #include <QFile>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +62,17 @@ public:
 
     bool Ok() const { return m_stream.status() == QDataStream::Ok; }
     void Fail() { m_stream.setStatus(QDataStream::ReadCorruptData); }
+    qint64 Pos() const { return m_device ? m_device->pos() : 0; }
+    // Back to an earlier place with a clear status, for a second reading.
+    bool Rewind(qint64 pos)
+    {
+        m_stream.resetStatus();
+        if (!m_device || !m_device->seek(pos)) {
+            Fail();
+            return false;
+        }
+        return true;
+    }
     // The size is taken once: asking the file for it costs a system call.
     qint64 Left() const { return m_device ? qMax<qint64>(0, m_size - m_device->pos()) : 0; }
     bool AtEnd() const { return Left() == 0; }
@@ -457,18 +472,215 @@ bool ReadMeasureBlock(In& in, tMeasurementDataSheets* measure, unsigned char maj
     return true;
 }
 
-// Opens a store file for reading and reads its two version bytes.
+// ---------------------------------------------------------------------------
+// Skimming: where a block ends, found from its counts and lengths without
+// reading its patches and points.  The writers give every patch and point of
+// a sheet lists of the same lengths (those of the sheet's colour space), so
+// that the records of a sheet follow each other at a fixed stride: the first
+// record gives the stride, and the last one, read where the stride puts it,
+// must bear it out.  A skim that fails proves nothing; the caller then walks
+// every record, and that walk decides.
+
+// A chart patch's size in bytes from its value count, after checking the
+// fields the walk would check for its length; -1 when they are wrong.
+qint64 SkimPatch(In& in, quint32& values)
+{
+    in.Skip(5 * 4);  // ID, area, row, column, colour space
+    values = quint32(in.Int());
+    if (!in.Ok() || values > quint32(PATCH_COLOR_VALUE_MAX) || !in.Skip(qint64(values) * 8))
+        return -1;
+    return 6 * 4 + qint64(values) * 8;
+}
+
+// A measuring point's size in bytes from its two list counts; -1 when they
+// are wrong.
+qint64 SkimPoint(In& in, quint32& spectral, quint32& values)
+{
+    in.Skip(6 * 4);  // ID, area, row, column, position
+    spectral = quint32(in.Int());
+    if (!in.Ok() || spectral > quint32(PRE_RAD_FACTOR_COUNT) || !in.Skip(qint64(spectral) * 8))
+        return -1;
+    in.Skip(4);  // colour space
+    values = quint32(in.Int());
+    if (!in.Ok() || values > quint32(PATCH_COLOR_VALUE_MAX) || !in.Skip(qint64(values) * 8))
+        return -1;
+    return 9 * 4 + qint64(spectral + values) * 8;
+}
+
+// Skips `count` records of one sheet by the stride of the first; false
+// when the last record is not where and what that stride says.
+template <typename SkimRecord>
+bool SkimRecords(In& in, qint64 count, SkimRecord&& skim)
+{
+    if (count <= 0)
+        return in.Ok();
+    quint32 first[2] = {};
+    const qint64 stride = skim(in, first);
+    if (stride < 0)
+        return false;
+    if (count == 1)
+        return true;
+    if (!in.Skip((count - 2) * stride))
+        return false;
+    quint32 last[2] = {};
+    return skim(in, last) == stride && last[0] == first[0] && last[1] == first[1];
+}
+
+bool SkimChartPatches(In& in, qint64 count)
+{
+    return SkimRecords(in, count, [](In& stream, quint32 (&counts)[2]) { return SkimPatch(stream, counts[0]); });
+}
+
+bool SkimMeasurePoints(In& in, qint64 count)
+{
+    return SkimRecords(in, count,
+                       [](In& stream, quint32 (&counts)[2]) { return SkimPoint(stream, counts[0], counts[1]); });
+}
+
+// Block C by its counts and lengths.
+bool SkimChartBlock(In& in, quint32& sheetCount)
+{
+    sheetCount = quint32(in.Int());
+    if (!in.Check(CDocumentFile::CheckChartSheets(sheetCount))
+        || !in.Check(CDocumentFile::CheckUnit(quint32(in.Int())))
+        || !in.Reserve(sheetCount, MIN_SHEET_BYTES, 0))
+        return false;
+    for (quint32 i = 0; i < sheetCount; ++i) {
+        in.Skip(2 * 4);  // width, height
+        const quint32 patches = quint32(in.Int());
+        const quint32 areas = quint32(in.Int());
+        if (!in.Check(CDocumentFile::CheckAllAreaNumber(areas)) || !in.Skip(qint64(areas) * 9 * 4))
+            return false;
+        in.Skip(4);  // clip
+        const quint32 clips = quint32(in.Int());
+        if (!in.Ok() || clips > quint32(CHART_CLIP_AREA_MAX) || !in.Skip(qint64(clips) * 8 * 4))
+            return false;
+        const qint32 width = in.Int();
+        const qint32 height = in.Int();
+        const qint32 bits = in.Int();
+        if (!in.Ok() || !ReadImage(in, width, height, bits, nullptr)
+            || !in.Reserve(patches, MIN_PATCH_BYTES, 0) || !SkimChartPatches(in, patches))
+            return false;
+    }
+    return in.Ok();
+}
+
+// Block M by its counts and lengths.
+bool SkimMeasureBlock(In& in, unsigned char major)
+{
+    qint32 sheetCount = 0;
+    quint32 device = 0;
+    QString serial;
+    if (!ReadMeasureBlockHeader(in, sheetCount, device, serial))
+        return false;
+    for (qint32 i = 0; i < sheetCount; ++i) {
+        const qint32 width = in.Int();
+        const qint32 height = in.Int();
+        const qint32 bits = in.Int();
+        if (!in.Ok() || !ReadImage(in, width, height, bits, nullptr))
+            return false;
+        in.Skip(4);  // page
+        const qint32 points = in.Int();
+        in.Skip(4);  // measured count
+        if (!in.Ok() || points < 0 || !in.Reserve(points, MIN_POINT_BYTES, 0) || !SkimMeasurePoints(in, points))
+            return false;
+        if (major >= 2)
+            in.Skip(4);  // resolution
+    }
+    return in.Ok();
+}
+
+// A store file read through a small window, for a reader that takes a few
+// values at several places of the file: each place costs one read of the
+// file, a jump none.  (A read buffer of the usual size would be filled anew
+// at every place, and mapping the file costs more than reading it.)
+class WindowedFile : public QIODevice
+{
+public:
+    explicit WindowedFile(QFile& file)
+        : m_file(file)
+        , m_size(file.size())
+    {
+    }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_size; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 at = pos();
+        qint64 done = 0;
+        if (at >= m_start && at < m_start + m_window.size()) {
+            done = qMin(maxSize, m_start + m_window.size() - at);
+            std::memcpy(data, m_window.constData() + (at - m_start), size_t(done));
+            if (done == maxSize)
+                return done;
+        }
+        const qint64 from = at + done;
+        const qint64 rest = maxSize - done;
+        if (rest >= WINDOW) {
+            const qint64 got = ReadAt(from, data + done, rest);
+            return got < 0 ? (done > 0 ? done : -1) : done + got;
+        }
+        m_window.resize(int(WINDOW));
+        const qint64 got = ReadAt(from, m_window.data(), WINDOW);
+        m_window.resize(int(qMax<qint64>(0, got)));
+        m_start = from;
+        if (got < 0)
+            return done > 0 ? done : -1;
+        const qint64 copied = qMin(rest, got);
+        std::memcpy(data + done, m_window.constData(), size_t(copied));
+        return done + copied;
+    }
+
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    // One system call, whatever the file's own position.
+    qint64 ReadAt(qint64 offset, char* data, qint64 length)
+    {
+        length = qMax<qint64>(0, qMin(length, m_size - offset));
+        qint64 done = 0;
+        while (done < length) {
+            const ssize_t got = ::pread(m_file.handle(), data + done, size_t(length - done), off_t(offset + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return done > 0 ? done : -1;
+            if (got == 0)
+                break;
+            done += got;
+        }
+        return done;
+    }
+
+    static constexpr qint64 WINDOW = 4096;
+    QFile& m_file;
+    qint64 m_size;
+    QByteArray m_window;
+    qint64 m_start = 0;
+};
+
+// Opens a store file for reading; a skimming reader reads it through a
+// window.
 class InFile
 {
 public:
-    explicit InFile(const QString& path)
+    explicit InFile(const QString& path, bool skimming = false)
         : m_file(path)
     {
-        m_open = m_file.open(QIODevice::ReadOnly);
-        if (m_open) {
-            m_stream.setDevice(&m_file);
-            PrepareStoreStream(m_stream);
+        m_open = m_file.open(skimming ? QIODevice::ReadOnly | QIODevice::Unbuffered : QIODevice::ReadOnly);
+        if (!m_open)
+            return;
+        QIODevice* device = &m_file;
+        if (skimming) {
+            m_window.reset(new WindowedFile(m_file));
+            if (m_window->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+                device = m_window.get();
         }
+        m_stream.setDevice(device);
+        PrepareStoreStream(m_stream);
     }
 
     bool IsOpen() const { return m_open; }
@@ -476,6 +688,7 @@ public:
 
 private:
     QFile m_file;
+    std::unique_ptr<WindowedFile> m_window;
     QDataStream m_stream;
     bool m_open = false;
 };
@@ -535,7 +748,8 @@ unsigned int WrittenCount(unsigned int count, const void* sheet, int page)
 }
 
 // How far a measurement reader goes: the whole file into the records, the
-// whole structure without keeping it, or the index fields only.
+// whole structure without keeping it, or the index fields with the sheets
+// skimmed for the file's length.
 enum class Depth { Whole, Check, Index };
 
 // blockEnd, when given, receives the file position after the sheets (Check
@@ -1199,7 +1413,7 @@ FuncRetCode ReadDensityChartFile(tDensityBalanceData& record, tChartDefinitionDa
 FuncRetCode ReadRecognitionFile(tChartRecogData& record, tChartDefinitionDataSheets* chart,
                                 tMeasurementDataSheets* measure, const QString& path, Depth depth)
 {
-    InFile file(path);
+    InFile file(path, depth == Depth::Index);
     if (!file.IsOpen())
         return CDocumentFile::ErrorOpen;
     In in(file.Stream());
@@ -1211,11 +1425,15 @@ FuncRetCode ReadRecognitionFile(tChartRecogData& record, tChartDefinitionDataShe
     if (!in.Ok())
         return CDocumentFile::ErrorContent;
     if (depth == Depth::Index) {
-        // The head of the chart block: sheet count and unit.
-        const quint32 sheets = quint32(in.Int());
-        const bool ok = in.Check(CDocumentFile::CheckChartSheets(sheets))
-            && in.Check(CDocumentFile::CheckUnit(quint32(in.Int()))) && in.Reserve(sheets, MIN_SHEET_BYTES, 0);
-        return ok ? 0 : CDocumentFile::ErrorContent;
+        // The start-up scan: both blocks by their counts and lengths, which
+        // must lie within the file; when the skim does not bear them out,
+        // the whole structure is walked below and decides.
+        const qint64 blocksStart = in.Pos();
+        quint32 sheets = 0;
+        if (SkimChartBlock(in, sheets) && SkimMeasureBlock(in, major))
+            return 0;
+        if (!in.Rewind(blocksStart))
+            return CDocumentFile::ErrorContent;
     }
     if (chart) {
         chart->ChartName = record.Name;
@@ -1242,10 +1460,28 @@ FuncRetCode ReadRecognitionFile(tChartRecogData& record, tChartDefinitionDataShe
     return 0;
 }
 
+// What follows block M: in a density measurement file of major 3 or later
+// the print ID and the printer's address; a designation measurement file
+// ends exactly after the block.
+bool ReadMeasureTail(In& in, tMeasurementDataSheets* measure, bool density, unsigned char major)
+{
+    if (!density)
+        return in.Ok() && in.AtEnd();
+    if (major >= 3) {
+        const QString name = in.String();
+        const QString date = in.String();
+        if (measure) {
+            measure->MeasureName = name;
+            measure->MeasureDate = date;
+        }
+    }
+    return in.Ok();
+}
+
 FuncRetCode ReadMeasureFile(tChartDesigMeasureData& record, tMeasurementDataSheets* measure, const QString& path,
                             bool density, Depth depth, qint64* blockEnd)
 {
-    InFile file(path);
+    InFile file(path, depth == Depth::Index);
     if (!file.IsOpen())
         return CDocumentFile::ErrorOpen;
     In in(file.Stream());
@@ -1257,31 +1493,21 @@ FuncRetCode ReadMeasureFile(tChartDesigMeasureData& record, tMeasurementDataShee
     if (!in.Ok())
         return CDocumentFile::ErrorContent;
     if (depth == Depth::Index) {
-        qint32 sheets = 0;
-        quint32 device = 0;
-        QString serial;
-        return ReadMeasureBlockHeader(in, sheets, device, serial) ? 0 : CDocumentFile::ErrorContent;
+        // The start-up scan: the sheets by their counts and lengths, and the
+        // file's end where they put it, so that a file cut short (or grown)
+        // is passed over without its points being read.  When the skim does
+        // not bear the sheets out, every point is walked below and decides.
+        const qint64 blockStart = in.Pos();
+        if (SkimMeasureBlock(in, major) && ReadMeasureTail(in, nullptr, density, major))
+            return 0;
+        if (!in.Rewind(blockStart))
+            return CDocumentFile::ErrorContent;
     }
     if (!ReadMeasureBlock(in, measure, major, -1))
         return CDocumentFile::ErrorContent;
     if (blockEnd)
         *blockEnd = file.Stream().device()->pos();
-    if (density) {
-        if (major >= 3) {
-            const QString name = in.String();
-            const QString date = in.String();
-            if (measure) {
-                measure->MeasureName = name;
-                measure->MeasureDate = date;
-            }
-        }
-        if (!in.Ok()) {
-            if (measure)
-                FreeMeasure(*measure);
-            return CDocumentFile::ErrorContent;
-        }
-    } else if (!in.AtEnd()) {
-        // A designation measurement file ends exactly after its block M.
+    if (!ReadMeasureTail(in, measure, density, major)) {
         if (measure)
             FreeMeasure(*measure);
         return CDocumentFile::ErrorContent;

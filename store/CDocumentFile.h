@@ -20,9 +20,12 @@
 // The Scan* readers serve the start-up scan and fill only the index record.
 // A chart scan checks the same structure as the whole-file reader, skipping
 // images by their lengths.  A measurement scan reads the index fields and
-// the head of the sheet block only, so that its cost depends neither on the
-// scans nor on the measured points; the rest of a measurement is checked
-// when it is read whole (or before a sheet is appended to it).
+// the head of every sheet, skips scans and points by their counts and
+// lengths, and refuses a file that ends elsewhere than they say (cut short,
+// or a designation measurement with bytes after its sheets), so that its
+// cost depends neither on the scans nor on the measured points; the values
+// of the points are checked when the measurement is read whole (or before a
+// sheet is appended to it).
 
 #include "ChartRecords.h"
 #include "DocumentIndexRecords.h"
@@ -112,8 +115,8 @@ public:
     // Index-only readers for the store scan.  The chart scans accept and
     // refuse exactly the files that the whole-file readers accept and
     // refuse; the measurement scans refuse what is wrong in the index fields
-    // and the head of the sheet block.  unit receives the chart's display
-    // unit.
+    // and the sheet heads, and a file whose length is not the one its counts
+    // and lengths give.  unit receives the chart's display unit.
     static FuncRetCode ScanDesignationChart(tChartDesigData& record, unsigned int& unit, const QString& path);
     static FuncRetCode ScanDensityChart(tDensityBalanceData& record, const QString& path);
     static FuncRetCode ScanRecognitionMeasure(tChartRecogData& record, const QString& path);

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -35,6 +36,7 @@
 
 #include "CLanguage.h"
 #include "CDensityDataOut.h"
+#include "CDocumentData.h"
 #include "CModel.h"
 #include "CutTextCheck.h"
 #include "CVCAdjustDensity.h"
@@ -149,6 +151,8 @@ private slots:
 
     void choiceListsTheTemplatesInstruments_data();
     void choiceListsTheTemplatesInstruments();
+    void unreadableMeasurementIsNamed_data();
+    void unreadableMeasurementIsNamed();
     void cancelledChoiceLeavesTheMainWindow();
     void handheldThenVR8Opening();
     void closingBringsTheMainWindowUpToDate_data();
@@ -299,6 +303,67 @@ static bool StampPrinterCode(const QString& page, const QString& kind, const QSt
     tool.start(QStringLiteral(MERVIK_VR8_PRINTERCODE), { page, kind, printID, address, out });
     return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0
         && QFile::exists(out);
+}
+
+void TestAdjustDensity::unreadableMeasurementIsNamed_data()
+{
+    // Whether the file is cut to half its length or loses its last 8 bytes.
+    QTest::addColumn<bool>("half");
+    QTest::newRow("8 bytes short") << false;
+    QTest::newRow("cut to half") << true;
+}
+
+void TestAdjustDensity::unreadableMeasurementIsNamed()
+{
+    QFETCH(bool, half);
+    QVERIFY(Open(0, 0));
+    QTreeWidget* tree = Form()->treeChartList;
+    QTreeWidgetItem* chartItem = tree->topLevelItem(0);
+    QVERIFY(chartItem);
+    tree->setCurrentItem(chartItem);
+    const int chartID = chartItem->data(0, Qt::UserRole).toInt();
+    tMeasurementDataSheets measure;
+    measure.SheetCount = 1;
+    measure.Sheets = new tMeasurementData[1]();
+    measure.Sheets[0].Page = 1;
+    measure.Sheets[0].PatchCount = 3;
+    measure.Sheets[0].MeasuredCount = 3;
+    measure.Sheets[0].MeasureData = new tMeasurementData::tMeasureData[3]();
+    int measureID = 0;
+    QCOMPARE(m_model->GetDocumentData()->CreateDensityMeasure(measureID, chartID, measure), 0);
+    FreeMeasure(measure);
+    QTreeWidgetItem* measureItem = nullptr;
+    const auto listed = [&] {
+        for (int i = 0; i < chartItem->childCount() && !measureItem; ++i) {
+            if (chartItem->child(i)->data(0, Qt::UserRole).toInt() == measureID)
+                measureItem = chartItem->child(i);
+        }
+        return measureItem != nullptr;
+    };
+    QTRY_VERIFY(listed());
+
+    const QString path = m_model->GetDocumentFilePath(DataTypeDensityMeasure, measureID, chartID);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const QByteArray whole = file.readAll();
+    // The store is kept from one test to the next: the measurement goes.
+    const auto remove = qScopeGuard([&] {
+        file.close();
+        QFile::remove(path);
+    });
+    QVERIFY(file.resize(half ? whole.size() / 2 : whole.size() - 8));
+    file.flush();
+
+    // Selected, it cannot be read: nothing of it is shown, and one box
+    // names its file.
+    tree->setCurrentItem(chartItem);
+    const int boxes = m_watcher->boxes.size();
+    tree->setCurrentItem(measureItem);
+    QTRY_COMPARE(m_watcher->boxes.size(), boxes + 1);
+    QCOMPARE(m_watcher->boxes.last(),
+             GetErrorData(MessageDocumentUnreadable).message.arg(QDir::toNativeSeparators(path)));
+    QTest::qWait(100);
+    QCOMPARE(m_watcher->boxes.size(), boxes + 1);
 }
 
 void TestAdjustDensity::choiceListsTheTemplatesInstruments_data()

@@ -12,6 +12,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QMessageBox>
+#include <QAbstractButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolTip>
@@ -245,6 +248,8 @@ private slots:
     void editMeasurementPoints();
     void damagedStoreFilesAreNamedOnce_data();
     void damagedStoreFilesAreNamedOnce();
+    void unreadableDocumentIsNamed_data();
+    void unreadableDocumentIsNamed();
 
 private:
     QTreeWidgetItem* ChartRow(const QString& name) const;
@@ -1350,54 +1355,171 @@ void TestMainWindow::editMeasurementPoints()
 
 void TestMainWindow::damagedStoreFilesAreNamedOnce_data()
 {
-    QTest::addColumn<bool>("damaged");
-    QTest::newRow("a sound store") << false;
-    QTest::newRow("a damaged chart file and Setting.bin") << true;
+    // Chart files cut short, and whether Setting.bin is cut too.
+    QTest::addColumn<int>("charts");
+    QTest::addColumn<bool>("setting");
+    QTest::newRow("a sound store") << 0 << false;
+    QTest::newRow("a damaged chart file and Setting.bin") << 1 << true;
+    QTest::newRow("nine damaged files") << 8 << true;
+    QTest::newRow("thirty damaged chart files") << 30 << false;
 }
 
 void TestMainWindow::damagedStoreFilesAreNamedOnce()
 {
     // Once the window is up and before the automatic connection, one box
-    // names every file passed over with the copy kept of it.  No VR-8 is
+    // names every file passed over with the copy kept of it, and fits a
+    // small screen with its frame, its details open or not.  No VR-8 is
     // attached, so the connection that follows fails with its own box.
-    QFETCH(bool, damaged);
-    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Lost"), 1);
-    QCOMPARE(m_model->CreateDesignationChart(chart), 0);
-    FreeChart(chart);
-    const QString chartFile = GetHomeDirectory()
-        + QStringLiteral("/Chart/%1.mvchart").arg(GetBaseName(m_model->GetDesignationChart().last().FileID, 5));
-    const QString settingFile = GetHomeDirectory() + QStringLiteral("/Setting.bin");
-    Stop();
-    if (damaged) {
-        for (const QString& path : { chartFile, settingFile }) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            QVERIFY(file.resize(file.size() / 2));
-        }
+    QFETCH(int, charts);
+    QFETCH(bool, setting);
+    QStringList chartFiles;
+    for (int i = 0; i < qMax(charts, 1); ++i) {
+        tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Lost %1").arg(i), 1);
+        QCOMPARE(m_model->CreateDesignationChart(chart), 0);
+        FreeChart(chart);
+        chartFiles << GetHomeDirectory()
+                + QStringLiteral("/Chart/%1.mvchart").arg(GetBaseName(m_model->GetDesignationChart().last().FileID, 5));
     }
+    QStringList damagedFiles = chartFiles.mid(0, charts);
+    if (setting)
+        damagedFiles << GetHomeDirectory() + QStringLiteral("/Setting.bin");
+    Stop();
+    for (const QString& path : damagedFiles) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(file.size() / 2));
+    }
+    const QString message = GetErrorData(64).message.section(QLatin1Char('%'), 0, 0);
+    QString text;
+    QString details;
+    bool fitsClosed = false;
+    bool fitsOpen = false;
     MainWindowOptions options;
-    options.prepare = [](CModel&) { VR8Sim_SetDevices(nullptr, 0); };
+    options.prepare = [&](CModel&) {
+        VR8Sim_SetDevices(nullptr, 0);
+        m_watcher->beforeAnswer = [&](QMessageBox* box) {
+            if (!box->text().startsWith(message))
+                return;
+            text = box->text();
+            details = box->detailedText();
+            fitsClosed = CutTextCheck::FitsSmallScreen(box);
+            for (QAbstractButton* button : box->buttons()) {
+                if (box->buttonRole(button) == QMessageBox::ActionRole)
+                    button->click();
+            }
+            QApplication::processEvents();
+            fitsOpen = CutTextCheck::FitsSmallScreen(box);
+        };
+    };
     Start(options);
     const QString failed = QStringLiteral("Failed to connect to VR-8.");
     QTRY_VERIFY(m_watcher->boxes.contains(failed));
     QTest::qWait(300);
-    if (damaged) {
+    if (!damagedFiles.isEmpty()) {
         QCOMPARE(m_watcher->boxes.size(), 2);
-        const QString box = m_watcher->boxes.first();
-        for (const QString& path : { chartFile, settingFile }) {
-            QVERIFY2(box.contains(path + QStringLiteral("\n")), qPrintable(box));
-            QVERIFY2(box.contains(path + QStringLiteral(".damaged")), qPrintable(box));
+        QCOMPARE(m_watcher->boxes.first(), text);
+        QVERIFY2(fitsClosed, qPrintable(text));
+        QVERIFY2(fitsOpen, qPrintable(details));
+        // The folder is named once; the details hold each file whole with
+        // its copy.
+        QCOMPARE(text.count(QDir::toNativeSeparators(GetHomeDirectory())), 1);
+        for (const QString& path : damagedFiles) {
+            const QString native = QDir::toNativeSeparators(path);
+            QVERIFY2(details.contains(native + QStringLiteral("\n")), qPrintable(details));
+            QVERIFY2(details.contains(native + QStringLiteral(".damaged")), qPrintable(details));
         }
         QCOMPARE(m_watcher->boxes.last(), failed);
-        QVERIFY(!ChartRow(QStringLiteral("Lost")));
+        QVERIFY(!ChartRow(QStringLiteral("Lost 0")));
     } else {
         QCOMPARE(m_watcher->boxes, QStringList { failed });
-        QVERIFY(ChartRow(QStringLiteral("Lost")));
+        QVERIFY(ChartRow(QStringLiteral("Lost 0")));
     }
-    for (const QString& path : { chartFile, chartFile + QStringLiteral(".damaged"),
-                                 settingFile + QStringLiteral(".damaged") })
+    for (const QString& path : damagedFiles)
+        QFile::remove(path + QStringLiteral(".damaged"));
+    for (const QString& path : chartFiles)
         QFile::remove(path);
     QCOMPARE(m_model->ReadChart(), 0);
+}
+
+void TestMainWindow::unreadableDocumentIsNamed_data()
+{
+    // The row selected and how much of its file is left; the store listed
+    // the file whole, then it was cut short.
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("half");
+    QTest::newRow("designation measurement, 8 bytes short") << int(DataTypeDesignationMeasure) << false;
+    QTest::newRow("designation measurement, cut to half") << int(DataTypeDesignationMeasure) << true;
+    QTest::newRow("recognition measurement, 8 bytes short") << int(DataTypeRecognitionMeasure) << false;
+    QTest::newRow("recognition measurement, cut to half") << int(DataTypeRecognitionMeasure) << true;
+    QTest::newRow("designation chart, cut to half") << int(DataTypeDesignationChart) << true;
+}
+
+void TestMainWindow::unreadableDocumentIsNamed()
+{
+    QFETCH(int, type);
+    QFETCH(bool, half);
+    Ui_MainWindow* ui = m_window->GetForm();
+    SelectTwoPageMeasurement();
+    QTreeWidgetItem* measureRow = ui->treeDesignation->currentItem();
+    QVERIFY(measureRow && measureRow->parent());
+    QTreeWidgetItem* chartRow = measureRow->parent();
+    const int chartID = chartRow->data(0, Qt::UserRole).toInt();
+    const int measureID = measureRow->data(0, Qt::UserRole).toInt();
+    QVERIFY(ui->actionFileSaveMeasureData->isEnabled());
+
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Recognised"), 1);
+    tMeasurementDataSheets measure;
+    measure.SheetCount = 1;
+    measure.Sheets = new tMeasurementData[1]();
+    measure.Sheets[0].Page = 1;
+    measure.Sheets[0].PatchCount = 4;
+    measure.Sheets[0].MeasuredCount = 4;
+    measure.Sheets[0].MeasureData = new tMeasurementData::tMeasureData[4]();
+    for (int i = 0; i < 4; ++i) {
+        measure.Sheets[0].MeasureData[i].Row = i / 2;
+        measure.Sheets[0].MeasureData[i].Column = i % 2;
+    }
+    int recognitionID = 0;
+    QCOMPARE(m_model->GetDocumentData()->CreateRecognitionMeasure(recognitionID, chart, measure), 0);
+    FreeChart(chart);
+    FreeMeasure(measure);
+    QTreeWidgetItem* recognitionRow = nullptr;
+    QTRY_VERIFY((recognitionRow = ui->treeRecognition->topLevelItem(ui->treeRecognition->topLevelItemCount() - 1))
+                && recognitionRow->data(0, Qt::UserRole).toInt() == recognitionID);
+
+    const int fileID = type == DataTypeDesignationMeasure ? measureID
+        : type == DataTypeRecognitionMeasure              ? recognitionID
+                                                          : chartID;
+    const QString path = m_model->GetDocumentFilePath(DataType(type), fileID, chartID);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const QByteArray whole = file.readAll();
+    // The store is kept from one test to the next: the file is whole again
+    // after this one.
+    const auto restore = qScopeGuard([&] {
+        file.resize(0);
+        file.seek(0);
+        file.write(whole);
+        file.close();
+    });
+    QVERIFY(file.resize(half ? whole.size() / 2 : whole.size() - 8));
+    file.flush();
+
+    // Away from the row, then onto it again: it cannot be read, nothing of
+    // it is shown, it cannot be saved, and one box names its file.
+    ui->treeRecognition->setCurrentItem(ui->treeRecognition->topLevelItem(0));
+    const int boxes = m_watcher->boxes.size();
+    if (type == DataTypeRecognitionMeasure)
+        ui->treeRecognition->setCurrentItem(recognitionRow);
+    else
+        ui->treeDesignation->setCurrentItem(type == DataTypeDesignationMeasure ? measureRow : chartRow);
+    QTRY_COMPARE(m_watcher->boxes.size(), boxes + 1);
+    QCOMPARE(m_watcher->boxes.last(),
+             GetErrorData(MessageDocumentUnreadable).message.arg(QDir::toNativeSeparators(path)));
+    QVERIFY(!ui->actionFileSaveMeasureData->isEnabled());
+    QCOMPARE(ShownPoints(ui->graphicsViewMeasuredPoint), 0);
+    QTest::qWait(100);
+    QCOMPARE(m_watcher->boxes.size(), boxes + 1);
 }
 
 QTEST_MAIN(TestMainWindow)

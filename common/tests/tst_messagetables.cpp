@@ -135,7 +135,8 @@ private slots:
                "Check that the page was printed for this template." << Warning << false;
         QTest::newRow("64") << 64 << 64
             << "The following files could not be read and were passed over at start-up; what they "
-               "hold is not shown. Each is listed with the copy kept of it.\n\n%1"
+               "hold is not shown. A copy of each is kept beside it, its name ending in \".damaged\". They are "
+               "named again at each start until they are removed or moved away.\n\n%1"
             << Warning << false;
         QTest::newRow("65") << 65 << 65
             << "A patch of the chart lies outside its page.\nTiff image cannot be created." << Warning << false;
@@ -158,8 +159,10 @@ private slots:
             << int(MessageMeasurePointOffSheet)
             << "Some of the measure points lie outside the sheet.\nDraw the rectangle again, or choose fewer rows "
                "and columns or smaller patches." << Warning << false;
-        QTest::newRow("past the last -> 61") << int(ERROR_CODE_MAX) + 1 << 61 << "Unknown error has occurred."
-                                             << Critical << true;
+        QTest::newRow("document unreadable") << int(MessageDocumentUnreadable) << int(MessageDocumentUnreadable)
+            << "The data could not be read and is not shown. Its file is damaged or missing:\n%1" << Warning << false;
+        QTest::newRow("past the last -> 61") << ERROR_CODE_MAX + 1 << 61 << "Unknown error has occurred." << Critical
+                                             << true;
         QTest::newRow("-1 -> 61") << -1 << 61 << "Unknown error has occurred." << Critical << true;
         QTest::newRow("INT_MIN -> 61") << INT_MIN << 61 << "Unknown error has occurred." << Critical << true;
         QTest::newRow("INT_MAX -> 61") << INT_MAX << 61 << "Unknown error has occurred." << Critical << true;

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -76,6 +77,7 @@ private slots:
     void cleanup();
 
     void formAsBuilt();
+    void framedOnAScreenOfItsSize();
     void layoutFromClip_data();
     void layoutFromClip();
     void rowsGrowTheAreaKeepingTheSize();
@@ -222,6 +224,29 @@ int TestModifyChart::PatchItems(CVCModifyChart& dialog)
 }
 
 // --- the form and the first layout ---------------------------------------------
+
+void TestModifyChart::framedOnAScreenOfItsSize()
+{
+    // A dialog as large as the screen is made smaller by its frame once the
+    // desktop has framed it, so that its OK and Cancel lie on the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    auto dialog = Open(Clip(1000, 2000, 3000, 1200), 0, 2, 4, false);
+    dialog->resize(screen.size());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QVERIFY(dialog->frameGeometry().size() != dialog->size());
+    QTRY_VERIFY2(screen.contains(dialog->frameGeometry()),
+                 qPrintable(QStringLiteral("frame %1x%2 at %3,%4")
+                                .arg(dialog->frameGeometry().width())
+                                .arg(dialog->frameGeometry().height())
+                                .arg(dialog->frameGeometry().x())
+                                .arg(dialog->frameGeometry().y())));
+    for (QDialogButtonBox::StandardButton which : { QDialogButtonBox::Ok, QDialogButtonBox::Cancel }) {
+        QPushButton* button = dialog->GetForm()->buttonBox->button(which);
+        QVERIFY(button && button->isVisible());
+        QVERIFY(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
+    }
+}
 
 void TestModifyChart::formAsBuilt()
 {

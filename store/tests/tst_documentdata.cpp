@@ -101,6 +101,9 @@ class TestDocumentData : public QObject
 {
     Q_OBJECT
 
+    // Where a file is cut short.
+    enum Cut { CutInFirstField, CutEightBytes, CutToHalf };
+
 private slots:
     void initTestCase();
     void init();
@@ -560,8 +563,8 @@ void TestDocumentData::damagedFilesAreSkipped()
     QVERIFY(measFile.seek(0));
     QCOMPARE(measFile.write(bytes), qint64(bytes.size()));
     measFile.close();
-    // A measurement cut inside its points: the start-up scan reads the index
-    // fields only and lists it; reading it whole refuses it.
+    // A measurement cut inside its points: the start-up scan passes it over
+    // as it does the others, and reading it whole refuses it.
     QFile cutFile(Home() + "/Chart/Data/00002/00002.mvmeas");
     QVERIFY(QFile::copy(Home() + "/Chart/Data/00001/00001.mvmeas", cutFile.fileName()));
     QVERIFY(cutFile.open(QIODevice::ReadWrite));
@@ -574,8 +577,7 @@ void TestDocumentData::damagedFilesAreSkipped()
     QCOMPARE(fresh->GetDesignationChart().first().FileID, 2);
     // The damaged files stay on disk, untouched.
     QVERIFY(QFile::exists(Home() + "/Chart/00001.mvchart"));
-    QCOMPARE(fresh->GetDesignationMeasure().size(), 1);
-    QCOMPARE(fresh->GetDesignationMeasure().first().FileID, 2);
+    QVERIFY(fresh->GetDesignationMeasure().isEmpty());
     tMeasurementDataSheets back;
     QCOMPARE(fresh->ReadDesignationMeasure(back, 1, 2), CDocumentFile::ErrorContent);
     QVERIFY(!back.Sheets);
@@ -652,16 +654,29 @@ bool TestDocumentData::IsListed(CDocumentData* store, int kind, int id)
 void TestDocumentData::passedOverFilesAreKeptAndNamed_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::newRow("designation chart") << int(DataTypeDesignationChart);
-    QTest::newRow("designation measurement") << int(DataTypeDesignationMeasure);
-    QTest::newRow("recognition measurement") << int(DataTypeRecognitionMeasure);
-    QTest::newRow("density chart") << int(DataTypeDensityChart);
-    QTest::newRow("density measurement") << int(DataTypeDensityMeasure);
+    QTest::addColumn<int>("cut");
+    const struct
+    {
+        const char* name;
+        int kind;
+    } kinds[] = {
+        {"designation chart", DataTypeDesignationChart},
+        {"designation measurement", DataTypeDesignationMeasure},
+        {"recognition measurement", DataTypeRecognitionMeasure},
+        {"density chart", DataTypeDensityChart},
+        {"density measurement", DataTypeDensityMeasure},
+    };
+    for (const auto& kind : kinds) {
+        QTest::addRow("%s, ends inside its first field", kind.name) << kind.kind << int(CutInFirstField);
+        QTest::addRow("%s, 8 bytes short", kind.name) << kind.kind << int(CutEightBytes);
+        QTest::addRow("%s, cut to half its length", kind.name) << kind.kind << int(CutToHalf);
+    }
 }
 
 void TestDocumentData::passedOverFilesAreKeptAndNamed()
 {
     QFETCH(int, kind);
+    QFETCH(int, cut);
     int id = 0;
     QCOMPARE(CreateDocument(m_store, DataTypeDesignationChart, id), 0);
     QCOMPARE(CreateDocument(m_store, DataTypeDensityChart, id), 0);
@@ -677,11 +692,12 @@ void TestDocumentData::passedOverFilesAreKeptAndNamed()
     QCOMPARE(clean->ReadDensity(), 0);
     QVERIFY(clean->GetDamagedFiles().isEmpty());
 
-    // The file ends inside its first field.
     const QString path = DocumentPath(kind, damaged);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.resize(6));
+    const qint64 size = file.size();
+    QVERIFY(size > 16);
+    QVERIFY(file.resize(cut == CutInFirstField ? 6 : cut == CutEightBytes ? size - 8 : size / 2));
     const QByteArray bytes = file.readAll();
     file.close();
 

@@ -289,6 +289,36 @@ QByteArray DensityMeasureBytes(int major = 3)
     return b.data;
 }
 
+// A measurement whose points are not all of one length: on its first sheet
+// the middle one of three points has two colour values where the others have
+// three, and the points of its second sheet carry no spectral values.
+QByteArray MixedPointsMeasureBytes(bool density)
+{
+    Bytes b;
+    b.i8(density ? 3 : 2).i8(0).str("Meas00001").str("2024/05/06 07:08:09").i32(5).i32(2);
+    b.i32(2).i32(0).str(QStringLiteral("VR8-1234567"));
+    b.i32(0).i32(0).i32(8).i32(1).i32(3).i32(3);
+    for (int i = 0; i < 3; ++i) {
+        b.i32(0).i32(0).i32(0).i32(i).i32(1300 + i).i32(2350);
+        QList<double> spectrum;
+        for (int k = 0; k < PRE_RAD_FACTOR_COUNT; ++k)
+            spectrum.append(0.5 * k);
+        b.list(spectrum);
+        if (i == 1)
+            b.i32(0).list({40, 50});
+        else
+            b.i32(1).list({12, 34, 56});
+    }
+    b.i32(300);
+    b.i32(0).i32(0).i32(8).i32(2).i32(2).i32(2);
+    for (int i = 0; i < 2; ++i)
+        b.i32(0).i32(0).i32(0).i32(i).i32(1300 + i).i32(2350).list({}).i32(1).list({1, 2, 3});
+    b.i32(300);
+    if (density)
+        b.str("P42").str("192.168.0.9");
+    return b.data;
+}
+
 QByteArray RecognitionBytes(int page = 1)
 {
     Bytes b;
@@ -381,30 +411,6 @@ QByteArray GoldenBytes(Kind kind)
         return RecognitionBytes();
     }
     return QByteArray();
-}
-
-// Bytes of a fixture that the index-only scan of its kind looks at: the
-// whole file for charts; for measurements the index fields and the head of
-// the sheet block, with room for the smallest sheet that the count promises.
-int IndexBytes(Kind kind, const QByteArray& whole)
-{
-    const QString date = QStringLiteral("2024/05/06 07:08:09");
-    Bytes b;
-    switch (kind) {
-    case Chart:
-    case DensityChart:
-        return whole.size();
-    case Meas:
-        b.i8(2).i8(0).str("Meas00001").str(date).i32(2).i32(2).i32(1).i32(0).str(QStringLiteral("VR8-1234567"));
-        return b.data.size() + 6 * 4;
-    case DensityMeas:
-        b.i8(3).i8(0).str("DensityMeas00001").str(date).i32(2).i32(2).i32(1).i32(0).str(QStringLiteral("VR8-1234567"));
-        return b.data.size() + 6 * 4;
-    case Recog:
-        b.i8(2).i8(0).str("Recog00001").str(date).i32(1).i32(2).i32(1).i32(0);
-        return b.data.size() + 9 * 4;
-    }
-    return whole.size();
 }
 
 // The bytes with the integer at offset, which must hold was, replaced by
@@ -680,30 +686,34 @@ void TestDocumentFile::olderVersions()
 void TestDocumentFile::truncatedFilesAreRejected_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::newRow("designation chart") << int(Chart);
-    QTest::newRow("density chart") << int(DensityChart);
-    QTest::newRow("designation measurement") << int(Meas);
-    QTest::newRow("density measurement") << int(DensityMeas);
-    QTest::newRow("recognition measurement") << int(Recog);
+    QTest::addColumn<QByteArray>("whole");
+    QTest::newRow("designation chart") << int(Chart) << GoldenBytes(Chart);
+    QTest::newRow("density chart") << int(DensityChart) << GoldenBytes(DensityChart);
+    QTest::newRow("designation measurement") << int(Meas) << GoldenBytes(Meas);
+    QTest::newRow("density measurement") << int(DensityMeas) << GoldenBytes(DensityMeas);
+    // Its chart's patches differ in length.
+    QTest::newRow("recognition measurement") << int(Recog) << GoldenBytes(Recog);
+    QTest::newRow("designation measurement, points of different lengths")
+        << int(Meas) << MixedPointsMeasureBytes(false);
+    QTest::newRow("density measurement, points of different lengths")
+        << int(DensityMeas) << MixedPointsMeasureBytes(true);
 }
 
 void TestDocumentFile::truncatedFilesAreRejected()
 {
     QFETCH(int, kind);
-    const QByteArray whole = GoldenBytes(Kind(kind));
+    QFETCH(QByteArray, whole);
     WriteAll(Path("whole"), whole);
     const Results ok = ReadBoth(Kind(kind), Path("whole"));
     QCOMPARE(ok.full, 0);
     QCOMPARE(ok.scan, 0);
-    // Every cut, even inside a value, is refused by the whole-file reader;
-    // the scan refuses every cut inside the part it reads.
-    const int indexBytes = IndexBytes(Kind(kind), whole);
+    // Every cut, even inside a value, is refused by the whole-file reader
+    // and by the start-up scan.
     for (int length = 0; length < whole.size(); ++length) {
         WriteAll(Path("cut"), whole.left(length));
         const Results r = ReadBoth(Kind(kind), Path("cut"));
         QVERIFY2(r.full == CDocumentFile::ErrorContent, qPrintable(QString("length %1").arg(length)));
-        const FuncRetCode scan = length < indexBytes ? FuncRetCode(CDocumentFile::ErrorContent) : 0;
-        QVERIFY2(r.scan == scan, qPrintable(QString("length %1").arg(length)));
+        QVERIFY2(r.scan == CDocumentFile::ErrorContent, qPrintable(QString("scan, length %1").arg(length)));
     }
     QCOMPARE(ReadBoth(Kind(kind), Path("missing")).full, CDocumentFile::ErrorOpen);
 }
@@ -712,7 +722,7 @@ void TestDocumentFile::damagedFiles_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("scanSees"); // the damage lies in what the index-only scan reads
+    QTest::addColumn<bool>("scanSees"); // the damage lies in the index fields, a sheet's head or a length
 
     const QByteArray chart = DesignationChartBytes();
     // Header: 2 version bytes, "Proof" (4 + 10), date (4 + 38), total, diameter, uuid (4 + 12), barcode.
@@ -747,14 +757,14 @@ void TestDocumentFile::damagedFiles_data()
     QTest::newRow("huge measurement sheets") << int(Meas) << Patched(meas, block, 1, 0x7FFFFFFF) << true;
     QTest::newRow("instrument 4") << int(Meas) << Patched(meas, block + 4, 0, 4) << true;
     const int mSheet = block + 8 + 4 + 22;
-    QTest::newRow("negative scan height") << int(Meas) << Patched(meas, mSheet + 4, 4, -2) << false;
-    QTest::newRow("scan overflows 32 bits") << int(Meas) << Patched(meas, mSheet, 2, 0x7FFFFFFF) << false;
-    QTest::newRow("scan length too short") << int(Meas) << Patched(meas, mSheet + 12, 8, 4) << false;
+    QTest::newRow("negative scan height") << int(Meas) << Patched(meas, mSheet + 4, 4, -2) << true;
+    QTest::newRow("scan overflows 32 bits") << int(Meas) << Patched(meas, mSheet, 2, 0x7FFFFFFF) << true;
+    QTest::newRow("scan length too short") << int(Meas) << Patched(meas, mSheet + 12, 8, 4) << true;
     QTest::newRow("negative page") << int(Meas) << Patched(meas, mSheet + 24, 1, -1) << false;
-    QTest::newRow("negative point count") << int(Meas) << Patched(meas, mSheet + 28, 2, -1) << false;
-    QTest::newRow("huge point count") << int(Meas) << Patched(meas, mSheet + 28, 2, 0x7FFFFFFF) << false;
+    QTest::newRow("negative point count") << int(Meas) << Patched(meas, mSheet + 28, 2, -1) << true;
+    QTest::newRow("huge point count") << int(Meas) << Patched(meas, mSheet + 28, 2, 0x7FFFFFFF) << true;
     const int point = mSheet + 36;
-    QTest::newRow("153 spectral values") << int(Meas) << Patched(meas, point + 24, 152, 153) << false;
+    QTest::newRow("153 spectral values") << int(Meas) << Patched(meas, point + 24, 152, 153) << true;
     QTest::newRow("point colour space 7") << int(Meas) << Patched(meas, point + 28 + 152 * 8, 1, 7) << false;
 
     // Files that are sound in form but would take far more memory than they
@@ -762,7 +772,8 @@ void TestDocumentFile::damagedFiles_data()
     QTest::newRow("5000 empty chart sheets") << int(Chart) << ManyEmptySheetsChart(5000) << true;
     QTest::newRow("26000 empty measuring points") << int(Meas) << ManyEmptyPointsMeasure(26000) << false;
 
-    QTest::newRow("recognition page beyond its chart") << int(Recog) << RecognitionBytes(2) << false;
+    // Its chart's patches differ in length, so the scan walks them all.
+    QTest::newRow("recognition page beyond its chart") << int(Recog) << RecognitionBytes(2) << true;
 }
 
 void TestDocumentFile::damagedFiles()
@@ -774,8 +785,8 @@ void TestDocumentFile::damagedFiles()
     WriteAll(Path("damaged"), bytes);
     const Results r = ReadBoth(Kind(kind), Path("damaged"));
     QCOMPARE(r.full, CDocumentFile::ErrorContent);
-    // Damage to the sheets of a measurement is found when it is read whole,
-    // not by the start-up scan.
+    // Damage to the values of a measurement's points is found when it is
+    // read whole, not by the start-up scan.
     QCOMPARE(r.scan, scanSees ? FuncRetCode(CDocumentFile::ErrorContent) : 0);
 }
 
@@ -785,7 +796,7 @@ void TestDocumentFile::trailingBytes_data()
     QTest::addColumn<int>("expected");
     QTest::addColumn<int>("scanExpected");
     QTest::newRow("designation measurement ends after its sheets")
-        << int(Meas) << int(CDocumentFile::ErrorContent) << 0;
+        << int(Meas) << int(CDocumentFile::ErrorContent) << int(CDocumentFile::ErrorContent);
     QTest::newRow("density measurement") << int(DensityMeas) << 0 << 0;
     QTest::newRow("designation chart") << int(Chart) << 0 << 0;
     QTest::newRow("density chart") << int(DensityChart) << 0 << 0;
