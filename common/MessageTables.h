@@ -1,7 +1,7 @@
 #pragma once
 
 // The user-visible messages: the general message table `ErrorDataTable`
-// (ErrorCode 0..65), the chart-mismatch messages `MatchingMessageTable` and the
+// (ErrorCode 0..66), the chart-mismatch messages `MatchingMessageTable` and the
 // VR-8 pre-scan messages `ErrorPreMeasureTable`.  SetTranslateError
 // fills them once at start-up, after the translator is installed; afterwards
 // they are only read, from any thread.
@@ -47,7 +47,8 @@ struct tErrorPreMeasure
 };
 
 constexpr ErrorCode ERROR_CODE_UNKNOWN = 61;  // "Unknown error has occurred."
-constexpr ErrorCode ERROR_CODE_MAX = 65;      // the highest message number
+constexpr ErrorCode MessageHandheldLost = 66; // the handheld went away while a reading was awaited
+constexpr ErrorCode ERROR_CODE_MAX = 66;      // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

@@ -139,7 +139,11 @@ private slots:
             << Warning << false;
         QTest::newRow("65") << 65 << 65
             << "A patch of the chart lies outside its page.\nTiff image cannot be created." << Warning << false;
-        QTest::newRow("66 -> 61") << 66 << 61 << "Unknown error has occurred." << Critical << true;
+        QTest::newRow("MessageHandheldLost") << int(MessageHandheldLost) << int(MessageHandheldLost)
+            << "The handheld instrument is no longer connected.\nConnect it again to go on with the measurement, "
+               "or press Cancel." << Warning << false;
+        QTest::newRow("past the last -> 61") << ERROR_CODE_MAX + 1 << 61 << "Unknown error has occurred." << Critical
+                                             << true;
         QTest::newRow("-1 -> 61") << -1 << 61 << "Unknown error has occurred." << Critical << true;
         QTest::newRow("INT_MIN -> 61") << INT_MIN << 61 << "Unknown error has occurred." << Critical << true;
         QTest::newRow("INT_MAX -> 61") << INT_MAX << 61 << "Unknown error has occurred." << Critical << true;
