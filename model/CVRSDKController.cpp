@@ -163,7 +163,12 @@ bool CVRSDKController::IsConnect()
             bool closeFailed = false;
             CloseInstrument(&closeFailed);
         }
-        StopTimer();
+        // While a reading is awaited the poll goes on: it opens the
+        // instrument again once one is attached, and a connection made
+        // meanwhile (Instrument > Connect) is polled at once.
+        if (!m_waiting) {
+            StopTimer();
+        }
     }
     return m_handle != nullptr;
 }
@@ -215,6 +220,7 @@ void CVRSDKController::DoMeasurementWait()
 {
     m_armed = true;
     m_stopRequest = false;
+    m_waiting = true;
     DropPendingReading();
     connect(m_timer, &QTimer::timeout, this, &CVRSDKController::waitTimeout, Qt::UniqueConnection);
     m_timer->start(PollIntervalMs);
@@ -223,6 +229,7 @@ void CVRSDKController::DoMeasurementWait()
 void CVRSDKController::StopMeasurementWait()
 {
     m_stopRequest = true;
+    m_waiting = false;
     disconnect(m_timer, &QTimer::timeout, this, &CVRSDKController::waitTimeout);
 }
 

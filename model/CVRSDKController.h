@@ -70,7 +70,8 @@ public:
     FuncRetCode Connect(unsigned* kind, unsigned* serial);
     FuncRetCode Disconnect();
     // Asks the instrument whether it is still there; one that went away is
-    // closed and the button poll stops.  True while a handle is held.
+    // closed, and the button poll stops unless a reading is awaited.  True
+    // while a handle is held.
     bool IsConnect();
     // True once a measurement was taken since the last Connect.
     bool IsMeasurement() const;
@@ -135,6 +136,7 @@ private:
     bool m_scanMode = false;
     bool m_armed = true;
     bool m_stopRequest = false;
+    bool m_waiting = false;     // a reading is awaited (DoMeasurementWait until StopMeasurementWait)
     bool m_busy = false;        // a measurement, its warning or the report of a lost instrument is under way
 };
 

@@ -563,6 +563,9 @@ void TestVRSDKController::unplugDuringPolling()
     Poll(2);   // still nothing attached
     QCOMPARE(lost.count(), 1);
     QCOMPARE(back.count(), 0);
+    // Asking for the connection meanwhile (Instrument > Connect tries it) does not end the wait.
+    QVERIFY(!m_controller->IsConnect());
+    QVERIFY(m_controller->IsPolling());
 
     // Another instrument is plugged in: the next poll opens it, in PC mode, and the wait goes on with it.
     QCOMPARE(VXSim_Plug(DI_MODEL_VR6, 4242), 0);
