@@ -100,6 +100,7 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     { MessageMeasurePointOffSheet, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Some of the measure points lie outside the sheet.\nDraw the rectangle again, or choose fewer rows and columns or smaller patches.") },
     // %1: the file.
     { MessageDocumentUnreadable, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The data could not be read and is not shown. Its file is damaged or missing:\n%1") },
+    { MessageHandheldLost, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The handheld instrument is no longer connected.\nConnect it again to go on with the measurement, or press Cancel.") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

@@ -65,7 +65,9 @@ constexpr ErrorCode MessageBarcodeOffPage = 71;      // a chart's QR code would 
 constexpr ErrorCode MessageMeasurePointOffSheet = 72; // added measuring points outside the sheet
 
 constexpr ErrorCode MessageDocumentUnreadable = 73;  // a chart or measurement opened could not be read
-constexpr ErrorCode ERROR_CODE_MAX = 73;      // the highest message number
+
+constexpr ErrorCode MessageHandheldLost = 74; // the handheld went away while a reading was awaited
+constexpr ErrorCode ERROR_CODE_MAX = 74;      // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

@@ -143,6 +143,8 @@ void CVCAdjustDensity::SetModel()
     connect(m_model, &CModel::ErrorMessageDensity, this, &CVCAdjustDensity::ErrorMessage);
     connect(m_model, &CModel::MatchingMessageBoxDensity, this, &CVCAdjustDensity::MatchingMessageBox);
     connect(m_model, &CModel::HandyMeasurementFinished, this, &CVCAdjustDensity::HandyMeasurementFinished);
+    connect(m_model, &CModel::HandyInstrumentLost, this, &CVCAdjustDensity::HandyInstrumentLost);
+    connect(m_model, &CModel::HandyInstrumentBack, this, &CVCAdjustDensity::HandyInstrumentBack);
     connect(m_model, &CModel::CheckOffDensityBalanceFromFileID, this,
             &CVCAdjustDensity::CheckOffDensityBalanceFromFileID);
     connect(m_model, &CModel::MeasurementFinished, this, &CVCAdjustDensity::MeasurementFinished);

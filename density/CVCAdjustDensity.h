@@ -157,6 +157,9 @@ private slots:
     void actionVR8ConnectDisconnectToggled(bool toggle);
     void actionHandyConnectTriggered();
     void actionHandyDisconnectTriggered();
+    // The handheld went away during a run, or came back to it.
+    void HandyInstrumentLost();
+    void HandyInstrumentBack(uint kind, uint serial);
     void SetVR8ConnectMenuVisible(bool connected);
     void setVR8Connect(bool status);
     void setHandyConnect(bool status);

@@ -4,6 +4,7 @@
 
 #include "CVCConnectSetting.h"
 #include "CVCProgressMessage.h"
+#include "CVRSDKController.h"
 #include "MessageTables.h"
 #include "ui_AdjustDensity.h"
 
@@ -121,6 +122,24 @@ void CVCAdjustDensity::actionHandyDisconnectTriggered()
 {
     DisconnectHandy();
     emit setHandyConnected(false);
+}
+
+void CVCAdjustDensity::HandyInstrumentLost()
+{
+    // The run keeps waiting: the model reports the loss, and the instrument
+    // plugged in again takes the reading (or Cancel ends the run).
+    m_handyResult = CVRSDKController::ErrorInstrumentLost;
+    m_handyKind = 0;
+    m_handySerial = 0;
+    emit setHandyConnected(false);
+}
+
+void CVCAdjustDensity::HandyInstrumentBack(uint kind, uint serial)
+{
+    m_handyResult = 0;
+    m_handyKind = kind;
+    m_handySerial = serial;
+    emit setHandyConnected(true);
 }
 
 void CVCAdjustDensity::setHandyConnect(bool status)

@@ -173,8 +173,13 @@ void CVCInstrumentToleranceSetting::pushOKClicked()
 
 void CVCInstrumentToleranceSetting::pushSetDefaultValueClicked()
 {
-    // A damaged file gives the shipped tolerances and names itself.
-    if (GetDefaultToleranceValue(m_records) == ToleranceFileDamaged)
+    // Without the file beside the program the program's own default table
+    // applies, as at the window's first opening; a damaged file gives that
+    // table too and names itself.
+    const ToleranceFileStatus status = GetDefaultToleranceValue(m_records);
+    if (status == ToleranceFileMissing)
+        SetShippedToleranceValue(m_records);
+    else if (status == ToleranceFileDamaged)
         ReportDamagedToleranceFile(this, GetDefaultToleranceFilePath());
     DisplayTableToleranceValue();
 }

@@ -28,6 +28,16 @@ QString Quoted(const QString& text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
+// The tile a data line names in its first field; -1 for a name of no tile.
+int TileOfName(const QString& name)
+{
+    for (int t = 0; t < DIAGNOSE_TILE_COUNT; ++t) {
+        if (name == GetTitleColorString(TileColorIndex(t)))
+            return t;
+    }
+    return -1;
+}
+
 } // namespace
 
 QByteArray ComposeStandardValueFile(const tInstrumentStandardData* records, const tInstrumentStandardInfo& info,
@@ -85,6 +95,7 @@ bool ParseStandardValueFile(const QByteArray& bytes, tInstrumentStandardData* re
         return reject(0);
 
     tInstrumentStandardData read[DIAGNOSE_TILE_COUNT];
+    bool named[DIAGNOSE_TILE_COUNT] = {};
     tInstrumentStandardInfo readInfo;
     readInfo.Device = 0;
     const int count = std::min(int(lines.size()), STANDARD_VALUE_FILE_LINES + 1);
@@ -113,7 +124,13 @@ bool ParseStandardValueFile(const QByteArray& bytes, tInstrumentStandardData* re
         }
         if (fields.size() != STANDARD_VALUE_FIELDS)
             return reject(number);
-        tInstrumentStandardData& record = read[number - HeaderLines - 1];
+        // Each row belongs to the tile it names, whatever its place: a name of
+        // no tile, or a tile named twice, would leave a tile without values.
+        const int tile = TileOfName(fields.at(0));
+        if (tile < 0 || named[tile])
+            return reject(number);
+        named[tile] = true;
+        tInstrumentStandardData& record = read[tile];
         for (int f = 1; f < STANDARD_VALUE_FIELDS; ++f) {
             double value = 0.0;
             if (!ParseFiniteNumber(fields.at(f), value) || !std::isfinite(float(value)))

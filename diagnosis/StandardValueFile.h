@@ -20,9 +20,10 @@ constexpr int STANDARD_VALUE_FIELDS = 40;
 QByteArray ComposeStandardValueFile(const tInstrumentStandardData* records, const tInstrumentStandardInfo& info,
                                     const QDateTime& created, const tIlluminantDataList& illuminants);
 
-// Reads a file's bytes.  Only a whole file (its 30 lines, every keyword and
-// every data line with 40 fields of numbers) is accepted: then the 14 records
-// and the information are replaced and the result is true.  Otherwise
+// Reads a file's bytes.  Only a whole file (its 30 lines, every keyword, and
+// 14 data lines of 40 fields that name each tile once, followed by numbers)
+// is accepted: then each record gets the values of the line naming its tile,
+// the information is replaced and the result is true.  Otherwise
 // nothing is changed; line, when given, is the first line (1-based) found
 // wrong, or 0 when the bytes are not UTF-8 text.
 bool ParseStandardValueFile(const QByteArray& bytes, tInstrumentStandardData* records,

@@ -79,6 +79,8 @@ CModel::CModel(CLanguage* language, QStringList* arguments, QObject* parent)
     // The windows see one source: the handheld's and the stores' events come
     // out of the model under the same names.
     connect(m_handy, &CVRSDKController::HandyMeasurementFinished, this, &CModel::HandyMeasurementFinished);
+    connect(m_handy, &CVRSDKController::HandyInstrumentLost, this, &CModel::ReportHandyInstrumentLost);
+    connect(m_handy, &CVRSDKController::HandyInstrumentBack, this, &CModel::HandyInstrumentBack);
     connect(m_settings, &CApplicationData::CurrentUserEnvironmentChanged, this,
             &CModel::CurrentUserEnvironmentChanged);
     connect(m_settings, &CApplicationData::UpdateDatalistColumn, this, &CModel::UpdateDatalistColumn);

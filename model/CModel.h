@@ -667,6 +667,11 @@ signals:
     void MatchingMessageBoxDensity(int result);
     void CheckOffDesigChartFromFileID(int fileID);
     void HandyMeasurementFinished();
+    // The handheld went away while a reading was awaited (it is reported
+    // with a message too), and an instrument attached again took its place;
+    // kind and serial as ConnectVRSDK gives them.
+    void HandyInstrumentLost();
+    void HandyInstrumentBack(uint kind, uint serial);
     void DetectPeriodCalibration();
     void MeasureDataPrinterSave(QString ipAddress, QString filePath);
     void MeasureDataSave();
@@ -702,6 +707,8 @@ private:
     bool CheckDensityBarcodeData(const tVR8_BarcodeData& record);
     FuncRetCode FinishDensityRun(bool stopped);
     void ClearHandyPatchPositions();
+    // Relays the handheld's loss to the windows and reports it (CModelHandheld.cpp).
+    void ReportHandyInstrumentLost();
     FuncRetCode SendDensityMeasureData();
 
     // User illuminants: after a delete, the saved measuring conditions follow the illuminants that moved up a slot.

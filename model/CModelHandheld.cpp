@@ -4,6 +4,7 @@
 
 #include "CDataBuffer.h"
 #include "CVRSDKController.h"
+#include "MessageTables.h"
 
 // ---------------------------------------------------------------------------
 // Handheld chart view
@@ -69,6 +70,15 @@ void CModel::StopHandyMeasurementWait()
 void CModel::DoHandyMeasurementWait()
 {
     m_handy->DoMeasurementWait();
+}
+
+void CModel::ReportHandyInstrumentLost()
+{
+    // The windows show the instrument as not connected before the person is
+    // told; the wait goes on, and the controller opens the instrument again
+    // once it is attached.
+    emit HandyInstrumentLost();
+    CheckError(CVRSDKController::ErrorInstrumentLost, MessageHandheldLost, true);
 }
 
 bool CModel::IsConnectVRSDK()

@@ -76,39 +76,46 @@ FuncRetCode CVRSDKController::Connect(unsigned* kind, unsigned* serial)
     if (m_handle) {
         result = ErrorAlreadyConnected;
     } else {
-        DIHANDLE handle = nullptr;
-        if (DIEnumDevice(&handle) != DI_OK || !handle) {
-            result = ErrorNoInstrument;
-        } else {
-            m_handle = handle;
-            const int on = 1;
-            quint32 serialNumber = 0;
-            quint32 modelNumber = 0;
-            if (DISetProperty(m_handle, DI_PROPERTY_PC_MODE, &on) != DI_OK) {
-                result = ErrorPcMode;
-            } else if (!ReadDeviceInformation(&serialNumber, &modelNumber)) {
-                result = ErrorDeviceInformation;
-            } else {
-                const unsigned instrument = InstrumentOfModel(modelNumber);
-                if (kind && instrument != InstrumentNone) {
-                    *kind = instrument;
-                }
-                if (serial) {
-                    *serial = serialNumber;
-                }
+        quint32 serialNumber = 0;
+        quint32 modelNumber = 0;
+        result = OpenInstrument(&serialNumber, &modelNumber);
+        if (FuncSucceeded(result)) {
+            const unsigned instrument = InstrumentOfModel(modelNumber);
+            if (kind && instrument != InstrumentNone) {
+                *kind = instrument;
             }
-            if (FuncFailed(result)) {
-                // A half-made connection is not kept: the instrument would
-                // count as connected without answering to its button, and a
-                // second attempt would report success without trying.
-                bool closeFailed = false;
-                CloseInstrument(&closeFailed);
+            if (serial) {
+                *serial = serialNumber;
             }
         }
     }
     m_measured = false;
     m_armed = true;
     m_stopRequest = false;
+    return result;
+}
+
+FuncRetCode CVRSDKController::OpenInstrument(quint32* serial, quint32* model)
+{
+    DIHANDLE handle = nullptr;
+    if (DIEnumDevice(&handle) != DI_OK || !handle) {
+        return ErrorNoInstrument;
+    }
+    m_handle = handle;
+    const int on = 1;
+    FuncRetCode result = 0;
+    if (DISetProperty(m_handle, DI_PROPERTY_PC_MODE, &on) != DI_OK) {
+        result = ErrorPcMode;
+    } else if (!ReadDeviceInformation(serial, model)) {
+        result = ErrorDeviceInformation;
+    }
+    if (FuncFailed(result)) {
+        // A half-made connection is not kept: the instrument would count as
+        // connected without answering to its button, and a second attempt
+        // would report success without trying.
+        bool closeFailed = false;
+        CloseInstrument(&closeFailed);
+    }
     return result;
 }
 
@@ -156,7 +163,12 @@ bool CVRSDKController::IsConnect()
             bool closeFailed = false;
             CloseInstrument(&closeFailed);
         }
-        StopTimer();
+        // While a reading is awaited the poll goes on: it opens the
+        // instrument again once one is attached, and a connection made
+        // meanwhile (Instrument > Connect) is polled at once.
+        if (!m_waiting) {
+            StopTimer();
+        }
     }
     return m_handle != nullptr;
 }
@@ -208,6 +220,8 @@ void CVRSDKController::DoMeasurementWait()
 {
     m_armed = true;
     m_stopRequest = false;
+    m_waiting = true;
+    DropPendingReading();
     connect(m_timer, &QTimer::timeout, this, &CVRSDKController::waitTimeout, Qt::UniqueConnection);
     m_timer->start(PollIntervalMs);
 }
@@ -215,7 +229,55 @@ void CVRSDKController::DoMeasurementWait()
 void CVRSDKController::StopMeasurementWait()
 {
     m_stopRequest = true;
+    m_waiting = false;
     disconnect(m_timer, &QTimer::timeout, this, &CVRSDKController::waitTimeout);
+}
+
+void CVRSDKController::DropPendingReading()
+{
+    // The instrument keeps a strip scanned, and a press not yet seen, until
+    // the program asks for them; taken while no reading was awaited (before
+    // the run, or after a cancelled one) they belong to no patch of this run.
+    if (!m_handle) {
+        return;
+    }
+    SetProperty(true); // scan mode: DIDoMeasurement takes the waiting strip
+    uint32_t status[2] = {0, 0};
+    if (DIGetButtonStatus(m_handle, status) != DI_OK) {
+        return;
+    }
+    if (status[0] != 0) {
+        DIDoMeasurement(m_handle); // its samples are never read
+    }
+    if (status[1] != 0) {
+        // A press under way counts once it has ended and begun anew.
+        m_armed = false;
+    }
+}
+
+void CVRSDKController::ReopenInstrument()
+{
+    quint32 serial = 0;
+    quint32 model = 0;
+    if (FuncFailed(OpenInstrument(&serial, &model))) {
+        return; // not back yet: the next poll looks again
+    }
+    m_armed = true;
+    DropPendingReading();
+    m_busy = true;
+    emit HandyInstrumentBack(InstrumentOfModel(model), serial);
+    m_busy = false;
+}
+
+void CVRSDKController::LoseInstrument()
+{
+    bool closeFailed = false;
+    CloseInstrument(&closeFailed);
+    // The report may open a message box, whose event loop runs further polls:
+    // they wait until the person has read it.
+    m_busy = true;
+    emit HandyInstrumentLost();
+    m_busy = false;
 }
 
 void CVRSDKController::SetProperty(bool scanMode)
@@ -234,14 +296,33 @@ void CVRSDKController::waitTimeout()
         m_stopRequest = false;
         return;
     }
-    if (m_measuring) {
-        // A poll that arrives while the warning of a measurement is open.
+    if (m_busy) {
+        // A poll that arrives while the warning of a measurement, or the
+        // report of a lost instrument, is open.
+        return;
+    }
+    if (!m_handle) {
+        // The instrument went away during this wait: it is opened again as
+        // soon as one is attached, and the wait goes on.
+        ReopenInstrument();
+        if (m_timer->isActive()) {
+            m_timer->start(PollIntervalMs);
+        }
         return;
     }
     m_scanMode = m_pModel->GetHandyScanMode();
     SetProperty(m_scanMode);
     uint32_t status[2] = {0, 0};
-    DIGetButtonStatus(m_handle, status);
+    if (DIGetButtonStatus(m_handle, status) != DI_OK) {
+        int mode = 0;
+        if (DIGetProperty(m_handle, DI_PROPERTY_PC_MODE, &mode) != DI_OK) {
+            LoseInstrument();
+            if (m_timer->isActive()) {
+                m_timer->start(PollIntervalMs);
+            }
+            return;
+        }
+    }
 
     if (m_scanMode) {
         if (status[0] != 0) {
@@ -267,9 +348,9 @@ void CVRSDKController::waitTimeout()
 
 void CVRSDKController::MeasureOnce()
 {
-    m_measuring = true;
+    m_busy = true;
     DoMeasurement();
-    m_measuring = false;
+    m_busy = false;
 }
 
 void CVRSDKController::ShowWarning()

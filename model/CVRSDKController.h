@@ -49,7 +49,8 @@ public:
         ErrorSample = 30006,          // a sample's spectral block could not be read
         ErrorPcMode = 30007,
         ErrorDeviceInformation = 30008,
-        ErrorPosition = 30009         // no patch position for a sample
+        ErrorPosition = 30009,        // no patch position for a sample
+        ErrorInstrumentLost = 30010   // the instrument went away while a reading was awaited
     };
 
     // Instrument kinds of measurement records.
@@ -69,7 +70,8 @@ public:
     FuncRetCode Connect(unsigned* kind, unsigned* serial);
     FuncRetCode Disconnect();
     // Asks the instrument whether it is still there; one that went away is
-    // closed and the button poll stops.  True while a handle is held.
+    // closed, and the button poll stops unless a reading is awaited.  True
+    // while a handle is held.
     bool IsConnect();
     // True once a measurement was taken since the last Connect.
     bool IsMeasurement() const;
@@ -103,12 +105,22 @@ public:
 
 signals:
     void HandyMeasurementFinished();
+    // The instrument stopped answering while a reading was awaited: it has
+    // been closed, and the poll looks for it again until the wait ends.
+    void HandyInstrumentLost();
+    // An instrument attached after a loss was opened by the poll (kind as
+    // GetInstrument gives it); the awaited reading is taken from it.
+    void HandyInstrumentBack(unsigned kind, unsigned serial);
 
 public slots:
     void waitTimeout();
 
 private:
+    FuncRetCode OpenInstrument(quint32* serial, quint32* model);
     void CloseInstrument(bool* closeFailed);
+    void DropPendingReading();
+    void ReopenInstrument();
+    void LoseInstrument();
     void MeasureOnce();
     void StopTimer();
     void ShowWarning();
@@ -124,7 +136,8 @@ private:
     bool m_scanMode = false;
     bool m_armed = true;
     bool m_stopRequest = false;
-    bool m_measuring = false;   // a measurement (and its warning) is under way
+    bool m_waiting = false;     // a reading is awaited (DoMeasurementWait until StopMeasurementWait)
+    bool m_busy = false;        // a measurement, its warning or the report of a lost instrument is under way
 };
 
 #endif // CVRSDKCONTROLLER_H

@@ -162,6 +162,7 @@ private slots:
     void printerChartRunIsSentOrSaved();
     void lostConnectionIsReported();
     void vr6LocksSpectralValues();
+    void handheldRunThroughAnUnplug();
     void firstOpeningShowsNamesAndDates_data();
     void firstOpeningShowsNamesAndDates();
     void chartListKeepsMeasurementsReadable();
@@ -733,6 +734,60 @@ void TestAdjustDensity::vr6LocksSpectralValues()
     QCOMPARE(spectral->checkState(1), Qt::Unchecked);
     QVERIFY(!(spectral->flags() & Qt::ItemIsUserCheckable));
     QCOMPARE(m_model->GetMeasureConditionSetting(DensityBalanceWindow).SpectralEnable, 0);
+}
+
+void TestAdjustDensity::handheldRunThroughAnUnplug()
+{
+    // A VR-6 run of Type2_SRA3 as a person goes through it with the simulated handheld: a strip scanned
+    // before Measurement is pressed is no reading of the run; the instrument unplugged during the run is
+    // reported and shown as not connected while the run waits, and once it is plugged in again its strip
+    // measures column A.
+    QCOMPARE(VXSim_Plug(DI_MODEL_VR6, 1234), 0);
+    QVERIFY(Open(1, 1));
+    QLabel* handheld = nullptr;
+    for (QLabel* label : Form()->statusBar->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("VR-6 1234")) {
+            handheld = label;
+        }
+    }
+    QVERIFY(handheld);
+    QTreeWidgetItem* chart = ChartItem(QStringLiteral("Type2_SRA3"));
+    QVERIFY(chart);
+    Form()->treeChartList->setCurrentItem(chart);
+    QVERIFY(Form()->pushHandyDensitometerChartLayoutMeasurement->isEnabled());
+    QSignalSpy finished(m_model, &CModel::HandyMeasurementFinished);
+
+    QCOMPARE(VXSim_ScanStrip(nullptr, 8), 0);   // before the run
+    Form()->pushHandyDensitometerChartLayoutMeasurement->click();
+    QVERIFY(Window()->IsMeasuring());
+    QList<tVRSDK_PatchPosition*>* positions = nullptr;
+    m_model->GetHandyPatchPosition(&positions);
+    QVERIFY(positions && !positions->isEmpty());
+    const unsigned strip = unsigned(positions->size()) + 2;
+    QTest::qWait(1500);   // three polls
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(!m_model->IsHandyMeasurement());
+
+    QString labelWhileTold;
+    m_watcher->beforeAnswer = [&](QMessageBox*) { labelWhileTold = handheld->text() + QLatin1Char('|'); };
+    VXSim_Unplug();
+    QTRY_COMPARE_WITH_TIMEOUT(m_watcher->boxes.size(), 1, 5000);
+    QCOMPARE(m_watcher->boxes.first(), GetErrorData(MessageHandheldLost).message);
+    QCOMPARE(labelWhileTold, QStringLiteral("|"));   // not connected when the person is told
+    QVERIFY(Form()->actionVR8Connect->isVisible());
+    QVERIFY(Window()->IsMeasuring());
+    QVERIFY(Form()->pushHandyDensitometerChartLayoutCancel->isVisible());
+
+    QCOMPARE(VXSim_Plug(DI_MODEL_VR6, 1234), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(handheld->text(), QStringLiteral("VR-6 1234"), 5000);
+    QVERIFY(Form()->actionVR8Disconnect->isVisible());
+    QCOMPARE(VXSim_ScanStrip(nullptr, strip), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    QVERIFY(m_model->IsHandyMeasurement());
+    QCOMPARE(m_watcher->boxes.size(), 1);
+    m_watcher->beforeAnswer = nullptr;
+    Form()->pushHandyDensitometerChartLayoutCancel->click();
+    QVERIFY(!Window()->IsMeasuring());
 }
 
 void TestAdjustDensity::firstOpeningShowsNamesAndDates_data()

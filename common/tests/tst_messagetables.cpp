@@ -161,6 +161,9 @@ private slots:
                "and columns or smaller patches." << Warning << false;
         QTest::newRow("document unreadable") << int(MessageDocumentUnreadable) << int(MessageDocumentUnreadable)
             << "The data could not be read and is not shown. Its file is damaged or missing:\n%1" << Warning << false;
+        QTest::newRow("MessageHandheldLost") << int(MessageHandheldLost) << int(MessageHandheldLost)
+            << "The handheld instrument is no longer connected.\nConnect it again to go on with the measurement, "
+               "or press Cancel." << Warning << false;
         QTest::newRow("past the last -> 61") << ERROR_CODE_MAX + 1 << 61 << "Unknown error has occurred." << Critical
                                              << true;
         QTest::newRow("-1 -> 61") << -1 << 61 << "Unknown error has occurred." << Critical << true;

@@ -719,7 +719,8 @@ void TestDiagnosisDialogs::toleranceDefaultsAndDamagedFile()
 {
     // "Set Default Value" fills the tolerances from the file beside the
     // program; a damaged file gives the shipped ones (never those of its good
-    // lines, never 0) and names itself; without a file the loaded ones stay.
+    // lines, never 0) and names itself; without a file the shipped ones apply
+    // too, never the tolerances loaded at opening.
     QFETCH(QByteArray, content);
     QFETCH(bool, reported);
     tToleranceSetting stored[DIAGNOSE_FORMULA_COUNT];
@@ -743,8 +744,8 @@ void TestDiagnosisDialogs::toleranceDefaultsAndDamagedFile()
         table->item(2, 4)->setText(QStringLiteral("9.99")); // an unsaved edit is lost
         Button(&dialog, "pushSetDefaultValue")->click();
         // da* of MID GREY: 0.50 in the shipped file and the program's copy.
-        QCOMPARE(table->item(2, 4)->text(), content.isEmpty() ? QStringLiteral("3.00") : QStringLiteral("0.50"));
-        QCOMPARE(table->item(5, 2)->text(), content.isEmpty() ? QStringLiteral("3.00") : QStringLiteral("0.80"));
+        QCOMPARE(table->item(2, 4)->text(), QStringLiteral("0.50"));
+        QCOMPARE(table->item(5, 2)->text(), QStringLiteral("0.80"));
         for (int r = 1; r <= 5; ++r)
             QCOMPARE(table->item(r, 0)->checkState(), Qt::Checked);
         QCOMPARE(watcher.boxes, reported ? QStringList { fileMessage } : QStringList());
@@ -841,15 +842,21 @@ void TestDiagnosisDialogs::standardImport_data()
                                     "WEIGHTING_FUNCTION\t\"ILLUMINANT,D50\"\nWEIGHTING_FUNCTION\t\"OBSERVER,2 degree\"\n"
                                     "NUMBER_OF_FIELDS\t40\nBEGIN_DATA_FORMAT\nTILENAME\nEND_DATA_FORMAT\n"
                                     "NUMBER_OF_SETS\t14\nBEGIN_DATA\n");
+    // Tile t's row holds L* 30 + t; rows named T0 .. T13 name no tile.
     QString data;
+    QString unnamed;
     for (int t = 0; t < 14; ++t) {
-        data += QStringLiteral("T%1").arg(t);
+        QString values;
         for (int j = 0; j < 36; ++j)
-            data += QStringLiteral("\t0.5000000");
-        data += QStringLiteral("\t%1.00\t1.00\t-1.00\n").arg(30 + t);
+            values += QStringLiteral("\t0.5000000");
+        values += QStringLiteral("\t%1.00\t1.00\t-1.00\n").arg(30 + t);
+        data += GetTitleColorString(TileColorIndex(t)) + values;
+        unnamed += QStringLiteral("T%1").arg(t) + values;
     }
     const QByteArray good = (header + data + QStringLiteral("END_DATA\n")).toUtf8();
     QTest::newRow("whole file") << good << true << true;
+    QTest::newRow("rows naming no tile") << (header + unnamed + QStringLiteral("END_DATA\n")).toUtf8() << true
+                                         << false;
     QTest::newRow("header only") << header.toUtf8() << true << false;
     QTest::newRow("oversized") << good + QByteArray(70000, 'x') << true << false;
     QTest::newRow("cannot be opened") << QByteArray() << false << false;

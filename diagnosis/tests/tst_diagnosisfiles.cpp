@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -191,6 +192,14 @@ private slots:
                                                << "\"2026-03-04T05:06:07\"";
         QTest::newRow("control characters are not written") << WrittenFile(QStringLiteral("V8\t00\n1")) << "V8001"
                                                               << "\"2026-03-04T05:06:07\"";
+        // Each row goes to the tile it names, wherever it stands.
+        QList<QByteArray> reversed = Lines(WrittenFile());
+        std::reverse(reversed.begin() + 15, reversed.begin() + 29);
+        QTest::newRow("rows in reverse order, BLACK first") << Joined(reversed) << "V8000001"
+                                                            << "\"2026-03-04T05:06:07\"";
+        QList<QByteArray> swapped = Lines(WrittenFile());
+        std::swap(swapped[21], swapped[22]); // RED and ORANGE
+        QTest::newRow("two rows exchanged") << Joined(swapped) << "V8000001" << "\"2026-03-04T05:06:07\"";
     }
 
     void standardFileRoundTrip()
@@ -250,6 +259,22 @@ private slots:
             fields[37] = bad;
             number[22] = fields.join('\t');
             QTest::newRow(qPrintable(QStringLiteral("L* \"%1\"").arg(QLatin1String(bad)))) << Joined(number) << 23;
+        }
+        // Every tile is named once: a row naming no tile, or a tile twice, leaves a tile without values.
+        const struct
+        {
+            const char* row;
+            int index;          // of the data line renamed
+            const char* name;
+        } names[] = { { "a row naming no tile", 15, "T0" },
+                      { "a row without a name", 20, "" },
+                      { "a tile name in lower case", 15, "white" },
+                      { "a tile named twice", 28, "WHITE" },
+                      { "the name in quotes", 17, "\"MID GREY\"" } };
+        for (const auto& rename : names) {
+            QList<QByteArray> renamed = lines;
+            renamed[rename.index] = rename.name + renamed[rename.index].mid(renamed[rename.index].indexOf('\t'));
+            QTest::newRow(rename.row) << Joined(renamed) << rename.index + 1;
         }
         QList<QByteArray> shortLine = lines;
         shortLine[28].chop(shortLine[28].size() - shortLine[28].lastIndexOf('\t'));

@@ -114,6 +114,8 @@ void TestModel::signalsAreDeclaredByTheirNames_data()
         "MatchingMessageBoxDensity(int)",
         "CheckOffDesigChartFromFileID(int)",
         "HandyMeasurementFinished()",
+        "HandyInstrumentLost()",
+        "HandyInstrumentBack(uint,uint)",
         "DetectPeriodCalibration()",
         "MeasureDataPrinterSave(QString,QString)",
         "MeasureDataSave()",
@@ -125,7 +127,7 @@ void TestModel::signalsAreDeclaredByTheirNames_data()
         QTest::newRow(signature) << QString::fromLatin1(signature);
         ++order;
     }
-    QCOMPARE(order, 47);
+    QCOMPARE(order, 49);
 }
 
 void TestModel::signalsAreDeclaredByTheirNames()
@@ -142,7 +144,7 @@ void TestModel::signalsAreDeclaredByTheirNames()
             ++modelSignals;
         }
     }
-    QCOMPARE(modelSignals, 47);
+    QCOMPARE(modelSignals, 49);
 }
 
 void TestModel::posGapSwitch_data()

@@ -9,6 +9,7 @@
 #include "CModel.h"
 #include "CVRSDKController.h"
 #include "ColorConversion.h"
+#include "MessageTables.h"
 #include "SpectralBlock.h"
 #include "vxAPISimulator.h"
 
@@ -33,11 +34,11 @@ Block SampleBlock(int number)
     return block;
 }
 
-std::vector<float> Strip(int samples)
+std::vector<float> Strip(int samples, int first = 0)
 {
     std::vector<float> strip;
     for (int i = 0; i < samples; ++i) {
-        const Block block = SampleBlock(i);
+        const Block block = SampleBlock(first + i);
         strip.insert(strip.end(), block.begin(), block.end());
     }
     return strip;
@@ -73,6 +74,9 @@ private slots:
     void measurementFailuresPerCall();
     void noPositionsMeasuresNothing();
     void unplugDuringPolling();
+    void lostInstrumentThroughTheModel();
+    void readingTakenWhileNoWaitIsDropped_data();
+    void readingTakenWhileNoWaitIsDropped();
     void stopRequestEndsThePoll();
     void illuminant();
     void illuminantWithoutInstrumentDoesNotAskTheLibrary();
@@ -536,26 +540,166 @@ void TestVRSDKController::noPositionsMeasuresNothing()
 
 void TestVRSDKController::unplugDuringPolling()
 {
+    // The instrument goes away while a reading is awaited: the poll closes it and says so, keeps waiting,
+    // opens the instrument attached again and takes the reading from it.
     PrepareSheet(1, 2);
-    SetPositions({{0, 0, 0}});
-    QVERIFY(Connect());
+    SetPositions({{0, 0, 1}});
+    QVERIFY(Connect(DI_MODEL_VR3));
     m_controller->DoMeasurementWait();
     QSignalSpy done(m_controller.get(), &CVRSDKController::HandyMeasurementFinished);
+    QSignalSpy lost(m_controller.get(), &CVRSDKController::HandyInstrumentLost);
+    QSignalSpy back(m_controller.get(), &CVRSDKController::HandyInstrumentBack);
     VXSim_Unplug();
-    VXSim_PressButton();
-    Poll(2);
-    QCOMPARE(done.count(), 0);
-    QVERIFY(m_sleeps.isEmpty());
-
-    QVERIFY(!m_controller->IsConnect());
-    QVERIFY(!m_controller->IsPolling());
+    VXSim_PressButton();   // nothing attached: no press
+    Poll();
+    QCOMPARE(lost.count(), 1);
     QCOMPARE(m_sleeps, QList<unsigned long>{1000});
     QCOMPARE(VXSim_CallCount("DICloseDevice"), 1u);
+    QCOMPARE(VXSim_IsOpen(), 0);
     QCOMPARE(m_controller->GetInstrument(), 0u);
     QVERIFY(m_controller->GetSerial().isEmpty());
+    QVERIFY(m_controller->IsPolling());
 
-    // Plugged in again, it connects anew.
+    Poll(2);   // still nothing attached
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(back.count(), 0);
+    // Asking for the connection meanwhile (Instrument > Connect tries it) does not end the wait.
+    QVERIFY(!m_controller->IsConnect());
+    QVERIFY(m_controller->IsPolling());
+
+    // Another instrument is plugged in: the next poll opens it, in PC mode, and the wait goes on with it.
+    QCOMPARE(VXSim_Plug(DI_MODEL_VR6, 4242), 0);
+    Poll();
+    QCOMPARE(back.count(), 1);
+    QCOMPARE(back.at(0).at(0).toUInt(), 1u);
+    QCOMPARE(back.at(0).at(1).toUInt(), 4242u);
+    QCOMPARE(VXSim_IsOpen(), 1);
+    int pcMode = 0;
+    QCOMPARE(VXSim_GetProperty(DI_PROPERTY_PC_MODE, &pcMode), 0);
+    QCOMPARE(pcMode, 1);
+    QCOMPARE(done.count(), 0);
+    const Block patch = SampleBlock(7);
+    VXSim_SetSpotSample(patch.data());
+    VXSim_PressButton();
+    Poll();
+    QCOMPARE(done.count(), 1);
+    QVERIFY(std::equal(patch.begin(), patch.end(), Entry(0, 1).PreRadFactor.Value));
+    QCOMPARE(lost.count(), 1);
+    QVERIFY(m_warnings.isEmpty());
+
+    // A button status that fails while the instrument still answers is no loss.
+    QCOMPARE(VXSim_FailCall("DIGetButtonStatus", DI_ERR_COMMUNICATION, 1), 0);
+    Poll();
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(VXSim_IsOpen(), 1);
+}
+
+void TestVRSDKController::lostInstrumentThroughTheModel()
+{
+    // The model's own controller and its real poll: the loss reaches the windows and is reported with its
+    // message; the instrument plugged in again reaches them too, and the run goes on.
+    m_controller.reset();
+    QList<int> shown;
+    connect(m_model.get(), &CModel::ErrorMessageDensity, this, [&](int code) {
+        shown << code;
+        m_model->ErrorMessagePushOK();
+    });
+    m_model->UpdateAppStatus(CModel::APP_STATUS_DENSITY_CHART);
+    VXSim_Plug(DI_MODEL_VR6, 61234567);
+    unsigned kind = 0;
+    unsigned serial = 0;
+    QCOMPARE(m_model->ConnectVRSDK(&kind, &serial), 0);
+    PrepareSheet(1, 3);
+    QCOMPARE(m_model->SavePreMeasurementResultVRSDK(), 0);
+    SetPositions({{0, 0, 1}});
+    QSignalSpy lost(m_model.get(), &CModel::HandyInstrumentLost);
+    QSignalSpy back(m_model.get(), &CModel::HandyInstrumentBack);
+    QSignalSpy finished(m_model.get(), &CModel::HandyMeasurementFinished);
+    m_model->DoHandyMeasurementWait();
+    VXSim_Unplug();
+    QVERIFY(lost.wait(3000));
+    QCOMPARE(shown, QList<int>{MessageHandheldLost});
+    QCOMPARE(VXSim_IsOpen(), 0);
+
+    QCOMPARE(VXSim_Plug(DI_MODEL_VR3, 777), 0);
+    QVERIFY(back.wait(3000));
+    QCOMPARE(back.at(0).at(0).toUInt(), 2u);
+    QCOMPARE(back.at(0).at(1).toUInt(), 777u);
+    VXSim_PressButton();
+    QVERIFY(finished.wait(3000));
+    QVERIFY(SpectralBlockIsMeasured(Entry(0, 1).PreRadFactor.Value));
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(shown.size(), 1);
+    m_model->DisconnectVRSDK();
+}
+
+void TestVRSDKController::readingTakenWhileNoWaitIsDropped_data()
+{
+    QTest::addColumn<bool>("scanMode");
+    QTest::addColumn<bool>("afterCancel");
+    // A strip scanned, or the button held down, before the wait begins: before Measurement is pressed, or
+    // after the previous wait was cancelled.
+    QTest::newRow("strip before the first wait") << true << false;
+    QTest::newRow("strip after a cancelled wait") << true << true;
+    QTest::newRow("press before the first wait") << false << false;
+    QTest::newRow("press after a cancelled wait") << false << true;
+}
+
+void TestVRSDKController::readingTakenWhileNoWaitIsDropped()
+{
+    QFETCH(bool, scanMode);
+    QFETCH(bool, afterCancel);
+    PrepareSheet(1, 4);
+    if (scanMode) {
+        SetPositions({{0, 0, 0}, {0, 0, 1}});
+    } else {
+        SetPositions({{0, 0, 0}});
+    }
+    m_model->SetHandyScanMode(scanMode);
     QVERIFY(Connect());
+    QSignalSpy done(m_controller.get(), &CVRSDKController::HandyMeasurementFinished);
+    if (afterCancel) {
+        m_controller->DoMeasurementWait();
+        m_controller->StopMeasurementWait();
+        Poll();   // the poll already on its way
+    }
+
+    // The stray reading: a strip of samples 10.., or the spot patch 20 under a held button.
+    const std::vector<float> stray = Strip(4, 10);
+    const Block strayPatch = SampleBlock(20);
+    if (scanMode) {
+        QCOMPARE(VXSim_ScanStrip(stray.data(), 4), 0);
+    } else {
+        VXSim_SetSpotSample(strayPatch.data());
+        VXSim_PressButton();
+    }
+    m_controller->DoMeasurementWait();
+    Poll(2);
+    QCOMPARE(done.count(), 0);
+    QCOMPARE(Sheet().MeasuredCount, 0);
+    QVERIFY(!SpectralBlockIsMeasured(Entry(0, 0).PreRadFactor.Value));
+
+    // The reading taken during the wait is the one stored.
+    if (scanMode) {
+        const std::vector<float> strip = Strip(4, 30);
+        QCOMPARE(VXSim_ScanStrip(strip.data(), 4), 0);
+        Poll();
+        QCOMPARE(done.count(), 1);
+        const Block first = SampleBlock(31);
+        QVERIFY(std::equal(first.begin(), first.end(), Entry(0, 0).PreRadFactor.Value));
+        QCOMPARE(Sheet().MeasuredCount, 2);
+    } else {
+        VXSim_ReleaseButton();
+        Poll();
+        const Block patch = SampleBlock(40);
+        VXSim_SetSpotSample(patch.data());
+        VXSim_PressButton();
+        Poll();
+        QCOMPARE(done.count(), 1);
+        QVERIFY(std::equal(patch.begin(), patch.end(), Entry(0, 0).PreRadFactor.Value));
+        QCOMPARE(Sheet().MeasuredCount, 1);
+    }
+    QVERIFY(m_warnings.isEmpty());
 }
 
 void TestVRSDKController::stopRequestEndsThePoll()
