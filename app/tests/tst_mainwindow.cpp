@@ -255,7 +255,20 @@ private:
     QTreeWidgetItem* ChartRow(const QString& name) const;
     void StoreSimulatedUnit();
     void SelectTwoPageMeasurement();
+    // Opens the window as at the first start (no stored settings), in the
+    // font start-up sets; returns the font to restore afterwards.
+    QFont OpenFirstStartWindow();
 };
+
+QFont TestMainWindow::OpenFirstStartWindow()
+{
+    CloseWindow();
+    const QFont before = QApplication::font();
+    QApplication::setFont(GetBasicFont());
+    QFile::remove(GetHomeDirectory() + QStringLiteral("/Setting.bin"));
+    OpenWindow();
+    return before;
+}
 
 void TestMainWindow::initTestCase()
 {
@@ -456,11 +469,7 @@ void TestMainWindow::firstStartDataListShowsNamesAndDates()
         QVERIFY(row);
         chartID = row->data(0, Qt::UserRole).toInt();
     }
-    CloseWindow();
-    const QFont before = QApplication::font();
-    QApplication::setFont(GetBasicFont());
-    QFile::remove(GetHomeDirectory() + QStringLiteral("/Setting.bin"));
-    OpenWindow();
+    const QFont before = OpenFirstStartWindow();
     Ui_MainWindow* ui = m_window->GetForm();
     const QSize size = m_window->size();
     if (frame > 0)
@@ -506,11 +515,7 @@ void TestMainWindow::dataListKeepsChartsAddedReadable()
     // names and dates whole (not "Ch..."), as far as the window has room.
     QFETCH(QStringList, charts);
     QFETCH(bool, whole);
-    CloseWindow();
-    const QFont before = QApplication::font();
-    QApplication::setFont(GetBasicFont());
-    QFile::remove(GetHomeDirectory() + QStringLiteral("/Setting.bin"));
-    OpenWindow();
+    const QFont before = OpenFirstStartWindow();
     Ui_MainWindow* ui = m_window->GetForm();
     const QSize size = m_window->size();
     QCoreApplication::processEvents();
@@ -569,11 +574,7 @@ void TestMainWindow::firstStartShowsAPatchsValues()
     // clicked patch's values under the first measuring condition show whole
     // in the Measurement Data dock without scrolling sideways (not "255.00,
     // 255"), for an RGB patch.
-    CloseWindow();
-    const QFont before = QApplication::font();
-    QApplication::setFont(GetBasicFont());
-    QFile::remove(GetHomeDirectory() + QStringLiteral("/Setting.bin"));
-    OpenWindow();
+    const QFont before = OpenFirstStartWindow();
     Ui_MainWindow* ui = m_window->GetForm();
     const QSize size = m_window->size();
     QCoreApplication::processEvents();
@@ -1135,11 +1136,7 @@ void TestMainWindow::spectralGraphLabelsFitTheDock()
     // The first start's window, at its default size and dock layout, with the
     // application font that start-up sets.
     QFETCH(QString, graph);
-    CloseWindow();
-    const QFont before = QApplication::font();
-    QApplication::setFont(GetBasicFont());
-    QFile::remove(GetHomeDirectory() + QStringLiteral("/Setting.bin"));
-    OpenWindow();
+    const QFont before = OpenFirstStartWindow();
     Ui_MainWindow* ui = m_window->GetForm();
     QCOMPARE(m_window->size(), QSize(1024, 768));
     QtCharts::QChart* chart = m_window->GetSpectrumChart();

@@ -65,6 +65,23 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Fills an "Add Printer" dialog with printer "Press" at `address`, port 30091,
+// and presses OK; any other dialog is rejected (null is returned).
+static CVCPrinterAdd* FillPrinterAdd(QDialog* d, const QString& password, const QString& address)
+{
+    auto* add = qobject_cast<CVCPrinterAdd*>(d);
+    if (!add) {
+        d->reject();
+        return nullptr;
+    }
+    add->GetForm()->editPrinterName->setText(QStringLiteral("Press"));
+    add->GetForm()->editPassword->setText(password);
+    add->SetIPAddress(address);
+    add->GetForm()->editPort->setText(QStringLiteral("30091"));
+    add->GetForm()->pushOK->click();
+    return add;
+}
+
 void TestMeasureDataSave::initTestCase()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
@@ -363,16 +380,7 @@ void TestMeasureDataSave::settingsModeRegistersPrinter()
     StoreSetting(0);
     ModalWatcher watcher;
     watcher.onDialog = [](QDialog* d) {
-        auto* add = qobject_cast<CVCPrinterAdd*>(d);
-        if (!add) {
-            d->reject();
-            return;
-        }
-        add->GetForm()->editPrinterName->setText(QStringLiteral("Press"));
-        add->GetForm()->editPassword->setText(QStringLiteral("pw"));
-        add->SetIPAddress(QStringLiteral("10.0.0.9"));
-        add->GetForm()->editPort->setText(QStringLiteral("30091"));
-        add->GetForm()->pushOK->click();
+        FillPrinterAdd(d, QStringLiteral("pw"), QStringLiteral("10.0.0.9"));
     };
     CVCMeasureDataSave dialog(m_rig.model.get(), nullptr);
     dialog.Initialize();
@@ -413,17 +421,8 @@ void TestMeasureDataSave::printerRegisteredTwice()
                         QStringLiteral("30091") } });
     ModalWatcher watcher;
     watcher.onDialog = [](QDialog* d) {
-        auto* add = qobject_cast<CVCPrinterAdd*>(d);
-        if (!add) {
-            d->reject();
-            return;
-        }
-        add->GetForm()->editPrinterName->setText(QStringLiteral("Press"));
-        add->GetForm()->editPassword->setText(QStringLiteral("new"));
-        add->SetIPAddress(QStringLiteral("127.0.0.1"));
-        add->GetForm()->editPort->setText(QStringLiteral("30091"));
-        add->GetForm()->pushOK->click();
-        if (add->isVisible())
+        CVCPrinterAdd* add = FillPrinterAdd(d, QStringLiteral("new"), QStringLiteral("127.0.0.1"));
+        if (add && add->isVisible())
             add->GetForm()->pushCancel->click();
     };
     CVCMeasureDataSave dialog(m_rig.model.get(), nullptr);
