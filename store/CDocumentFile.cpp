@@ -1,16 +1,12 @@
 #include "CDocumentFile.h"
 
 #include "StoreFile.h"
+#include "StoreFileInput.h"
 
 #include <QDataStream>
 #include <QFile>
 
-#include <cerrno>
 #include <climits>
-#include <cstring>
-#include <memory>
-
-#include <unistd.h>
 
 namespace {
 
@@ -589,109 +585,6 @@ bool SkimMeasureBlock(In& in, unsigned char major)
     }
     return in.Ok();
 }
-
-// A store file read through a small window, for a reader that takes a few
-// values at several places of the file: each place costs one read of the
-// file, a jump none.  (A read buffer of the usual size would be filled anew
-// at every place, and mapping the file costs more than reading it.)
-class WindowedFile : public QIODevice
-{
-public:
-    explicit WindowedFile(QFile& file)
-        : m_file(file)
-        , m_size(file.size())
-    {
-    }
-
-    bool isSequential() const override { return false; }
-    qint64 size() const override { return m_size; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        const qint64 at = pos();
-        qint64 done = 0;
-        if (at >= m_start && at < m_start + m_window.size()) {
-            done = qMin(maxSize, m_start + m_window.size() - at);
-            std::memcpy(data, m_window.constData() + (at - m_start), size_t(done));
-            if (done == maxSize)
-                return done;
-        }
-        const qint64 from = at + done;
-        const qint64 rest = maxSize - done;
-        if (rest >= WINDOW) {
-            const qint64 got = ReadAt(from, data + done, rest);
-            return got < 0 ? (done > 0 ? done : -1) : done + got;
-        }
-        m_window.resize(int(WINDOW));
-        const qint64 got = ReadAt(from, m_window.data(), WINDOW);
-        m_window.resize(int(qMax<qint64>(0, got)));
-        m_start = from;
-        if (got < 0)
-            return done > 0 ? done : -1;
-        const qint64 copied = qMin(rest, got);
-        std::memcpy(data + done, m_window.constData(), size_t(copied));
-        return done + copied;
-    }
-
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    // One system call, whatever the file's own position.
-    qint64 ReadAt(qint64 offset, char* data, qint64 length)
-    {
-        length = qMax<qint64>(0, qMin(length, m_size - offset));
-        qint64 done = 0;
-        while (done < length) {
-            const ssize_t got = ::pread(m_file.handle(), data + done, size_t(length - done), off_t(offset + done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                return done > 0 ? done : -1;
-            if (got == 0)
-                break;
-            done += got;
-        }
-        return done;
-    }
-
-    static constexpr qint64 WINDOW = 4096;
-    QFile& m_file;
-    qint64 m_size;
-    QByteArray m_window;
-    qint64 m_start = 0;
-};
-
-// Opens a store file for reading; a skimming reader reads it through a
-// window.
-class InFile
-{
-public:
-    explicit InFile(const QString& path, bool skimming = false)
-        : m_file(path)
-    {
-        m_open = m_file.open(skimming ? QIODevice::ReadOnly | QIODevice::Unbuffered : QIODevice::ReadOnly);
-        if (!m_open)
-            return;
-        QIODevice* device = &m_file;
-        if (skimming) {
-            m_window.reset(new WindowedFile(m_file));
-            if (m_window->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-                device = m_window.get();
-        }
-        m_stream.setDevice(device);
-        PrepareStoreStream(m_stream);
-    }
-
-    bool IsOpen() const { return m_open; }
-    QDataStream& Stream() { return m_stream; }
-
-private:
-    QFile m_file;
-    std::unique_ptr<WindowedFile> m_window;
-    QDataStream m_stream;
-    bool m_open = false;
-};
 
 // Writes a store file of the given kind atomically (the shared store-file
 // writer): the previous file survives any failure.
