@@ -1503,20 +1503,21 @@ void TestMainWindow::unreadableDocumentIsNamed()
     file.flush();
 
     // Away from the row, then onto it again: it cannot be read, nothing of
-    // it is shown, it cannot be saved, and one box names its file.
+    // it is shown, it cannot be saved, and one box names its file.  (Only
+    // that box is counted: the window's automatic VR-8 connection may still
+    // report its own failure meanwhile.)
+    const QString named = GetErrorData(MessageDocumentUnreadable).message.arg(QDir::toNativeSeparators(path));
     ui->treeRecognition->setCurrentItem(ui->treeRecognition->topLevelItem(0));
-    const int boxes = m_watcher->boxes.size();
+    const int boxes = m_watcher->boxes.count(named);
     if (type == DataTypeRecognitionMeasure)
         ui->treeRecognition->setCurrentItem(recognitionRow);
     else
         ui->treeDesignation->setCurrentItem(type == DataTypeDesignationMeasure ? measureRow : chartRow);
-    QTRY_COMPARE(m_watcher->boxes.size(), boxes + 1);
-    QCOMPARE(m_watcher->boxes.last(),
-             GetErrorData(MessageDocumentUnreadable).message.arg(QDir::toNativeSeparators(path)));
+    QTRY_COMPARE(m_watcher->boxes.count(named), boxes + 1);
     QVERIFY(!ui->actionFileSaveMeasureData->isEnabled());
     QCOMPARE(ShownPoints(ui->graphicsViewMeasuredPoint), 0);
     QTest::qWait(100);
-    QCOMPARE(m_watcher->boxes.size(), boxes + 1);
+    QCOMPARE(m_watcher->boxes.count(named), boxes + 1);
 }
 
 QTEST_MAIN(TestMainWindow)

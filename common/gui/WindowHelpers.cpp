@@ -244,12 +244,16 @@ public:
     explicit SecondColumnKeeper(QTreeWidget* tree)
         : QObject(tree)
         , m_tree(tree)
+        , m_viewport(tree->viewport())
     {
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_tree->viewport())
+        // The viewport is compared by the pointer kept: while the tree is
+        // destroyed its viewport still gets events, and the tree is no
+        // longer a view to ask.
+        if (watched != m_viewport)
             return false;
         if (event->type() == QEvent::Resize) {
             const auto* resize = static_cast<const QResizeEvent*>(event);
@@ -270,6 +274,7 @@ public:
 
 private:
     QTreeWidget* m_tree;
+    QObject* m_viewport;
 };
 
 } // namespace
