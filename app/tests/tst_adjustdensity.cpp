@@ -195,9 +195,24 @@ private:
     QString SaveTiffPages(const QString& name, const QString& path);
     // Lays a page file into the simulated VR-8's tray.
     bool DropInTray(const QString& page, const QString& name);
+    // Opens the main window as at the first start (no stored settings), in
+    // the font start-up sets, and lets it settle; returns the font to
+    // restore afterwards.
+    QFont OpenFirstStartWindow();
 
     std::unique_ptr<QTemporaryDir> m_tray;
 };
+
+QFont TestAdjustDensity::OpenFirstStartWindow()
+{
+    CloseWindow();
+    QFile::remove(GetHomeDirectory() + QStringLiteral("/Setting.bin"));
+    const QFont before = QApplication::font();
+    QApplication::setFont(GetBasicFont());
+    OpenWindow();
+    QTest::qWait(800);
+    return before;
+}
 
 void TestAdjustDensity::initTestCase()
 {
@@ -813,12 +828,7 @@ void TestAdjustDensity::chartListKeepsMeasurementsReadable()
     // its chart with its date whole and its name as whole as the window has
     // room for (not "Density..."); a name still cut shows whole in its tool
     // tip.
-    CloseWindow();
-    QFile::remove(GetHomeDirectory() + QStringLiteral("/Setting.bin"));
-    const QFont before = QApplication::font();
-    QApplication::setFont(GetBasicFont());
-    OpenWindow();
-    QTest::qWait(800);
+    const QFont before = OpenFirstStartWindow();
     const bool opened = Open(0, 0);
     const QSize size = Window()->size();
     QCoreApplication::processEvents();
@@ -885,12 +895,7 @@ void TestAdjustDensity::firstOpeningShowsNamesAndDates()
     if (instrumentNo == 1) {
         QCOMPARE(VXSim_Plug(DI_MODEL_VR6, 1234), 0);
     }
-    CloseWindow();
-    QFile::remove(GetHomeDirectory() + QStringLiteral("/Setting.bin"));
-    const QFont before = QApplication::font();
-    QApplication::setFont(GetBasicFont());
-    OpenWindow();
-    QTest::qWait(800);
+    const QFont before = OpenFirstStartWindow();
     const bool opened = Open(templateRow, instrumentNo);
     const QSize size = Window()->size();
     if (opened && frame > 0) {
