@@ -199,9 +199,20 @@ private:
     // the font start-up sets, and lets it settle; returns the font to
     // restore afterwards.
     QFont OpenFirstStartWindow();
+    // Ticks the chart item `chart`, feeds `sheet` to the simulated VR-8 and
+    // waits until its measurement is stored and the run has ended.
+    void MeasureTickedSheet(QTreeWidgetItem* chart, const tChartDefinitionData& sheet);
 
     std::unique_ptr<QTemporaryDir> m_tray;
 };
+
+void TestAdjustDensity::MeasureTickedSheet(QTreeWidgetItem* chart, const tChartDefinitionData& sheet)
+{
+    const int measurements = m_model->GetDensityMeasure().size();
+    chart->setCheckState(0, Qt::Checked);
+    FeedSheet(sheet, m_model->GetSelectDensityChart().JobID);
+    QTRY_VERIFY_WITH_TIMEOUT(m_model->GetDensityMeasure().size() > measurements && !Window()->IsMeasuring(), 20000);
+}
 
 QFont TestAdjustDensity::OpenFirstStartWindow()
 {
@@ -841,11 +852,9 @@ void TestAdjustDensity::chartListKeepsMeasurementsReadable()
     QStringList tips;
     int centralWidth = 0;
     if (chart && m_model->ReadDensityChart(stored, chart->data(0, Qt::UserRole).toInt()) == 0) {
-        const int measurements = m_model->GetDensityMeasure().size();
-        chart->setCheckState(0, Qt::Checked);
-        FeedSheet(stored.Sheets[0], m_model->GetSelectDensityChart().JobID);
-        QTRY_VERIFY_WITH_TIMEOUT(m_model->GetDensityMeasure().size() > measurements && !Window()->IsMeasuring(),
-                                 20000);
+        MeasureTickedSheet(chart, stored.Sheets[0]);
+        if (QTest::currentTestFailed())
+            return;
         QTest::qWait(50);
         CutTextCheck::CheckColumnsInView(tree, { 0, 1 }, cut);
         CutTextCheck::CheckCellTexts(tree, 0, names);
@@ -908,11 +917,9 @@ void TestAdjustDensity::firstOpeningShowsNamesAndDates()
     tChartDefinitionDataSheets stored;
     ClearChart(stored);
     if (chart && m_model->ReadDensityChart(stored, chart->data(0, Qt::UserRole).toInt()) == 0) {
-        const int measurements = m_model->GetDensityMeasure().size();
-        chart->setCheckState(0, Qt::Checked);
-        FeedSheet(stored.Sheets[0], m_model->GetSelectDensityChart().JobID);
-        QTRY_VERIFY_WITH_TIMEOUT(m_model->GetDensityMeasure().size() > measurements && !Window()->IsMeasuring(),
-                                 20000);
+        MeasureTickedSheet(chart, stored.Sheets[0]);
+        if (QTest::currentTestFailed())
+            return;
         Window()->SelectPatch(0, 0, 0);
         QCoreApplication::processEvents();
         valueColumns = Form()->treeMeasurementData->columnCount() - 1;
