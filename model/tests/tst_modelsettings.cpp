@@ -377,8 +377,10 @@ void TestModelSettings::aRenameTheStoreCannotMakeIsReported()
     setting.Environment = QStringLiteral("Data");
     QCOMPARE(m_model->SetSetting(setting), 0);
 
-    m_model->SetUserEnvironments({ "Lab", "Taken" });
+    QCOMPARE(m_model->SetUserEnvironments({ "Lab", "Taken" }), CDocumentFile::ErrorGroupRename);
     QCOMPARE(m_messages, QList<int> { MessageDataGroupRenameFailed });
+    QCOMPARE(m_model->GetUserEnvironmentFailure().From, QStringLiteral("Data"));
+    QCOMPARE(m_model->GetUserEnvironmentFailure().To, QStringLiteral("Lab"));
     QCOMPARE(m_model->GetUserEnvironments().first(), QStringLiteral("Data"));
     QCOMPARE(m_model->GetSetting().Environment, QStringLiteral("Data"));
     QVERIFY(QDir(home + "/Chart/Data/00001").exists());
