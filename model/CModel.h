@@ -408,7 +408,7 @@ public:
         ErrorIlluminantNameLength = 10027,
         ErrorIlluminantNameCharacter = 10041,
         ErrorIlluminantNameStandard = 10067, // the name of a standard illuminant or measuring condition
-        ErrorIlluminantNameTaken = 10068,    // another user illuminant's name, not to be made unique
+        ErrorIlluminantNameTaken = 10068,    // another user illuminant's name
         ErrorRegisterIlluminant = 20024,
         // A deleted user illuminant was named by saved measuring conditions.
         ErrorDeletedIlluminantInUse = 10060
