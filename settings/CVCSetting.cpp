@@ -5,6 +5,7 @@
 #include "CModel.h"
 #include "CVCSelectMeasDataEnvironment.h"
 #include "ColorConversion.h"
+#include "DecimalPointInput.h"
 #include "MeasurementSettingsTree.h"
 #include "RecordHelpers.h"
 #include "TextChecks.h"
@@ -115,6 +116,8 @@ void CVCSetting::SetComponentsChannel()
     for (int channel = FirstEditedChannel; channel <= ChannelCount; ++channel) {
         for (const char component : { 'L', 'a', 'b' }) {
             auto* spin = findChild<QDoubleSpinBox*>(QStringLiteral("spinColor%1%2").arg(channel).arg(component));
+            // The editable inks read as the fixed ones above them do.
+            UseDecimalPoint(spin);
             connect(spin, &QDoubleSpinBox::editingFinished, this, handlers[channel - FirstEditedChannel]);
         }
     }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -61,6 +62,8 @@ private slots:
     void swappingTwoGroupNames_data();
     void swappingTwoGroupNames();
     void anAddedGroupOutlastsARestart();
+    void inkValuesUnderAnyLocale_data();
+    void inkValuesUnderAnyLocale();
 
     void dataGroupNameChecks_data();
     void dataGroupNameChecks();
@@ -805,6 +808,51 @@ void TestSetting::anAddedGroupOutlastsARestart()
     m_model = m_rig.model.get();
     QCOMPARE(m_model->GetUserEnvironments(), QStringList({ "Data", "Press B" }));
     QCOMPARE(m_model->GetSetting().Environment, QStringLiteral("Data"));
+}
+
+void TestSetting::inkValuesUnderAnyLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("German, a point") << "de_DE" << "65.5" << 6550;
+    QTest::newRow("German, a comma") << "de_DE" << "65,5" << 6550;
+    QTest::newRow("German, two decimals") << "de_DE" << "7,25" << 725;
+    QTest::newRow("French, a comma") << "fr_FR" << "65,5" << 6550;
+    QTest::newRow("English, a point") << "en_US" << "65.5" << 6550;
+    QTest::newRow("English, a comma") << "en_US" << "65,5" << 6550;
+}
+
+void TestSetting::inkValuesUnderAnyLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(int, stored);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    StoreSetting([](tSetting& s) {
+        s.Channels[4].L = 6900;
+        s.Channels[4].A = -1234;
+    });
+    QString fixedL;
+    QString editedL;
+    QString editedA;
+    Run(1, [&](CVCSetting&, Ui_SettingDialog* ui) {
+        fixedL = ui->labelColor1L->text();
+        editedL = ui->spinColor5L->text();
+        editedA = ui->spinColor5a->text();
+        // Typed as a person types it: the whole field chosen, the keys pressed.
+        ui->spinColor5L->selectAll();
+        QTest::keyClicks(ui->spinColor5L, typed);
+        ui->okButton->click();
+    });
+    // The fixed and the editable rows read alike.
+    QCOMPARE(fixedL, QString::number(m_model->GetChannels()[0].L / 100.0, 'f', 2));
+    QCOMPARE(editedL, QStringLiteral("69.00"));
+    QCOMPARE(editedA, QStringLiteral("-12.34"));
+    QCOMPARE(m_model->GetSetting().Channels[4].L, stored);
+    QCOMPARE(m_model->GetSetting().Channels[4].A, -1234);
 }
 
 // ---- the data-group dialog ------------------------------------------------------------------------------------
