@@ -302,6 +302,12 @@ void CVCMainWindow::ErrorMessage(int errorCode)
             message = pre.message;
             advice = pre.advice;
         }
+        // The data-group messages name the group that failed.
+        const tUserEnvironmentFailure& group = m_model->GetUserEnvironmentFailure();
+        if (errorCode == MessageDataGroupRenameFailed)
+            message = message.arg(group.From, group.To);
+        else if (errorCode == MessageDataGroupAddFailed)
+            message = message.arg(group.To);
         QMessageBox box(QMessageBox::Icon(row.icon), QString(), message, QMessageBox::Ok, this);
         if (!advice.isEmpty())
             box.setInformativeText(advice);

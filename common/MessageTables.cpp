@@ -93,7 +93,8 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     { 65, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "A patch of the chart lies outside its page.\nTiff image cannot be created.") },
     { MessagePrinterRegistered, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "A printer with this name, IP address and port is already registered.\nPlease enter another Printer Name, or delete the registered printer first.") },
     { MessageDataGroupNameReserved, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "This name is reserved for the data store's own files and folders.\nPlease enter another data group name.") },
-    { MessageDataGroupRenameFailed, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Failed to rename the data group.\nThe data group keeps its previous name.") },
+    // %1: the group, %2: the name it was to take.
+    { MessageDataGroupRenameFailed, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Failed to rename the data group \"%1\" to \"%2\".\nNo data group was renamed.") },
     { MessageIlluminantNameStandard, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The name of a standard illuminant cannot be used for a user illuminant.") },
     { MessageIlluminantNameTaken, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Another user illuminant already has this name.") },
     { MessageBarcodeOffPage, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The QR code of the chart would not print whole on its page.\nMove the QR code inside the page in the chart designer. Tiff image cannot be created.") },
@@ -101,6 +102,8 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     // %1: the file.
     { MessageDocumentUnreadable, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The data could not be read and is not shown. Its file is damaged or missing:\n%1") },
     { MessageHandheldLost, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The handheld instrument is no longer connected.\nConnect it again to go on with the measurement, or press Cancel.") },
+    // %1: the group.
+    { MessageDataGroupAddFailed, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Failed to make the folder of the new data group \"%1\".\nCheck remaining disk free space.\nCheck whether disk is write-protected.") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

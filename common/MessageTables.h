@@ -54,7 +54,8 @@ constexpr ErrorCode MessagePrinterRegistered = 66;
 // A data group name that is, or could become, a name of the store's own
 // files or folders (a chart or measurement file, a number).
 constexpr ErrorCode MessageDataGroupNameReserved = 67;
-// A data group's folders could not be renamed; nothing was changed.
+// A data group's folders could not be renamed; no group was renamed.  %1:
+// the group, %2: the name it was to take.
 constexpr ErrorCode MessageDataGroupRenameFailed = 68;
 // A user illuminant named like a standard illuminant or measuring condition.
 constexpr ErrorCode MessageIlluminantNameStandard = 69;
@@ -67,7 +68,9 @@ constexpr ErrorCode MessageMeasurePointOffSheet = 72; // added measuring points 
 constexpr ErrorCode MessageDocumentUnreadable = 73;  // a chart or measurement opened could not be read
 
 constexpr ErrorCode MessageHandheldLost = 74; // the handheld went away while a reading was awaited
-constexpr ErrorCode ERROR_CODE_MAX = 74;      // the highest message number
+// A new data group's folder could not be made.  %1: the group.
+constexpr ErrorCode MessageDataGroupAddFailed = 75;
+constexpr ErrorCode ERROR_CODE_MAX = 75;      // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

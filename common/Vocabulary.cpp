@@ -376,9 +376,19 @@ bool IsCxF3SchemaIlluminant(const QString& name)
 
 bool IsStandardIlluminantName(const QString& name)
 {
-    const QString wanted = name.trimmed();
-    const auto same = [&wanted](const QString& standard) {
-        return !standard.isEmpty() && wanted.compare(standard, Qt::CaseInsensitive) == 0;
+    // A reader takes "D 65" for D65 as readily as " D65 ".
+    const auto withoutBlanks = [](const QString& text) {
+        QString packed;
+        packed.reserve(text.size());
+        for (const QChar c : text) {
+            if (!c.isSpace())
+                packed.append(c);
+        }
+        return packed;
+    };
+    const QString wanted = withoutBlanks(name);
+    const auto same = [&wanted, &withoutBlanks](const QString& standard) {
+        return !standard.isEmpty() && wanted.compare(withoutBlanks(standard), Qt::CaseInsensitive) == 0;
     };
     for (const tObserverIlluminant& row : OBSERVER_ILLUMINANT) {
         if (row.DataIndex < 0 && same(row.Name))

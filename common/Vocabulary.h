@@ -312,9 +312,9 @@ bool IsObserverIlluminantUser(unsigned illuminant);
 bool IsCxF3SchemaIlluminant(const QString& name);
 // Whether exported files would read the name as a standard illuminant or a
 // measuring condition (D50, A, F11, M1, UVCUT, Auto and the like, those of
-// the CxF3 schema included), without regard to letter case or to blanks
-// around it.  A user illuminant must not be named so: the exports label its
-// values with its name.
+// the CxF3 schema included), without regard to letter case or to any blanks
+// ("d 50", "F 11").  A user illuminant must not be named so: the exports
+// label its values with its name.
 bool IsStandardIlluminantName(const QString& name);
 
 // Densities, colour values and observers.

@@ -285,8 +285,15 @@ public:
     QString GetBarcodeDensityBalanceKey(const tVR8_BarcodeData& data) const;
 
     // Documents (the chart and measurement store); the buffer reads through these.
-    void SetUserEnvironments(const QStringList& names);
+    // Hands the edited list of data groups to the store (renames all or
+    // none, new groups with their folders) and shows what failed; the
+    // settings name the current group under its new name at once.  0, or the
+    // store's result when anything failed.
+    FuncRetCode SetUserEnvironments(const QStringList& names);
     QStringList& GetUserEnvironments();
+    // The group named in the last failure of SetUserEnvironments (the
+    // messages MessageDataGroupRenameFailed and MessageDataGroupAddFailed).
+    const tUserEnvironmentFailure& GetUserEnvironmentFailure() const { return m_userEnvironmentFailure; }
     // Whether a data group may not take the name: the store names its own
     // files or folders so (CDocumentData::IsReservedUserEnvironmentName).
     static bool IsReservedUserEnvironmentName(const QString& name);
@@ -401,7 +408,7 @@ public:
         ErrorIlluminantNameLength = 10027,
         ErrorIlluminantNameCharacter = 10041,
         ErrorIlluminantNameStandard = 10067, // the name of a standard illuminant or measuring condition
-        ErrorIlluminantNameTaken = 10068,    // another user illuminant's name, not to be made unique
+        ErrorIlluminantNameTaken = 10068,    // another user illuminant's name
         ErrorRegisterIlluminant = 20024,
         // A deleted user illuminant was named by saved measuring conditions.
         ErrorDeletedIlluminantInUse = 10060
@@ -751,6 +758,7 @@ private:
     QList<tVRSDK_PatchPosition*>* m_handyPatchPositions = nullptr;
     CVRSDKController* m_handy = nullptr;
     QList<tIlluminantData> m_illuminantCache;
+    tUserEnvironmentFailure m_userEnvironmentFailure;
     bool m_handyScanMode = false;
     int m_densityTemplateNo = 0;
     QStringList* m_arguments = nullptr;

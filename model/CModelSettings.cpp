@@ -72,50 +72,44 @@ FuncRetCode CModel::InputFileIlluminantData(tIlluminantDataList::Data* entry, co
 // ---------------------------------------------------------------------------
 // Data groups
 
-void CModel::SetUserEnvironments(const QStringList& names)
+FuncRetCode CModel::SetUserEnvironments(const QStringList& names)
 {
     const QStringList before = m_documents->GetUserEnvironments();
-    m_documents->SetUserEnvironments(names);
+    tUserEnvironmentFailure failure;
+    const FuncRetCode result = m_documents->SetUserEnvironments(names, &failure);
     const QStringList& after = m_documents->GetUserEnvironments();
 
-    bool failed = false;
-    QString current = m_settings->GetSetting().Environment;
-    bool currentRenamed = false;
-    for (int i = 0; i < before.size() && i < names.size(); ++i) {
-        if (before[i] == names[i])
-            continue;
-        if (i < after.size() && after[i] == names[i]) {
-            if (current == before[i]) {
-                current = names[i];
-                currentRenamed = true;
-            }
-        } else {
-            failed = true;
-        }
-    }
-    bool notAdded = false;
-    bool reserved = false;
-    for (int i = before.size(); i < names.size(); ++i) {
-        if (!after.contains(names[i])) {
-            notAdded = true;
-            reserved |= CDocumentData::IsReservedUserEnvironmentName(names[i]);
-        }
-    }
     // The settings name the renamed current group at once, so that they
     // never name a folder that is gone, whatever the caller does next.
-    if (currentRenamed) {
+    const QString current = m_settings->GetSetting().Environment;
+    const int position = before.indexOf(current);
+    if (position >= 0 && position < after.size() && after[position] != current) {
         tSetting setting = m_settings->GetSetting();
-        setting.Environment = current;
+        setting.Environment = after[position];
         const FuncRetCode written = m_settings->SetSetting(setting);
         if (FuncFailed(written))
             CheckError(written, 2);
     }
-    // One message says what failed: a rename first, since its group keeps
-    // data under the old name.
-    if (failed)
-        CheckError(ErrorUserEnvironment, MessageDataGroupRenameFailed);
-    else if (notAdded)
-        CheckError(ErrorUserEnvironment, reserved ? MessageDataGroupNameReserved : 47);
+    if (FuncSucceeded(result))
+        return 0;
+
+    // One message says what failed, naming the group.
+    m_userEnvironmentFailure = failure;
+    ErrorCode message = MessageDataGroupAddFailed;
+    if (result == CDocumentFile::ErrorGroupRename) {
+        message = MessageDataGroupRenameFailed;
+    } else if (result == CDocumentFile::ErrorGroupName) {
+        if (failure.To.trimmed().isEmpty())
+            message = 55;
+        else if (!CDocumentData::IsValidUserEnvironmentName(failure.To))
+            message = 47;
+        else if (CDocumentData::IsReservedUserEnvironmentName(failure.To))
+            message = MessageDataGroupNameReserved;
+        else
+            message = 48;
+    }
+    CheckError(ErrorUserEnvironment, message);
+    return result;
 }
 
 bool CModel::IsReservedUserEnvironmentName(const QString& name)

@@ -122,17 +122,20 @@ void CVCSelectMeasDataEnvironment::AppendRow(const QString& name)
 
 FuncRetCode CVCSelectMeasDataEnvironment::CheckName(const QString& name, int row) const
 {
-    if (name.isEmpty())
+    // Blanks around a name are no part of it (a group is taken as it is
+    // trimmed), so that no two rows read alike.
+    const QString plain = name.trimmed();
+    if (plain.isEmpty())
         return ErrorEmptyName;
-    if (HasUnusableCharacter(name))
+    if (HasUnusableCharacter(plain))
         return ErrorNameCharacter;
-    if (name.toUtf8().size() > NameBytesMax)
+    if (plain.toUtf8().size() > NameBytesMax)
         return ErrorNameLength;
-    if (CModel::IsReservedUserEnvironmentName(name))
+    if (CModel::IsReservedUserEnvironmentName(plain))
         return ErrorReservedName;
     const QTableWidget* table = m_ui->tableDataGroup;
     for (int other = 0; other < table->rowCount(); ++other) {
-        if (other != row && table->item(other, 0) && table->item(other, 0)->text() == name)
+        if (other != row && table->item(other, 0) && table->item(other, 0)->text().trimmed() == plain)
             return ErrorSameName;
     }
     return 0;
@@ -168,7 +171,7 @@ void CVCSelectMeasDataEnvironment::pushAddClicked()
     const QString name = m_ui->editDataGroup->text();
     if (!CheckData(name, -1))
         return;
-    AppendRow(name);
+    AppendRow(name.trimmed());
     m_ui->tableDataGroup->setCurrentCell(m_ui->tableDataGroup->rowCount() - 1, 0);
     m_ui->editDataGroup->clear();
     SetComponentsButtonEnabled();
@@ -179,15 +182,12 @@ void CVCSelectMeasDataEnvironment::tableDataGroupItemChanged(QTableWidgetItem* i
     if (!item)
         return;
     const QString accepted = item->data(AcceptedNameRole).toString();
-    const QString edited = item->text();
-    if (edited == accepted)
-        return;
-    const bool usable = CheckData(edited, item->row());
+    const QString edited = item->text().trimmed();
+    const bool usable = edited != accepted && CheckData(edited, item->row());
     const QSignalBlocker blocker(m_ui->tableDataGroup);
     if (usable)
         item->setData(AcceptedNameRole, edited);
-    else
-        item->setText(accepted);
+    item->setText(usable ? edited : accepted);
 }
 
 void CVCSelectMeasDataEnvironment::pushOKClicked()

@@ -5,6 +5,7 @@
 #include "CModel.h"
 #include "CVCSelectMeasDataEnvironment.h"
 #include "ColorConversion.h"
+#include "DecimalPointInput.h"
 #include "MeasurementSettingsTree.h"
 #include "RecordHelpers.h"
 #include "TextChecks.h"
@@ -115,6 +116,8 @@ void CVCSetting::SetComponentsChannel()
     for (int channel = FirstEditedChannel; channel <= ChannelCount; ++channel) {
         for (const char component : { 'L', 'a', 'b' }) {
             auto* spin = findChild<QDoubleSpinBox*>(QStringLiteral("spinColor%1%2").arg(channel).arg(component));
+            // The editable inks read as the fixed ones above them do.
+            UseDecimalPoint(spin);
             connect(spin, &QDoubleSpinBox::editingFinished, this, handlers[channel - FirstEditedChannel]);
         }
     }
@@ -418,15 +421,12 @@ void CVCSetting::done(int r)
 
 FuncRetCode CVCSetting::SaveData()
 {
-    m_model->SetUserEnvironments(m_environments);
-    // A group the store could not rename keeps its old name, and one it
-    // could not add is no group: when the chosen group is either, the current
-    // group stays the one it was (under its new name, when that rename was
-    // made), as if the failed change had not been asked for.
-    const QStringList& groups = m_model->GetUserEnvironments();
-    if (!groups.contains(m_ui->labelEnvironment->text()))
+    // When the store could not make the groups' change, the label's name may
+    // be another group's (names swapped round) or none: the current group
+    // stays the one it was, under its new name when it was renamed.
+    if (FuncFailed(m_model->SetUserEnvironments(m_environments)))
         m_ui->labelEnvironment->setText(m_model->GetSetting().Environment);
-    m_environments = groups;
+    m_environments = m_model->GetUserEnvironments();
     if (m_ui->comboLanguage->currentIndex() >= 0
         && !m_model->SetLanguageCode(m_ui->comboLanguage->currentData().toString()))
         return ErrorLanguage;

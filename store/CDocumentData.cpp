@@ -1,5 +1,4 @@
-// CDocumentData: folders and data groups, the index lists, and creating, renaming and deleting
-// charts and measurements (reading the whole store is in CDocumentDataReading.cpp).
+// CDocumentData: folders, index lists, and creating, renaming and deleting charts and measurements.
 #include "CDocumentData.h"
 
 #include "CDocumentDataFiles.h"
@@ -29,7 +28,6 @@ namespace {
 constexpr int MAX_CHART_COUNT = 600;
 constexpr int MAX_MEASURE_COUNT = 6000;
 constexpr int UNIQUE_NAME_TRIES = 599;
-const char* const DEFAULT_USER_ENVIRONMENT = "Data";
 
 QString FiveDigits(int id)
 {
@@ -265,125 +263,6 @@ QString CDocumentData::GetDocumentFilePath(DataType type, int fileID, int chartF
         return RecognitionMeasureFile(fileID);
     }
     return QString();
-}
-
-// ---------------------------------------------------------------------------
-// Data groups
-
-bool CDocumentData::IsValidUserEnvironmentName(const QString& name)
-{
-    // A data group's name becomes a folder name under Chart and Density: it
-    // must name exactly one visible folder there.
-    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
-        return false;
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F
-            || c.category() == QChar::Other_Control)
-            return false;
-    }
-    return true;
-}
-
-void CDocumentData::ReadUserEnvironment()
-{
-    m_userEnvironments.clear();
-    const QStringList folders =
-        QDir(ChartFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& folder : folders) {
-        if (IsValidUserEnvironmentName(folder))
-            m_userEnvironments.append(folder);
-    }
-    tSetting& setting = m_model->GetSetting();
-    if (m_userEnvironments.isEmpty()) {
-        m_userEnvironments.append(QString::fromLatin1(DEFAULT_USER_ENVIRONMENT));
-        setting.Environment.clear();
-    }
-    // A group name that is no usable folder name (a damaged settings file)
-    // counts as none.
-    if (!IsValidUserEnvironmentName(setting.Environment))
-        setting.Environment = m_userEnvironments.last();
-}
-
-QStringList& CDocumentData::GetUserEnvironments()
-{
-    return m_userEnvironments;
-}
-
-bool CDocumentData::IsReservedUserEnvironmentName(const QString& name)
-{
-    // Chart and Density hold, beside the groups' folders, the charts
-    // (NNNNN.mvchart), the copies kept of files that could not be read
-    // (NAME.damaged) and, while a file is written, its temporary
-    // (NAME.XXXXXX); the folders inside a group are numbers.  Compared without
-    // regard to letter case and to the dots and blanks at the end that some
-    // file systems drop.
-    QString plain = name;
-    while (plain.endsWith(QLatin1Char('.')) || plain.endsWith(QLatin1Char(' ')))
-        plain.chop(1);
-    if (plain.isEmpty())
-        return false;
-    bool number = true;
-    for (const QChar c : plain) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-            number = false;
-            break;
-        }
-    }
-    if (number)
-        return true;
-    const QStringList parts = plain.toLower().split(QLatin1Char('.'));
-    const QStringList suffixes = {CDocumentFile::GetChartSuffix().toLower(),
-                                  CDocumentFile::GetMeasureSuffix().toLower(), QStringLiteral("damaged")};
-    for (int i = 1; i < parts.size(); ++i) {
-        if (suffixes.contains(parts.at(i)))
-            return true;
-    }
-    return false;
-}
-
-void CDocumentData::SetUserEnvironments(const QStringList& names)
-{
-    const int present = m_userEnvironments.size();
-    for (int i = 0; i < present && i < names.size(); ++i) {
-        if (m_userEnvironments[i] != names[i] && MoveData(m_userEnvironments[i], names[i]))
-            m_userEnvironments[i] = names[i];
-    }
-    for (int i = present; i < names.size(); ++i) {
-        if (IsValidUserEnvironmentName(names[i]) && !IsReservedUserEnvironmentName(names[i]))
-            m_userEnvironments.append(names[i]);
-    }
-}
-
-bool CDocumentData::MoveData(const QString& from, const QString& to)
-{
-    if (!IsValidUserEnvironmentName(from) || !IsValidUserEnvironmentName(to) || IsReservedUserEnvironmentName(to))
-        return false;
-    const auto taken = [](const QString& path) {
-        const QFileInfo entry(path);
-        return entry.exists() || entry.isSymLink();
-    };
-    const QString chartFrom = ChartFolder() + QLatin1Char('/') + from;
-    const QString chartTo = ChartFolder() + QLatin1Char('/') + to;
-    const QString densityFrom = DensityFolder() + QLatin1Char('/') + from;
-    const QString densityTo = DensityFolder() + QLatin1Char('/') + to;
-    // An existing target is never merged into, in either store.
-    if (taken(chartTo) || taken(densityTo))
-        return false;
-    // Only the group's own folders move: an entry of its name that is no
-    // folder (the chart file a group was once named after) stays, and a
-    // store in which the group has no folder (no density charts, or a group
-    // never made current) has nothing to move.
-    const bool moveChart = QFileInfo(chartFrom).isDir();
-    const bool moveDensity = QFileInfo(densityFrom).isDir();
-    QDir dir;
-    if (moveChart && !dir.rename(chartFrom, chartTo))
-        return false;
-    if (moveDensity && !dir.rename(densityFrom, densityTo)) {
-        if (moveChart)
-            dir.rename(chartTo, chartFrom);
-        return false;
-    }
-    return true;
 }
 
 // ---------------------------------------------------------------------------

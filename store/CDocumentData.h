@@ -71,9 +71,16 @@ public:
     static bool IsReservedUserEnvironmentName(const QString& name);
     void ReadUserEnvironment();
     QStringList& GetUserEnvironments();
-    // Renames the groups whose name changed and appends the new ones; a
-    // rename or a new name that cannot be made leaves that group as it was.
-    void SetUserEnvironments(const QStringList& names);
+    // Takes the list as edited: the present groups in their order, any of
+    // them renamed, then the new ones.  The renames are made all or none:
+    // names swapped round go through a temporary name, and when any group
+    // cannot take its new name (not usable, twice in the list, taken on disk,
+    // or its folders cannot be moved) no group is renamed and nothing is
+    // added: ErrorGroupName or ErrorGroupRename.  A new group gets its folder
+    // under Chart at once; one whose folder cannot be made is not added
+    // (ErrorGroupAdd), the others are.  `failure` names the first group that
+    // failed.
+    FuncRetCode SetUserEnvironments(const QStringList& names, tUserEnvironmentFailure* failure = nullptr);
     // Moves the group's own folders under Chart and Density, whichever of
     // the two it has; false, with nothing moved, when the new name is not
     // usable or either target exists.
@@ -244,6 +251,19 @@ signals:
     void ReadRecognitionMeasureFinished(QList<ChartRecogData> measures);
 
 private:
+    // One group to be renamed: its name before the change, the name its
+    // folders have now (a temporary one while it steps aside) and its new name.
+    struct tGroupRename
+    {
+        QString Group;
+        QString From;
+        QString To;
+    };
+    // Moves the groups' folders to their new names, in an order in which no
+    // target is still held; false, with every folder back where it was and
+    // `failed` naming the group, when a folder cannot be moved.
+    bool MoveGroups(QList<tGroupRename> renames, tUserEnvironmentFailure& failed);
+
     QString CurrentUserEnvironment() const;
     QString CurrentTime() const;
     QString ChartFolder() const;

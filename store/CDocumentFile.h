@@ -54,7 +54,10 @@ public:
         ErrorFolder = 80003,        // a measurement folder could not be made
         ErrorInitialCopy = 80004,   // the first-run copy of the initial data failed
         ErrorContent = 80005,       // the file's content is not valid
-        ErrorNoSheet = 80006        // a recognition measurement holds no sheet
+        ErrorNoSheet = 80006,       // a recognition measurement holds no sheet
+        ErrorGroupName = 80008,     // a data group's new name is not usable or is another's
+        ErrorGroupRename = 80009,   // a data group's folders could not take their new name
+        ErrorGroupAdd = 80010       // a new data group's folder could not be made
     };
 
     // Version table: name (prefix of default item names), major, minor.

@@ -194,15 +194,9 @@ FuncRetCode CIlluminantData::SetIlluminantDataList()
 int CIlluminantData::GetFileID() const
 {
     for (int n = 0; n < ILLUMINANT_LIST_COUNT; ++n) {
-        const QString candidate = GetIlluminantName(n + 1);
-        bool used = false;
-        for (const tIlluminantDataList::Data& slot : m_list.List) {
-            if (slot.Name == candidate) {
-                used = true;
-                break;
-            }
-        }
-        if (!used)
+        // A default name is free only when no illuminant bears it in any
+        // letter case: two names that differ only so are one to the exports.
+        if (!SearchIlluminantName(GetIlluminantName(n + 1), -1))
             return n;
     }
     return -1;
@@ -223,9 +217,9 @@ FuncRetCode CIlluminantData::AddIlluminantData(tIlluminantDataList::Data* entry,
         // a standard illuminant or for another user illuminant.
         if (IsStandardIlluminantName(usable))
             return ILLUMINANT_NAME_STANDARD;
-        chosen = ConvertIlluminantName(usable, -1);
-        if (SearchIlluminantName(chosen, -1))
+        if (SearchIlluminantName(usable, -1))
             return ILLUMINANT_NAME_TAKEN;
+        chosen = usable;
     }
     entry->Name = chosen;
     record->Name = chosen;
@@ -255,10 +249,8 @@ FuncRetCode CIlluminantData::EditIlluminantData(QString& name, int index)
     // standard illuminant or for another user illuminant.
     if (IsStandardIlluminantName(name))
         return ILLUMINANT_NAME_STANDARD;
-    const QString unique = ConvertIlluminantName(name, index);
-    if (SearchIlluminantName(unique, index))
+    if (SearchIlluminantName(name, index))
         return ILLUMINANT_NAME_TAKEN;
-    name = unique;
     listed->Name = name;
     return 0;
 }

@@ -23,7 +23,7 @@ constexpr FuncRetCode ILLUMINANT_DATA_DAMAGED = 90003;
 // Naming: the name is that of a standard illuminant or measuring condition
 // (IsStandardIlluminantName), which the exports would take it for.
 constexpr FuncRetCode ILLUMINANT_NAME_STANDARD = 90004;
-// Naming: another listed illuminant has the name, and no "-1" to "-4" is free.
+// Naming: another listed illuminant has the name (in any letter case).
 constexpr FuncRetCode ILLUMINANT_NAME_TAKEN = 90005;
 
 // Whether a record's spectrum can be placed on a wavelength scale (its step
@@ -64,14 +64,16 @@ public:
 
     int GetFileID() const;
     QString GetIlluminantName(int n) const;
-    // Names a new illuminant: `name` made usable and unique, or the default
-    // name of `fileId` when it is empty.  ILLUMINANT_NAME_STANDARD or
-    // ILLUMINANT_NAME_TAKEN leave the entry and the record as they were.
+    // Names a new illuminant: `name` made usable, or the default name of
+    // `fileId` when it is empty.  A name that is a standard illuminant's or
+    // another illuminant's is refused (ILLUMINANT_NAME_STANDARD,
+    // ILLUMINANT_NAME_TAKEN) and leaves the entry and the record as they were.
     FuncRetCode AddIlluminantData(tIlluminantDataList::Data* entry, tIlluminantData* record, const QString& name,
                                   int fileId);
-    // Renames the listed illuminant `index` to `name` made unique, written
-    // back into `name`.  ILLUMINANT_NAME_STANDARD or ILLUMINANT_NAME_TAKEN
-    // leave the name and the list as they were.
+    // Renames the listed illuminant `index` to `name`.  A name that is a
+    // standard illuminant's or another illuminant's is refused
+    // (ILLUMINANT_NAME_STANDARD, ILLUMINANT_NAME_TAKEN) and leaves the name
+    // and the list as they were.
     FuncRetCode EditIlluminantData(QString& name, int index);
     // The name made unique among the listed illuminants other than `index`
     // by "-1" to "-4"; the base is cut so that the result stays within

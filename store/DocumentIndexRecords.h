@@ -9,6 +9,14 @@
 #include <QMetaType>
 #include <QString>
 
+// The data group that a change of the groups could not make: its name before
+// the change (empty for a new group) and the name it was to take.
+struct tUserEnvironmentFailure
+{
+    QString From;
+    QString To;
+};
+
 // The kind of a selected document.
 enum DataType {
     DataTypeRecognitionMeasure = 0,

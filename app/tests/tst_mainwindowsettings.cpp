@@ -7,11 +7,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <cstring>
 
+#include "CDocumentData.h"
 #include "CIlluminantData.h"
 #include "CLanguage.h"
 #include "CModel.h"
@@ -49,6 +51,7 @@ private slots:
     void networkFollowsTheConnection();
     void emptyIlluminantSlotsLeaveTheConditions();
     void environmentHandsTheChannelsToTheCanvas();
+    void aRefusedGroupRenameNamesTheGroup();
     void manualFiles_data();
     void manualFiles();
     void manualEntryFallsBackToTheDefaultLanguage();
@@ -233,6 +236,46 @@ void TestMainWindowSettings::environmentHandsTheChannelsToTheCanvas()
     m_window->GetForm()->actionEnvironSetting->trigger();
     QCOMPARE(m_model->GetSetting().Channels[4].Name, QStringLiteral("Gold"));
     QCOMPARE(m_window->GetForm()->graphicsViewChartLayout->GetChannels().at(4).Name, QStringLiteral("Gold"));
+}
+
+void TestMainWindowSettings::aRefusedGroupRenameNamesTheGroup()
+{
+    // Data, the current group, and Xm swap names; a file stands where Xm's
+    // density folder would go, so the swap cannot be made.
+    const QString home = GetHomeDirectory();
+    QVERIFY(QDir().mkpath(home + "/Chart/Data/00000"));
+    QVERIFY(QDir().mkpath(home + "/Chart/Xm/00000"));
+    QVERIFY(QDir().mkpath(home + "/Density/Xm/00001"));
+    QDir(home + "/Density/Data").removeRecursively();
+    QFile file(home + "/Density/Data");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    m_model->GetDocumentData()->ReadUserEnvironment();
+    tSetting setting = m_model->GetSetting();
+    setting.Environment = QStringLiteral("Data");
+    QCOMPARE(m_model->SetSetting(setting), 0);
+
+    m_watcher->onDialog = [](QDialog* dialog) {
+        if (auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("tableDataGroup"))) {
+            table->item(0, 0)->setText(QStringLiteral("T"));
+            table->item(1, 0)->setText(QStringLiteral("Data"));
+            table->setCurrentCell(0, 0);
+            table->item(0, 0)->setText(QStringLiteral("Xm"));
+            dialog->findChild<QPushButton*>(QStringLiteral("pushOK"))->click();
+            return;
+        }
+        // From the settings dialog's own loop, so that the watcher sees the
+        // data-group dialog it opens.
+        QTimer::singleShot(0, dialog, [dialog] {
+            dialog->findChild<QPushButton*>(QStringLiteral("pushChange"))->click();
+            dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        });
+    };
+    m_window->GetForm()->actionEnvironSetting->trigger();
+    QCOMPARE(m_watcher->boxes, QStringList { GetErrorData(MessageDataGroupRenameFailed).message.arg("Xm", "Data") });
+    QVERIFY(m_watcher->boxes.first().contains(QStringLiteral("\"Xm\"")));
+    QCOMPARE(m_model->GetUserEnvironments(), QStringList({ "Data", "Xm" }));
+    QCOMPARE(m_model->GetSetting().Environment, QStringLiteral("Data"));
 }
 
 void TestMainWindowSettings::manualFiles_data()

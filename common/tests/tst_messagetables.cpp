@@ -147,7 +147,7 @@ private slots:
             << "This name is reserved for the data store's own files and folders.\nPlease enter another data group name."
             << Warning << false;
         QTest::newRow("data group rename failed") << MessageDataGroupRenameFailed << MessageDataGroupRenameFailed
-            << "Failed to rename the data group.\nThe data group keeps its previous name." << Warning << false;
+            << "Failed to rename the data group \"%1\" to \"%2\".\nNo data group was renamed." << Warning << false;
         QTest::newRow("illuminant name standard") << MessageIlluminantNameStandard << MessageIlluminantNameStandard
             << "The name of a standard illuminant cannot be used for a user illuminant." << Warning << false;
         QTest::newRow("illuminant name taken") << MessageIlluminantNameTaken << MessageIlluminantNameTaken
@@ -164,6 +164,9 @@ private slots:
         QTest::newRow("MessageHandheldLost") << int(MessageHandheldLost) << int(MessageHandheldLost)
             << "The handheld instrument is no longer connected.\nConnect it again to go on with the measurement, "
                "or press Cancel." << Warning << false;
+        QTest::newRow("data group folder not made") << int(MessageDataGroupAddFailed) << int(MessageDataGroupAddFailed)
+            << "Failed to make the folder of the new data group \"%1\".\nCheck remaining disk free space.\nCheck "
+               "whether disk is write-protected." << Warning << false;
         QTest::newRow("past the last -> 61") << ERROR_CODE_MAX + 1 << 61 << "Unknown error has occurred." << Critical
                                              << true;
         QTest::newRow("-1 -> 61") << -1 << 61 << "Unknown error has occurred." << Critical << true;

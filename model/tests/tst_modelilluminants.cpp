@@ -254,7 +254,8 @@ void TestModelIlluminants::rename_data()
     QTest::addColumn<QString>("stored");
 
     QTest::newRow("a new name") << 1 << "Booth lamp" << 0 << -1 << "Booth lamp";
-    QTest::newRow("another's name in other case") << 1 << "USERILLUMINANT1" << 0 << -1 << "USERILLUMINANT1-1";
+    QTest::newRow("another's name in other case") << 1 << "USERILLUMINANT1" << int(CModel::ErrorIlluminantNameTaken)
+                                                  << int(MessageIlluminantNameTaken) << "UserIlluminant2";
     QTest::newRow("its own name") << 0 << "UserIlluminant1" << 0 << -1 << "UserIlluminant1";
     QTest::newRow("100 characters") << 2 << QString(100, 'x') << 0 << -1 << QString(100, 'x');
     QTest::newRow("101 characters") << 2 << QString(101, 'x') << 10027 << 6 << "UserIlluminant3";

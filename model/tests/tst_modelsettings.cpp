@@ -143,7 +143,10 @@ void TestModelSettings::importAsNewIlluminant_data()
     QTest::newRow("tagged file") << "D50 lamp.uid2" << 0u << true << 0 << "D50 lamp";
     QTest::newRow("value file") << "Booth.uid" << 1u << true << 0 << "Booth";
     QTest::newRow("no extension") << "Booth" << 1u << true << 0 << "Booth";
-    QTest::newRow("name of a listed one") << "Office.uid2" << 0u << true << 0 << "Office-1";
+    QTest::newRow("name of a listed one") << "Office.uid2" << 0u << true << int(CModel::ErrorIlluminantNameTaken)
+                                          << QString();
+    QTest::newRow("a listed one's name in capitals") << "OFFICE.uid" << 1u << true
+                                                     << int(CModel::ErrorIlluminantNameTaken) << QString();
     QTest::newRow("forbidden characters") << "a|b*c.uid2" << 0u << true << 0 << "a_b_c";
     QTest::newRow("over 100 characters") << QString(120, 'n') + ".uid" << 1u << true << 0 << QString(100, 'n');
     QTest::newRow("empty base name") << ".uid2" << 0u << true << 0 << "UserIlluminant1";
@@ -178,7 +181,9 @@ void TestModelSettings::importAsNewIlluminant()
     tIlluminantDataList::Data entry;
     QCOMPARE(m_model->InputFileIlluminantData(&entry, path, format), result);
     if (result != 0) {
-        const int message = result == CModel::ErrorIlluminantNameStandard ? int(MessageIlluminantNameStandard) : 14;
+        const int message = result == CModel::ErrorIlluminantNameStandard ? int(MessageIlluminantNameStandard)
+                            : result == CModel::ErrorIlluminantNameTaken  ? int(MessageIlluminantNameTaken)
+                                                                          : 14;
         QCOMPARE(m_messages, QList<int> { message });
         QCOMPARE(Names(), QStringList { "Office" });
         return;
@@ -323,10 +328,11 @@ void TestModelSettings::renameToALongClashingName()
     const QString taken(100, 'x');
     Store({ taken, QStringLiteral("Booth") });
     m_model->SetSelectIlluminantFileID(CModel::SELECT_LIIUMINANT_FILE, 1);
+    // Another's name is refused: no name made from it takes its place.
     QString name = taken;
-    QCOMPARE(m_model->EditIlluminanceItem(name), 0);
-    QCOMPARE(name, QString(98, 'x') + QStringLiteral("-1"));
-    QCOMPARE(Names(), QStringList({ taken, name }));
+    QCOMPARE(m_model->EditIlluminanceItem(name), CModel::ErrorIlluminantNameTaken);
+    QCOMPARE(m_messages, QList<int> { MessageIlluminantNameTaken });
+    QCOMPARE(Names(), QStringList({ taken, QStringLiteral("Booth") }));
     QString shorter(99, 'x');
     m_model->SetSelectIlluminantFileID(CModel::SELECT_LIIUMINANT_FILE, 0);
     QCOMPARE(m_model->EditIlluminanceItem(shorter), 0);
@@ -377,8 +383,10 @@ void TestModelSettings::aRenameTheStoreCannotMakeIsReported()
     setting.Environment = QStringLiteral("Data");
     QCOMPARE(m_model->SetSetting(setting), 0);
 
-    m_model->SetUserEnvironments({ "Lab", "Taken" });
+    QCOMPARE(m_model->SetUserEnvironments({ "Lab", "Taken" }), CDocumentFile::ErrorGroupRename);
     QCOMPARE(m_messages, QList<int> { MessageDataGroupRenameFailed });
+    QCOMPARE(m_model->GetUserEnvironmentFailure().From, QStringLiteral("Data"));
+    QCOMPARE(m_model->GetUserEnvironmentFailure().To, QStringLiteral("Lab"));
     QCOMPARE(m_model->GetUserEnvironments().first(), QStringLiteral("Data"));
     QCOMPARE(m_model->GetSetting().Environment, QStringLiteral("Data"));
     QVERIFY(QDir(home + "/Chart/Data/00001").exists());

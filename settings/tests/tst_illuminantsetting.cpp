@@ -386,10 +386,10 @@ void TestIlluminantSetting::importAgainstTheList_data()
         << "Office.uid2" << int(QMessageBox::Yes) << 1 << QStringList { "Office" } << 90.0 << "LX-610K" << none;
     QTest::newRow("same name, No asks for a file again")
         << "Office.uid2" << int(QMessageBox::No) << 1 << QStringList { "Office" } << 10.0 << "VR-6" << none;
-    // Added, and made unique as every illuminant name is, without regard to case.
-    QTest::newRow("other letter case is added")
-        << "office.uid2" << int(QMessageBox::No) << 0 << QStringList { "Office", "office-1" } << 10.0 << "VR-6"
-        << none;
+    // Another illuminant's name in other letter case is refused, as a typed one is.
+    QTest::newRow("other letter case is refused")
+        << "office.uid2" << int(QMessageBox::No) << 0 << QStringList { "Office" } << 10.0 << "VR-6"
+        << QList<int> { MessageIlluminantNameTaken };
     QTest::newRow("a value file is added")
         << "Booth.uid" << int(QMessageBox::No) << 0 << QStringList { "Booth", "Office" } << 10.0 << "VR-6" << none;
     QTest::newRow("suffix in capitals is refused") << "Lamp.UID2" << int(QMessageBox::No) << 0
@@ -497,8 +497,12 @@ void TestIlluminantSetting::rename_data()
     QTest::newRow("empty") << "" << "Office" << QList<int> { 6 };
     QTest::newRow("101 characters") << QString(101, 'y') << "Office" << QList<int> { 6 };
     QTest::newRow("a colon") << "D50: booth" << "Office" << QList<int> { 47 };
-    QTest::newRow("another's name") << "Booth" << "Booth-1" << none;
-    QTest::newRow("another's 100-character name") << QString(100, 'z') << QString(98, 'z') + "-1" << none;
+    QTest::newRow("another's name") << "Booth" << "Office" << QList<int> { MessageIlluminantNameTaken };
+    QTest::newRow("another's name in capitals") << "BOOTH" << "Office" << QList<int> { MessageIlluminantNameTaken };
+    QTest::newRow("another's 100-character name") << QString(100, 'z') << "Office"
+                                                   << QList<int> { MessageIlluminantNameTaken };
+    QTest::newRow("a standard name with a blank inside") << "d 50" << "Office"
+                                                         << QList<int> { MessageIlluminantNameStandard };
     QTest::newRow("a standard illuminant's name") << "F11" << "Office" << QList<int> { MessageIlluminantNameStandard };
     QTest::newRow("Auto in capitals") << "AUTO" << "Office" << QList<int> { MessageIlluminantNameStandard };
 }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -58,6 +59,11 @@ private slots:
     void renamingTheCurrentGroupThroughTheDialogs();
     void renamingAGroupWithoutDensityFolders_data();
     void renamingAGroupWithoutDensityFolders();
+    void swappingTwoGroupNames_data();
+    void swappingTwoGroupNames();
+    void anAddedGroupOutlastsARestart();
+    void inkValuesUnderAnyLocale_data();
+    void inkValuesUnderAnyLocale();
 
     void dataGroupNameChecks_data();
     void dataGroupNameChecks();
@@ -700,6 +706,155 @@ void TestSetting::renamingAGroupWithoutDensityFolders()
     QCOMPARE(m_model->GetSetting().Environment, current);
 }
 
+void TestSetting::swappingTwoGroupNames_data()
+{
+    QTest::addColumn<bool>("blocked"); // a file stands where the swap puts a density folder
+    QTest::newRow("swapped") << false;
+    QTest::newRow("refused half-way") << true;
+}
+
+void TestSetting::swappingTwoGroupNames()
+{
+    QFETCH(bool, blocked);
+    // Data, the current group, and Xm each hold a measurement that names it.
+    const QString home = m_model->GetDocumentData()->GetHomePath();
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    for (const char* group : { "Data", "Xm" }) {
+        write(home + "/Chart/" + group + "/00000/00001.mvmeas", group);
+        write(home + "/Density/" + group + "/00001/00001.mvmeas", group);
+    }
+    if (blocked) {
+        QVERIFY(QDir(home + "/Density/Data").removeRecursively());
+        write(home + "/Density/Data", "not a group");
+    }
+    m_model->GetDocumentData()->ReadUserEnvironment();
+    StoreSetting([](tSetting& s) { s.Environment = QStringLiteral("Data"); });
+    QCOMPARE(m_model->GetUserEnvironments(), QStringList({ "Data", "Xm" }));
+
+    // Data -> T, Xm -> Data, T -> Xm: each step is accepted by the dialog.
+    ModalWatcher watcher;
+    watcher.onDialog = [](QDialog* dialog) {
+        auto* groups = qobject_cast<CVCSelectMeasDataEnvironment*>(dialog);
+        QTableWidget* table = groups->GetForm()->tableDataGroup;
+        table->item(0, 0)->setText(QStringLiteral("T"));
+        table->setCurrentCell(1, 0);
+        table->item(1, 0)->setText(QStringLiteral("Data"));
+        table->setCurrentCell(0, 0);
+        table->item(0, 0)->setText(QStringLiteral("Xm"));
+        groups->GetForm()->pushOK->click();
+    };
+    QString label;
+    Run(1, [&](CVCSetting&, Ui_SettingDialog* ui) {
+        ui->pushChange->click();
+        label = ui->labelEnvironment->text();
+        ui->okButton->click();
+    });
+    // The person's group is the first row, now named Xm.
+    QCOMPARE(label, QStringLiteral("Xm"));
+    QCOMPARE(m_rig.ack->codes, blocked ? QList<int> { MessageDataGroupRenameFailed } : QList<int>());
+    if (blocked) {
+        QCOMPARE(m_model->GetUserEnvironmentFailure().From, QStringLiteral("Xm"));
+        QCOMPARE(m_model->GetUserEnvironmentFailure().To, QStringLiteral("Data"));
+    }
+    // Either both names changed or neither; the current group is the one
+    // that holds the person's measurements, under its name of now.
+    const QString mine = blocked ? QStringLiteral("Data") : QStringLiteral("Xm");
+    const QString other = blocked ? QStringLiteral("Xm") : QStringLiteral("Data");
+    QCOMPARE(m_model->GetSetting().Environment, mine);
+    QCOMPARE(read(home + "/Chart/" + mine + "/00000/00001.mvmeas"), QStringLiteral("Data"));
+    QCOMPARE(read(home + "/Chart/" + other + "/00000/00001.mvmeas"), QStringLiteral("Xm"));
+    QCOMPARE(read(home + "/Density/" + other + "/00001/00001.mvmeas"), QStringLiteral("Xm"));
+    if (blocked)
+        QCOMPARE(read(home + "/Density/Data"), QStringLiteral("not a group"));
+    else
+        QCOMPARE(read(home + "/Density/Xm/00001/00001.mvmeas"), QStringLiteral("Data"));
+    m_rig.Restart();
+    m_model = m_rig.model.get();
+    QCOMPARE(m_model->GetUserEnvironments(), QStringList({ "Data", "Xm" }));
+    QCOMPARE(m_model->GetSetting().Environment, mine);
+}
+
+void TestSetting::anAddedGroupOutlastsARestart()
+{
+    const QString home = m_model->GetDocumentData()->GetHomePath();
+    QVERIFY(QDir().mkpath(home + "/Chart/Data/00000"));
+    m_model->GetDocumentData()->ReadUserEnvironment();
+    StoreSetting([](tSetting& s) { s.Environment = QStringLiteral("Data"); });
+    ModalWatcher watcher;
+    watcher.onDialog = [](QDialog* dialog) {
+        auto* groups = qobject_cast<CVCSelectMeasDataEnvironment*>(dialog);
+        groups->GetForm()->editDataGroup->setText(QStringLiteral("Press B"));
+        groups->GetForm()->pushAdd->click();
+        // Data stays the current group.
+        groups->GetForm()->tableDataGroup->setCurrentCell(0, 0);
+        groups->GetForm()->pushOK->click();
+    };
+    Run(1, [&](CVCSetting&, Ui_SettingDialog* ui) {
+        ui->pushChange->click();
+        ui->okButton->click();
+    });
+    QVERIFY(m_rig.ack->codes.isEmpty());
+    QCOMPARE(m_model->GetUserEnvironments(), QStringList({ "Data", "Press B" }));
+    m_rig.Restart();
+    m_model = m_rig.model.get();
+    QCOMPARE(m_model->GetUserEnvironments(), QStringList({ "Data", "Press B" }));
+    QCOMPARE(m_model->GetSetting().Environment, QStringLiteral("Data"));
+}
+
+void TestSetting::inkValuesUnderAnyLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("German, a point") << "de_DE" << "65.5" << 6550;
+    QTest::newRow("German, a comma") << "de_DE" << "65,5" << 6550;
+    QTest::newRow("German, two decimals") << "de_DE" << "7,25" << 725;
+    QTest::newRow("French, a comma") << "fr_FR" << "65,5" << 6550;
+    QTest::newRow("English, a point") << "en_US" << "65.5" << 6550;
+    QTest::newRow("English, a comma") << "en_US" << "65,5" << 6550;
+}
+
+void TestSetting::inkValuesUnderAnyLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(int, stored);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    StoreSetting([](tSetting& s) {
+        s.Channels[4].L = 6900;
+        s.Channels[4].A = -1234;
+    });
+    QString fixedL;
+    QString editedL;
+    QString editedA;
+    Run(1, [&](CVCSetting&, Ui_SettingDialog* ui) {
+        fixedL = ui->labelColor1L->text();
+        editedL = ui->spinColor5L->text();
+        editedA = ui->spinColor5a->text();
+        // Typed as a person types it: the whole field chosen, the keys pressed.
+        ui->spinColor5L->selectAll();
+        QTest::keyClicks(ui->spinColor5L, typed);
+        ui->okButton->click();
+    });
+    // The fixed and the editable rows read alike.
+    QCOMPARE(fixedL, QString::number(m_model->GetChannels()[0].L / 100.0, 'f', 2));
+    QCOMPARE(editedL, QStringLiteral("69.00"));
+    QCOMPARE(editedA, QStringLiteral("-12.34"));
+    QCOMPARE(m_model->GetSetting().Channels[4].L, stored);
+    QCOMPARE(m_model->GetSetting().Channels[4].A, -1234);
+}
+
 // ---- the data-group dialog ------------------------------------------------------------------------------------
 
 void TestSetting::dataGroupNameChecks_data()
@@ -725,6 +880,11 @@ void TestSetting::dataGroupNameChecks_data()
     QTest::newRow("a number") << "00001" << int(MessageDataGroupNameReserved);
     QTest::newRow("other letter case") << "data" << 0;
     QTest::newRow("inner dot and blanks") << "Lab 2.1 (proof)" << 0;
+    // Blanks around a name are no part of it: two rows never read alike.
+    QTest::newRow("blanks only") << "   " << 55;
+    QTest::newRow("an ideographic space only") << QString(QChar(0x3000)) << 55;
+    QTest::newRow("the same name and a blank") << "Data " << 48;
+    QTest::newRow("blanks around a new name") << "  Lab 2 " << 0;
 }
 
 void TestSetting::dataGroupNameChecks()
@@ -745,8 +905,8 @@ void TestSetting::dataGroupNameChecks()
     QVERIFY(okBefore);
     if (message == 0) {
         QVERIFY(m_rig.ack->codes.isEmpty());
-        QCOMPARE(names, QStringList({ "Data", name }));
-        QCOMPARE(current, name);
+        QCOMPARE(names, QStringList({ "Data", name.trimmed() }));
+        QCOMPARE(current, name.trimmed());
         QCOMPARE(fieldAfter, QString());
     } else {
         QCOMPARE(m_rig.ack->codes, QList<int> { message });
@@ -768,6 +928,10 @@ void TestSetting::dataGroupEditedInPlace_data()
     QTest::newRow("dot dot") << ".." << 47 << "Data";
     QTest::newRow("its own name in other case") << "DATA" << 0 << "DATA";
     QTest::newRow("a chart file's name") << "00001.mvchart" << int(MessageDataGroupNameReserved) << "Data";
+    QTest::newRow("blanks only") << "  " << 55 << "Data";
+    QTest::newRow("another group's name in blanks") << " Proof " << 48 << "Data";
+    QTest::newRow("its own name and a blank") << "Data " << 0 << "Data";
+    QTest::newRow("a new name in blanks") << "  Lab " << 0 << "Lab";
 }
 
 void TestSetting::dataGroupEditedInPlace()

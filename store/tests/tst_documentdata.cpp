@@ -136,6 +136,8 @@ private slots:
     void renameDataGroup_data();
     void renameDataGroup();
     void renameMovesOnlyTheGroupsOwnFolders();
+    void groupRenamesAllOrNone_data();
+    void groupRenamesAllOrNone();
     void firstRunCopiesInitialDataOnce();
     void firstRunFailsOnAnExistingFile();
     void repairReplacesFaultyCharts_data();
@@ -817,10 +819,24 @@ void TestDocumentData::dataGroupsFromFolders()
     m_store->ReadUserEnvironment();
     QCOMPARE(m_model->GetSetting().Environment, QString("Lab"));
 
-    // Added names come after the present ones; no folder is made for them.
-    m_store->SetUserEnvironments({"Alpha", "Zeta", "New"});
+    // Added names come after the present ones, each with its folder, so
+    // that the next start lists them.
+    QCOMPARE(m_store->SetUserEnvironments({"Alpha", "Zeta", "New"}), 0);
     QCOMPARE(m_store->GetUserEnvironments(), QStringList({"Alpha", "Zeta", "New"}));
-    QVERIFY(!QDir(Home() + "/Chart/New").exists());
+    QVERIFY(QDir(Home() + "/Chart/New").exists());
+    m_store->ReadUserEnvironment();
+    QCOMPARE(m_store->GetUserEnvironments(), QStringList({"Alpha", "New", "Zeta"}));
+
+    // A group whose folder cannot be made is not added, and is named.
+    QFile blocker(Home() + "/Chart/Blocked");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    tUserEnvironmentFailure failure;
+    QCOMPARE(m_store->SetUserEnvironments({"Alpha", "New", "Zeta", "Blocked", "Later"}, &failure),
+             CDocumentFile::ErrorGroupAdd);
+    QCOMPARE(m_store->GetUserEnvironments(), QStringList({"Alpha", "New", "Zeta", "Later"}));
+    QCOMPARE(failure.From, QString());
+    QCOMPARE(failure.To, QString("Blocked"));
 }
 
 void TestDocumentData::groupNamesThatAreNoFolderNames_data()
@@ -975,6 +991,8 @@ void TestDocumentData::groupNamesTheStoreUsesItself()
     // Neither a new group nor a rename takes a reserved name.
     m_store->SetUserEnvironments({"Data", name});
     QCOMPARE(m_store->GetUserEnvironments(), reserved ? QStringList {"Data"} : QStringList({"Data", name}));
+    QCOMPARE(QDir(Home() + "/Chart/" + name).exists(), !reserved);
+    QDir().rmdir(Home() + "/Chart/" + name);
     m_store->GetUserEnvironments() = QStringList {"Data"};
     m_store->SetUserEnvironments({name});
     QCOMPARE(m_store->GetUserEnvironments(), QStringList {reserved ? QString("Data") : name});
@@ -1023,6 +1041,104 @@ void TestDocumentData::renameMovesOnlyTheGroupsOwnFolders()
     QCOMPARE(m_store->CreateDesignationChart(chart, false), 0);
     QVERIFY(QFileInfo(Home() + "/Chart/00001.mvchart").isFile());
     FreeChart(chart);
+}
+
+void TestDocumentData::groupRenamesAllOrNone_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("wanted");
+    QTest::addColumn<QStringList>("strays"); // files that stand in the store besides the groups
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("failedFrom");
+    QTest::addColumn<QString>("failedTo");
+    const QStringList none;
+    QTest::newRow("two names swapped") << QStringList({"Data", "Xm"}) << QStringList({"Xm", "Data"}) << none << 0
+                                       << QString() << QString();
+    QTest::newRow("three names rotated") << QStringList({"A", "B", "C"}) << QStringList({"B", "C", "A"}) << none
+                                         << 0 << QString() << QString();
+    QTest::newRow("a chain into a free name") << QStringList({"A", "B"}) << QStringList({"B", "C"}) << none << 0
+                                              << QString() << QString();
+    QTest::newRow("a swap and a new group") << QStringList({"A", "B"}) << QStringList({"B", "A", "New"}) << none
+                                            << 0 << QString() << QString();
+    // The swap is under way when the second group meets the file: every
+    // folder moved so far goes back.
+    QTest::newRow("a swap that meets a file") << QStringList({"Data", "Xm"}) << QStringList({"Xm", "Data"})
+                                              << QStringList {"/Density/Data"} << int(CDocumentFile::ErrorGroupRename)
+                                              << "Xm" << "Data";
+    QTest::newRow("a chain whose end is taken") << QStringList({"A", "B"}) << QStringList({"B", "Lab"})
+                                                << QStringList {"/Density/Lab"}
+                                                << int(CDocumentFile::ErrorGroupRename) << "B" << "Lab";
+    QTest::newRow("a chain with an unusable name") << QStringList({"A", "B"}) << QStringList({"B", "x/y"}) << none
+                                                   << int(CDocumentFile::ErrorGroupName) << "B" << "x/y";
+    QTest::newRow("a rename onto a group that stays") << QStringList({"A", "B"}) << QStringList({"B", "B"})
+                                                      << none << int(CDocumentFile::ErrorGroupName) << "A" << "B";
+}
+
+void TestDocumentData::groupRenamesAllOrNone()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, wanted);
+    QFETCH(QStringList, strays);
+    QFETCH(int, code);
+    QFETCH(QString, failedFrom);
+    QFETCH(QString, failedTo);
+    // Each group holds a measurement that names it, in both stores.
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    QVERIFY(QDir().mkpath(Home() + "/Density"));
+    for (const QString& stray : strays)
+        write(Home() + stray, "stray");
+    for (const QString& group : present) {
+        write(Home() + "/Chart/" + group + "/00001/00001.mvmeas", group.toUtf8());
+        if (!strays.contains("/Density/" + group))
+            write(Home() + "/Density/" + group + "/00002/00001.mvmeas", group.toUtf8());
+    }
+    m_store->ReadUserEnvironment();
+    QCOMPARE(m_store->GetUserEnvironments(), present);
+
+    tUserEnvironmentFailure failure;
+    QCOMPARE(m_store->SetUserEnvironments(wanted, &failure), code);
+    QCOMPARE(failure.From, failedFrom);
+    QCOMPARE(failure.To, failedTo);
+    const QStringList listed = code == 0 ? wanted : present;
+    QCOMPARE(m_store->GetUserEnvironments(), listed);
+    // Every group's data lie under its listed name, and nowhere else.
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    for (int i = 0; i < present.size(); ++i) {
+        QCOMPARE(read(Home() + "/Chart/" + listed[i] + "/00001/00001.mvmeas"), present[i]);
+        if (!strays.contains("/Density/" + present[i]))
+            QCOMPARE(read(Home() + "/Density/" + listed[i] + "/00002/00001.mvmeas"), present[i]);
+    }
+    for (const QString& stray : strays)
+        QCOMPARE(read(Home() + stray), QStringLiteral("stray"));
+    for (const QString& base : {QStringLiteral("/Chart"), QStringLiteral("/Density")}) {
+        // A new group has its folder under Chart only; no temporary name is left.
+        QStringList expected = base == "/Chart" ? listed : QStringList();
+        for (int i = 0; base == "/Density" && i < present.size(); ++i) {
+            if (!strays.contains(base + "/" + present[i]))
+                expected << listed[i];
+        }
+        for (const QString& stray : strays) {
+            if (stray.startsWith(base + "/"))
+                expected << stray.mid(base.size() + 1);
+        }
+        QStringList found = QDir(Home() + base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        expected.sort();
+        found.sort();
+        QCOMPARE(found, expected);
+    }
+    // The next start finds the groups under the same names.
+    m_store->ReadUserEnvironment();
+    QStringList sorted = listed;
+    sorted.sort();
+    QCOMPARE(m_store->GetUserEnvironments(), sorted);
 }
 
 void TestDocumentData::firstRunCopiesInitialDataOnce()

@@ -135,7 +135,8 @@ private slots:
         QTest::addColumn<int>("fileId");
         QTest::addColumn<QString>("newName");
         QTest::newRow("gap at 2") << QStringList{"UserIlluminant1", "UserIlluminant3"} << 1 << "UserIlluminant2";
-        QTest::newRow("lower case does not count") << QStringList{"userilluminant1"} << 0 << "UserIlluminant1";
+        // A default name another bears in other letter case is taken too.
+        QTest::newRow("lower case counts") << QStringList{"userilluminant1"} << 1 << "UserIlluminant2";
         QTest::newRow("all five used")
             << QStringList{"UserIlluminant1", "UserIlluminant2", "UserIlluminant3", "UserIlluminant4", "UserIlluminant5"}
             << -1 << "UserIlluminant0";
@@ -167,11 +168,15 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("result"); // the name handed back
         QTest::addColumn<QString>("listed"); // the slot's name afterwards
-        QTest::newRow("clash ignores case") << QStringList{"UserIlluminant1", "Other"} << 1 << "USERILLUMINANT1" << 0
-                                            << "USERILLUMINANT1-1" << "USERILLUMINANT1-1";
+        // Another illuminant's name, in any letter case, is refused: nothing
+        // else is stored in its place.
+        QTest::newRow("clash ignores case") << QStringList{"UserIlluminant1", "Other"} << 1 << "USERILLUMINANT1"
+                                            << int(ILLUMINANT_NAME_TAKEN) << "USERILLUMINANT1" << "Other";
         QTest::newRow("own name kept") << QStringList{"Lamp", "Other"} << 0 << "lamp" << 0 << "lamp" << "lamp";
-        QTest::newRow("second suffix") << QStringList{"A1", "A1-1", "B"} << 2 << "a1" << 0 << "a1-2" << "a1-2";
-        // No "-N" is free: the name would be another's.
+        QTest::newRow("another's name in small letters") << QStringList{"A1", "A1-1", "B"} << 2 << "a1"
+                                                         << int(ILLUMINANT_NAME_TAKEN) << "a1" << "B";
+        QTest::newRow("another's name with its free suffixes")
+            << QStringList{"Lamp", "Other"} << 1 << "LAMP" << int(ILLUMINANT_NAME_TAKEN) << "LAMP" << "Other";
         QTest::newRow("all suffixes taken") << QStringList{"Lamp", "Lamp-1", "Lamp-2", "Lamp-3", "Lamp-4"} << 4
                                             << "Lamp" << int(ILLUMINANT_NAME_TAKEN) << "Lamp" << "Lamp-4";
         // The exports would label the values as the standard illuminant's.
@@ -179,6 +184,17 @@ private slots:
                                                << int(ILLUMINANT_NAME_STANDARD) << "D50" << "Other";
         QTest::newRow("small letters and blanks") << QStringList{"Lamp", "Other"} << 1 << " f11 "
                                                   << int(ILLUMINANT_NAME_STANDARD) << " f11 " << "Other";
+        // A reader takes a standard name with blanks inside for the standard.
+        QTest::newRow("a blank inside, small letters") << QStringList{"Lamp", "Other"} << 1 << "d 50"
+                                                       << int(ILLUMINANT_NAME_STANDARD) << "d 50" << "Other";
+        QTest::newRow("a blank inside F11") << QStringList{"Lamp", "Other"} << 1 << "F 11"
+                                            << int(ILLUMINANT_NAME_STANDARD) << "F 11" << "Other";
+        QTest::newRow("a blank inside D65") << QStringList{"Lamp", "Other"} << 1 << "D 65"
+                                            << int(ILLUMINANT_NAME_STANDARD) << "D 65" << "Other";
+        QTest::newRow("a tab and an ideographic space") << QStringList{"Lamp", "Other"} << 1
+                                                        << QString("T\tL") + QChar(0x3000) + "84"
+                                                        << int(ILLUMINANT_NAME_STANDARD)
+                                                        << QString("T\tL") + QChar(0x3000) + "84" << "Other";
         QTest::newRow("Auto") << QStringList{"Lamp", "Other"} << 1 << "Auto" << int(ILLUMINANT_NAME_STANDARD)
                               << "Auto" << "Other";
         QTest::newRow("a measuring condition") << QStringList{"Lamp", "Other"} << 1 << "M1"
@@ -212,7 +228,8 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("result");
         QTest::newRow("a new name") << "Booth" << 0 << "Booth";
-        QTest::newRow("another's name in other case") << "office" << 0 << "office-1";
+        QTest::newRow("another's name in other case") << "office" << int(ILLUMINANT_NAME_TAKEN) << QString();
+        QTest::newRow("a standard name with a blank inside") << "d 65" << int(ILLUMINANT_NAME_STANDARD) << QString();
         QTest::newRow("a standard illuminant") << "D65" << int(ILLUMINANT_NAME_STANDARD) << QString();
         QTest::newRow("A in small letters") << "a" << int(ILLUMINANT_NAME_STANDARD) << QString();
         QTest::newRow("a measuring condition") << "UVCUT" << int(ILLUMINANT_NAME_STANDARD) << QString();
