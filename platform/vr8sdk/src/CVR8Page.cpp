@@ -588,6 +588,12 @@ std::vector<uint8_t> CVR8Page::ColourBoundaries() const
                 return true;
         return false;
     };
+    // The later pixel of two side by side or one above the other goes when they differ.  The blobs are
+    // joined across corners too, so a pixel that still touches one of another colour across a corner
+    // above it goes as well, unless the two are joined through a pixel kept beside them anyway.  A patch
+    // lying on a card of another colour is so parted from it all round (at its last pixel the card
+    // touches it only across the corner), and still loses only its first row and column.
+    const size_t up = m_greyWidth;
     for (unsigned gy = 0; gy < m_greyHeight; ++gy)
         for (unsigned gx = 0; gx < m_greyWidth; ++gx) {
             const size_t at = size_t(gy) * m_greyWidth + gx;
@@ -595,7 +601,14 @@ std::vector<uint8_t> CVR8Page::ColourBoundaries() const
                 continue;
             const uint16_t* here = pixel(gx, gy);
             if ((gx > 0 && m_ink[at - 1] && differ(here, pixel(gx - 1, gy)))
-                || (gy > 0 && m_ink[at - m_greyWidth] && differ(here, pixel(gx, gy - 1))))
+                || (gy > 0 && m_ink[at - up] && differ(here, pixel(gx, gy - 1)))) {
+                ink[at] = 0;
+                continue;
+            }
+            if (gy == 0 || ink[at - up])
+                continue; // joined to the row above through the pixel kept above it
+            if ((gx > 0 && !ink[at - 1] && ink[at - up - 1] && differ(here, pixel(gx - 1, gy - 1)))
+                || (gx + 1 < m_greyWidth && ink[at - up + 1] && differ(here, pixel(gx + 1, gy - 1))))
                 ink[at] = 0;
         }
     return ink;

@@ -45,6 +45,7 @@ struct TestChart {
     std::vector<std::array<float, 4>> Colours; // area by area, row by row
     bool Barcode = true;
     std::vector<TestMark> Marks;               // printed after the patches
+    std::vector<TestMark> Card;                // printed before the patches: a card they lie on
     std::array<float, 4> Paper{255, 255, 255, 0}; // RGB pages: the paper as a scan shows it
     int Noise = 0;                             // RGB pages: each value off by up to this, as in a scan
 
@@ -131,6 +132,8 @@ void WritePage(const TestChart& chart, const QString& qrPath, const QString& pat
                 std::memcpy(p, pixel, size_t(channels));
         }
     };
+    for (const TestMark& m : chart.Card)
+        fill(Px(m.Left), Px(m.Top), Px(m.Left + m.Width), Px(m.Top + m.Height), m.Colour);
     size_t next = 0;
     for (const TestArea& area : chart.Layout()) {
         const auto& a = area.Place;
