@@ -167,6 +167,8 @@ TestChart GridPage(int which)
         }
         return chart;
     }
+    case 19: // a long grid of small patches: 80 rows of 60, 2.6 mm patches with 0.5 mm gaps
+        return GridPage({{80, 60, 2.6, 3.1, 12, 42}});
     case 9:
     case 10: { // 50 or 51 small grids of 2 x 2 patches, 3 mm on 4 mm, 12 mm apart
         std::vector<std::array<double, 6>> grids;
@@ -607,6 +609,8 @@ void tst_VR8SDKTray::patchGridsFoundOnThePage_data()
     QTest::newRow("a colour checker on a black card, no QR code") << 16 << false << false << 0u << 0 << 0;
     QTest::newRow("a colour checker on a grey card") << 17 << true << false << 0u << 0 << 0;
     QTest::newRow("a colour checker with black lines between the patches") << 18 << true << false << 0u << 0 << 0;
+    QTest::newRow("80 x 60 patches of 2.6 mm, 0.5 mm gaps") << 19 << true << false << 0u << 0 << 0;
+    QTest::newRow("80 x 60 patches of 2.6 mm, no QR code") << 19 << false << false << 0u << 0 << 0;
     QTest::newRow("50 grids") << 9 << false << false << 0u << 0 << 0;
     QTest::newRow("51 grids: too many areas") << 10 << false << false << 0u << int(VR8_PREMEAS_TOO_MANY_AREAS) << 0;
     QTest::newRow("a page without patches") << 4 << true << false << 0u << int(VR8_PREMEAS_DETECTION_FAILED) << 0;
