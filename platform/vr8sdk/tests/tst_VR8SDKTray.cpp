@@ -151,6 +151,8 @@ TestChart GridPage(int which)
     }
     case 16:   // 24 patches of a colour checker on a black card
     case 17:   // the same on a grey card
+    case 20:   // on a black card, drawn with smoothed edges
+    case 21:   // on a grey card, drawn with smoothed edges
     case 18: { // the same on paper, thin black lines between the patches
         const double pitch = which == 18 ? 25.5 : 29; // 25 mm patches
         TestChart chart = GridPage({{4, 6, 25, pitch, 17.5, 75}});
@@ -162,7 +164,8 @@ TestChart GridPage(int which)
             for (int k = 1; k < 4; ++k)
                 chart.Marks.push_back(TestMark{1750, 7500 + k * 2550 - 50, 6 * 2550 - 50, 50, {0, 0, 0, 0}});
         } else {
-            const float card = which == 16 ? 0.0f : 140.0f;
+            const float card = which == 16 || which == 20 ? 0.0f : 140.0f;
+            chart.SmoothEdges = which >= 20;
             chart.Card.push_back(TestMark{1250, 7000, 6 * 2900 + 600, 4 * 2900 + 600, {card, card, card, 0}});
         }
         return chart;
@@ -608,6 +611,9 @@ void tst_VR8SDKTray::patchGridsFoundOnThePage_data()
     QTest::newRow("a colour checker on a black card") << 16 << true << false << 0u << 0 << 0;
     QTest::newRow("a colour checker on a black card, no QR code") << 16 << false << false << 0u << 0 << 0;
     QTest::newRow("a colour checker on a grey card") << 17 << true << false << 0u << 0 << 0;
+    // Edges smoothed over a pixel: a patch 20 levels off its card steps by 10 from pixel to pixel.
+    QTest::newRow("a colour checker with smoothed edges on a black card") << 20 << true << false << 0u << 0 << 0;
+    QTest::newRow("a colour checker with smoothed edges on a grey card") << 21 << true << false << 0u << 0 << 0;
     QTest::newRow("a colour checker with black lines between the patches") << 18 << true << false << 0u << 0 << 0;
     QTest::newRow("80 x 60 patches of 2.6 mm, 0.5 mm gaps") << 19 << true << false << 0u << 0 << 0;
     QTest::newRow("80 x 60 patches of 2.6 mm, no QR code") << 19 << false << false << 0u << 0 << 0;
