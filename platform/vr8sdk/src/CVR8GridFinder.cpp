@@ -140,6 +140,23 @@ double Median(std::vector<double> values)
     return values[middle];
 }
 
+// The step between neighbours to a fraction of a pixel: the mean of the steps near their median.  The
+// patches lie on whole pixels, so a pitch of 36.6 pixels shows as steps of 36 and 37 whose median is one
+// of them; counted over a long row, the whole-pixel step would put the last patches a cell off.
+double Pitch(const std::vector<double>& steps)
+{
+    const double median = Median(steps);
+    const double near = std::max(2.0, 0.08 * median);
+    double sum = 0.0;
+    int n = 0;
+    for (double s : steps)
+        if (std::fabs(s - median) <= near) {
+            sum += s;
+            ++n;
+        }
+    return n > 0 ? sum / n : median;
+}
+
 struct Link {
     int A, B;
     bool Across; // along a row (else along a column)
@@ -198,7 +215,7 @@ bool FitLattice(const std::vector<Box>& patches, const std::vector<int>& members
     }
     grid.PatchWidth = Median(widths);
     grid.PatchHeight = Median(heights);
-    double pitchX = Median(across), pitchY = Median(down);
+    double pitchX = Pitch(across), pitchY = Pitch(down);
     if (across.empty())
         pitchX = grid.PatchWidth + (pitchY - grid.PatchHeight); // one column: the gaps as along the column
     if (down.empty())
@@ -238,6 +255,28 @@ bool FitLattice(const std::vector<Box>& patches, const std::vector<int>& members
     };
     fit(columns, true, pitchX, grid.Left);
     fit(rows, false, pitchY, grid.Top);
+    // The fitted lattice numbers the cells again, until the numbers hold.
+    auto renumber = [&](std::vector<int>& index, bool x, double pitch, double origin) {
+        bool changed = false;
+        for (size_t k = 0; k < n; ++k) {
+            const double v = x ? patches[size_t(members[k])].Left : patches[size_t(members[k])].Top;
+            const int i = int(std::lround((v - origin) / pitch));
+            changed = changed || i != index[k];
+            index[k] = i;
+        }
+        const int first = *std::min_element(index.begin(), index.end());
+        for (int& i : index)
+            i -= first;
+        return changed;
+    };
+    for (int pass = 0; pass < 3 && pitchX > grid.PatchWidth && pitchY > grid.PatchHeight; ++pass) {
+        const bool changedX = renumber(columns, true, pitchX, grid.Left);
+        const bool changedY = renumber(rows, false, pitchY, grid.Top);
+        if (!changedX && !changedY)
+            break;
+        fit(columns, true, pitchX, grid.Left);
+        fit(rows, false, pitchY, grid.Top);
+    }
     if (!(pitchX > grid.PatchWidth) || !(pitchY > grid.PatchHeight))
         return false;
     grid.PitchX = pitchX;

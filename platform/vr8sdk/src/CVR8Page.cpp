@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -452,6 +453,72 @@ namespace {
 
 using VR8Camera::Units;
 
+// A page's colours as the camera sees them, for telling patches apart by colour.
+struct tPageView {
+    const uint8_t* Ink; // the ink mask
+    unsigned Width, Height;
+    const uint16_t* const* Row; // per camera row, the page's row of pixels
+    const size_t* X;            // per camera column, the offset of its pixel in a page row
+    unsigned Limit;             // two pixels differ when a channel differs by more than this
+};
+
+// Clears in `ink` the boundaries between printed pixels of different colours.  The later pixel of two
+// side by side or one above the other goes when they differ, and so does a pixel in the middle of a soft
+// step (a drawing's smoothed edge, a scan's blur), whose neighbours on either side differ while it
+// differs from neither.  The blobs are joined across corners too, so a pixel that still touches one of
+// another colour across a corner above it goes as well, unless the two are joined through a pixel kept
+// beside them anyway.  A patch lying on a card of another colour is so parted from it all round (at its
+// last pixel the card touches it only across the corner), and still loses only its first row and column.
+template <class Channels>
+void ClearBoundaries(const tPageView& page, Channels channels, uint8_t* ink)
+{
+    const unsigned width = page.Width, height = page.Height, limit = page.Limit;
+    const uint8_t* const mask = page.Ink;
+    auto pixel = [&page](unsigned gx, unsigned gy) { return page.Row[gy] + page.X[gx]; };
+    auto differ = [channels, limit](const uint16_t* a, const uint16_t* b) {
+        for (unsigned c = 0; c < unsigned(channels); ++c)
+            if (unsigned(std::abs(int(a[c]) - int(b[c]))) > limit)
+                return true;
+        return false;
+    };
+    auto between = [&differ](const uint16_t* here, const uint16_t* a, const uint16_t* b) {
+        return differ(a, b) && !differ(here, a) && !differ(here, b);
+    };
+    const size_t up = width;
+    for (unsigned gy = 0; gy < height; ++gy)
+        for (unsigned gx = 0; gx < width; ++gx) {
+            const size_t at = size_t(gy) * width + gx;
+            if (!mask[at])
+                continue;
+            const uint16_t* here = pixel(gx, gy);
+            const bool left = gx > 0 && mask[at - 1], right = gx + 1 < width && mask[at + 1];
+            const bool above = gy > 0 && mask[at - up], below = gy + 1 < height && mask[at + up];
+            if ((left && differ(here, pixel(gx - 1, gy))) || (above && differ(here, pixel(gx, gy - 1)))
+                || (left && right && between(here, pixel(gx - 1, gy), pixel(gx + 1, gy)))
+                || (above && below && between(here, pixel(gx, gy - 1), pixel(gx, gy + 1)))) {
+                ink[at] = 0;
+                continue;
+            }
+            if (gy == 0 || ink[at - up])
+                continue; // joined to the row above through the pixel kept above it
+            // Touching a kept pixel only across a corner: of another colour, or with a soft step across
+            // the two (this pixel or that one in its middle).
+            auto across = [&](unsigned cx, unsigned ox, unsigned bx) {
+                if (!ink[size_t(gy - 1) * width + cx])
+                    return false;
+                const uint16_t* corner = pixel(cx, gy - 1);
+                return differ(here, corner)
+                    || (ox < width && gy + 1 < height && mask[size_t(gy + 1) * width + ox]
+                        && between(here, corner, pixel(ox, gy + 1)))
+                    || (bx < width && gy >= 2 && mask[size_t(gy - 2) * width + bx]
+                        && between(corner, here, pixel(bx, gy - 2)));
+            };
+            if ((gx > 0 && !ink[at - 1] && across(gx - 1, gx + 1, gx - 2))
+                || (gx + 1 < width && across(gx + 1, gx - 1, gx + 2)))
+                ink[at] = 0;
+        }
+}
+
 // Grows a grid to rows x columns (blank cells to the right and below) when it fits on the mask.
 bool Extend(tVR8FoundGrid& grid, int rows, int columns, int width, int height)
 {
@@ -575,29 +642,21 @@ std::vector<uint8_t> CVR8Page::ColourBoundaries() const
     std::vector<uint8_t> ink = m_ink;
     const double scale = 300.0 / m_dpi;
     const unsigned limit = m_kind == Kind::Rgb ? kRgbBoundary : kInkBoundary;
-    std::vector<unsigned> pageX(m_greyWidth);
+    // Where each camera pixel reads the page.
+    std::vector<size_t> pageX(m_greyWidth);
     for (unsigned gx = 0; gx < m_greyWidth; ++gx)
-        pageX[gx] = std::min(m_width - 1, unsigned(gx / scale));
-    auto pixel = [&](unsigned gx, unsigned gy) {
-        const unsigned y = std::min(m_height - 1, unsigned(gy / scale));
-        return &m_pixels[(size_t(y) * m_width + pageX[gx]) * m_channels];
-    };
-    auto differ = [&](const uint16_t* a, const uint16_t* b) {
-        for (unsigned c = 0; c < m_channels; ++c)
-            if (unsigned(std::abs(int(a[c]) - int(b[c]))) > limit)
-                return true;
-        return false;
-    };
+        pageX[gx] = size_t(std::min(m_width - 1, unsigned(gx / scale))) * m_channels;
+    std::vector<const uint16_t*> pageRow(m_greyHeight);
     for (unsigned gy = 0; gy < m_greyHeight; ++gy)
-        for (unsigned gx = 0; gx < m_greyWidth; ++gx) {
-            const size_t at = size_t(gy) * m_greyWidth + gx;
-            if (!m_ink[at])
-                continue;
-            const uint16_t* here = pixel(gx, gy);
-            if ((gx > 0 && m_ink[at - 1] && differ(here, pixel(gx - 1, gy)))
-                || (gy > 0 && m_ink[at - m_greyWidth] && differ(here, pixel(gx, gy - 1))))
-                ink[at] = 0;
-        }
+        pageRow[gy] = m_pixels.data() + size_t(std::min(m_height - 1, unsigned(gy / scale))) * m_width * m_channels;
+    const tPageView page{m_ink.data(), m_greyWidth, m_greyHeight, pageRow.data(), pageX.data(), limit};
+    // RGB and CMYK pages, nearly all, with their channels known to the compiler.
+    if (m_channels == 3)
+        ClearBoundaries(page, std::integral_constant<unsigned, 3>(), ink.data());
+    else if (m_channels == 4)
+        ClearBoundaries(page, std::integral_constant<unsigned, 4>(), ink.data());
+    else
+        ClearBoundaries(page, m_channels, ink.data());
     return ink;
 }
 

@@ -45,6 +45,9 @@ struct TestChart {
     std::vector<std::array<float, 4>> Colours; // area by area, row by row
     bool Barcode = true;
     std::vector<TestMark> Marks;               // printed after the patches
+    std::vector<TestMark> Card;                // printed before the patches: a card they lie on
+    bool SmoothEdges = false;                  // RGB pages: patches drawn off whole pixels, as a drawing
+                                               // program smooths them: a ring of half-covered pixels
     std::array<float, 4> Paper{255, 255, 255, 0}; // RGB pages: the paper as a scan shows it
     int Noise = 0;                             // RGB pages: each value off by up to this, as in a scan
 
@@ -131,13 +134,30 @@ void WritePage(const TestChart& chart, const QString& qrPath, const QString& pat
                 std::memcpy(p, pixel, size_t(channels));
         }
     };
+    for (const TestMark& m : chart.Card)
+        fill(Px(m.Left), Px(m.Top), Px(m.Left + m.Width), Px(m.Top + m.Height), m.Colour);
     size_t next = 0;
     for (const TestArea& area : chart.Layout()) {
         const auto& a = area.Place;
         for (int i = 0; i < area.Rows * area.Columns && next < chart.Colours.size(); ++i, ++next) {
             const int r = i / area.Columns, col = i % area.Columns;
             const int left = Px(a.LeftTopX + col * a.PatchWidthGap), top = Px(a.LeftTopY + r * a.PatchHeightGap);
-            fill(left, top, left + Px(a.PatchWidth), top + Px(a.PatchHeight), chart.Colours[next]);
+            const int right = left + Px(a.PatchWidth), bottom = top + Px(a.PatchHeight);
+            fill(left, top, right, bottom, chart.Colours[next]);
+            if (chart.SmoothEdges && !chart.Cmyk) {
+                // Half a pixel further on every side: the pixels round it half patch, half what lay there
+                // (a quarter at the corners).
+                for (int y = top - 1; y <= bottom; ++y)
+                    for (int x = left - 1; x <= right; ++x) {
+                        const bool column = x == left - 1 || x == right, row = y == top - 1 || y == bottom;
+                        if ((!column && !row) || x < 0 || y < 0 || x >= w || y >= h)
+                            continue;
+                        unsigned char* p = &raster[(size_t(y) * w + x) * channels];
+                        const float share = column && row ? 0.25f : 0.5f;
+                        for (int k = 0; k < channels; ++k)
+                            p[k] = (unsigned char)std::lround(p[k] + share * (chart.Colours[next][size_t(k)] - p[k]));
+                    }
+            }
         }
     }
     for (const TestMark& m : chart.Marks)

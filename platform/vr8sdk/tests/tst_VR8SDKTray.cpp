@@ -149,6 +149,29 @@ TestChart GridPage(int which)
         chart.Colours.resize(chart.Colours.size() - 3);
         return chart;
     }
+    case 16:   // 24 patches of a colour checker on a black card
+    case 17:   // the same on a grey card
+    case 20:   // on a black card, drawn with smoothed edges
+    case 21:   // on a grey card, drawn with smoothed edges
+    case 18: { // the same on paper, thin black lines between the patches
+        const double pitch = which == 18 ? 25.5 : 29; // 25 mm patches
+        TestChart chart = GridPage({{4, 6, 25, pitch, 17.5, 75}});
+        const std::vector<std::array<float, 4>> checker = RgbChart().Colours;
+        std::copy(checker.begin(), checker.begin() + 24, chart.Colours.begin());
+        if (which == 18) {
+            for (int k = 1; k < 6; ++k) // 0.5 mm lines in the gaps, across the whole grid
+                chart.Marks.push_back(TestMark{1750 + k * 2550 - 50, 7500, 50, 4 * 2550 - 50, {0, 0, 0, 0}});
+            for (int k = 1; k < 4; ++k)
+                chart.Marks.push_back(TestMark{1750, 7500 + k * 2550 - 50, 6 * 2550 - 50, 50, {0, 0, 0, 0}});
+        } else {
+            const float card = which == 16 || which == 20 ? 0.0f : 140.0f;
+            chart.SmoothEdges = which >= 20;
+            chart.Card.push_back(TestMark{1250, 7000, 6 * 2900 + 600, 4 * 2900 + 600, {card, card, card, 0}});
+        }
+        return chart;
+    }
+    case 19: // a long grid of small patches: 80 rows of 60, 2.6 mm patches with 0.5 mm gaps
+        return GridPage({{80, 60, 2.6, 3.1, 12, 42}});
     case 9:
     case 10: { // 50 or 51 small grids of 2 x 2 patches, 3 mm on 4 mm, 12 mm apart
         std::vector<std::array<double, 6>> grids;
@@ -584,6 +607,16 @@ void tst_VR8SDKTray::patchGridsFoundOnThePage_data()
     QTest::newRow("patches edge to edge, upside down") << 12 << true << true << 0u << 0 << 0;
     QTest::newRow("patches edge to edge on a scan") << 13 << true << false << 0u << 0 << 0;
     QTest::newRow("a grid with gaps beside one edge to edge") << 14 << true << false << 0u << 0 << 0;
+    // Patches lying on a card, or parted by thin lines, are told from it by their colours.
+    QTest::newRow("a colour checker on a black card") << 16 << true << false << 0u << 0 << 0;
+    QTest::newRow("a colour checker on a black card, no QR code") << 16 << false << false << 0u << 0 << 0;
+    QTest::newRow("a colour checker on a grey card") << 17 << true << false << 0u << 0 << 0;
+    // Edges smoothed over a pixel: a patch 20 levels off its card steps by 10 from pixel to pixel.
+    QTest::newRow("a colour checker with smoothed edges on a black card") << 20 << true << false << 0u << 0 << 0;
+    QTest::newRow("a colour checker with smoothed edges on a grey card") << 21 << true << false << 0u << 0 << 0;
+    QTest::newRow("a colour checker with black lines between the patches") << 18 << true << false << 0u << 0 << 0;
+    QTest::newRow("80 x 60 patches of 2.6 mm, 0.5 mm gaps") << 19 << true << false << 0u << 0 << 0;
+    QTest::newRow("80 x 60 patches of 2.6 mm, no QR code") << 19 << false << false << 0u << 0 << 0;
     QTest::newRow("50 grids") << 9 << false << false << 0u << 0 << 0;
     QTest::newRow("51 grids: too many areas") << 10 << false << false << 0u << int(VR8_PREMEAS_TOO_MANY_AREAS) << 0;
     QTest::newRow("a page without patches") << 4 << true << false << 0u << int(VR8_PREMEAS_DETECTION_FAILED) << 0;
@@ -635,11 +668,13 @@ void tst_VR8SDKTray::patchGridsFoundOnThePage()
         const auto& f = found.AreaCoordinate[a];
         const auto& w = designed.AreaCoordinate[a];
         const int pixel = 9; // 0.01 mm
-        const int values[6][2] = {{f.LeftTopX, w.LeftTopX},       {f.LeftTopY, w.LeftTopY},
-                                  {f.PatchWidth, w.PatchWidth},   {f.PatchHeight, w.PatchHeight},
-                                  {f.PatchWidthGap, w.PatchWidthGap}, {f.PatchHeightGap, w.PatchHeightGap}};
+        // Places and pitches within a pixel; a patch's size within two, as a patch told from its
+        // neighbours by colour is found a pixel narrower than it is printed on whole pixels.
+        const int values[6][3] = {{f.LeftTopX, w.LeftTopX, 1},         {f.LeftTopY, w.LeftTopY, 1},
+                                  {f.PatchWidth, w.PatchWidth, 2},     {f.PatchHeight, w.PatchHeight, 2},
+                                  {f.PatchWidthGap, w.PatchWidthGap, 1}, {f.PatchHeightGap, w.PatchHeightGap, 1}};
         for (const auto& v : values)
-            QVERIFY2(std::abs(v[0] - v[1]) <= pixel + 1,
+            QVERIFY2(std::abs(v[0] - v[1]) <= v[2] * pixel + 1,
                      qPrintable(QStringLiteral("area %1: %2 found, %3 designed").arg(a).arg(v[0]).arg(v[1])));
     }
 
@@ -647,6 +682,15 @@ void tst_VR8SDKTray::patchGridsFoundOnThePage()
     QCOMPARE(d.Blocks.size(), chart.Colours.size());
     if (reliability != 0)
         return; // a stained patch measures its stain
+    // Every measuring point inside its patch.
+    QCOMPARE(d.Points.size(), chart.Colours.size());
+    for (const tVR8_PatchMeasurePoint& p : d.Points) {
+        QVERIFY(p.Area >= 0 && p.Area < designed.AreaCount);
+        const auto& place = designed.AreaCoordinate[p.Area];
+        const int left = place.LeftTopX + p.Column * place.PatchWidthGap, top = place.LeftTopY + p.Row * place.PatchHeightGap;
+        QVERIFY2(p.X > left && p.X < left + place.PatchWidth && p.Y > top && p.Y < top + place.PatchHeight,
+                 qPrintable(QStringLiteral("area %1 row %2 column %3: %4, %5").arg(p.Area).arg(p.Row).arg(p.Column).arg(p.X).arg(p.Y)));
+    }
     for (size_t i = 0; i < d.Blocks.size(); ++i) {
         const tVR8_PatchPosition& p = d.Positions[i];
         size_t index = 0;
