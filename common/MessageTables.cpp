@@ -101,6 +101,9 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     // %1: the file.
     { MessageDocumentUnreadable, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The data could not be read and is not shown. Its file is damaged or missing:\n%1") },
     { MessageHandheldLost, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The handheld instrument is no longer connected.\nConnect it again to go on with the measurement, or press Cancel.") },
+    { MessageBarcodeOverPatch, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The QR code of the chart would print over a patch.\nMove the QR code away from the patches in the chart designer. Tiff image cannot be created.") },
+    { MessageBarcodeNameOverPatch, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "With this name the QR code of the chart grows and would print over a patch.\nMove the QR code away from the patches with Edit Chart first, or choose a shorter name.") },
+    { MessageBarcodeNameTooLong, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The chart name is too long for its QR code.\nThe name of a chart with QR code can have at most 16 characters.") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

@@ -67,7 +67,13 @@ constexpr ErrorCode MessageMeasurePointOffSheet = 72; // added measuring points 
 constexpr ErrorCode MessageDocumentUnreadable = 73;  // a chart or measurement opened could not be read
 
 constexpr ErrorCode MessageHandheldLost = 74; // the handheld went away while a reading was awaited
-constexpr ErrorCode ERROR_CODE_MAX = 74;      // the highest message number
+
+constexpr ErrorCode MessageBarcodeOverPatch = 75;     // a chart's QR code would print over a patch
+// A rename of a QR chart: the code the new name needs would print over a patch.
+constexpr ErrorCode MessageBarcodeNameOverPatch = 76;
+// A rename of a QR chart to a name longer than its QR code carries.
+constexpr ErrorCode MessageBarcodeNameTooLong = 77;
+constexpr ErrorCode ERROR_CODE_MAX = 77;      // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

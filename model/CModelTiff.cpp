@@ -14,6 +14,11 @@ bool CModel::IsChartBarcodeOnPage(const tChartDefinitionDataSheets& chart)
     return m_files->IsChartDefinitionBarcodeOnPage(chart);
 }
 
+bool CModel::IsChartBarcodeOverPatch(const tChartDefinitionDataSheets& chart)
+{
+    return m_files->IsChartDefinitionBarcodeOverPatch(chart);
+}
+
 FuncRetCode CModel::CreateBarcodeImage(const QString& path, tVR8_BarcodeData payload)
 {
     if (!m_vr8)

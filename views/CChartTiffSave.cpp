@@ -14,9 +14,7 @@
 
 namespace {
 
-// A chart printed with its QR code may have a name of at most this many
-// characters and at most this many sheets.
-constexpr int TIFF_BARCODE_NAME_MAX = 16;
+// A chart printed with its QR code may have at most this many sheets.
 constexpr unsigned TIFF_BARCODE_SHEET_MAX = 100;
 
 void Warning(QWidget* parent, const QString& text)
@@ -36,7 +34,7 @@ bool CChartTiffSave::Save(QWidget* parent, CModel* model, const tChartDefinition
 {
     const QString cannotCreate = tr("Tiff image cannot be created.");
     if (chart.Barcode == 1) {
-        if (chart.ChartName.size() > TIFF_BARCODE_NAME_MAX) {
+        if (chart.ChartName.size() > CHART_BARCODE_NAME_MAX) {
             Warning(parent, tr("The chart name is too long. If you want save the TIFF image of the chart with QR "
                                "code, please be less than 16 characters."));
             return false;
@@ -56,6 +54,11 @@ bool CChartTiffSave::Save(QWidget* parent, CModel* model, const tChartDefinition
     // Nor could a QR code cut at the page's edge be read by the instrument.
     if (chart.Barcode == 1 && !model->IsChartBarcodeOnPage(chart)) {
         Warning(parent, GetErrorData(MessageBarcodeOffPage).message);
+        return false;
+    }
+    // Nor may the code's white block cover a patch: the instrument would measure the white.
+    if (chart.Barcode == 1 && model->IsChartBarcodeOverPatch(chart)) {
+        Warning(parent, GetErrorData(MessageBarcodeOverPatch).message);
         return false;
     }
     if (!IsChartDefinitionRange(chart)

@@ -3,9 +3,9 @@
 // Saving a chart's pages as TIFF images for printing, as the main window's
 // "Save Tiff image data" and the density window's chart menu offer it: the
 // refusals of a QR chart the code cannot hold and of patches off their page,
-// the refusal of a QR code that would be cut at its page's edge, the
-// question for patches outside the print range, the file dialog with its
-// overwrite question, and the message of a failed output.
+// the refusals of a QR code that would be cut at its page's edge or print
+// over a patch, the question for patches outside the print range, the file
+// dialog with its overwrite question, and the message of a failed output.
 
 #include <QCoreApplication>
 #include <QString>
