@@ -73,7 +73,9 @@ constexpr ErrorCode MessageBarcodeOverPatch = 75;     // a chart's QR code would
 constexpr ErrorCode MessageBarcodeNameOverPatch = 76;
 // A rename of a QR chart to a name longer than its QR code carries.
 constexpr ErrorCode MessageBarcodeNameTooLong = 77;
-constexpr ErrorCode ERROR_CODE_MAX = 77;      // the highest message number
+// "Save Tiff image data": the page files that would be replaced (%1, one a line).
+constexpr ErrorCode MessageTiffPagesExist = 78;
+constexpr ErrorCode ERROR_CODE_MAX = 78;      // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

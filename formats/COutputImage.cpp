@@ -3,6 +3,7 @@
 
 #include "CModel.h"
 #include "ColorConversion.h"
+#include "DurableSave.h"
 #include "Paths.h"
 #include "RecordHelpers.h"
 #include "Units.h"
@@ -422,7 +423,7 @@ FuncRetCode COutputImage::OutputChartDefinitionTiff(const QString& path, const t
         return ErrorPage;
     const unsigned bits = BitsDepth[bitsChoice == 1 ? 1 : 0];
     FuncRetCode barcodeFailure = 0;
-    QString pagePath;
+    QString partPath;
     try {
         for (unsigned i = 0; i < chart.SheetCount && chart.Sheets; ++i) {
             const tChartDefinitionData& sheet = chart.Sheets[i];
@@ -439,14 +440,16 @@ FuncRetCode COutputImage::OutputChartDefinitionTiff(const QString& path, const t
                     || BlockCoversPatch(sheet, QRect(BarcodeLeft(sheet), BarcodeTop(sheet), int(block.columns()),
                                                      int(block.rows())))))
                 return ErrorPage;
-            pagePath = PagePath(path, i);
-            if (OutputPage(pagePath, sheet, block, bits) != 0)
+            // A page cut short must not take the place of a good one: it gets its name only when whole.
+            const QString pagePath = PagePath(path, i);
+            partPath = TemporaryPathBeside(pagePath);
+            if (OutputPage(partPath, sheet, block, bits) != 0 || !CommitFileDurably(partPath, pagePath))
                 return ErrorPage;
-            pagePath.clear();
+            partPath.clear();
         }
     } catch (const std::exception&) {
-        if (!pagePath.isEmpty())
-            QFile::remove(pagePath);
+        if (!partPath.isEmpty())
+            QFile::remove(partPath);
         return ErrorImageLibrary;
     }
     return barcodeFailure;

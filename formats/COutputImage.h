@@ -48,7 +48,9 @@ public:
     // code would be cut at its edge or print over a patch: nothing is
     // written; or a page failed: earlier pages stay), 100002 (image library)
     // or the first QR image failure's code (that sheet is skipped, the others
-    // are written).
+    // are written).  Each page is written under a temporary name beside its
+    // own and takes its name only when whole, so a page file that existed
+    // keeps its old content until the new one replaces it.
     FuncRetCode OutputChartDefinitionTiff(const QString& path, const tChartDefinitionDataSheets& chart,
                                           ExportImageBits bitsChoice);
     // The file of sheet `index`: "_001" ... before the file name's last ".",

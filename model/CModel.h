@@ -617,6 +617,9 @@ public:
     // Chart pages as TIFF images for printing (CModelTiff.cpp).
     // One TIFF file per sheet: 0 or the code of COutputImage.
     FuncRetCode OutputFileChartDataTiff(const QString& path, const tChartDefinitionDataSheets& chart);
+    // The file that OutputFileChartDataTiff writes sheet `sheet` (from 0) to:
+    // "_001" ... before the last "." of the file name given.
+    QString GetTiffPagePath(const QString& path, unsigned sheet) const;
     // False when a sheet's QR code would print cut at its page's edge (the
     // output refuses such a chart); true for a chart without QR code.
     bool IsChartBarcodeOnPage(const tChartDefinitionDataSheets& chart);

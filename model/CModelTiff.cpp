@@ -2,11 +2,17 @@
 #include "CModel.h"
 
 #include "CIODataFile.h"
+#include "COutputImage.h"
 #include "CVR8SDKController.h"
 
 FuncRetCode CModel::OutputFileChartDataTiff(const QString& path, const tChartDefinitionDataSheets& chart)
 {
     return m_files->OutputChartDefinitionTiff(path, chart);
+}
+
+QString CModel::GetTiffPagePath(const QString& path, unsigned sheet) const
+{
+    return COutputImage::PagePath(path, sheet);
 }
 
 bool CModel::IsChartBarcodeOnPage(const tChartDefinitionDataSheets& chart)

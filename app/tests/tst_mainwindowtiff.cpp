@@ -201,31 +201,58 @@ void TestMainWindowTiff::limits()
 
 void TestMainWindowTiff::overwrite_data()
 {
+    // The files lying in the folder before the save of a chart of `sheets` pages as page.tiff.
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<unsigned>("sheets");
     QTest::addColumn<bool>("yes");
-    QTest::newRow("overwrite") << true;
-    QTest::newRow("choose again, then cancel") << false;
+    QTest::addColumn<QStringList>("named");
+    QTest::newRow("overwrite") << QStringList { "page_001.tiff" } << 1u << true << QStringList { "page_001.tiff" };
+    QTest::newRow("choose again, then cancel")
+        << QStringList { "page_001.tiff" } << 1u << false << QStringList { "page_001.tiff" };
+    QTest::newRow("two of three pages there")
+        << QStringList { "page_001.tiff", "page_003.tiff" } << 3u << true
+        << QStringList { "page_001.tiff", "page_003.tiff" };
+    // Files that only begin like the pages are not replaced, so nothing is asked.
+    QTest::newRow("other files beginning alike")
+        << QStringList { "page_extra.tiff", "pages_001.tiff", "page_002.tiff" } << 1u << true << QStringList();
 }
 
 void TestMainWindowTiff::overwrite()
 {
+    QFETCH(QStringList, existing);
+    QFETCH(unsigned, sheets);
     QFETCH(bool, yes);
-    QFile old(m_dir.filePath(QStringLiteral("page_001.tiff")));
-    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
-    old.close();
-    tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, 1, 2, 3, 1, 1);
+    QFETCH(QStringList, named);
+    for (const QString& name : existing) {
+        QFile old(m_dir.filePath(name));
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    }
+    tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, 1, 2, 3, sheets, 1);
     QVERIFY(StoreAndSelect(chart));
     AnswerSaveDialog(QStringLiteral("page.tiff"));
     m_watcher->answer = yes ? QMessageBox::Yes : QMessageBox::No;
     m_window->actionSaveImageDesignationTriggered();
-    const QString question = QStringLiteral("page.tiff already exists. Are you sure you want to overwrite?");
+    // The question names the page files that would be replaced, not the name typed.
+    const QString question = GetErrorData(MessageTiffPagesExist).message.arg(named.join(QLatin1Char('\n')));
+    if (named.isEmpty())
+        QCOMPARE(m_watcher->boxes, QStringList());
     if (yes) {
-        QCOMPARE(m_watcher->boxes, QStringList { question });
+        if (!named.isEmpty())
+            QCOMPARE(m_watcher->boxes, QStringList { question });
         QCOMPARE(m_proposed.size(), 1);
-        QVERIFY(ReadTiffPage(old.fileName()).Read);
+        for (unsigned i = 0; i < sheets; ++i)
+            QVERIFY(ReadTiffPage(m_dir.filePath(QStringLiteral("page_%1.tiff").arg(i + 1, 3, 10, QLatin1Char('0'))))
+                        .Read);
     } else {
         // Each No shows the dialog again with the same proposal; the third time it is cancelled.
         QCOMPARE(m_watcher->boxes, QStringList({ question, question }));
         QCOMPARE(m_proposed, QStringList({ "TIFFTEST.tiff", "TIFFTEST.tiff", "TIFFTEST.tiff" }));
+    }
+    // Every file that was not a page of this chart is as it was; so is every page after a No.
+    for (const QString& name : existing) {
+        if (yes && named.contains(name))
+            continue;
+        QFile old(m_dir.filePath(name));
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("old"));
     }

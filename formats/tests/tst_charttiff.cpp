@@ -102,6 +102,8 @@ private slots:
     void patchesOffThePage();
     void failures_data();
     void failures();
+    void failedRunKeepsThePagesItWouldReplace_data();
+    void failedRunKeepsThePagesItWouldReplace();
     void barcodeFailureKept();
     void barcodeWithoutSizeList_data();
     void barcodeWithoutSizeList();
@@ -624,6 +626,44 @@ void tst_ChartTiff::failures()
         QVERIFY(!QFile::exists(Path("f_001.tiff")));
     QVERIFY(!QFile::exists(Path("f_002.tiff")));
     QVERIFY(!QFile::exists(Path("f_003.tiff")));
+    FreeChart(chart);
+}
+
+void tst_ChartTiff::failedRunKeepsThePagesItWouldReplace_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("second page cannot be written") << "partly";
+    QTest::newRow("image library fails on the second page") << "tall";
+}
+
+void tst_ChartTiff::failedRunKeepsThePagesItWouldReplace()
+{
+    // The pages of an earlier save lie under the names this run writes to.  A page takes its name only
+    // when whole: the second page failing leaves the earlier second and third pages as they were, the
+    // first replaced whole, and no temporary file behind.
+    QFETCH(QString, fault);
+    const QStringList names = { "f_001.tiff", "f_002.tiff", "f_003.tiff" };
+    for (const QString& name : names) {
+        QFile old(Path(name));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QVERIFY(old.write(("old " + name).toUtf8()) > 0);
+    }
+    tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, 1, 3, 4, 3, 1);
+    tChartDefinitionData& second = chart.Sheets[1];
+    if (fault == "partly") {
+        second.AreaLayout[0].PatchCount = 12;
+        second.PatchCount = 10;
+    } else {
+        second.Height = 140000;
+    }
+    QVERIFY(m_model->OutputFileChartDataTiff(Path("f.tiff"), chart) != 0);
+    QVERIFY(ReadTiffPage(Path("f_001.tiff")).Read);
+    for (const QString& name : names.mid(1)) {
+        QFile old(Path(name));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), ("old " + name).toUtf8());
+    }
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), names);
     FreeChart(chart);
 }
 
