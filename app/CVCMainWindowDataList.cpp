@@ -540,9 +540,12 @@ void CVCMainWindow::treeDesignationItemChanged(QTreeWidgetItem* item, int column
         const QString name = item->text(0);
         if (!failed && m_model->IsUpdateDesignationChartName(name)) {
             const tChartDefinitionDataSheets* chart = m_model->GetSelectChartDefinition();
-            if (chart && chart->Barcode == 1
-                && !QuestionBox(tr("If the job name is changed, the chart has to be printed again because QR code "
-                                   "is also changed.\nIs the job name changed?")))
+            // A name the chart cannot take is refused at once, before the question about reprinting.
+            if (FuncFailed(m_model->CheckDesignationChartName(name)))
+                failed = true;
+            else if (chart && chart->Barcode == 1
+                     && !QuestionBox(tr("If the job name is changed, the chart has to be printed again because QR "
+                                        "code is also changed.\nIs the job name changed?")))
                 failed = true;
             if (!failed) {
                 failed = FuncFailed(m_model->UpdateDesignationChart(name));

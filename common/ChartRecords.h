@@ -30,6 +30,9 @@ constexpr int PATCH_COLOR_VALUE_MAX = 8;  // channel values of a colour
 constexpr int PRE_RAD_FACTOR_COUNT = 152; // values of a raw spectral block
 constexpr int MEASURE_SPECTRUM_COUNT = 36; // reflectance 380, 390, ... 730 nm
 constexpr int PATCH_VALUE_CONDITION_MAX = 20; // measuring conditions per patch
+// Characters of a chart name that a chart with QR code may have: the code
+// carries the name's first 16 bytes, and its pages print only up to that.
+constexpr int CHART_BARCODE_NAME_MAX = 16;
 
 // One clip quadrilateral of a scanned sheet, corners as the VR-8 reports them.
 struct ClipArea

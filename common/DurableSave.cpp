@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStringList>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,6 +23,38 @@ bool CommitDurably(QSaveFile& file)
     if (!file.commit())
         return false;
     return SyncFolder(QFileInfo(file.fileName()).absolutePath());
+}
+
+QString TemporaryPathBeside(const QString& target)
+{
+    const QFileInfo info(target);
+    const QString name = info.fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString suffix = dot > 0 ? name.mid(dot) : QString();
+    QString path;
+    do {
+        const QString tag = QString::number(QRandomGenerator::global()->generate(), 36);
+        path = info.dir().filePath(QLatin1Char('.') + stem + QLatin1Char('.') + tag + suffix);
+    } while (QFileInfo::exists(path));
+    return path;
+}
+
+bool CommitFileDurably(const QString& written, const QString& target)
+{
+    const QByteArray from = QFile::encodeName(written);
+    bool flushed = false;
+    const int fd = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        flushed = ::fdatasync(fd) == 0;
+        ::close(fd);
+    }
+    // rename() replaces the target in one step, which QFile::rename does not.
+    if (!flushed || std::rename(from.constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(written);
+        return false;
+    }
+    return SyncFolder(QFileInfo(target).absolutePath());
 }
 
 bool SyncFolder(const QString& folder)

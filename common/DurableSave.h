@@ -6,7 +6,9 @@
 // the new content and never an empty or partial file.  A folder the store
 // makes has its entry flushed in the folder above it, so that the files
 // committed into it do not vanish with it.  Exported files do not go through
-// here.
+// here, except the TIFF pages of a chart: their writers open files by name,
+// so a page is written under a temporary name beside its own and committed
+// by CommitFileDurably.
 
 #include <QString>
 
@@ -17,6 +19,17 @@ class QSaveFile;
 // these fails; after a failure before the rename the old file is as it was
 // (the new content is discarded when `file` is destroyed).
 bool CommitDurably(QSaveFile& file);
+
+// A free name beside `target`, in its folder, for a file that a writer of
+// its own fills before CommitFileDurably gives it the target's name: hidden
+// (it starts with "."), and ending like the target (".tiff" stays last).
+QString TemporaryPathBeside(const QString& target);
+
+// Flushes the file written at `written` to the disk, renames it over
+// `target` (replacing it) and flushes the folder.  False when any of these
+// fails; a file that did not take the target's name is removed, and `target`
+// is then as it was.
+bool CommitFileDurably(const QString& written, const QString& target);
 
 // Flushes the entries of the folder `folder` (its file names) to the disk.
 // A file system that cannot flush a folder (EINVAL) counts as done.

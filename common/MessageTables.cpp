@@ -104,6 +104,11 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     { MessageHandheldLost, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The handheld instrument is no longer connected.\nConnect it again to go on with the measurement, or press Cancel.") },
     // %1: the group.
     { MessageDataGroupAddFailed, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Failed to make the folder of the new data group \"%1\".\nCheck remaining disk free space.\nCheck whether disk is write-protected.") },
+    { MessageBarcodeOverPatch, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The QR code of the chart would print over a patch.\nMove the QR code away from the patches in the chart designer. Tiff image cannot be created.") },
+    { MessageBarcodeNameOverPatch, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "With this name the QR code of the chart grows and would print over a patch.\nMove the QR code away from the patches with Edit Chart first, or choose a shorter name.") },
+    { MessageBarcodeNameTooLong, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The chart name is too long for its QR code.\nThe name of a chart with QR code can have at most 16 characters.") },
+    // %1: the files, one a line.
+    { MessageTiffPagesExist, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "These files already exist:\n%1\nAre you sure you want to overwrite them?") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

@@ -70,7 +70,15 @@ constexpr ErrorCode MessageDocumentUnreadable = 73;  // a chart or measurement o
 constexpr ErrorCode MessageHandheldLost = 74; // the handheld went away while a reading was awaited
 // A new data group's folder could not be made.  %1: the group.
 constexpr ErrorCode MessageDataGroupAddFailed = 75;
-constexpr ErrorCode ERROR_CODE_MAX = 75;      // the highest message number
+
+constexpr ErrorCode MessageBarcodeOverPatch = 76;     // a chart's QR code would print over a patch
+// A rename of a QR chart: the code the new name needs would print over a patch.
+constexpr ErrorCode MessageBarcodeNameOverPatch = 77;
+// A rename of a QR chart to a name longer than its QR code carries.
+constexpr ErrorCode MessageBarcodeNameTooLong = 78;
+// "Save Tiff image data": the page files that would be replaced (%1, one a line).
+constexpr ErrorCode MessageTiffPagesExist = 79;
+constexpr ErrorCode ERROR_CODE_MAX = 79;      // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

@@ -325,6 +325,10 @@ bool CVCCreateChart::SetChartDefinitionData(const tChartDefinitionDataSheets& ch
     // New IDs only once every stored ID is known, so that they follow the highest.
     for (const Missing& hole : missing)
         m_pages[ListOriginal][hole.page].PatchArea[hole.slot].Patch[hole.index].ID = GetMaxID(m_nextID, PATCH_ID_LIMIT);
+    // The code is shown and checked as large as it prints for the chart's name and areas, whatever
+    // size was stored with the chart.
+    if (m_chart.Barcode == 1)
+        ResizeBarcodes();
     m_pages[ListLoaded] = m_pages[ListOriginal];
     return true;
 }
@@ -370,8 +374,10 @@ void CVCCreateChart::AddChartData()
     }
     pages.append(page);
     m_currentPage[m_currentTab] = index;
-    if (index > 0 && m_chart.Barcode == 1)
+    if (index > 0 && m_chart.Barcode == 1) {
         SetBarcode(index);
+        ResizeBarcodes();  // every page's payload carries the page count
+    }
 }
 
 void CVCCreateChart::DeleteChartData()
@@ -384,6 +390,8 @@ void CVCCreateChart::DeleteChartData()
     pages.removeAt(current);
     if (current > 0)
         --current;
+    if (m_chart.Barcode == 1)
+        ResizeBarcodes();  // every page's payload carries the page count
 }
 
 void CVCCreateChart::pageCountChanged()
@@ -487,7 +495,7 @@ void CVCCreateChart::AddChartDataPatchArea()
     m_selectSlot = slot;
 
     if (m_chart.Barcode == 1) {
-        SetBarcode(GetCurrentPage());
+        ResizeBarcode(GetCurrentPage());
         const int margin = ConvertUnitDataFromPixel(0, m_model->GetBarcodeImageMargin(), kBarcodeDpi);
         const auto& qr = page->BarcodeCoordinate;
         const int zoneBottom = qr.LeftTopY + qr.Height + 2 * (kQuietZoneFrame - margin) - 1;
@@ -518,7 +526,7 @@ void CVCCreateChart::DeleteChartDataPatchArea()
     }
     m_selectSlot = next;
     if (m_chart.Barcode == 1)
-        SetBarcode(GetCurrentPage());
+        ResizeBarcode(GetCurrentPage());
 }
 
 void CVCCreateChart::patchAreaCountChanged()
@@ -559,6 +567,32 @@ void CVCCreateChart::SetBarcode(int page)
     qr.Height = side;
 }
 
+void CVCCreateChart::ResizeBarcode(int page)
+{
+    if (page < 0 || page >= CurrentList().size())
+        return;
+    const int side = BarcodeSide(page);
+    auto& qr = CurrentList()[page].BarcodeCoordinate;
+    qr.Width = side;
+    qr.Height = side;
+}
+
+void CVCCreateChart::ResizeBarcodes()
+{
+    for (int p = 0; p < CurrentList().size(); ++p)
+        ResizeBarcode(p);
+}
+
+int CVCCreateChart::BarcodeSide(int page) const
+{
+    const int side = ConvertUnitDataFromPixel(0, m_model->GetBarcodeSize(CreateBarcodeData(page)), kBarcodeDpi);
+    // Without a listed size for the payload the code prints as large as it was stored.
+    if (side > 0)
+        return side;
+    const auto& qr = CurrentList().at(page).BarcodeCoordinate;
+    return std::max(qr.Width, qr.Height);
+}
+
 tVR8_BarcodeData CVCCreateChart::CreateBarcodeData(int page) const
 {
     tVR8_BarcodeData data;
@@ -597,11 +631,14 @@ bool CVCCreateChart::IsRangeBarcode() const
     // block must stay inside the print range, or the printed code is cut.
     const int margin = ConvertUnitDataFromPixel(0, m_model->GetBarcodeImageMargin(), kBarcodeDpi);
     const qint64 frame = 2 * qint64(kQuietZoneFrame - margin);
-    for (const tChartData& page : CurrentList()) {
+    const QList<tChartData>& pages = CurrentList();
+    for (int p = 0; p < pages.size(); ++p) {
+        const tChartData& page = pages.at(p);
         const auto& qr = page.BarcodeCoordinate;
+        const qint64 side = BarcodeSide(p);
         if (qr.LeftTopX < 0 || qr.LeftTopY < 0
-            || qint64(qr.LeftTopX) + qr.Width + frame > qint64(page.Width) - kPrintMarginSide
-            || qint64(qr.LeftTopY) + qr.Height + frame > qint64(page.Height) - kPrintMarginBottom)
+            || qint64(qr.LeftTopX) + side + frame > qint64(page.Width) - kPrintMarginSide
+            || qint64(qr.LeftTopY) + side + frame > qint64(page.Height) - kPrintMarginBottom)
             return false;
     }
     return true;
@@ -609,12 +646,17 @@ bool CVCCreateChart::IsRangeBarcode() const
 
 bool CVCCreateChart::IsOverlapBarcode() const
 {
+    // The code's white block as it prints for the chart's name and the page's areas, whatever size the
+    // page holds for it.
     const int margin = ConvertUnitDataFromPixel(0, m_model->GetBarcodeImageMargin(), kBarcodeDpi);
-    for (const tChartData& page : CurrentList()) {
+    const QList<tChartData>& pages = CurrentList();
+    for (int p = 0; p < pages.size(); ++p) {
+        const tChartData& page = pages.at(p);
         const auto& qr = page.BarcodeCoordinate;
+        const int side = BarcodeSide(p);
         const QRect zone(QPoint(qr.LeftTopX, qr.LeftTopY),
-                         QPoint(qr.LeftTopX + qr.Width + 2 * (kQuietZoneFrame - margin) - 1,
-                                qr.LeftTopY + qr.Height + 2 * (kQuietZoneFrame - margin) - 1));
+                         QPoint(qr.LeftTopX + side + 2 * (kQuietZoneFrame - margin) - 1,
+                                qr.LeftTopY + side + 2 * (kQuietZoneFrame - margin) - 1));
         for (const tChartData::tPatchArea& area : page.PatchArea) {
             if (area.PatchCount <= 0)
                 continue;

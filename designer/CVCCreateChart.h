@@ -135,7 +135,16 @@ public:
     void CreateChartDefinitionData(tChartDefinitionDataSheets& chart);
     void CreateChartDefinitionData(tChartDefinitionData& sheet, const tChartData& page);
     static void DeleteChartDefinitionData(tChartDefinitionData& sheet);
+    // Places the QR code of page `page` at the designer's top-left corner, sized for its payload.
     void SetBarcode(int page);
+    // Sizes the QR code of page `page` for its payload where it lies: an
+    // edit of the page's areas changes the payload, never the code's place.
+    void ResizeBarcode(int page);
+    void ResizeBarcodes();
+    // The side (0.01 mm, quiet zone included) of the QR code that page
+    // `page` prints for its payload; the page's stored side when the list of
+    // QR sizes has none for it.
+    int BarcodeSide(int page) const;
     tVR8_BarcodeData CreateBarcodeData(int page) const;
     void ClearBarcode(int page);
     // False when the white block the QR code prints in reaches past the print range of a page.

@@ -465,7 +465,7 @@ void CVCCreateChart::PatchCountChanged()
     SetComponentsPatchRow();
     RefreshPatchRows(true);
     if (m_chart.Barcode == 1)
-        SetBarcode(GetCurrentPage());
+        ResizeBarcode(GetCurrentPage());
     DisplayDataChartView(false);
     SetComponentsDialogButtonEnabled();
     m_undoStack.clear();

@@ -483,6 +483,8 @@ public:
     FuncRetCode OutputChartDefinitionTiff(const QString& path, const tChartDefinitionDataSheets& chart);
     // False when a sheet's QR code would print cut at its page's edge.
     bool IsChartDefinitionBarcodeOnPage(const tChartDefinitionDataSheets& chart);
+    // True when a sheet's QR code, printed for the chart's name, would cover a patch.
+    bool IsChartDefinitionBarcodeOverPatch(const tChartDefinitionDataSheets& chart);
     // The scanned sheet images of a measurement, one TIFF file per sheet
     // named like the chart pages; sheets without an image are skipped.
     void OutputMeasurementTiffCIS(const QString& path, const tMeasurementDataSheets& measurement);

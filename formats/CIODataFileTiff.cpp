@@ -21,6 +21,12 @@ bool CIODataFile::IsChartDefinitionBarcodeOnPage(const tChartDefinitionDataSheet
     return image.IsBarcodeOnPage(chart);
 }
 
+bool CIODataFile::IsChartDefinitionBarcodeOverPatch(const tChartDefinitionDataSheets& chart)
+{
+    const COutputImage image(m_model);
+    return image.IsBarcodeOverPatch(chart);
+}
+
 void CIODataFile::OutputMeasurementTiffCIS(const QString& path, const tMeasurementDataSheets& measurement)
 {
     for (unsigned i = 0; measurement.Sheets && i < measurement.SheetCount; ++i) {

@@ -3,6 +3,7 @@
 
 #include "CModel.h"
 #include "ColorConversion.h"
+#include "DurableSave.h"
 #include "Paths.h"
 #include "RecordHelpers.h"
 #include "Units.h"
@@ -234,6 +235,42 @@ bool BarcodeBlockFits(const tChartDefinitionData& sheet, std::int64_t width, std
     return left >= 0 && top >= 0 && left + width <= Pixels(sheet.Width) && top + height <= Pixels(sheet.Height);
 }
 
+// True when `block` (page pixels) covers a pixel of a patch of the sheet as the patch prints.  Only the
+// grid positions that hold a patch count: those of an area's patch count, which a short last row ends.
+bool BlockCoversPatch(const tChartDefinitionData& sheet, const QRect& block)
+{
+    if (block.isEmpty())
+        return false;
+    const std::int64_t blockLeft = block.x();
+    const std::int64_t blockTop = block.y();
+    const std::int64_t blockRight = blockLeft + block.width();
+    const std::int64_t blockBottom = blockTop + block.height();
+    const unsigned areas = std::min(sheet.AreaCount, unsigned(CHART_AREA_MAX));
+    for (unsigned a = 0; a < areas; ++a) {
+        const auto& layout = sheet.AreaLayout[a];
+        const auto& place = sheet.AreaCoordinate[a];
+        if (layout.RowCount <= 0 || layout.ColumnCount <= 0)
+            continue;
+        // Each position needs a patch record of its own, so the sheet's records bound the walk.
+        const std::int64_t positions = std::min({ std::int64_t(layout.RowCount) * layout.ColumnCount,
+                                                  std::int64_t(std::max(layout.PatchCount, 0)),
+                                                  std::int64_t(sheet.PatchCount) });
+        const std::int64_t columns = layout.ColumnCount;
+        for (std::int64_t row = 0; row * columns < positions; ++row) {
+            if (COutputImage::GetPatchTop(place, int(row)) >= blockBottom
+                || COutputImage::GetPatchBottom(place, int(row)) <= blockTop)
+                continue;
+            const std::int64_t inRow = std::min(columns, positions - row * columns);
+            for (std::int64_t column = 0; column < inRow; ++column) {
+                if (COutputImage::GetPatchLeft(place, int(column)) < blockRight
+                    && COutputImage::GetPatchRight(place, int(column)) > blockLeft)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
 using RasterPtr = std::unique_ptr<unsigned char, void (*)(void*)>;
 
 // Checks a page against the image library's own limits (its policy caps a
@@ -380,14 +417,16 @@ FuncRetCode COutputImage::OutputChartDefinitionTiff(const QString& path, const t
     // refused before any page is written.
     if (!IsChartDefinitionOnPage(chart))
         return ErrorPage;
-    // So would a QR code reaching past its page's edge, and a cut code cannot be read.
-    if (!IsBarcodeOnPage(chart))
+    // So would a QR code reaching past its page's edge, and a cut code cannot be read; a code's white
+    // block over a patch would change the colour the instrument measures there.
+    if (!IsBarcodeOnPage(chart) || IsBarcodeOverPatch(chart))
         return ErrorPage;
     const unsigned bits = BitsDepth[bitsChoice == 1 ? 1 : 0];
     FuncRetCode barcodeFailure = 0;
-    QString pagePath;
+    QString partPath;
     try {
         for (unsigned i = 0; i < chart.SheetCount && chart.Sheets; ++i) {
+            const tChartDefinitionData& sheet = chart.Sheets[i];
             Magick::Image block;
             const FuncRetCode made = CreateBarcodeImage(block, chart, int(i), bits);
             if (made != 0) {
@@ -396,17 +435,21 @@ FuncRetCode COutputImage::OutputChartDefinitionTiff(const QString& path, const t
                 continue;
             }
             // The image the instrument's library drew may be larger than the size list said.
-            if (block.isValid() && !BarcodeBlockFits(chart.Sheets[i], std::int64_t(block.columns()),
-                                                     std::int64_t(block.rows())))
+            if (block.isValid()
+                && (!BarcodeBlockFits(sheet, std::int64_t(block.columns()), std::int64_t(block.rows()))
+                    || BlockCoversPatch(sheet, QRect(BarcodeLeft(sheet), BarcodeTop(sheet), int(block.columns()),
+                                                     int(block.rows())))))
                 return ErrorPage;
-            pagePath = PagePath(path, i);
-            if (OutputPage(pagePath, chart.Sheets[i], block, bits) != 0)
+            // A page cut short must not take the place of a good one: it gets its name only when whole.
+            const QString pagePath = PagePath(path, i);
+            partPath = TemporaryPathBeside(pagePath);
+            if (OutputPage(partPath, sheet, block, bits) != 0 || !CommitFileDurably(partPath, pagePath))
                 return ErrorPage;
-            pagePath.clear();
+            partPath.clear();
         }
     } catch (const std::exception&) {
-        if (!pagePath.isEmpty())
-            QFile::remove(pagePath);
+        if (!partPath.isEmpty())
+            QFile::remove(partPath);
         return ErrorImageLibrary;
     }
     return barcodeFailure;
@@ -479,6 +522,25 @@ bool COutputImage::IsBarcodeOnPage(const tChartDefinitionDataSheets& chart) cons
             return false;
     }
     return true;
+}
+
+QRect COutputImage::GetBarcodeBlock(const tChartDefinitionDataSheets& chart, int sheet) const
+{
+    const int side = GetBarcodeBlockSide(chart, sheet);
+    if (side <= 0)
+        return QRect();
+    return QRect(BarcodeLeft(chart.Sheets[sheet]), BarcodeTop(chart.Sheets[sheet]), side, side);
+}
+
+bool COutputImage::IsBarcodeOverPatch(const tChartDefinitionDataSheets& chart) const
+{
+    if (chart.Barcode != 1 || !chart.Sheets)
+        return false;
+    for (unsigned i = 0; i < chart.SheetCount; ++i) {
+        if (BlockCoversPatch(chart.Sheets[i], GetBarcodeBlock(chart, int(i))))
+            return true;
+    }
+    return false;
 }
 
 FuncRetCode COutputImage::OutputPage(const QString& pagePath, const tChartDefinitionData& sheet,

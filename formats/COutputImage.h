@@ -9,6 +9,7 @@
 // model it asks for settings and QR images.
 
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -43,11 +44,13 @@ public:
     // Starts the image library; called once, first thing in main.
     static void InitializeImageMagick(const char* path);
 
-    // All pages of the chart: 0, 100001 (a patch lies off its page or a QR
-    // code would be cut at its edge: nothing is written; or a page failed:
-    // earlier pages stay), 100002 (image
-    // library) or the first QR image failure's code (that sheet is skipped,
-    // the others are written).
+    // All pages of the chart: 0, 100001 (a patch lies off its page, or a QR
+    // code would be cut at its edge or print over a patch: nothing is
+    // written; or a page failed: earlier pages stay), 100002 (image library)
+    // or the first QR image failure's code (that sheet is skipped, the others
+    // are written).  Each page is written under a temporary name beside its
+    // own and takes its name only when whole, so a page file that existed
+    // keeps its old content until the new one replaces it.
     FuncRetCode OutputChartDefinitionTiff(const QString& path, const tChartDefinitionDataSheets& chart,
                                           ExportImageBits bitsChoice);
     // The file of sheet `index`: "_001" ... before the file name's last ".",
@@ -66,6 +69,14 @@ public:
     // False when the QR block of some sheet would reach past its page's edge
     // and print cut; true for a chart without QR code.
     bool IsBarcodeOnPage(const tChartDefinitionDataSheets& chart) const;
+    // The QR block of sheet `sheet` where it prints, in page pixels: its
+    // corner at the sheet's QR corner, its side GetBarcodeBlockSide; empty
+    // without QR code.
+    QRect GetBarcodeBlock(const tChartDefinitionDataSheets& chart, int sheet) const;
+    // True when the QR block of some sheet, as it prints for the chart's
+    // name, would cover a pixel of one of the sheet's patches; false for a
+    // chart without QR code.
+    bool IsBarcodeOverPatch(const tChartDefinitionDataSheets& chart) const;
     // One page by the colour kind of its first patch: 0, 100003 (RGB),
     // 100004 (CMYK) or 100005 (multi-ink).  A failed page leaves no file.
     FuncRetCode OutputPage(const QString& pagePath, const tChartDefinitionData& sheet, Magick::Image& qrBlock,

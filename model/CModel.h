@@ -194,6 +194,12 @@ public:
     void SetErrorWaitLimits(int acknowledgeMs, int parkedMs);
 
     // Checked document operations.
+    // Whether the selected designation chart may take the name: 0, or
+    // ErrorChartName after its message was shown (a length out of range, a
+    // character its QR code or the store cannot take, a QR chart's name
+    // longer than its pages can print, a name whose larger QR code would
+    // print over a patch).  UpdateDesignationChart checks the same.
+    FuncRetCode CheckDesignationChartName(const QString& name);
     FuncRetCode UpdateDesignationChart(const QString& name);
     FuncRetCode UpdateDesignationMeasure(const QString& name);
     FuncRetCode UpdateRecognitionMeasure(const QString& name);
@@ -618,9 +624,16 @@ public:
     // Chart pages as TIFF images for printing (CModelTiff.cpp).
     // One TIFF file per sheet: 0 or the code of COutputImage.
     FuncRetCode OutputFileChartDataTiff(const QString& path, const tChartDefinitionDataSheets& chart);
+    // The file that OutputFileChartDataTiff writes sheet `sheet` (from 0) to:
+    // "_001" ... before the last "." of the file name given.
+    QString GetTiffPagePath(const QString& path, unsigned sheet) const;
     // False when a sheet's QR code would print cut at its page's edge (the
     // output refuses such a chart); true for a chart without QR code.
     bool IsChartBarcodeOnPage(const tChartDefinitionDataSheets& chart);
+    // True when a sheet's QR code, in the white block it prints in for the
+    // chart's name, would cover a patch (the output refuses such a chart);
+    // false for a chart without QR code.
+    bool IsChartBarcodeOverPatch(const tChartDefinitionDataSheets& chart);
     // The QR image of a payload written to `path` by the VR-8 layer: 0 or 20077.
     FuncRetCode CreateBarcodeImage(const QString& path, tVR8_BarcodeData payload);
 

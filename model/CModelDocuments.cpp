@@ -6,7 +6,9 @@
 
 #include "CDataBuffer.h"
 #include "CDocumentData.h"
+#include "CIODataFile.h"
 #include "CVR8SDKController.h"
+#include "MessageTables.h"
 #include "RecordHelpers.h"
 #include "TextChecks.h"
 #include "Units.h"
@@ -25,7 +27,7 @@ bool IsNameLengthValid(const QString& name)
 
 } // namespace
 
-FuncRetCode CModel::UpdateDesignationChart(const QString& name)
+FuncRetCode CModel::CheckDesignationChartName(const QString& name)
 {
     if (!IsNameLengthValid(name)) {
         CheckError(ErrorChartName, 6);
@@ -33,12 +35,39 @@ FuncRetCode CModel::UpdateDesignationChart(const QString& name)
     }
     // The name is printed into the QR code: letters, digits, the blank and
     // $ % + -, and the underscore only on charts without a QR code.
-    const bool barcode = m_buffer->GetChart()->Barcode != 0;
+    const tChartDefinitionDataSheets& chart = *m_buffer->GetChart();
+    const bool barcode = chart.Barcode != 0;
     static const QRegularExpression withQr(QStringLiteral("^[A-Za-z0-9 $%+\\-]+$"));
     static const QRegularExpression withoutQr(QStringLiteral("^[A-Za-z0-9 $%+\\-_]+$"));
     if (!CheckAsciiString(name) || !(barcode ? withQr : withoutQr).match(name).hasMatch()) {
         CheckError(ErrorChartName, 47);
         return ErrorChartName;
+    }
+    if (chart.Barcode != 1) {
+        return 0;
+    }
+    // Its pages could not be printed with a longer name.
+    if (name.size() > CHART_BARCODE_NAME_MAX) {
+        CheckError(ErrorChartName, MessageBarcodeNameTooLong);
+        return ErrorChartName;
+    }
+    // The code's size follows the name: a longer one may need the next size,
+    // whose white block reaches over patches beside the code.  A chart whose
+    // code covers patches already is not held to it here.
+    tChartDefinitionDataSheets renamed = chart;  // a view sharing the sheets, never freed
+    renamed.ChartName = name;
+    if (m_files->IsChartDefinitionBarcodeOverPatch(renamed) && !m_files->IsChartDefinitionBarcodeOverPatch(chart)) {
+        CheckError(ErrorChartName, MessageBarcodeNameOverPatch);
+        return ErrorChartName;
+    }
+    return 0;
+}
+
+FuncRetCode CModel::UpdateDesignationChart(const QString& name)
+{
+    const FuncRetCode checked = CheckDesignationChartName(name);
+    if (FuncFailed(checked)) {
+        return checked;
     }
     const FuncRetCode result = m_documents->UpdateDesignationChart(m_selectFileID, name);
     if (FuncFailed(result)) {

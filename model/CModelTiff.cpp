@@ -2,6 +2,7 @@
 #include "CModel.h"
 
 #include "CIODataFile.h"
+#include "COutputImage.h"
 #include "CVR8SDKController.h"
 
 FuncRetCode CModel::OutputFileChartDataTiff(const QString& path, const tChartDefinitionDataSheets& chart)
@@ -9,9 +10,19 @@ FuncRetCode CModel::OutputFileChartDataTiff(const QString& path, const tChartDef
     return m_files->OutputChartDefinitionTiff(path, chart);
 }
 
+QString CModel::GetTiffPagePath(const QString& path, unsigned sheet) const
+{
+    return COutputImage::PagePath(path, sheet);
+}
+
 bool CModel::IsChartBarcodeOnPage(const tChartDefinitionDataSheets& chart)
 {
     return m_files->IsChartDefinitionBarcodeOnPage(chart);
+}
+
+bool CModel::IsChartBarcodeOverPatch(const tChartDefinitionDataSheets& chart)
+{
+    return m_files->IsChartDefinitionBarcodeOverPatch(chart);
 }
 
 FuncRetCode CModel::CreateBarcodeImage(const QString& path, tVR8_BarcodeData payload)

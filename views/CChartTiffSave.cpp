@@ -14,10 +14,10 @@
 
 namespace {
 
-// A chart printed with its QR code may have a name of at most this many
-// characters and at most this many sheets.
-constexpr int TIFF_BARCODE_NAME_MAX = 16;
+// A chart printed with its QR code may have at most this many sheets.
 constexpr unsigned TIFF_BARCODE_SHEET_MAX = 100;
+// The replaced page files the overwrite question names one by one; more are counted.
+constexpr int TIFF_EXISTING_NAMED_MAX = 10;
 
 void Warning(QWidget* parent, const QString& text)
 {
@@ -31,12 +31,20 @@ bool Question(QWidget* parent, const QString& text)
 
 } // namespace
 
+QString CChartTiffSave::ExistingPagesQuestion(const QStringList& files)
+{
+    QStringList lines = files.mid(0, TIFF_EXISTING_NAMED_MAX);
+    if (files.size() > TIFF_EXISTING_NAMED_MAX)
+        lines << tr("... and %n more", nullptr, files.size() - TIFF_EXISTING_NAMED_MAX);
+    return GetErrorData(MessageTiffPagesExist).message.arg(lines.join(QLatin1Char('\n')));
+}
+
 bool CChartTiffSave::Save(QWidget* parent, CModel* model, const tChartDefinitionDataSheets& chart,
                           const QString& name)
 {
     const QString cannotCreate = tr("Tiff image cannot be created.");
     if (chart.Barcode == 1) {
-        if (chart.ChartName.size() > TIFF_BARCODE_NAME_MAX) {
+        if (chart.ChartName.size() > CHART_BARCODE_NAME_MAX) {
             Warning(parent, tr("The chart name is too long. If you want save the TIFF image of the chart with QR "
                                "code, please be less than 16 characters."));
             return false;
@@ -58,6 +66,11 @@ bool CChartTiffSave::Save(QWidget* parent, CModel* model, const tChartDefinition
         Warning(parent, GetErrorData(MessageBarcodeOffPage).message);
         return false;
     }
+    // Nor may the code's white block cover a patch: the instrument would measure the white.
+    if (chart.Barcode == 1 && model->IsChartBarcodeOverPatch(chart)) {
+        Warning(parent, GetErrorData(MessageBarcodeOverPatch).message);
+        return false;
+    }
     if (!IsChartDefinitionRange(chart)
         && !Question(parent, tr("A patch exists out of a print range.\nDo want to save image data?"))) {
         return false;
@@ -74,18 +87,15 @@ bool CChartTiffSave::Save(QWidget* parent, CModel* model, const tChartDefinition
         if (path.isEmpty()) {
             return false;
         }
-        const int slash = path.lastIndexOf(QLatin1Char('/'));
-        const QString directory = path.left(std::max(slash, 0));
-        const QString fileName = path.mid(slash + 1);
-        const QString baseName = fileName.section(QLatin1Char('.'), 0, 0);
-        bool exists = false;
-        for (const QString& entry : QDir(directory).entryList({ QStringLiteral("*.tiff") }, QDir::Files)) {
-            if (entry.startsWith(baseName)) {
-                exists = true;
-                break;
-            }
+        // The page files are named after the chosen one (chart_001.tiff ...): those are what would be
+        // replaced, and only those are named.
+        QStringList existing;
+        for (unsigned i = 0; i < chart.SheetCount; ++i) {
+            const QFileInfo page(model->GetTiffPagePath(path, i));
+            if (page.exists())
+                existing << page.fileName();
         }
-        if (!exists || Question(parent, fileName + tr(" already exists. Are you sure you want to overwrite?"))) {
+        if (existing.isEmpty() || Question(parent, ExistingPagesQuestion(existing))) {
             break;
         }
     }

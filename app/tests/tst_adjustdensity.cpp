@@ -1178,6 +1178,21 @@ void TestAdjustDensity::qrPageDuringARunEndsInAMessage()
         } else {
             QCOMPARE(m_model->ReadDensityChart(qrChart, chart->data(0, Qt::UserRole).toInt()), 0);
             qrChart.Barcode = 1;
+            // The code goes where its white block lies on the page and covers no patch, as the output
+            // demands: the first such corner on a 10 mm grid.
+            auto& corner = qrChart.Sheets[0].BarcodeCoordinate;
+            const auto printable = [&] {
+                return m_model->IsChartBarcodeOnPage(qrChart) && !m_model->IsChartBarcodeOverPatch(qrChart);
+            };
+            bool placed = false;
+            for (int y = 0; !placed && y < qrChart.Sheets[0].Height; y += 1000) {
+                for (int x = 0; !placed && x < qrChart.Sheets[0].Width; x += 1000) {
+                    corner.LeftTopX = x;
+                    corner.LeftTopY = y;
+                    placed = printable();
+                }
+            }
+            QVERIFY(placed);
         }
         QCOMPARE(m_model->OutputFileChartDataTiff(fed, qrChart), 0);
         FreeChart(qrChart);

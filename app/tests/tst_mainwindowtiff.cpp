@@ -21,7 +21,9 @@
 #include "MessageTables.h"
 #include "MainWindowFixture.h"
 #include "Paths.h"
+#include "RecordHelpers.h"
 #include "TiffTestChart.h"
+#include "Units.h"
 #include "VR8SDKSimulator.h"
 #include "Vocabulary.h"
 #include "ui_MainWindow.h"
@@ -66,6 +68,10 @@ private slots:
     void offPage();
     void barcodeOffPage_data();
     void barcodeOffPage();
+    void barcodeOverPatches_data();
+    void barcodeOverPatches();
+    void renameOfAQrChart_data();
+    void renameOfAQrChart();
 
 private:
     // Stores the chart and makes its row the current one.
@@ -73,6 +79,11 @@ private:
     // The save dialog: records the proposed name, chooses `fileName` the first two times, then cancels.
     void AnswerSaveDialog(const QString& fileName);
     QAction* SaveTiffAction() const;
+    // A CMYK chart named `name` whose QR code was sized for the name "AB", 10 mm from the page's corner,
+    // its first area level with the code and beginning `gap` pixels right of where the code's white
+    // block for "AB" ends (negative: under the block).  Four more areas of one patch lengthen the QR
+    // payload, so that a name of 16 characters takes the next code size.
+    tChartDefinitionDataSheets MakeChartBesideCode(const QString& name, int gap) const;
 
     QTemporaryDir m_dir;
     QStringList m_proposed;
@@ -190,31 +201,58 @@ void TestMainWindowTiff::limits()
 
 void TestMainWindowTiff::overwrite_data()
 {
+    // The files lying in the folder before the save of a chart of `sheets` pages as page.tiff.
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<unsigned>("sheets");
     QTest::addColumn<bool>("yes");
-    QTest::newRow("overwrite") << true;
-    QTest::newRow("choose again, then cancel") << false;
+    QTest::addColumn<QStringList>("named");
+    QTest::newRow("overwrite") << QStringList { "page_001.tiff" } << 1u << true << QStringList { "page_001.tiff" };
+    QTest::newRow("choose again, then cancel")
+        << QStringList { "page_001.tiff" } << 1u << false << QStringList { "page_001.tiff" };
+    QTest::newRow("two of three pages there")
+        << QStringList { "page_001.tiff", "page_003.tiff" } << 3u << true
+        << QStringList { "page_001.tiff", "page_003.tiff" };
+    // Files that only begin like the pages are not replaced, so nothing is asked.
+    QTest::newRow("other files beginning alike")
+        << QStringList { "page_extra.tiff", "pages_001.tiff", "page_002.tiff" } << 1u << true << QStringList();
 }
 
 void TestMainWindowTiff::overwrite()
 {
+    QFETCH(QStringList, existing);
+    QFETCH(unsigned, sheets);
     QFETCH(bool, yes);
-    QFile old(m_dir.filePath(QStringLiteral("page_001.tiff")));
-    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
-    old.close();
-    tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, 1, 2, 3, 1, 1);
+    QFETCH(QStringList, named);
+    for (const QString& name : existing) {
+        QFile old(m_dir.filePath(name));
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    }
+    tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, 1, 2, 3, sheets, 1);
     QVERIFY(StoreAndSelect(chart));
     AnswerSaveDialog(QStringLiteral("page.tiff"));
     m_watcher->answer = yes ? QMessageBox::Yes : QMessageBox::No;
     m_window->actionSaveImageDesignationTriggered();
-    const QString question = QStringLiteral("page.tiff already exists. Are you sure you want to overwrite?");
+    // The question names the page files that would be replaced, not the name typed.
+    const QString question = GetErrorData(MessageTiffPagesExist).message.arg(named.join(QLatin1Char('\n')));
+    if (named.isEmpty())
+        QCOMPARE(m_watcher->boxes, QStringList());
     if (yes) {
-        QCOMPARE(m_watcher->boxes, QStringList { question });
+        if (!named.isEmpty())
+            QCOMPARE(m_watcher->boxes, QStringList { question });
         QCOMPARE(m_proposed.size(), 1);
-        QVERIFY(ReadTiffPage(old.fileName()).Read);
+        for (unsigned i = 0; i < sheets; ++i)
+            QVERIFY(ReadTiffPage(m_dir.filePath(QStringLiteral("page_%1.tiff").arg(i + 1, 3, 10, QLatin1Char('0'))))
+                        .Read);
     } else {
         // Each No shows the dialog again with the same proposal; the third time it is cancelled.
         QCOMPARE(m_watcher->boxes, QStringList({ question, question }));
         QCOMPARE(m_proposed, QStringList({ "TIFFTEST.tiff", "TIFFTEST.tiff", "TIFFTEST.tiff" }));
+    }
+    // Every file that was not a page of this chart is as it was; so is every page after a No.
+    for (const QString& name : existing) {
+        if (yes && named.contains(name))
+            continue;
+        QFile old(m_dir.filePath(name));
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("old"));
     }
@@ -304,6 +342,102 @@ void TestMainWindowTiff::barcodeOffPage()
     QCOMPARE(m_watcher->boxes, QStringList());
     QCOMPARE(m_proposed.size(), 1);
     QVERIFY(ReadTiffPage(m_dir.filePath(QStringLiteral("page_001.tiff"))).Read);
+}
+
+tChartDefinitionDataSheets TestMainWindowTiff::MakeChartBesideCode(const QString& name, int gap) const
+{
+    tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, 2, 2, 3, 1, 1, 0, QStringLiteral("AB"));
+    AddSinglePatchAreas(chart, 4);
+    const int code = m_model->GetBarcodeSize(CreateBarcodeData(chart, 0));
+    chart.ChartName = name;
+    auto& qr = chart.Sheets[0].BarcodeCoordinate;
+    qr.Width = qr.Height = ConvertUnitDataFromPixel(0, code, 300);
+    // The block: the code with 90 pixels of white on each side (10 mm less the code's quiet zone).
+    chart.Sheets[0].AreaCoordinate[0].LeftTopX = LengthAtPixel(118 + code + 2 * 90 + gap);
+    chart.Sheets[0].AreaCoordinate[0].LeftTopY = 2000;
+    return chart;
+}
+
+void TestMainWindowTiff::barcodeOverPatches_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("gap");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("patches where the block ends") << "AB" << 0 << false;
+    QTest::newRow("block one pixel over the patches") << "AB" << -1 << true;
+    // A chart stored with its code placed for a short name and named longer since: its code prints
+    // one size larger, over the patches that began where the smaller block ended.
+    QTest::newRow("name grown since the code was placed") << "ABCDEFGHIJKLMNOP" << 0 << true;
+}
+
+void TestMainWindowTiff::barcodeOverPatches()
+{
+    // A QR code whose white block would cover a patch is refused with its own message before the save
+    // dialog, and nothing is written; patches beside the block print in their colours.
+    QFETCH(QString, name);
+    QFETCH(int, gap);
+    QFETCH(bool, refused);
+    tChartDefinitionDataSheets chart = MakeChartBesideCode(name, gap);
+    std::vector<float> tints(chart.Sheets[0].PatchColors[0].ColorValue, chart.Sheets[0].PatchColors[0].ColorValue + 4);
+    const auto place = chart.Sheets[0].AreaCoordinate[0];
+    QVERIFY(StoreAndSelect(chart));
+    AnswerSaveDialog(QStringLiteral("page.tiff"));
+    m_window->actionSaveImageDesignationTriggered();
+    if (refused) {
+        QCOMPARE(m_watcher->boxes, QStringList { GetErrorData(MessageBarcodeOverPatch).message });
+        QVERIFY(m_proposed.isEmpty());
+        QVERIFY(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        return;
+    }
+    QCOMPARE(m_watcher->boxes, QStringList());
+    const TiffPage page = ReadTiffPage(m_dir.filePath(QStringLiteral("page_001.tiff")));
+    QVERIFY(page.Read);
+    // The first patch, read back along its left edge, keeps its colour.
+    const double full = page.Bits == 16 ? 65535.0 : 255.0;
+    std::vector<unsigned> colour;
+    for (float tint : tints)
+        colour.push_back(unsigned(std::trunc(tint / 100.0 * full)));
+    const int left = COutputImage::GetPatchLeft(place, 0);
+    for (int y = COutputImage::GetPatchTop(place, 0); y < COutputImage::GetPatchBottom(place, 0); ++y)
+        QCOMPARE(page.At(left, y), colour);
+}
+
+void TestMainWindowTiff::renameOfAQrChart_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("gap");
+    QTest::addColumn<int>("message");  // 0: the reprint question, and the chart is renamed
+    QTest::newRow("16 characters, patches clear of the larger code") << "ABCDEFGHIJKLMNOP" << 400 << 0;
+    QTest::newRow("17 characters") << "ABCDEFGHIJKLMNOPQ" << 400 << int(MessageBarcodeNameTooLong);
+    QTest::newRow("16 characters, the larger code over the patches")
+        << "ABCDEFGHIJKLMNOP" << 0 << int(MessageBarcodeNameOverPatch);
+    // A code over the patches already is left to the designer and the TIFF save.
+    QTest::newRow("code over the patches already") << "ABCD" << -1 << 0;
+}
+
+void TestMainWindowTiff::renameOfAQrChart()
+{
+    // Edit Name on a chart with QR code says at once when its pages could not be printed with the new
+    // name: too long for the code, or a code grown over patches; the row keeps the stored name.
+    QFETCH(QString, name);
+    QFETCH(int, gap);
+    QFETCH(int, message);
+    tChartDefinitionDataSheets chart = MakeChartBesideCode(QStringLiteral("AB"), gap);
+    QVERIFY(StoreAndSelect(chart));
+    QTreeWidgetItem* row = m_window->GetForm()->treeDesignation->currentItem();
+    m_watcher->answer = QMessageBox::Yes;
+    row->setText(0, name);
+    const QString stored = m_model->GetDocumentData()->GetDesignationChart().last().Name;
+    if (message == 0) {
+        QCOMPARE(m_watcher->boxes.size(), 1);
+        QVERIFY(m_watcher->boxes.first().startsWith(QStringLiteral("If the job name is changed")));
+        QCOMPARE(stored, name);
+        QCOMPARE(row->text(0), name);
+        return;
+    }
+    QCOMPARE(m_watcher->boxes, QStringList { GetErrorData(message).message });
+    QCOMPARE(stored, QStringLiteral("AB"));
+    QCOMPARE(row->text(0), QStringLiteral("AB"));
 }
 
 QTEST_MAIN(TestMainWindowTiff)

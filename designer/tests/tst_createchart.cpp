@@ -51,6 +51,9 @@ private slots:
     void areasUpToTheLimitAndFreedSlotsReused();
     void deletingAnAreaSelectsItsNeighbour();
     void qrZonePushesANewAreaDown();
+    void areaEditsLeaveTheQrCodeWhereItWas_data();
+    void areaEditsLeaveTheQrCodeWhereItWas();
+    void overlapCheckUsesTheCodeAsItPrints();
     void idsWrapAfter9999();
     void lengthsTyped_data();
     void lengthsTyped();
@@ -275,6 +278,73 @@ void TestCreateChart::qrZonePushesANewAreaDown()
     const int zoneBottom = qr.LeftTopY + qr.Height + 2 * frame - 1;
     QCOMPARE(page.PatchArea[1].LeftTopY, zoneBottom + 10);
     QVERIFY(dialog->IsOverlapBarcode());  // the first area still lies under the code
+}
+
+void TestCreateChart::areaEditsLeaveTheQrCodeWhereItWas_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("rows 2 -> 3") << "rows";
+    QTest::newRow("columns 3 -> 5") << "columns";
+    QTest::newRow("area added") << "add";
+    QTest::newRow("area deleted") << "delete";
+}
+
+void TestCreateChart::areaEditsLeaveTheQrCodeWhereItWas()
+{
+    // The QR code lies where the person placed it; an edit of the areas changes what the code carries
+    // and so its size, never its place (back at the corner it would lie on any patches there).
+    QFETCH(QString, edit);
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Placed"), 1, 2, 3);
+    chart.Barcode = 1;
+    chart.Sheets[0].BarcodeCoordinate = { 9000, 12000, 2430, 2430 };
+    auto dialog = Open(Designer::SaveModeModify, &chart);
+    FreeChart(chart);
+    if (edit == "rows") {
+        TypeCount(*dialog, 0, KeyRows, 3);
+    } else if (edit == "columns") {
+        TypeCount(*dialog, 0, KeyColumns, 5);
+    } else {
+        AddArea(*dialog);
+        if (edit == "delete") {
+            QCOMPARE(dialog->GetSelectedSlot(), 1);
+            QTest::mouseClick(dialog->GetForm()->pushDeleteLayoutPatchArea, Qt::LeftButton);
+        }
+    }
+    const auto& page = dialog->GetPages(Designer::ListOriginal)[0];
+    QCOMPARE(page.PatchArea[0].PatchCount, edit == "rows" ? 9 : edit == "columns" ? 10 : 6);
+    QCOMPARE(page.AreaCount, edit == "add" ? 2 : 1);
+    const auto& qr = page.BarcodeCoordinate;
+    QCOMPARE(qr.LeftTopX, 9000);
+    QCOMPARE(qr.LeftTopY, 12000);
+    const int side = ConvertUnitDataFromPixel(0, m_model->GetBarcodeSize(dialog->CreateBarcodeData(0)), 300);
+    QVERIFY(side > 0);
+    QCOMPARE(qr.Width, side);
+    QCOMPARE(qr.Height, side);
+    QVERIFY(!dialog->IsOverlapBarcode());
+}
+
+void TestCreateChart::overlapCheckUsesTheCodeAsItPrints()
+{
+    // A stored chart whose code's square is smaller than the code its name and areas print (a file of
+    // another make, or one stored before its name grew), with its area right after the white block of
+    // that smaller square: the check, the canvas and saving go by the code as it prints.
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Grown"), 1, 2, 3);
+    chart.Barcode = 1;
+    const int side = ConvertUnitDataFromPixel(0, m_model->GetBarcodeSize(CreateBarcodeData(chart, 0)), 300);
+    QVERIFY(side > 300);
+    const int frame = 1000 - ConvertUnitDataFromPixel(0, m_model->GetBarcodeImageMargin(), 300);
+    chart.Sheets[0].BarcodeCoordinate = { 400, 0, side - 300, side - 300 };
+    chart.Sheets[0].AreaCoordinate[0].LeftTopX = 400 + side - 300 + 2 * frame;
+    chart.Sheets[0].AreaCoordinate[0].LeftTopY = 0;
+    auto dialog = Open(Designer::SaveModeModify, &chart);
+    FreeChart(chart);
+    QCOMPARE(dialog->GetPages(Designer::ListOriginal)[0].BarcodeCoordinate.Width, side);
+    QVERIFY(dialog->IsOverlapBarcode());
+    m_watcher->answer = QMessageBox::No;
+    dialog->GetForm()->pushSave->click();
+    QVERIFY(m_watcher->boxes.contains(
+        QStringLiteral("QR code is overlapped with patch area.\nDo want to save chart definition data?")));
+    QVERIFY(dialog->isVisible());
 }
 
 void TestCreateChart::idsWrapAfter9999()
@@ -823,7 +893,9 @@ void TestCreateChart::qrRange()
     QFETCH(bool, inside);
     tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Range"), 1, 1, 1);
     chart.Barcode = 1;
-    const int side = 2430;
+    // The square the code prints for the chart's payload.
+    const int side = ConvertUnitDataFromPixel(0, m_model->GetBarcodeSize(CreateBarcodeData(chart, 0)), 300);
+    QVERIFY(side > 0);
     const int margin = ConvertUnitDataFromPixel(0, m_model->GetBarcodeImageMargin(), 300);
     const int extent = side + (squareOnly ? 0 : 2 * (1000 - margin));
     auto& qr = chart.Sheets[0].BarcodeCoordinate;

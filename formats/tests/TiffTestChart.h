@@ -7,6 +7,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -118,4 +119,31 @@ inline TiffPage ReadTiffPage(const QString& path)
     TIFFClose(tiff);
     page.Read = ok;
     return page;
+}
+
+// Adds `count` areas of one patch each to every sheet, in a column 5 mm apart from (x, y): a chart of more
+// areas carries a longer QR payload, so that its code takes a larger size sooner as its name grows.
+inline void AddSinglePatchAreas(tChartDefinitionDataSheets& chart, unsigned count, int x = 15000, int y = 6000)
+{
+    for (unsigned s = 0; s < chart.SheetCount; ++s) {
+        tChartDefinitionData& sheet = chart.Sheets[s];
+        auto* patches = new tChartDefinitionData::PatchColor[sheet.PatchCount + count]();
+        std::copy(sheet.PatchColors, sheet.PatchColors + sheet.PatchCount, patches);
+        for (unsigned k = 0; k < count; ++k) {
+            const unsigned area = sheet.AreaCount + k;
+            sheet.AreaLayout[area] = { 1, 1, 1 };
+            sheet.AreaCoordinate[area] = { x, y + int(k) * 500, 400, 400, 400, 400 };
+            auto& patch = patches[sheet.PatchCount + k];
+            patch = sheet.PatchColors[0];
+            patch.ID = int(sheet.PatchCount + k + 1);
+            patch.Area = int(area);
+            patch.Row = 0;
+            patch.Column = 0;
+        }
+        delete[] sheet.PatchColors;
+        sheet.PatchColors = patches;
+        sheet.PatchCount += count;
+        sheet.AreaCount += count;
+        chart.ChartPatchCount += count;
+    }
 }

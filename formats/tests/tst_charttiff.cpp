@@ -19,6 +19,7 @@
 #include "Paths.h"
 #include "RecordHelpers.h"
 #include "TiffTestChart.h"
+#include "Units.h"
 #include "VR8SDKSimulator.h"
 
 namespace {
@@ -92,12 +93,17 @@ private slots:
     void photoshopResources();
     void barcodeOffThePage_data();
     void barcodeOffThePage();
+    void barcodeOverPatches_data();
+    void barcodeOverPatches();
+    void barcodeOverPatchesForItsName();
     void touchingPatchesMeet_data();
     void touchingPatchesMeet();
     void patchesOffThePage_data();
     void patchesOffThePage();
     void failures_data();
     void failures();
+    void failedRunKeepsThePagesItWouldReplace_data();
+    void failedRunKeepsThePagesItWouldReplace();
     void barcodeFailureKept();
     void barcodeWithoutSizeList_data();
     void barcodeWithoutSizeList();
@@ -109,6 +115,8 @@ private:
     QString Path(const QString& name) const { return m_dir->filePath(name); }
     // The fixture's model, its reference lists read and the settings' extra inks named.
     void MakeModel();
+    // The side of the square QR block the output makes for a sheet; 0 when it makes none or no square.
+    int MadeBlockSide(const tChartDefinitionDataSheets& chart, int sheet) const;
 
     QStringList m_arguments { QStringLiteral("Mervik") };
     std::unique_ptr<CModel> m_model;
@@ -131,6 +139,15 @@ void tst_ChartTiff::MakeModel()
         channels.append(tSetting::Channel());
     channels[4] = { QStringLiteral("Orange"), 6500, 5500, 7000 };
     channels[5] = { QStringLiteral("Green"), 5500, -6000, 3000 };
+}
+
+int tst_ChartTiff::MadeBlockSide(const tChartDefinitionDataSheets& chart, int sheet) const
+{
+    Magick::Image block;
+    COutputImage output(m_model.get());
+    if (output.CreateBarcodeImage(block, chart, sheet, 8) != 0 || block.columns() != block.rows())
+        return 0;
+    return int(block.columns());
 }
 
 void tst_ChartTiff::init()
@@ -352,14 +369,7 @@ void tst_ChartTiff::barcodeOffThePage()
     QFETCH(int, beyond);
     tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, colorSpace, 2, 3, 2, 1);
     // The block the output really makes for the second sheet gives the size to place.
-    int side = 0;
-    {
-        Magick::Image block;
-        COutputImage output(m_model.get());
-        QCOMPARE(output.CreateBarcodeImage(block, chart, 1, 8), FuncRetCode(0));
-        QCOMPARE(block.columns(), block.rows());
-        side = int(block.columns());
-    }
+    const int side = MadeBlockSide(chart, 1);
     QVERIFY(side > 300);
     const int pageWidth = 2480;
     const int pageHeight = 3507;
@@ -384,6 +394,89 @@ void tst_ChartTiff::barcodeOffThePage()
         QCOMPARE(VR8Sim_ParseBarcodeText(DecodeAt(page, colorSpace, left, top, side).constData(), &decoded), 0);
         QCOMPARE(decoded.SheetNumber, 2);
     }
+    FreeChart(chart);
+}
+
+void tst_ChartTiff::barcodeOverPatches_data()
+{
+    // The second sheet's 2 x 3 area moved right of the QR block, level with it: its first column begins
+    // `into` pixels before the block ends (0: exactly where it ends).
+    QTest::addColumn<int>("colorSpace");
+    QTest::addColumn<int>("into");
+    QTest::newRow("RGB, patches begin where the block ends") << 1 << 0;
+    QTest::newRow("RGB, block one pixel over the patches") << 1 << 1;
+    QTest::newRow("CMYK, patches begin where the block ends") << 2 << 0;
+    QTest::newRow("CMYK, block 2.4 mm over the patches") << 2 << 28;
+    QTest::newRow("6 inks, block one pixel over the patches") << 4 << 1;
+}
+
+void tst_ChartTiff::barcodeOverPatches()
+{
+    // The QR code prints in a white block: over a patch it would whiten part of what the instrument
+    // measures there.  Such a chart is refused before any page is written; patches that begin where the
+    // block ends keep their colours up to their edge.
+    QFETCH(int, colorSpace);
+    QFETCH(int, into);
+    tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, colorSpace, 2, 3, 2, 1);
+    const int side = MadeBlockSide(chart, 1);
+    QVERIFY(side > 300);
+    const int blockLeft = 118;  // the QR corner, 10 mm from the page's
+    auto& place = chart.Sheets[1].AreaCoordinate[0];
+    place.LeftTopX = LengthAtPixel(blockLeft + side - into);
+    place.LeftTopY = 2000;
+    const bool refused = into > 0;
+    QCOMPARE(m_model->IsChartBarcodeOverPatch(chart), refused);
+    QCOMPARE(m_model->OutputFileChartDataTiff(Path("c.tiff"), chart), FuncRetCode(refused ? 100001 : 0));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), refused ? 0 : 2);
+    if (!refused) {
+        const TiffPage page = ReadTiffPage(Path("c_002.tiff"));
+        QVERIFY(page.Read);
+        const unsigned full = 255u;
+        const std::vector<unsigned> paper(std::size_t(colorSpace + 2), colorSpace == 1 ? full : 0u);
+        for (unsigned p = 0; p < chart.Sheets[1].PatchCount; ++p) {
+            const auto& patch = chart.Sheets[1].PatchColors[p];
+            if (patch.Column != 0)
+                continue;
+            std::vector<unsigned> samples;
+            for (int k = 0; k < colorSpace + 2; ++k)
+                samples.push_back(Expected(patch.ColorValue[k], colorSpace, 8));
+            const int left = COutputImage::GetPatchLeft(place, 0);
+            QCOMPARE(left, blockLeft + side);
+            const int top = COutputImage::GetPatchTop(place, patch.Row);
+            const int bottom = COutputImage::GetPatchBottom(place, patch.Row);
+            for (int y = top; y < bottom; ++y)
+                QCOMPARE(page.At(left, y), samples);
+            QCOMPARE(page.At(left - 1, top), paper);  // the block's white edge
+        }
+    }
+    FreeChart(chart);
+}
+
+void tst_ChartTiff::barcodeOverPatchesForItsName()
+{
+    // The code's size follows the payload, the chart's name in it: a chart whose code was sized and
+    // placed for a short name, with patches right where that block ended, prints a larger code for a
+    // long name.  Its stored square says nothing about that; the chart is refused, nothing written.
+    tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, 2, 2, 3, 1, 1, 0, QStringLiteral("AB"));
+    AddSinglePatchAreas(chart, 4);
+    const int shortCode = m_model->GetBarcodeSize(CreateBarcodeData(chart, 0));
+    chart.ChartName = QStringLiteral("ABCDEFGHIJKLMNOP");
+    const int longCode = m_model->GetBarcodeSize(CreateBarcodeData(chart, 0));
+    QVERIFY(shortCode > 0 && longCode > shortCode);
+    auto& qr = chart.Sheets[0].BarcodeCoordinate;
+    qr.Width = qr.Height = ConvertUnitDataFromPixel(0, shortCode, 300);
+    const int pad = 90;  // the white round the code: 10 mm less its own quiet zone
+    auto& place = chart.Sheets[0].AreaCoordinate[0];
+    place.LeftTopX = LengthAtPixel(118 + shortCode + 2 * pad);
+    place.LeftTopY = 2000;
+    QVERIFY(m_model->IsChartBarcodeOverPatch(chart));
+    QCOMPARE(m_model->OutputFileChartDataTiff(Path("n.tiff"), chart), FuncRetCode(100001));
+    QVERIFY(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    // With the short name the same chart prints.
+    chart.ChartName = QStringLiteral("AB");
+    QVERIFY(!m_model->IsChartBarcodeOverPatch(chart));
+    QCOMPARE(m_model->OutputFileChartDataTiff(Path("n.tiff"), chart), FuncRetCode(0));
+    QVERIFY(ReadTiffPage(Path("n_001.tiff")).Read);
     FreeChart(chart);
 }
 
@@ -533,6 +626,44 @@ void tst_ChartTiff::failures()
         QVERIFY(!QFile::exists(Path("f_001.tiff")));
     QVERIFY(!QFile::exists(Path("f_002.tiff")));
     QVERIFY(!QFile::exists(Path("f_003.tiff")));
+    FreeChart(chart);
+}
+
+void tst_ChartTiff::failedRunKeepsThePagesItWouldReplace_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("second page cannot be written") << "partly";
+    QTest::newRow("image library fails on the second page") << "tall";
+}
+
+void tst_ChartTiff::failedRunKeepsThePagesItWouldReplace()
+{
+    // The pages of an earlier save lie under the names this run writes to.  A page takes its name only
+    // when whole: the second page failing leaves the earlier second and third pages as they were, the
+    // first replaced whole, and no temporary file behind.
+    QFETCH(QString, fault);
+    const QStringList names = { "f_001.tiff", "f_002.tiff", "f_003.tiff" };
+    for (const QString& name : names) {
+        QFile old(Path(name));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QVERIFY(old.write(("old " + name).toUtf8()) > 0);
+    }
+    tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, 1, 3, 4, 3, 1);
+    tChartDefinitionData& second = chart.Sheets[1];
+    if (fault == "partly") {
+        second.AreaLayout[0].PatchCount = 12;
+        second.PatchCount = 10;
+    } else {
+        second.Height = 140000;
+    }
+    QVERIFY(m_model->OutputFileChartDataTiff(Path("f.tiff"), chart) != 0);
+    QVERIFY(ReadTiffPage(Path("f_001.tiff")).Read);
+    for (const QString& name : names.mid(1)) {
+        QFile old(Path(name));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), ("old " + name).toUtf8());
+    }
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), names);
     FreeChart(chart);
 }
 

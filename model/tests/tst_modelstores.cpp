@@ -315,8 +315,12 @@ void TestModelStores::renames_data()
     QTest::addColumn<QList<int>>("messages");
     const QList<int> none;
     QTest::newRow("plain") << true << "Proof 2 $%+-" << 0 << none;
-    QTest::newRow("100 characters") << true << QString(100, 'A') << 0 << none;
+    QTest::newRow("100 characters without QR code") << false << QString(100, 'A') << 0 << none;
     QTest::newRow("101 characters") << true << QString(101, 'A') << 10025 << QList<int>{ 6 };
+    // The QR code carries 16 characters of the name, and the pages print only up to that.
+    QTest::newRow("16 characters with QR code") << true << QString(16, 'A') << 0 << none;
+    QTest::newRow("17 characters with QR code")
+        << true << QString(17, 'A') << 10025 << QList<int>{ int(MessageBarcodeNameTooLong) };
     QTest::newRow("empty") << true << "" << 10025 << QList<int>{ 6 };
     QTest::newRow("underscore without QR code") << false << "Proof_2" << 0 << none;
     QTest::newRow("underscore with QR code") << true << "Proof_2" << 10025 << QList<int>{ 47 };
