@@ -101,6 +101,7 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     // %1: the file.
     { MessageDocumentUnreadable, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The data could not be read and is not shown. Its file is damaged or missing:\n%1") },
     { MessageHandheldLost, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The handheld instrument is no longer connected.\nConnect it again to go on with the measurement, or press Cancel.") },
+    { MessageChartTooWide, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Chart is too wide.\nThe VR-8 measures sheets up to 308 mm (12.1 inch) wide. Use a chart paper width within that range, or print the chart on a narrower page, and try taking the measurement again.") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

@@ -788,6 +788,9 @@ void CVR8SDKController::VR8EventHandler(VR8_eSDKStatus event, unsigned int jobId
     case VR8_SDK_OUT_OF_MEMORY:
         EventError(ErrorEventMemory, 54);
         break;
+    case VR8_SDK_CHART_TOO_WIDE:
+        EventError(ErrorEventTooWide, MessageChartTooWide);
+        break;
     case VR8_SDK_FATAL_ERROR:
         EventError(ErrorEventFatal, 20);
         break;

@@ -31,7 +31,8 @@ VR8SDK_API void VR8Sim_SetDevices(const tVR8_DeviceData* devices, unsigned int c
 VR8SDK_API void VR8Sim_Unplug(void);
 /* The next connections answer 1901 while due is non-zero. */
 VR8SDK_API void VR8Sim_SetCalibrationDue(int due);
-/* The instrument's own choice to go on with the next sheet after an error during an auto-feed run. */
+/* The instrument's own choice to go on with the next sheet of its feeder after an error during an
+   auto-feed run.  Pages lying in the tray go on after an error whatever it is set to. */
 VR8SDK_API void VR8Sim_SetContinueAfterError(int on);
 /* Overrides one 32-bit word of the status record (byte offset 0..28, multiple of 4, not 24) until
    VR8Sim_ClearStatusWords; returns 0, or -1 for a bad offset. */
