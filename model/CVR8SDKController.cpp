@@ -473,6 +473,12 @@ FuncRetCode CVR8SDKController::SaveMeasureErrorData()
     }
     CModel::SELECT_DATASTATE state = CModel::SELECT_DATASTATE_RECOGNITION;
     m_model->GetSelectDataState(&state);
+    if (state != CModel::SELECT_DATASTATE_CHART) {
+        // Without a chart the failed sheet has nothing to be kept against: a recognition measurement
+        // holds the chart recognised on its sheet, and this one has none.  The run ends here.
+        m_model->ClearMeasureData();
+        return 0;
+    }
     const int last = m_sdkEvent.load();
     ImageCopy copy;
     const tVR8_Image* image = nullptr;
@@ -488,10 +494,7 @@ FuncRetCode CVR8SDKController::SaveMeasureErrorData()
         image = &copy.image;
     }
     m_model->SaveMeasureErrorData(image, state);
-    if (state == CModel::SELECT_DATASTATE_CHART) {
-        return m_model->SaveDesigMeasureData(true);
-    }
-    return m_model->SaveRecogMeasureData();
+    return m_model->SaveDesigMeasureData(true);
 }
 
 // ---------------------------------------------------------------------------

@@ -116,6 +116,7 @@ private slots:
     void pageWiderThanTheInstrument();
     void blankSheetInAnAutoFeedRun_data();
     void blankSheetInAnAutoFeedRun();
+    void blankSheetInARecognitionRun();
 
 private:
     void WriteQr(const TestChart& chart);
@@ -625,6 +626,47 @@ void TestVR8Tray::blankSheetInAnAutoFeedRun()
         QCOMPARE(m_errors, QList<int>({ 23 }));
         QCOMPARE(found.count(), 2);
         QCOMPARE(measuredByPage, (QMap<int, int>{ { 3, patches } }));
+    }
+}
+
+void TestVR8Tray::blankSheetInARecognitionRun()
+{
+    // No chart selected, "Continue measurement": two chart pages without a QR code with a blank page between
+    // them.  Each chart page becomes a recognition measurement; the blank one, with no chart recognised on
+    // it, leaves none (no measurement that the store could not read back), and the run goes on.
+    m_model->GetSetting().ErrorChart = 1;
+    TestChart chart = RgbChart();
+    chart.Barcode = false;
+    const QString pages = m_dir.filePath(QStringLiteral("recognition"));
+    QVERIFY(QDir(pages).removeRecursively() && QDir().mkpath(pages));
+    WritePage(chart, m_qr, pages + QStringLiteral("/chart.tif"));
+    QImage white(2480, 3508, QImage::Format_RGB888);
+    white.fill(Qt::white);
+    QVERIFY(white.save(pages + QStringLiteral("/blank.png")));
+    DropResolution(pages + QStringLiteral("/blank.png"));
+    QVERIFY(ConnectSimulator(m_model));
+    const QDir tray(m_tray);
+    const QStringList sources = { QStringLiteral("chart.tif"), QStringLiteral("blank.png"), QStringLiteral("chart.tif") };
+    const QStringList names = { QStringLiteral("c.tif"), QStringLiteral("b.png"), QStringLiteral("a.tif") };
+    for (int i = 0; i < names.size(); ++i)
+        QVERIFY(QFile::copy(pages + QLatin1Char('/') + sources[i], tray.filePath(QLatin1Char('.') + names[i])));
+    for (int i = 0; i < names.size(); ++i)
+        QVERIFY(QFile::rename(tray.filePath(QLatin1Char('.') + names[i]), tray.filePath(names[i])));
+    const int patches = int(chart.Colours.size());
+    QVERIFY(QTest::qWaitFor([this, patches] { return m_patchesShown >= 2 * patches; }, 90000));
+    Drain();
+    QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
+    QVERIFY(tray.exists(QStringLiteral("fed/b.png")));
+    const QList<tChartRecogData> stored = m_model->GetDocumentData()->GetRecognitionMeasure();
+    QCOMPARE(stored.size(), 2);
+    for (const tChartRecogData& record : stored) {
+        tChartDefinitionDataSheets definition;
+        tMeasurementDataSheets measure;
+        QCOMPARE(m_model->GetDocumentData()->ReadRecognitionMeasure(definition, measure, record.FileID), 0);
+        QCOMPARE(measure.SheetCount, 1u);
+        QCOMPARE(measure.Sheets[0].MeasuredCount, patches);
+        FreeMeasure(measure);
+        FreeChart(definition);
     }
 }
 
