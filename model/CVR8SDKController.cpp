@@ -473,6 +473,12 @@ FuncRetCode CVR8SDKController::SaveMeasureErrorData()
     }
     CModel::SELECT_DATASTATE state = CModel::SELECT_DATASTATE_RECOGNITION;
     m_model->GetSelectDataState(&state);
+    if (state != CModel::SELECT_DATASTATE_CHART) {
+        // Without a chart the failed sheet has nothing to be kept against: a recognition measurement
+        // holds the chart recognised on its sheet, and this one has none.  The run ends here.
+        m_model->ClearMeasureData();
+        return 0;
+    }
     const int last = m_sdkEvent.load();
     ImageCopy copy;
     const tVR8_Image* image = nullptr;
@@ -488,10 +494,7 @@ FuncRetCode CVR8SDKController::SaveMeasureErrorData()
         image = &copy.image;
     }
     m_model->SaveMeasureErrorData(image, state);
-    if (state == CModel::SELECT_DATASTATE_CHART) {
-        return m_model->SaveDesigMeasureData(true);
-    }
-    return m_model->SaveRecogMeasureData();
+    return m_model->SaveDesigMeasureData(true);
 }
 
 // ---------------------------------------------------------------------------
@@ -787,6 +790,9 @@ void CVR8SDKController::VR8EventHandler(VR8_eSDKStatus event, unsigned int jobId
         break;
     case VR8_SDK_OUT_OF_MEMORY:
         EventError(ErrorEventMemory, 54);
+        break;
+    case VR8_SDK_CHART_TOO_WIDE:
+        EventError(ErrorEventTooWide, MessageChartTooWide);
         break;
     case VR8_SDK_FATAL_ERROR:
         EventError(ErrorEventFatal, 20);

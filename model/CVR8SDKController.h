@@ -108,7 +108,8 @@ public:
         ErrorMeasuredCount = 20078,
         ErrorCoordinate = 20079,
         ErrorReliabilityLow = 20080,
-        ErrorStartRecognition = 20081
+        ErrorStartRecognition = 20081,
+        ErrorEventTooWide = 20082
     };
 
     explicit CVR8SDKController(CModel* model);

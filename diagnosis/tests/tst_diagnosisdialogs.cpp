@@ -94,6 +94,8 @@ private slots:
     void tileDialogFailingStrip2();
     void tileDialogCancelAfterStrip1();
     void tileDialogBackMeasuresStrip1Again();
+    void tileDialogGetsTheStripItAsksFor_data();
+    void tileDialogGetsTheStripItAsksFor();
     void tileDialogTestValues();
 
     void firstOpening();
@@ -395,6 +397,64 @@ void TestDiagnosisDialogs::tileDialogBackMeasuresStrip1Again()
     tInstrumentMeasurementResult* results = nullptr;
     dialog.GetMeasurementData(&results);
     QVERIFY(results[0].MeasuredLab[0] > 90.0f); // WHITE overwritten by the second measurement
+}
+
+void TestDiagnosisDialogs::tileDialogGetsTheStripItAsksFor_data()
+{
+    // The steps of a person in the dialog: M Measurement, B Back, C Cancel, | opening it again (a new check).
+    QTest::addColumn<QString>("steps");
+    QTest::newRow("Measurement, Measurement") << "M M";
+    QTest::newRow("Measurement, Back, Measurement, Measurement") << "M B M M";
+    QTest::newRow("Measurement, Cancel, then a new check") << "M C | M M";
+    QTest::newRow("Measurement, Cancel, then a new check with Back") << "M C | M B M M";
+}
+
+void TestDiagnosisDialogs::tileDialogGetsTheStripItAsksFor()
+{
+    // Whatever way the person goes through the dialog, the built-in tiles of the simulated VR-8 land each
+    // in its own place: tile k measures as the built-in tile k.
+    QFETCH(QString, steps);
+    CVCInstrumentTileMeasurement dialog(m_model, nullptr);
+    QPushButton* measure = Button(&dialog, "pushMeasurement");
+    QPushButton* cancel = Button(&dialog, "cancelButton");
+    int result = -1;
+    for (const QString& run : steps.split(QLatin1Char('|'))) {
+        QTimer::singleShot(0, &dialog, [&, run] {
+            for (const QString& step : run.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                if (step == QLatin1String("M")) {
+                    const int strip = dialog.CurrentStrip();
+                    measure->click();
+                    QTRY_VERIFY(measure->isEnabled() && cancel->isEnabled());
+                    if (strip == 1)
+                        QCOMPARE(dialog.CurrentStrip(), 2);
+                    else
+                        QVERIFY(!dialog.isVisible()); // both strips measured: the dialog is done
+                } else if (step == QLatin1String("B")) {
+                    Button(&dialog, "pushBack")->click();
+                    QCOMPARE(dialog.CurrentStrip(), 1);
+                } else {
+                    cancel->click();
+                }
+            }
+        });
+        result = dialog.exec();
+    }
+    QCOMPARE(result, 1);
+    QVERIFY(m_ack->codes.isEmpty());
+    tInstrumentMeasurementResult* results = nullptr;
+    dialog.GetMeasurementData(&results);
+    for (int k = 0; k < DIAGNOSE_TILE_COUNT; ++k) {
+        float block[152];
+        QCOMPARE(VR8Sim_BuiltInTileBlock(unsigned(k), block), 0);
+        float lab[3];
+        QCOMPARE(m_model->CalculateColorFromPreRadTileMeasurement(lab, block, MeasureConditionM1, ColorIlluminantD50,
+                                                                   ColorView2Degree),
+                 0);
+        QCOMPARE(results[k].Tile, k);
+        for (int c = 0; c < 3; ++c)
+            QVERIFY2(results[k].MeasuredLab[c] == lab[c],
+                     qPrintable(QStringLiteral("tile %1: %2 measured, %3 built in").arg(k).arg(results[k].MeasuredLab[c]).arg(lab[c])));
+    }
 }
 
 void TestDiagnosisDialogs::tileDialogTestValues()

@@ -9,6 +9,7 @@
 #include "COutputImage.h"
 #include "ColorConversion.h"
 #include "Paths.h"
+#include "MessageTables.h"
 #include "VR8SDKSimulator.h"
 #include "VR8TestRig.h"
 #include "VR8TestPage.h"
@@ -112,6 +113,10 @@ private slots:
     void landscapePageOfAStoredChart();
     void programPagesOfAStoredChart_data();
     void programPagesOfAStoredChart();
+    void pageWiderThanTheInstrument();
+    void blankSheetInAnAutoFeedRun_data();
+    void blankSheetInAnAutoFeedRun();
+    void blankSheetInARecognitionRun();
 
 private:
     void WriteQr(const TestChart& chart);
@@ -536,6 +541,133 @@ void TestVR8Tray::programPagesOfAStoredChart()
         QVERIFY(worst < 1.0);
     }
     FreeChart(definition);
+}
+
+void TestVR8Tray::pageWiderThanTheInstrument()
+{
+    // The program's own page of a chart laid out on "A3+ (Portrait)", 329 mm wide: the instrument takes
+    // 308 mm, refuses the sheet, and the message says that the chart is too wide, not too long.
+    tChartDefinitionDataSheets definition = ProgramChart(1, 1);
+    definition.Sheets[0].Width = 32900;
+    definition.Sheets[0].Height = 48300;
+    QCOMPARE(m_model->GetDocumentData()->CreateDesignationChart(definition, false), 0);
+    const int chartID = m_model->GetDocumentData()->GetDesignationChart().last().FileID;
+    const QString pages = m_dir.filePath(QStringLiteral("wide"));
+    QVERIFY(QDir(pages).removeRecursively() && QDir().mkpath(pages));
+    QCOMPARE(m_model->OutputFileChartDataTiff(pages + QStringLiteral("/chart.tiff"), definition), 0);
+    FreeChart(definition);
+    QVERIFY(SelectLikeTheWindow(chartID));
+    QVERIFY(ConnectSimulator(m_model));
+    QVERIFY(QFile::copy(pages + QStringLiteral("/chart_001.tiff"), QDir(m_tray).filePath(QStringLiteral(".a3plus.tiff"))));
+    QVERIFY(QFile::rename(QDir(m_tray).filePath(QStringLiteral(".a3plus.tiff")),
+                          QDir(m_tray).filePath(QStringLiteral("a3plus.tiff"))));
+    QVERIFY(WaitForSheet(1, 60000));
+    QCOMPARE(m_errors, QList<int>({ MessageChartTooWide }));
+    QCOMPARE(m_patchesShown, 0);
+    QCOMPARE(m_statuses.last(), int(CModel::VR8_STATUS_WAIT_SHEET));
+}
+
+void TestVR8Tray::blankSheetInAnAutoFeedRun_data()
+{
+    QTest::addColumn<int>("errorChart"); // Settings > Measurement Option: 1 continue, 0 pause
+    QTest::newRow("Continue measurement") << 1;
+    QTest::newRow("Pause measurement") << 0;
+}
+
+void TestVR8Tray::blankSheetInAnAutoFeedRun()
+{
+    // Sheet 1 of a three-sheet QR chart, a blank sheet (as `convert -size 2480x3508 xc:white` makes it) and
+    // sheet 3, laid into the tray together.  The blank sheet fails its pre-scan.  "Continue measurement"
+    // goes on without a word: the one measurement holds sheet 1, the failed sheet and sheet 3.  "Pause
+    // measurement" says why and ends the run after sheet 1; sheet 3 begins a measurement of its own.
+    QFETCH(int, errorChart);
+    tChartDefinitionDataSheets definition = ProgramChart(1, 3);
+    QCOMPARE(m_model->GetDocumentData()->CreateDesignationChart(definition, false), 0);
+    const int chartID = m_model->GetDocumentData()->GetDesignationChart().last().FileID;
+    const QString pages = m_dir.filePath(QStringLiteral("run"));
+    QVERIFY(QDir(pages).removeRecursively() && QDir().mkpath(pages));
+    QCOMPARE(m_model->OutputFileChartDataTiff(pages + QStringLiteral("/chart.tiff"), definition), 0);
+    const int patches = int(definition.Sheets[0].PatchCount);
+    FreeChart(definition);
+    QImage white(2480, 3508, QImage::Format_RGB888);
+    white.fill(Qt::white);
+    QVERIFY(white.save(pages + QStringLiteral("/blank.png")));
+    DropResolution(pages + QStringLiteral("/blank.png"));
+    m_model->GetSetting().ErrorChart = errorChart;
+    QVERIFY(SelectLikeTheWindow(chartID));
+    QSignalSpy found(m_model, &CModel::FindDesignationChartFound);
+    QVERIFY(ConnectSimulator(m_model));
+    const QDir tray(m_tray);
+    const QStringList sources = { QStringLiteral("chart_003.tiff"), QStringLiteral("blank.png"),
+                                  QStringLiteral("chart_001.tiff") };
+    const QStringList names = { QStringLiteral("p3.tiff"), QStringLiteral("p2.png"), QStringLiteral("p1.tiff") };
+    for (int i = 0; i < names.size(); ++i) // the last one first: all lie in the tray before p1 is taken
+        QVERIFY(QFile::copy(pages + QLatin1Char('/') + sources[i], tray.filePath(QLatin1Char('.') + names[i])));
+    for (int i = 0; i < names.size(); ++i)
+        QVERIFY(QFile::rename(tray.filePath(QLatin1Char('.') + names[i]), tray.filePath(names[i])));
+    QVERIFY(QTest::qWaitFor([this, patches] { return m_patchesShown >= 2 * patches; }, 90000));
+    Drain();
+    QCOMPARE(m_patchesShown, 2 * patches);
+    QVERIFY(tray.exists(QStringLiteral("fed/p2.png")));
+
+    int measureID = 0;
+    m_model->GetSelectFileID(&measureID, nullptr);
+    tMeasurementDataSheets stored;
+    QCOMPARE(m_model->GetDocumentData()->ReadDesignationMeasure(stored, measureID, chartID), 0);
+    QMap<int, int> measuredByPage;
+    for (unsigned m = 0; m < stored.SheetCount; ++m)
+        measuredByPage.insert(stored.Sheets[m].Page, stored.Sheets[m].MeasuredCount);
+    FreeMeasure(stored);
+    if (errorChart == 1) {
+        QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
+        QCOMPARE(found.count(), 1);
+        QCOMPARE(measuredByPage, (QMap<int, int>{ { 1, patches }, { 2, 0 }, { 3, patches } }));
+    } else {
+        QCOMPARE(m_errors, QList<int>({ 23 }));
+        QCOMPARE(found.count(), 2);
+        QCOMPARE(measuredByPage, (QMap<int, int>{ { 3, patches } }));
+    }
+}
+
+void TestVR8Tray::blankSheetInARecognitionRun()
+{
+    // No chart selected, "Continue measurement": two chart pages without a QR code with a blank page between
+    // them.  Each chart page becomes a recognition measurement; the blank one, with no chart recognised on
+    // it, leaves none (no measurement that the store could not read back), and the run goes on.
+    m_model->GetSetting().ErrorChart = 1;
+    TestChart chart = RgbChart();
+    chart.Barcode = false;
+    const QString pages = m_dir.filePath(QStringLiteral("recognition"));
+    QVERIFY(QDir(pages).removeRecursively() && QDir().mkpath(pages));
+    WritePage(chart, m_qr, pages + QStringLiteral("/chart.tif"));
+    QImage white(2480, 3508, QImage::Format_RGB888);
+    white.fill(Qt::white);
+    QVERIFY(white.save(pages + QStringLiteral("/blank.png")));
+    DropResolution(pages + QStringLiteral("/blank.png"));
+    QVERIFY(ConnectSimulator(m_model));
+    const QDir tray(m_tray);
+    const QStringList sources = { QStringLiteral("chart.tif"), QStringLiteral("blank.png"), QStringLiteral("chart.tif") };
+    const QStringList names = { QStringLiteral("c.tif"), QStringLiteral("b.png"), QStringLiteral("a.tif") };
+    for (int i = 0; i < names.size(); ++i)
+        QVERIFY(QFile::copy(pages + QLatin1Char('/') + sources[i], tray.filePath(QLatin1Char('.') + names[i])));
+    for (int i = 0; i < names.size(); ++i)
+        QVERIFY(QFile::rename(tray.filePath(QLatin1Char('.') + names[i]), tray.filePath(names[i])));
+    const int patches = int(chart.Colours.size());
+    QVERIFY(QTest::qWaitFor([this, patches] { return m_patchesShown >= 2 * patches; }, 90000));
+    Drain();
+    QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
+    QVERIFY(tray.exists(QStringLiteral("fed/b.png")));
+    const QList<tChartRecogData> stored = m_model->GetDocumentData()->GetRecognitionMeasure();
+    QCOMPARE(stored.size(), 2);
+    for (const tChartRecogData& record : stored) {
+        tChartDefinitionDataSheets definition;
+        tMeasurementDataSheets measure;
+        QCOMPARE(m_model->GetDocumentData()->ReadRecognitionMeasure(definition, measure, record.FileID), 0);
+        QCOMPARE(measure.SheetCount, 1u);
+        QCOMPARE(measure.Sheets[0].MeasuredCount, patches);
+        FreeMeasure(measure);
+        FreeChart(definition);
+    }
 }
 
 QTEST_MAIN(TestVR8Tray)

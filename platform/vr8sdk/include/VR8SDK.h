@@ -82,8 +82,9 @@ typedef enum VR8_eSDKStatus {
     VR8_SDK_MEASUREMENT_FAILURE = 202,
     VR8_SDK_SENSOR_NO_RESPONSE = 203,
     VR8_SDK_CALCULATION_FAILURE = 204,
-    VR8_SDK_CHART_TOO_LONG = 205,
+    VR8_SDK_CHART_TOO_LONG = 205,    /* the sheet is longer than VR8_IMAGE_MAX_HEIGHT pixels at 300 dpi */
     VR8_SDK_OUT_OF_MEMORY = 206,
+    VR8_SDK_CHART_TOO_WIDE = 207,    /* the sheet is wider than VR8_IMAGE_MAX_WIDTH pixels (308 mm) at 300 dpi */
     VR8_SDK_FATAL_ERROR = 301
 } VR8_eSDKStatus;
 

@@ -31,7 +31,8 @@ VR8SDK_API void VR8Sim_SetDevices(const tVR8_DeviceData* devices, unsigned int c
 VR8SDK_API void VR8Sim_Unplug(void);
 /* The next connections answer 1901 while due is non-zero. */
 VR8SDK_API void VR8Sim_SetCalibrationDue(int due);
-/* The instrument's own choice to go on with the next sheet after an error during an auto-feed run. */
+/* The instrument's own choice to go on with the next sheet of its feeder after an error during an
+   auto-feed run.  Pages lying in the tray go on after an error whatever it is set to. */
 VR8SDK_API void VR8Sim_SetContinueAfterError(int on);
 /* Overrides one 32-bit word of the status record (byte offset 0..28, multiple of 4, not 24) until
    VR8Sim_ClearStatusWords; returns 0, or -1 for a bad offset. */
@@ -42,8 +43,10 @@ VR8SDK_API void VR8Sim_SetCoverOpen(int open);
 /* Lays a strip of tiles into the instrument for JIG_TileMeasurement: count blocks of 152 values, kept
    until the next call; count 0 takes every strip out.  Returns 0, or -1 for blocks null with a count. */
 VR8SDK_API int VR8Sim_SetTileStrip(const float* blocks, unsigned int count);
-/* Puts the built-in reference tiles back (the state after loading): strip 1 (tiles 0..6) lies after every
-   connection, and each measured strip is swapped for the other one. */
+/* Puts the built-in reference tiles back (the state after loading): the strip the tile dialog asks for
+   lies, as a person lays it: a measurement whose records go 7 records past those of the last strip-1
+   measurement (the dialog's one buffer, strip 1 first) is strip 2 (tiles 7..13), every other one strip 1
+   (tiles 0..6).  After a connection the next one is strip 1. */
 VR8SDK_API void VR8Sim_UseBuiltInTiles(void);
 /* The built-in block of reference tile 0..13 (WHITE .. BLACK); returns 0, or -1 for another tile. */
 VR8SDK_API int VR8Sim_BuiltInTileBlock(unsigned int tile, float block[VR8_BLOCK_VALUES]);

@@ -312,7 +312,7 @@ void CVR8Instrument::RaiseErrorLocked(unsigned event, unsigned jobId, unsigned s
         m_paperJam = true;
     if (event == VR8_SDK_FATAL_ERROR)
         m_fatal = true;
-    const bool continues = m_continueAfterError && hadSheet && !m_feeder.empty() && event >= VR8_SDK_PRESCAN_FAILURE
+    const bool continues = hadSheet && GoesOnAfterErrorLocked() && event >= VR8_SDK_PRESCAN_FAILURE
                            && event != VR8_SDK_FATAL_ERROR;
     if (!continues)
         EndRun();
@@ -332,6 +332,13 @@ void CVR8Instrument::EndRun()
 {
     m_feeder.clear(); // the remaining sheets go back to the user
     m_runSheet = 0;
+}
+
+bool CVR8Instrument::GoesOnAfterErrorLocked() const
+{
+    // The feeder goes on with its sheets when the instrument is set to; the tray always feeds the pages
+    // that lie in it, one after the other, whatever became of the page before.
+    return (m_continueAfterError && !m_feeder.empty()) || (m_tray && m_tray->PagesLying() > 0);
 }
 
 bool CVR8Instrument::CanFeedLocked() const
@@ -521,7 +528,7 @@ int CVR8Instrument::GetStatus(tVR8_Status& status)
         status.State = VR8_STATE_SHEET_DONE;
     else
         status.State = VR8_STATE_SHEET;
-    status.AutoFeedContinue = (m_continueAfterError && !m_feeder.empty()) ? 1 : 0;
+    status.AutoFeedContinue = GoesOnAfterErrorLocked() ? 1 : 0;
     for (const auto& [offset, value] : m_statusOverrides)
         std::memcpy(reinterpret_cast<char*>(&status) + offset, &value, 4);
     CVR8TileStrips::Instance().ApplyScriptedState(status.State);
@@ -643,8 +650,20 @@ int CVR8Instrument::StartCapture()
         if (m_imageHeight <= VR8_IMAGE_MAX_HEIGHT)
             m_image = QByteArray(int(m_imageWidth * m_imageHeight), char(255));
     }
-    if (m_imageHeight > VR8_IMAGE_MAX_HEIGHT || m_imageWidth > VR8_IMAGE_MAX_WIDTH) {
+    // A sheet wider than the feeder is refused before its length is looked at.
+    if (m_imageWidth > VR8_IMAGE_MAX_WIDTH) {
+        RaiseErrorLocked(VR8_SDK_CHART_TOO_WIDE, 0, 0, 0);
+        return VR8_OK;
+    }
+    if (m_imageHeight > VR8_IMAGE_MAX_HEIGHT) {
         RaiseErrorLocked(VR8_SDK_CHART_TOO_LONG, 0, 0, 0);
+        return VR8_OK;
+    }
+    // The pre-scan finds nothing on a sheet that has nothing printed on it: the sheet fails as a whole, so
+    // that an auto-feed run set to go on after errors goes on with the next sheet.
+    if (m_sheet.Page && !m_sheet.HasImage && m_sheet.Page->Blank()) {
+        m_premeasurementError = VR8_PREMEAS_DETECTION_FAILED;
+        RaiseErrorLocked(VR8_SDK_PRESCAN_FAILURE, 0, 0, 0);
         return VR8_OK;
     }
     m_phase = Phase::Captured;

@@ -142,6 +142,8 @@ private:
     void PostLocked();
     void AbortSheet();
     void EndRun();
+    // An error on a sheet of an auto-feed run ends the sheet, not the run: a next sheet waits.
+    bool GoesOnAfterErrorLocked() const;
     bool CanFeedLocked() const;
     void MaybeFeedNext();
     void FeedNextLocked();

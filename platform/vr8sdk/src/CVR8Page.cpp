@@ -66,6 +66,83 @@ std::vector<std::array<float, 3>> ExtraInkLabs(const uint8_t* data, uint32_t siz
     return labs;
 }
 
+// Whether an image file says how large its pixels are: a PNG's pHYs chunk in pixels per metre, a JPEG's
+// JFIF density in dots per inch or centimetre, a BMP's pixels per metre, a TIFF's resolution tag.  Qt's
+// readers give a file that says nothing the screen's 96 dpi, which is no statement about the page.
+bool StatesResolution(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    const QByteArray head = file.read(16);
+    auto be16 = [](const char* p) { return unsigned(uint8_t(p[0])) << 8 | uint8_t(p[1]); };
+    auto be32 = [](const char* p) {
+        return uint32_t(uint8_t(p[0])) << 24 | uint32_t(uint8_t(p[1])) << 16 | uint32_t(uint8_t(p[2])) << 8
+               | uint8_t(p[3]);
+    };
+    if (head.startsWith("\x89PNG\r\n\x1a\n")) {
+        // The chunks before the image data: length, type, data, check sum.
+        qint64 at = 8;
+        while (at + 12 <= size && file.seek(at)) {
+            const QByteArray chunk = file.read(8);
+            if (chunk.size() < 8)
+                return false;
+            const qint64 length = be32(chunk.constData());
+            const QByteArray type = chunk.mid(4, 4);
+            if (length > size - at - 12 || type == "IDAT" || type == "IEND")
+                return false;
+            if (type == "pHYs") {
+                const QByteArray data = file.read(9);
+                return length == 9 && data.size() == 9 && data[8] == 1 && be32(data.constData()) > 0;
+            }
+            at += 12 + length;
+        }
+        return false;
+    }
+    if (head.startsWith("\xff\xd8")) {
+        // The segments before the scan: marker, length (counting itself), data.
+        qint64 at = 2;
+        while (at + 4 <= size && file.seek(at)) {
+            const QByteArray segment = file.read(4);
+            if (segment.size() < 4 || uint8_t(segment[0]) != 0xff)
+                return false;
+            const uint8_t marker = uint8_t(segment[1]);
+            const unsigned length = be16(segment.constData() + 2);
+            if (marker == 0xda || marker == 0xd9 || length < 2 || length > size - at - 2)
+                return false;
+            if (marker == 0xe0 && length >= 16) {
+                const QByteArray app = file.read(14);
+                if (app.size() == 14 && app.startsWith(QByteArray("JFIF\0", 5)))
+                    return (app[7] == 1 || app[7] == 2) && be16(app.constData() + 8) > 0;
+            }
+            at += 2 + length;
+        }
+        return false;
+    }
+    if (head.startsWith("BM") && head.size() >= 16) {
+        // A Windows bitmap header (40 bytes or more) carries its pixels per metre at byte 38.
+        const uint32_t header = uint8_t(head[14]) | uint32_t(uint8_t(head[15])) << 8;
+        if (header < 40 || !file.seek(38))
+            return false;
+        const QByteArray x = file.read(4);
+        if (x.size() < 4)
+            return false;
+        const uint32_t perMetre = uint8_t(x[0]) | uint32_t(uint8_t(x[1])) << 8 | uint32_t(uint8_t(x[2])) << 16
+                                  | uint32_t(uint8_t(x[3])) << 24;
+        return perMetre > 0 && perMetre < 0x80000000u;
+    }
+    if (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4))) {
+        file.close();
+        TIFFSetWarningHandler(QuietTiff);
+        TIFFSetErrorHandler(QuietTiff);
+        std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpen(QFile::encodeName(path).constData(), "r"));
+        float resolution = 0.0f;
+        return tiff && TIFFGetField(tiff.get(), TIFFTAG_XRESOLUTION, &resolution) && resolution > 0.0f;
+    }
+    return false;
+}
+
 } // namespace
 
 int CVR8Page::WidthUnits() const
@@ -102,6 +179,7 @@ bool CVR8Page::Load(const QString& path, QString* reason)
     MakeGrey();
     ReadBarcode();
     MakeInk();
+    m_blank = !m_barcodeRead && std::none_of(m_ink.begin(), m_ink.end(), [](uint8_t ink) { return ink != 0; });
     return true;
 }
 
@@ -197,7 +275,7 @@ bool CVR8Page::LoadQImage(const QString& path, QString* reason)
         *reason = QStringLiteral("the image is larger than a sheet");
         return false;
     }
-    if (image.dotsPerMeterX() > 0)
+    if (image.dotsPerMeterX() > 0 && StatesResolution(path))
         m_dpi = image.dotsPerMeterX() * 0.0254;
     if (!(m_dpi >= 50.0 && m_dpi <= 2400.0) || std::fabs(m_dpi - 72.0) < 0.5)
         m_dpi = 300.0; // 72 dpi is what writers put in when they know nothing

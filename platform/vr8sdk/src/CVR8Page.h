@@ -39,6 +39,8 @@ public:
     const tVR8_BarcodeData& Payload() const { return m_payload; }
     // The page lay upside down or on its side in the tray; it was turned for capturing.
     bool WasTurned() const { return m_turned; }
+    // Nothing is printed on the page: every pixel is bare paper, and it carries no QR code.
+    bool Blank() const { return m_blank; }
 
     // Mean colour values (RGB 0..255, tints 0..100) in a square of `side` 0.01 mm around a point given in
     // 0.01 mm; false when the square lies off the page.
@@ -89,6 +91,7 @@ private:
     bool m_barcodeRead = false;
     tVR8_BarcodeData m_payload{};
     bool m_turned = false;
+    bool m_blank = false;
     int m_qrLeft = 0, m_qrTop = 0, m_qrRight = -1, m_qrBottom = -1; // pixels of the page, when read
 };
 

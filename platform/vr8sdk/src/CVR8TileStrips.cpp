@@ -56,7 +56,7 @@ void CVR8TileStrips::Reset()
 {
     QMutexLocker lock(&m_mutex);
     m_mode = Mode::BuiltIn;
-    m_builtInStrip = 0;
+    m_strip1Out = 0;
     m_laid.clear();
     m_states.clear();
     m_delay = 0;
@@ -65,7 +65,7 @@ void CVR8TileStrips::Reset()
 void CVR8TileStrips::Connected()
 {
     QMutexLocker lock(&m_mutex);
-    m_builtInStrip = 0;
+    m_strip1Out = 0;
 }
 
 int CVR8TileStrips::Lay(const float* blocks, unsigned count)
@@ -85,7 +85,7 @@ void CVR8TileStrips::UseBuiltIn()
 {
     QMutexLocker lock(&m_mutex);
     m_mode = Mode::BuiltIn;
-    m_builtInStrip = 0;
+    m_strip1Out = 0;
     m_laid.clear();
 }
 
@@ -105,9 +105,13 @@ int CVR8TileStrips::Measure(float* out, int count)
         } else {
             if (count > TilesPerStrip)
                 return VR8_ERR_NO_TILES;
+            const uintptr_t at = reinterpret_cast<uintptr_t>(out);
+            const bool strip2 = m_strip1Out != 0
+                                && at == m_strip1Out + uintptr_t(TilesPerStrip) * VR8_BLOCK_VALUES * sizeof(float);
+            if (!strip2)
+                m_strip1Out = at;
             for (int i = 0; i < count; ++i)
-                BuiltInBlock(m_builtInStrip * TilesPerStrip + i, out + size_t(i) * VR8_BLOCK_VALUES);
-            m_builtInStrip = 1 - m_builtInStrip;
+                BuiltInBlock((strip2 ? TilesPerStrip : 0) + i, out + size_t(i) * VR8_BLOCK_VALUES);
         }
     }
     if (delay > 0)

@@ -18,16 +18,18 @@ class CVR8TileStrips
 public:
     static CVR8TileStrips& Instance();
 
-    // Back to the state after loading: the built-in strips, strip 1 lying, no scripted states, no delay.
+    // Back to the state after loading: the built-in strips, no scripted states, no delay.
     void Reset();
-    // After a connection the built-in strip 1 lies in the instrument again.
+    // After a connection the next measurement of the built-in strips is strip 1's.
     void Connected();
     // A strip laid by the hook (count blocks); count 0 takes every strip out.
     int Lay(const float* blocks, unsigned count);
-    // The built-in strips again, strip 1 lying.
+    // The built-in strips again.
     void UseBuiltIn();
-    // Measures the strip that lies: VR8_OK, VR8_ERR_NO_TILES or VR8_ERR_ARGUMENT.  A measured built-in
-    // strip is swapped for the other one.  Blocks for the time set with SetDelay, outside every lock.
+    // Measures the strip that lies: VR8_OK, VR8_ERR_NO_TILES or VR8_ERR_ARGUMENT.  Of the built-in strips
+    // the person lays the one the tile dialog asks for: strip 2 when the records go 7 records past where
+    // the last strip 1 went (the dialog keeps both strips in one buffer, strip 1 first), else strip 1.
+    // Blocks for the time set with SetDelay, outside every lock.
     int Measure(float* out, int count);
 
     void ScriptStates(const uint32_t* states, unsigned count);
@@ -42,7 +44,7 @@ private:
     enum class Mode { BuiltIn, Laid };
     QMutex m_mutex;
     Mode m_mode = Mode::BuiltIn;
-    int m_builtInStrip = 0; // 0 strip 1 (tiles 0..6), 1 strip 2 (tiles 7..13)
+    uintptr_t m_strip1Out = 0; // where the last strip 1 of the built-in tiles was written; 0 none since
     std::vector<std::array<float, VR8_BLOCK_VALUES>> m_laid;
     std::deque<uint32_t> m_states;
     int m_delay = 0;

@@ -76,6 +76,10 @@ void CVR8Tray::Poll()
     // an earlier one that is still arriving (a folder listed while pages are
     // being moved in need not show them in the order they came).
     const QFileInfoList files = m_dir.entryInfoList(QDir::Files, QDir::Name);
+    unsigned lying = 0;
+    for (const QFileInfo& file : files)
+        lying += file.fileName().startsWith(QLatin1Char('.')) ? 0 : 1; // hidden: still being copied in
+    m_lying = lying;
     QMap<QString, Seen> now;
     bool waiting = false;
     for (const QFileInfo& file : files) {
@@ -86,6 +90,7 @@ void CVR8Tray::Poll()
         // A page is taken once two looks in a row find it unchanged.
         const bool whole = before != m_seen.constEnd() && before->Size == seen.Size && before->Modified == seen.Modified;
         if (!waiting && whole && CVR8Instrument::Instance().ReadyForSheet()) {
+            m_lying = lying - 1; // the pages behind it, before the instrument hears of it
             Take(file.fileName());
         } else {
             now.insert(file.fileName(), seen);

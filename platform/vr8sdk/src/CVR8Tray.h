@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+
 class QThread;
 class QTimer;
 
@@ -27,6 +29,10 @@ public:
     // Stops watching and deletes the tray; call it without holding the instrument's lock.
     static void Stop(CVR8Tray* tray);
 
+    // The pages lying in the tray to be fed next (not those still being copied in under a hidden name),
+    // as the last look at the folder found them.  Any thread.
+    unsigned PagesLying() const { return m_lying.load(); }
+
 private:
     explicit CVR8Tray(const QString& folder);
     void Poll();
@@ -41,6 +47,7 @@ private:
         QDateTime Modified;
     };
     QMap<QString, Seen> m_seen;
+    std::atomic<unsigned> m_lying{0};
 };
 
 #endif

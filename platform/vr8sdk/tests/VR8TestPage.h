@@ -50,6 +50,7 @@ struct TestChart {
                                                // program smooths them: a ring of half-covered pixels
     std::array<float, 4> Paper{255, 255, 255, 0}; // RGB pages: the paper as a scan shows it
     int Noise = 0;                             // RGB pages: each value off by up to this, as in a scan
+    int Dpi = 300;                             // the pixels of the page file, stated in it
 
     std::vector<TestArea> Layout() const
     {
@@ -98,13 +99,14 @@ int Px(int units)
     return int(units * kPixelsPerUnit);
 }
 
-// Writes the page as the program's TIFF output does: 300 dpi, patches as filled rectangles (RGB) or a
+// Writes the page as the program's TIFF output does: at the chart's Dpi (the program's 300), patches as filled rectangles (RGB) or a
 // CMYK raster, the QR image of the SDK at (10 mm, 10 mm).  damage: a white bar across the QR symbol;
 // sideways: the page lies on its side, turned a quarter clockwise (1) or counter-clockwise (-1).
 void WritePage(const TestChart& chart, const QString& qrPath, const QString& path, bool turned = false,
                bool damage = false, int sideways = 0)
 {
-    const int w = Px(chart.Width), h = Px(chart.Height);
+    const auto px = [&chart](int units) { return int(units * (chart.Dpi / 2540.0)); };
+    const int w = px(chart.Width), h = px(chart.Height);
     const int channels = chart.Cmyk ? 4 : 3;
     std::vector<unsigned char> raster(size_t(w) * h * channels, chart.Cmyk ? 0 : 255);
     if (!chart.Cmyk) {
@@ -135,14 +137,14 @@ void WritePage(const TestChart& chart, const QString& qrPath, const QString& pat
         }
     };
     for (const TestMark& m : chart.Card)
-        fill(Px(m.Left), Px(m.Top), Px(m.Left + m.Width), Px(m.Top + m.Height), m.Colour);
+        fill(px(m.Left), px(m.Top), px(m.Left + m.Width), px(m.Top + m.Height), m.Colour);
     size_t next = 0;
     for (const TestArea& area : chart.Layout()) {
         const auto& a = area.Place;
         for (int i = 0; i < area.Rows * area.Columns && next < chart.Colours.size(); ++i, ++next) {
             const int r = i / area.Columns, col = i % area.Columns;
-            const int left = Px(a.LeftTopX + col * a.PatchWidthGap), top = Px(a.LeftTopY + r * a.PatchHeightGap);
-            const int right = left + Px(a.PatchWidth), bottom = top + Px(a.PatchHeight);
+            const int left = px(a.LeftTopX + col * a.PatchWidthGap), top = px(a.LeftTopY + r * a.PatchHeightGap);
+            const int right = left + px(a.PatchWidth), bottom = top + px(a.PatchHeight);
             fill(left, top, right, bottom, chart.Colours[next]);
             if (chart.SmoothEdges && !chart.Cmyk) {
                 // Half a pixel further on every side: the pixels round it half patch, half what lay there
@@ -161,7 +163,7 @@ void WritePage(const TestChart& chart, const QString& qrPath, const QString& pat
         }
     }
     for (const TestMark& m : chart.Marks)
-        fill(Px(m.Left), Px(m.Top), Px(m.Left + m.Width), Px(m.Top + m.Height), m.Colour);
+        fill(px(m.Left), px(m.Top), px(m.Left + m.Width), px(m.Top + m.Height), m.Colour);
     if (chart.Barcode) {
         const QImage qr = QImage(qrPath).convertToFormat(QImage::Format_Grayscale8);
         QVERIFY(!qr.isNull());
@@ -172,7 +174,7 @@ void WritePage(const TestChart& chart, const QString& qrPath, const QString& pat
                 bool dark = qr.constScanLine(y)[x] < 128;
                 if (damage && y > qr.height() / 3 && y < qr.height() * 2 / 3)
                     dark = false;
-                put(Px(1000) + x, Px(1000) + y, dark ? ink : paper);
+                put(px(1000) + x, px(1000) + y, dark ? ink : paper);
             }
     }
     if (chart.Noise > 0 && !chart.Cmyk) {
@@ -208,13 +210,48 @@ void WritePage(const TestChart& chart, const QString& qrPath, const QString& pat
     }
     Magick::Image image(size_t(outWidth), size_t(outHeight), chart.Cmyk ? "CMYK" : "RGB", Magick::CharPixel,
                         raster.data());
-    image.density(Magick::Geometry(300, 300));
+    image.density(Magick::Geometry(size_t(chart.Dpi), size_t(chart.Dpi)));
     image.resolutionUnits(MagickCore::PixelsPerInchResolution);
     image.depth(8);
     // Written under a hidden name and renamed, as a copy into the tray would be.
     const QString hidden = QFileInfo(path).dir().filePath(QLatin1Char('.') + QFileInfo(path).fileName());
     image.write(QFile::encodeName(hidden).toStdString());
     QVERIFY(QFile::rename(hidden, path));
+}
+
+// Takes out what a PNG, JPEG or BMP page file says of its resolution, as many writers leave it out (e.g.
+// `convert -size 2480x3508 xc:white page.png`): a PNG loses its pHYs chunk, a JPEG's JFIF density becomes a
+// mere aspect ratio, a BMP's pixels per metre become 0.
+inline void DropResolution(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    auto be32 = [&bytes](int at) {
+        return int(uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16
+                   | uint32_t(uint8_t(bytes[at + 2])) << 8 | uint8_t(bytes[at + 3]));
+    };
+    if (bytes.startsWith("\x89PNG")) {
+        for (int at = 8; at + 12 <= bytes.size();) {
+            const int length = be32(at);
+            if (bytes.mid(at + 4, 4) == "pHYs") {
+                bytes.remove(at, 12 + length);
+                break;
+            }
+            at += 12 + length;
+        }
+    } else if (bytes.startsWith("\xff\xd8")) {
+        QVERIFY(bytes.mid(6, 5) == QByteArray("JFIF\0", 5)); // APP0 right after the start
+        bytes[13] = 0;                                       // units: none, an aspect ratio only
+        bytes[14] = 0, bytes[15] = 1, bytes[16] = 0, bytes[17] = 1;
+    } else {
+        QVERIFY(bytes.startsWith("BM") && bytes.size() > 46);
+        for (int at = 38; at < 46; ++at)
+            bytes[at] = 0;
+    }
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
 }
 
 // The RGB test chart: colours of natural objects and a range of greys, as a person would design a chart

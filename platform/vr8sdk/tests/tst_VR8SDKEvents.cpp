@@ -970,57 +970,75 @@ void tst_VR8SDKEvents::tileMeasurement()
 
 void tst_VR8SDKEvents::builtInTileStrips()
 {
-    // Strip 1 lies after connecting; each measured strip is swapped for the other one.
+    // The strip the tile dialog asks for lies: it writes strip 1 into the first 7 records of one buffer
+    // and strip 2 into the 7 after them, so records that go 7 past the last strip 1's are strip 2's.
     D().Start();
-    std::vector<float> strip1(7 * VR8_BLOCK_VALUES), strip2(7 * VR8_BLOCK_VALUES), again(7 * VR8_BLOCK_VALUES);
-    QCOMPARE(JIG_TileMeasurement(strip1.data(), 7), 0);
-    QCOMPARE(JIG_TileMeasurement(strip2.data(), 7), 0);
-    QCOMPARE(JIG_TileMeasurement(again.data(), 7), 0);
-    QVERIFY(again == strip1);
-    QVERIFY(strip1 != strip2);
+    const size_t strip = 7 * VR8_BLOCK_VALUES;
+    std::vector<float> dialog(2 * strip), other(2 * strip), expected(2 * strip);
     for (unsigned tile = 0; tile < 14; ++tile) {
-        std::vector<float> block(VR8_BLOCK_VALUES);
-        QCOMPARE(VR8Sim_BuiltInTileBlock(tile, block.data()), 0);
-        const std::vector<float>& strip = tile < 7 ? strip1 : strip2;
-        QVERIFY(std::equal(block.begin(), block.end(), strip.begin() + (tile % 7) * VR8_BLOCK_VALUES));
-        QVERIFY(SpectralBlockIsValid(block.data()));
+        float* block = expected.data() + tile * VR8_BLOCK_VALUES;
+        QCOMPARE(VR8Sim_BuiltInTileBlock(tile, block), 0);
+        QVERIFY(SpectralBlockIsValid(block));
         QCOMPARE(block[SPECTRAL_BLOCK_SOURCE], float(SPECTRAL_SOURCE_TILE));
     }
     float dummy[VR8_BLOCK_VALUES];
     QCOMPARE(VR8Sim_BuiltInTileBlock(14, dummy), -1);
+    const std::vector<float> strip1(expected.begin(), expected.begin() + long(strip));
+    const std::vector<float> strip2(expected.begin() + long(strip), expected.end());
+    auto measured = [](const std::vector<float>& buffer, size_t at, size_t count) {
+        return std::vector<float>(buffer.begin() + long(at), buffer.begin() + long(at + count));
+    };
 
-    // A failed measurement leaves the strip where it is; a new connection lays strip 1 again.
-    QCOMPARE(JIG_TileMeasurement(again.data(), 7), 0); // strip 2 measured, strip 1 lies
+    // Strip 1, strip 2.
+    QCOMPARE(JIG_TileMeasurement(dialog.data(), 7), 0);
+    QCOMPARE(JIG_TileMeasurement(dialog.data() + strip, 7), 0);
+    QVERIFY(dialog == expected);
+    // Back: strip 1 again, then strip 2 again.
+    std::fill(dialog.begin(), dialog.end(), 0.0f);
+    QCOMPARE(JIG_TileMeasurement(dialog.data(), 7), 0);
+    QVERIFY(measured(dialog, 0, strip) == strip1);
+    QCOMPARE(JIG_TileMeasurement(dialog.data(), 7), 0);
+    QVERIFY(measured(dialog, 0, strip) == strip1);
+    // A failed strip 2 changes nothing: the next try is strip 2 still.
     VR8Sim_SetCoverOpen(1);
-    QCOMPARE(JIG_TileMeasurement(again.data(), 7), int(VR8_ERR_COVER_OPEN));
+    QCOMPARE(JIG_TileMeasurement(dialog.data() + strip, 7), int(VR8_ERR_COVER_OPEN));
     VR8Sim_SetCoverOpen(0);
-    QCOMPARE(JIG_TileMeasurement(again.data(), 7), 0);
-    QVERIFY(again == strip1);
-    QCOMPARE(JIG_TileMeasurement(again.data(), 7), 0); // strip 1 measured, strip 2 lies
+    QCOMPARE(JIG_TileMeasurement(dialog.data() + strip, 7), 0);
+    QVERIFY(dialog == expected);
+    // Another dialog's buffer, after strip 2 of this one: strip 1, then its strip 2.
+    QCOMPARE(JIG_TileMeasurement(other.data(), 7), 0);
+    QCOMPARE(JIG_TileMeasurement(other.data() + strip, 7), 0);
+    QVERIFY(other == expected);
+
+    // After a new connection the next strip is strip 1, wherever it goes.
+    QCOMPARE(JIG_TileMeasurement(dialog.data(), 7), 0);
     VR8_Disconnect();
     tVR8_DeviceData device{};
     device.ConnectionType = VR8_CONNECTION_USB;
     qstrncpy(device.Port, "vr8sim0", sizeof device.Port);
     QCOMPARE(VR8_Connect(&device, "test (host)"), 0);
-    QCOMPARE(JIG_TileMeasurement(again.data(), 7), 0);
-    QVERIFY(again == strip1);
+    QCOMPARE(JIG_TileMeasurement(dialog.data() + strip, 7), 0);
+    QVERIFY(measured(dialog, strip, strip) == strip1);
 
     // A laid strip replaces them until the built-in ones are asked for again.
-    std::vector<float> laid(7 * VR8_BLOCK_VALUES, 0.0f);
+    std::vector<float> laid(strip, 0.0f);
     QCOMPARE(VR8Sim_SetTileStrip(laid.data(), 7), 0);
-    QCOMPARE(JIG_TileMeasurement(again.data(), 7), 0);
-    QVERIFY(again == laid);
+    QCOMPARE(JIG_TileMeasurement(dialog.data(), 7), 0);
+    QVERIFY(measured(dialog, 0, strip) == laid);
     VR8Sim_UseBuiltInTiles();
-    QCOMPARE(JIG_TileMeasurement(again.data(), 7), 0);
-    QVERIFY(again == strip1);
+    QCOMPARE(JIG_TileMeasurement(dialog.data() + strip, 7), 0);
+    QVERIFY(measured(dialog, strip, strip) == strip1);
 
     // With a measuring time the call blocks at least that long.
     VR8Sim_SetTileMeasurementTime(150);
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(JIG_TileMeasurement(again.data(), 7), 0);
+    QCOMPARE(JIG_TileMeasurement(other.data(), 7), 0);
     QVERIFY(clock.elapsed() >= 150);
-    QVERIFY(again == strip2);
+    QVERIFY(measured(other, 0, strip) == strip1);
+    QCOMPARE(JIG_TileMeasurement(other.data() + strip, 7), 0);
+    QVERIFY(other == expected);
+    QVERIFY(strip1 != strip2);
 }
 
 void tst_VR8SDKEvents::scriptedStates()

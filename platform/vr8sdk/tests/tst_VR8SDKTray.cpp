@@ -216,6 +216,10 @@ private slots:
     void notAPageIsRejected();
     void emptyTrayFeedsNothing();
     void pagesGoInNameOrder();
+    void pageSizeAsTheCameraSeesIt_data();
+    void pageSizeAsTheCameraSeesIt();
+    void blankPageFailsItsPreScan_data();
+    void blankPageFailsItsPreScan();
 
 private:
     // Records what the capture answers when event 5 arrives.
@@ -766,7 +770,7 @@ void tst_VR8SDKTray::oddPages_data()
     QTest::newRow("damaged QR code, auto: the grid on the page") << true << true << int(VR8_RECOG_AUTO) << false << true;
     QTest::newRow("no QR code, definition") << false << false << int(VR8_RECOG_DEFINITION) << false << true;
     QTest::newRow("damaged QR code, definition") << true << true << int(VR8_RECOG_DEFINITION) << false << true;
-    QTest::newRow("blank page, auto") << false << false << int(VR8_RECOG_AUTO) << true << false;
+    QTest::newRow("no patches, a line of print, auto") << false << false << int(VR8_RECOG_AUTO) << true << false;
     QTest::newRow("blank page with a damaged QR code, auto") << true << true << int(VR8_RECOG_AUTO) << true << false;
 }
 
@@ -779,8 +783,11 @@ void tst_VR8SDKTray::oddPages()
     QFETCH(bool, measured);
     TestChart chart = RgbChart();
     chart.Barcode = barcode;
-    if (blank)
+    if (blank) {
         chart.Colours.clear();
+        // A line across the page: printed, but no patch (a page with nothing printed fails its pre-scan).
+        chart.Marks.push_back(TestMark{1500, 25000, 15000, 100, {0, 0, 0, 0}});
+    }
     WriteQr(chart);
     VR8TestDriver& d = VR8TestDriver::Instance();
     d.RecognitionMode = unsigned(mode);
@@ -902,6 +909,150 @@ void tst_VR8SDKTray::pagesGoInNameOrder()
     first.close();
     QTRY_VERIFY_WITH_TIMEOUT(tray.exists("fed/a.tif"), 10000);
     QVERIFY(tray.exists("b.tif") || tray.exists("fed/b.tif"));
+}
+
+void tst_VR8SDKTray::pageSizeAsTheCameraSeesIt_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("dpi");           // the pixels of the file
+    QTest::addColumn<bool>("stated");       // the file says so
+    QTest::addColumn<int>("width");         // the page in 0.01 mm
+    QTest::addColumn<int>("height");
+    QTest::addColumn<unsigned>("event");    // 5: captured; else the error event
+    QTest::addColumn<unsigned>("greyWidth"); // the capture, at 300 dpi
+    QTest::addColumn<unsigned>("greyHeight");
+    QTest::newRow("A4 PNG stating 300 dpi") << "png" << 300 << true << 21000 << 29700 << 5u << 2480u << 3507u;
+    QTest::newRow("A4 PNG without a resolution") << "png" << 300 << false << 21000 << 29700 << 5u << 2480u << 3507u;
+    QTest::newRow("A4 JPEG without a density") << "jpg" << 300 << false << 21000 << 29700 << 5u << 2480u << 3507u;
+    QTest::newRow("A4 BMP without a resolution") << "bmp" << 300 << false << 21000 << 29700 << 5u << 2480u << 3507u;
+    QTest::newRow("A4 PNG stating 150 dpi") << "png" << 150 << true << 21000 << 29700 << 5u << 2480u << 3506u;
+    QTest::newRow("A4 landscape PNG, 297 mm wide") << "png" << 300 << true << 29700 << 21000 << 5u << 3507u << 2480u;
+    QTest::newRow("308 mm wide: as wide as the instrument takes") << "png" << 300 << true << 30802 << 29700 << 5u
+                                                                   << 3638u << 3507u;
+    QTest::newRow("A3+ portrait, 329 mm wide") << "png" << 300 << true << 32900 << 48300
+                                               << unsigned(VR8_SDK_CHART_TOO_WIDE) << 0u << 0u;
+    QTest::newRow("A3+ portrait without a resolution") << "png" << 300 << false << 32900 << 48300
+                                                       << unsigned(VR8_SDK_CHART_TOO_WIDE) << 0u << 0u;
+}
+
+void tst_VR8SDKTray::pageSizeAsTheCameraSeesIt()
+{
+    // A page counts at the resolution its file states, 300 dpi when it states none; the instrument
+    // captures it at 300 dpi and refuses a page wider than it takes with the event that says so.
+    QFETCH(QString, suffix);
+    QFETCH(int, dpi);
+    QFETCH(bool, stated);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(unsigned, event);
+    QFETCH(unsigned, greyWidth);
+    QFETCH(unsigned, greyHeight);
+    TestChart chart = RgbChart();
+    chart.Barcode = false;
+    chart.Dpi = dpi;
+    chart.Width = width;
+    chart.Height = height;
+    const QString written = m_dir.filePath("page." + suffix);
+    QFile::remove(written);
+    WritePage(chart, m_qr, written);
+    if (!stated) {
+        DropResolution(written);
+        // As the tester's pages: Qt's reader finds no resolution in the file and falls back on its own.
+        QCOMPARE(QImage(written).dotsPerMeterX(), QImage(1, 1, QImage::Format_RGB32).dotsPerMeterX());
+    }
+    VR8TestDriver& d = VR8TestDriver::Instance();
+    d.Drive = false;
+    d.OnEvent = [](unsigned e, unsigned, unsigned) {
+        if (e == VR8_SDK_FEED_DONE)
+            VR8_StartCapture();
+    };
+    ConnectInstrument();
+    const QDir tray(m_tray);
+    QVERIFY(QFile::copy(written, tray.filePath(".page." + suffix)));
+    QVERIFY(QFile::rename(tray.filePath(".page." + suffix), tray.filePath("page." + suffix)));
+    const auto ended = [&d] {
+        for (const auto& e : d.Events)
+            if (e.Event == VR8_SDK_CAPTURE_DONE || e.Event > VR8_SDK_PATCH_DATA)
+                return true;
+        return false;
+    };
+    QVERIFY(QTest::qWaitFor(ended, 60000));
+    VR8TestDriver::Drain();
+    QCOMPARE(d.EventNumbers().back(), event);
+    if (event != VR8_SDK_CAPTURE_DONE) {
+        unsigned size = 0;
+        QCOMPARE(VR8_GetCaptureResult(nullptr, nullptr, &size, nullptr), int(VR8_ERR_STATE));
+        return;
+    }
+    std::vector<unsigned char> pixels(size_t(greyWidth) * greyHeight + 1);
+    unsigned size = unsigned(pixels.size());
+    tVR8_Image image{};
+    image.pData = pixels.data();
+    QCOMPARE(VR8_GetCaptureResult(nullptr, nullptr, &size, &image), int(VR8_OK));
+    QCOMPARE(image.Width, greyWidth);
+    QCOMPARE(image.Height, greyHeight);
+}
+
+void tst_VR8SDKTray::blankPageFailsItsPreScan_data()
+{
+    QTest::addColumn<bool>("pageBehind"); // a chart's page lies in the tray behind the blank one
+    QTest::newRow("alone in the tray") << false;
+    QTest::newRow("a page behind it") << true;
+}
+
+void tst_VR8SDKTray::blankPageFailsItsPreScan()
+{
+    // A sheet with nothing printed on it fails as a whole, in its pre-scan (event 201, detection failed),
+    // as the instrument reports a failed sheet; while pages lie in the tray behind it the auto-feed run
+    // goes on (AutoFeedContinue), and the next page is fed and measured.
+    QFETCH(bool, pageBehind);
+    const QString blank = m_dir.filePath("blank.png");
+    QImage white(2480, 3508, QImage::Format_RGB888);
+    white.fill(Qt::white);
+    QVERIFY(white.save(blank));
+    DropResolution(blank); // as `convert -size 2480x3508 xc:white` writes it
+    TestChart chart = RgbChart();
+    chart.Barcode = false;
+    const QString page = m_dir.filePath("chart.tif");
+    QFile::remove(page);
+    WritePage(chart, m_qr, page);
+    VR8TestDriver& d = VR8TestDriver::Instance();
+    d.RecognitionMode = VR8_RECOG_DEFINITION;
+    d.Coordinate = chart.Coordinate();
+    uint32_t goesOn = 99;
+    int reason = -1;
+    d.OnEvent = [&goesOn, &reason](unsigned e, unsigned, unsigned) {
+        if (e == VR8_SDK_PRESCAN_FAILURE) {
+            tVR8_Status status{};
+            VR8_GetStatus(&status);
+            goesOn = status.AutoFeedContinue;
+            reason = VR8_GetPremeasurementError(nullptr, nullptr);
+        }
+    };
+    ConnectInstrument();
+    const QDir tray(m_tray);
+    if (pageBehind) {
+        QVERIFY(QFile::copy(page, tray.filePath(".b.tif")));
+        QVERIFY(QFile::rename(tray.filePath(".b.tif"), tray.filePath("b.tif")));
+    }
+    QVERIFY(QFile::copy(blank, tray.filePath(".a.png")));
+    QVERIFY(QFile::rename(tray.filePath(".a.png"), tray.filePath("a.png")));
+    QVERIFY(QTest::qWaitFor([&goesOn] { return goesOn != 99; }, 60000));
+    QCOMPARE(goesOn, pageBehind ? 1u : 0u);
+    QCOMPARE(reason, int(VR8_PREMEAS_DETECTION_FAILED));
+    if (!pageBehind) {
+        VR8TestDriver::Drain();
+        QCOMPARE(d.EventNumbers(), (std::vector<unsigned>{VR8_SDK_WAIT_SHEET, VR8_SDK_FEED_DONE,
+                                                          VR8_SDK_PRESCAN_FAILURE}));
+        return;
+    }
+    // The failed sheet ends; the page behind it is fed and measured to its end.
+    QVERIFY(WaitForSheet());
+    QCOMPARE(d.Blocks.size(), chart.Colours.size());
+    std::vector<unsigned> events = d.EventNumbers();
+    events.resize(4);
+    QCOMPARE(events, (std::vector<unsigned>{VR8_SDK_WAIT_SHEET, VR8_SDK_FEED_DONE, VR8_SDK_PRESCAN_FAILURE,
+                                            VR8_SDK_FEED_DONE}));
 }
 
 QTEST_GUILESS_MAIN(tst_VR8SDKTray)
