@@ -101,6 +101,7 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     // %1: the file.
     { MessageDocumentUnreadable, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The data could not be read and is not shown. Its file is damaged or missing:\n%1") },
     { MessageHandheldLost, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The handheld instrument is no longer connected.\nConnect it again to go on with the measurement, or press Cancel.") },
+    { MessageHandheldGone, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The handheld instrument is no longer connected, and its user illuminant could not be taken.\nConnect it again; once the list shows it as connected, press << again.") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

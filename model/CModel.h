@@ -677,7 +677,7 @@ signals:
     void MatchingMessageBoxDensity(int result);
     void CheckOffDesigChartFromFileID(int fileID);
     void HandyMeasurementFinished();
-    // The handheld went away while a reading was awaited (it is reported
+    // The handheld went away (while a reading was awaited it is reported
     // with a message too), and an instrument attached again took its place;
     // kind and serial as ConnectVRSDK gives them.
     void HandyInstrumentLost();

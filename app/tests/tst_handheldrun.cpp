@@ -2,13 +2,16 @@
 // the simulated VR-6 and the pre-installed two-sheet chart Type2_SRA3: its
 // sheets, measured strip by strip in either order, make one measurement whose
 // density-balance file gives every row its own patch's ID and whose pages
-// show their own readings.
+// show their own readings; and the instrument unplugged while no run waits
+// is shown as not connected.
 #include <QtTest>
 
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -100,6 +103,7 @@ private slots:
 
     void twoSheetChartIsOneMeasurement_data();
     void twoSheetChartIsOneMeasurement();
+    void unplugOutsideARunShowsNotConnected();
 
 private:
     CVCAdjustDensity* Window() const { return m_window->GetAdjustDensity(); }
@@ -107,6 +111,8 @@ private:
     // Opens the window for "Qelvarin PrintPro C7 SRA3 Density Balance" with
     // the VR-6 and makes Type2_SRA3 current.
     void OpenWithTheChart();
+    // The status-bar label that shows the handheld.
+    QLabel* HandheldLabel() const;
     // Shows a page on the handheld canvas through its page menu.
     void ChoosePage(int page);
     // Presses Measurement and scans a strip over every column the canvas
@@ -153,6 +159,16 @@ void TestHandheldRun::OpenWithTheChart()
     }
     QVERIFY(tree->currentItem() && tree->currentItem()->text(0) == QStringLiteral("Type2_SRA3"));
     QCOMPARE(m_model->GetSelectChartDefinition()->SheetCount, 2u);
+}
+
+QLabel* TestHandheldRun::HandheldLabel() const
+{
+    for (QLabel* label : Form()->statusBar->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("VR-6 1234")) {
+            return label;
+        }
+    }
+    return nullptr;
 }
 
 void TestHandheldRun::ChoosePage(int page)
@@ -276,6 +292,33 @@ void TestHandheldRun::twoSheetChartIsOneMeasurement()
         QVERIFY2(row.second > previous, qPrintable(QString::number(row.first)));
         previous = row.second;
     }
+}
+
+void TestHandheldRun::unplugOutsideARunShowsNotConnected()
+{
+    OpenWithTheChart();
+    QLabel* label = HandheldLabel();
+    QVERIFY(label);
+    QVERIFY(Form()->actionVR8Disconnect->isVisible());
+
+    // Taken away with no run waiting: shown as not connected without Measurement being pressed, and without
+    // a message.
+    VXSim_Unplug();
+    QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString(), 3000);
+    QVERIFY(Form()->actionVR8Connect->isVisible());
+    QVERIFY(!Form()->actionVR8Disconnect->isVisible());
+    QVERIFY(!m_model->IsConnectVRSDK());
+    QVERIFY(m_watcher->boxes.isEmpty());
+
+    // Plugged in again, it is shown as connected, and Measurement starts a run with it.
+    QCOMPARE(VXSim_Plug(DI_MODEL_VR6, 1234), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(label->text(), QStringLiteral("VR-6 1234"), 3000);
+    QVERIFY(Form()->actionVR8Disconnect->isVisible());
+    Form()->pushHandyDensitometerChartLayoutMeasurement->click();
+    QVERIFY(Window()->IsMeasuring());
+    QVERIFY(m_watcher->boxes.isEmpty());
+    Form()->pushHandyDensitometerChartLayoutCancel->click();
+    QVERIFY(!Window()->IsMeasuring());
 }
 
 QTEST_MAIN(TestHandheldRun)
