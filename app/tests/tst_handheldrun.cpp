@@ -2,8 +2,8 @@
 // the simulated VR-6 and the pre-installed two-sheet chart Type2_SRA3: its
 // sheets, measured strip by strip in either order, make one measurement whose
 // density-balance file gives every row its own patch's ID and whose pages
-// show their own readings; and the instrument unplugged while no run waits
-// is shown as not connected.
+// show their own readings; a run left between its sheets; and the
+// instrument unplugged while no run waits is shown as not connected.
 #include <QtTest>
 
 #include <QFile>
@@ -103,6 +103,8 @@ private slots:
 
     void twoSheetChartIsOneMeasurement_data();
     void twoSheetChartIsOneMeasurement();
+    void runEndsBetweenSheets_data();
+    void runEndsBetweenSheets();
     void unplugOutsideARunShowsNotConnected();
 
 private:
@@ -111,6 +113,7 @@ private:
     // Opens the window for "Qelvarin PrintPro C7 SRA3 Density Balance" with
     // the VR-6 and makes Type2_SRA3 current.
     void OpenWithTheChart();
+    QTreeWidgetItem* ChartItem() const;
     // The status-bar label that shows the handheld.
     QLabel* HandheldLabel() const;
     // Shows a page on the handheld canvas through its page menu.
@@ -151,14 +154,21 @@ void TestHandheldRun::OpenWithTheChart()
     m_window->actionCvcAdjustDensityTriggered();
     m_watcher->onDialog = nullptr;
     QVERIFY(Window()->isVisible());
+    QTreeWidgetItem* chart = ChartItem();
+    QVERIFY(chart);
+    Form()->treeChartList->setCurrentItem(chart);
+    QCOMPARE(m_model->GetSelectChartDefinition()->SheetCount, 2u);
+}
+
+QTreeWidgetItem* TestHandheldRun::ChartItem() const
+{
     QTreeWidget* tree = Form()->treeChartList;
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         if (tree->topLevelItem(i)->text(0) == QStringLiteral("Type2_SRA3")) {
-            tree->setCurrentItem(tree->topLevelItem(i));
+            return tree->topLevelItem(i);
         }
     }
-    QVERIFY(tree->currentItem() && tree->currentItem()->text(0) == QStringLiteral("Type2_SRA3"));
-    QCOMPARE(m_model->GetSelectChartDefinition()->SheetCount, 2u);
+    return nullptr;
 }
 
 QLabel* TestHandheldRun::HandheldLabel() const
@@ -292,6 +302,74 @@ void TestHandheldRun::twoSheetChartIsOneMeasurement()
         QVERIFY2(row.second > previous, qPrintable(QString::number(row.first)));
         previous = row.second;
     }
+}
+
+void TestHandheldRun::runEndsBetweenSheets_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("another item chosen") << "choose";
+    QTest::newRow("the window closed") << "close";
+    QTest::newRow("its measurement deleted") << "delete";
+}
+
+void TestHandheldRun::runEndsBetweenSheets()
+{
+    // A run left after its first sheet keeps that sheet as a measurement of its own; the next Measurement
+    // begins a new measurement with the page shown, and nothing is added to the one left or deleted.
+    QFETCH(QString, how);
+    OpenWithTheChart();
+    const int before = m_model->GetDensityMeasure().size();
+    QCOMPARE(MeasureSheet(), 0);
+    QCOMPARE(m_model->GetDensityMeasure().size(), before + 1);
+    const tChartDesigMeasureData left = m_model->GetDensityMeasure().last();
+    QCOMPARE(left.MeasuredCount, 384);
+    QTreeWidgetItem* item = ChartItem()->child(ChartItem()->childCount() - 1);
+    QCOMPARE(item->data(0, Qt::UserRole).toInt(), left.FileID);
+
+    int kept = before + 1;
+    if (how == QStringLiteral("choose")) {
+        Form()->treeChartList->setCurrentItem(item);
+        Form()->treeChartList->setCurrentItem(ChartItem());
+    } else if (how == QStringLiteral("close")) {
+        Window()->close();
+        QVERIFY(!Window()->isVisible());
+        OpenWithTheChart();
+    } else {
+        m_watcher->answer = QMessageBox::Yes;
+        Form()->treeChartList->clearSelection();
+        item->setSelected(true);
+        // The measurement's menu: Edit Name, Save, Delete.
+        QAction* remove = nullptr;
+        for (QMenu* menu : Window()->findChildren<QMenu*>()) {
+            const QList<QAction*> actions = menu->actions();
+            if (!actions.isEmpty() && actions.first()->text() == QStringLiteral("Edit Name")
+                && actions.last()->text() == QStringLiteral("Delete")) {
+                remove = actions.last();
+            }
+        }
+        QVERIFY(remove);
+        remove->trigger();
+        m_watcher->answer = QMessageBox::NoButton;
+        kept = before;
+        QCOMPARE(m_model->GetDensityMeasure().size(), kept);
+    }
+    // Choosing the chart again, or opening the window, shows its first page; a deletion leaves the page
+    // shown as it was, the second.
+    const int shown = how == QStringLiteral("delete") ? 1 : 0;
+    QCOMPARE(Form()->pushHandyDensitometerChartLayoutPage->text(), QStringLiteral("%1 / 2").arg(shown + 1));
+
+    QCOMPARE(MeasureSheet(), shown);
+    QCOMPARE(m_model->GetDensityMeasure().size(), kept + 1);
+    const tChartDesigMeasureData started = m_model->GetDensityMeasure().last();
+    QVERIFY(started.FileID != left.FileID);
+    QCOMPARE(started.MeasuredCount, 384);
+    for (const tChartDesigMeasureData& record : m_model->GetDensityMeasure()) {
+        if (record.FileID == left.FileID) {
+            QCOMPARE(record.MeasuredCount, 384);
+        }
+    }
+    QVERIFY(!m_model->IsFirstPage());   // the new run waits for its second sheet
+    QCOMPARE(m_watcher->boxes.size(), how == QStringLiteral("delete") ? 1 : 0);
 }
 
 void TestHandheldRun::unplugOutsideARunShowsNotConnected()
