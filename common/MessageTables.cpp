@@ -110,6 +110,7 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     // %1: the files, one a line.
     { MessageTiffPagesExist, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "These files already exist:\n%1\nAre you sure you want to overwrite them?") },
     { MessageChartTooWide, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Chart is too wide.\nThe VR-8 measures sheets up to 308 mm (12.1 inch) wide. Use a chart paper width within that range, or print the chart on a narrower page, and try taking the measurement again.") },
+    { MessageHandheldGone, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The handheld instrument is no longer connected, and its user illuminant could not be taken.\nConnect it again; once the list shows it as connected, press << again.") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

@@ -79,7 +79,9 @@ constexpr ErrorCode MessageBarcodeNameTooLong = 78;
 // "Save Tiff image data": the page files that would be replaced (%1, one a line).
 constexpr ErrorCode MessageTiffPagesExist = 79;
 constexpr ErrorCode MessageChartTooWide = 80; // the VR-8 refused a sheet wider than it takes
-constexpr ErrorCode ERROR_CODE_MAX = 80;      // the highest message number
+// The handheld ticked in the user-illuminant dialog went away before its illuminant was taken.
+constexpr ErrorCode MessageHandheldGone = 81;
+constexpr ErrorCode ERROR_CODE_MAX = 81;      // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

@@ -148,6 +148,22 @@ bool EqualPatchPosition(const QPair<unsigned, tChartDefinitionData::PatchColor>&
     return a.first == b.first && EqualPatchPosition(a.second, b.second);
 }
 
+const tMeasurementData* MeasureSheetOfPage(const tMeasurementDataSheets& measure, unsigned page)
+{
+    if (!measure.Sheets) {
+        return nullptr;
+    }
+    for (unsigned i = 0; i < measure.SheetCount; ++i) {
+        if (measure.Sheets[i].Page > 0 && unsigned(measure.Sheets[i].Page) == page + 1) {
+            return &measure.Sheets[i];
+        }
+    }
+    if (page < measure.SheetCount && measure.Sheets[page].Page == 0) {
+        return &measure.Sheets[page];
+    }
+    return nullptr;
+}
+
 int GetMaxID(int& next, int limit)
 {
     const int id = next;

@@ -44,6 +44,11 @@ bool EqualPatchPosition(const tChartDefinitionData::PatchColor& patch, const tMe
 // Pairs keyed by their 0-based sheet index.
 bool EqualPatchPosition(const QPair<unsigned, tChartDefinitionData::PatchColor>& a,
                         const QPair<unsigned, tMeasurementData::tMeasureData>& b);
+// The sheet of a measurement that measures chart sheet `page` (0-based): the
+// first whose Page names it.  Sheets are stored in the order they were
+// measured, which need not be the chart's; a sheet that names no page
+// (Page 0) stands for the chart sheet of its own index.  Null when none.
+const tMeasurementData* MeasureSheetOfPage(const tMeasurementDataSheets& measure, unsigned page);
 
 // --- ID counters ---------------------------------------------------------
 

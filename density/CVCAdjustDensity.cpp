@@ -514,6 +514,8 @@ void CVCAdjustDensity::closeEvent(QCloseEvent* event)
         return;
     }
     if (IsHandheld()) {
+        // A run between its sheets ends here; what it stored stays.
+        m_model->EndHandyRun();
         m_handyResult = m_model->DisconnectVRSDK();
         m_handyKind = 0;
         m_handySerial = 0;

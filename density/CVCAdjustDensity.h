@@ -252,6 +252,8 @@ private:
     void SetEnableHandyMeasureComponents(bool enable);
     void SetVisibleHandyMeasureComponents(bool visible);
     void EndHandyMeasurement();
+    // Shows a chart page on the handheld canvas as its page menu does.
+    void ShowHandyPage(int page);
 
     // Measurement settings.
     void SetComponentsMeasureCondition();

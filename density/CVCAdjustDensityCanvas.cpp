@@ -5,6 +5,7 @@
 #include "Units.h"
 #include "ZoomControls.h"
 #include "MeasurementDataTree.h"
+#include "RecordHelpers.h"
 #include "WrappingRowLayout.h"
 #include "ui_AdjustDensity.h"
 
@@ -182,9 +183,10 @@ void CVCAdjustDensity::ShowChartSheet(bool handheld, int sheet)
     }
     tMeasurementDataSheets* measure = nullptr;
     m_model->GetSelectMeasurementData(&measure);
-    // A page beyond the measured sheets shows no colours.
-    if (measure && measure->Sheets && unsigned(sheet) < measure->SheetCount) {
-        view->SetPatchMeasureColor(measure->Sheets[sheet]);
+    // The measured sheet of this page, whatever the order the sheets were
+    // measured in; a page not measured shows no colours.
+    if (const tMeasurementData* measured = measure ? MeasureSheetOfPage(*measure, unsigned(sheet)) : nullptr) {
+        view->SetPatchMeasureColor(*measured);
     }
 }
 

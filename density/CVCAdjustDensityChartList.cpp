@@ -34,7 +34,15 @@ void CVCAdjustDensity::SetComponentsDataListAdjustDensity()
     m_itemChangedConnection = connect(tree, &QTreeWidget::itemChanged, this,
                                       &CVCAdjustDensity::treeChartListItemChanged, Qt::DirectConnection);
     connect(tree, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current) { treeChartListCurrentItemChanged(current); }, Qt::DirectConnection);
+            [this](QTreeWidgetItem* current) {
+                if (IsHandheld()) {
+                    // Another item is chosen between the sheets of a handheld
+                    // run: the run ends with the sheets it has stored.
+                    m_model->EndHandyRun();
+                }
+                treeChartListCurrentItemChanged(current);
+            },
+            Qt::DirectConnection);
     connect(tree, &QTreeWidget::itemDoubleClicked, this, &CVCAdjustDensity::treeChartListDoubleClicked);
     connect(tree, &QTreeWidget::customContextMenuRequested, this,
             &CVCAdjustDensity::treeChartListCustomContextMenuRequested);

@@ -322,8 +322,14 @@ void CVCAdjustDensity::pushHandyDensitometerChartLayoutMeasurementClicked()
             return;
         }
     }
-    // The page measured is the one the handheld canvas shows.
-    m_model->SetChartCurrentPageNo(m_handyPage);
+    // The page measured is the one the handheld canvas shows, unless the run
+    // under way has stored it already: then the run's next sheet is shown
+    // and measured.
+    const int page = m_model->GetHandyMeasurePage(m_handyPage);
+    if (page != m_handyPage) {
+        ShowHandyPage(page);
+    }
+    m_model->SetChartCurrentPageNo(page);
     if (FuncFailed(m_model->SavePreMeasurementResultVRSDK())) {
         return;
     }
@@ -345,13 +351,34 @@ void CVCAdjustDensity::handyChartLayoutAllMeasurementFinished()
 {
     m_model->SaveHandyMeasureData();
     EndHandyMeasurement();
+    if (!m_model->IsFirstPage()) {
+        // The chart has sheets still to measure: the next one is shown, and
+        // Measurement measures it into the same measurement.
+        ShowHandyPage(m_model->GetHandyMeasurePage(m_handyPage));
+    }
 }
 
 void CVCAdjustDensity::pushHandyDensitometerChartLayoutCancelClicked()
 {
     // The item is shown again as stored: this page's readings are dropped.
+    const int page = m_handyPage;
     treeChartListCurrentItemChanged(ui->treeChartList->currentItem());
     EndHandyMeasurement();
+    if (!m_model->IsFirstPage()) {
+        // The sheets stored before stay in the run: the page dropped is
+        // measured again with the next Measurement.
+        ShowHandyPage(page);
+    }
+}
+
+void CVCAdjustDensity::ShowHandyPage(int page)
+{
+    QAction* action = m_handyPageMenu ? m_handyPageMenu->actions().value(page) : nullptr;
+    if (!action) {
+        return;
+    }
+    action->setChecked(true);
+    menuHandyChartLayoutPageTriggered(action);
 }
 
 void CVCAdjustDensity::EndHandyMeasurement()

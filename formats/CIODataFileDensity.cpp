@@ -157,10 +157,17 @@ FuncRetCode CIODataFile::CreateDensityBalanceMeasurement(QString& text, const QS
     // NUMBER_OF_SETS states the rows the file holds, so the rows are built
     // first: the measurement's own count can differ from them (a run
     // stopped part-way, an entry that lies at no patch of the chart).
+    // Each chart sheet takes the measured sheet of its page, whatever the
+    // order the sheets were measured in, so that every row carries the ID of
+    // the patch it measured.
     std::string rows;
     unsigned rowCount = 0;
-    for (unsigned i = 0; i < measurement.SheetCount; ++i) {
-        const tMeasurementData& sheet = measurement.Sheets[i];
+    for (unsigned i = 0; i < chart.SheetCount; ++i) {
+        const tMeasurementData* measured = MeasureSheetOfPage(measurement, i);
+        if (!measured) {
+            continue;
+        }
+        const tMeasurementData& sheet = *measured;
         const tChartDefinitionData& chartSheet = chart.Sheets[i];
         const QVector<unsigned> firstColumns = FirstColumns(chartSheet);
         const QVector<tChartDefinitionData::PatchColor> patches = CreateSortPatchColor(chartSheet);

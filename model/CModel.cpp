@@ -81,6 +81,8 @@ CModel::CModel(CLanguage* language, QStringList* arguments, QObject* parent)
     connect(m_handy, &CVRSDKController::HandyMeasurementFinished, this, &CModel::HandyMeasurementFinished);
     connect(m_handy, &CVRSDKController::HandyInstrumentLost, this, &CModel::ReportHandyInstrumentLost);
     connect(m_handy, &CVRSDKController::HandyInstrumentBack, this, &CModel::HandyInstrumentBack);
+    // Gone while no reading was awaited: the windows show it, nothing is reported.
+    connect(m_handy, &CVRSDKController::HandyInstrumentGone, this, &CModel::HandyInstrumentLost);
     connect(m_settings, &CApplicationData::CurrentUserEnvironmentChanged, this,
             &CModel::CurrentUserEnvironmentChanged);
     connect(m_settings, &CApplicationData::UpdateDatalistColumn, this, &CModel::UpdateDatalistColumn);

@@ -398,7 +398,17 @@ public:
     void DoHandyMeasurementWait();
     bool IsConnectVRSDK();
     bool IsHandyMeasurement() const;
+    // Prepares the sheet of the chart page set with SetChartCurrentPageNo; the
+    // first sheet of a run begins the run, which ends once it has stored as
+    // many sheets as the chart has.
     FuncRetCode SavePreMeasurementResultVRSDK();
+    // The chart page (0-based) the next handheld measurement measures: the
+    // page shown, unless the run under way has stored it already; then the
+    // first page the run has not stored.
+    int GetHandyMeasurePage(int shownPage) const;
+    // Ends a handheld run between its sheets (another item chosen, the window
+    // closed): the sheets stored so far stay one measurement.
+    void EndHandyRun();
     // One handheld sample, stored as the patch at `position`; sample is the
     // patch's index in the list of patches measured.
     FuncRetCode SaveMeasureResultVRSDK(unsigned sample, const tVRSDK_PatchPosition* position,
@@ -687,7 +697,7 @@ signals:
     void MatchingMessageBoxDensity(int result);
     void CheckOffDesigChartFromFileID(int fileID);
     void HandyMeasurementFinished();
-    // The handheld went away while a reading was awaited (it is reported
+    // The handheld went away (while a reading was awaited it is reported
     // with a message too), and an instrument attached again took its place;
     // kind and serial as ConnectVRSDK gives them.
     void HandyInstrumentLost();
@@ -769,6 +779,7 @@ private:
     int m_illuminantIndex = 0;
     bool m_dataLoaded = false;
     QList<tVRSDK_PatchPosition*>* m_handyPatchPositions = nullptr;
+    QList<int> m_handyRunPages;   // chart pages (0-based) a handheld run has stored
     CVRSDKController* m_handy = nullptr;
     QList<tIlluminantData> m_illuminantCache;
     tUserEnvironmentFailure m_userEnvironmentFailure;

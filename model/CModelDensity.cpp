@@ -287,6 +287,7 @@ FuncRetCode CModel::SaveHandyMeasureData()
         && unsigned(measurePage) < chart->SheetCount;
     const bool hasSheet = measure && measure->Sheets && measurePage >= 0 && unsigned(measurePage) < measure->SheetCount;
     FuncRetCode result = 0;
+    bool saved = false;
     if (m_buffer->IsFirstPage()) {
         if (measure && measure->SheetCount > 0) {
             if (!hasSheet || !pagesValid) {
@@ -299,6 +300,7 @@ FuncRetCode CModel::SaveHandyMeasureData()
                     m_runningMeasureID = newID;
                     m_selectFileID = newID;
                     m_selectDataType = DataTypeDensityMeasure;
+                    saved = true;
                 }
             }
         } else {
@@ -309,10 +311,19 @@ FuncRetCode CModel::SaveHandyMeasureData()
     } else {
         measure->Sheets[measurePage].Page = chartPage + 1;
         result = m_documents->AppendDensityMeasure(m_runningMeasureID, measure->Sheets[measurePage]);
+        saved = FuncSucceeded(result);
     }
-    if (FuncSucceeded(result) && m_buffer->IsLastPage()) {
-        emit MeasurementFinished(int(m_selectDataType), m_runningMeasureID);
-        EndRun();
+    if (saved) {
+        // The next sheet of the chart goes into the same measurement, which
+        // is complete once every sheet is stored.
+        m_handyRunPages.append(chartPage);
+        m_buffer->SetMeasureCurrentPageNo(measurePage + 1);
+        if (unsigned(measurePage + 1) >= chart->SheetCount) {
+            m_selectFileID = m_runningMeasureID;
+            m_selectDataType = DataTypeDensityMeasure;
+            emit MeasurementFinished(int(m_selectDataType), m_runningMeasureID);
+            EndRun();
+        }
     }
     CheckError(result, 51);
     if (IsMaxCountMeasureAll()) {

@@ -197,6 +197,11 @@ FuncRetCode CModel::DeleteRecognitionMeasure(int fileID)
 
 FuncRetCode CModel::DeleteDensityMeasure(int fileID)
 {
+    if (!m_handyRunPages.isEmpty() && fileID == m_runningMeasureID) {
+        // The measurement a handheld run is filling goes: its next sheet
+        // begins a new one.
+        EndRun();
+    }
     return m_documents->DeleteDensityMeasure(fileID) ? 0 : FuncRetCode(ErrorDelete);
 }
 

@@ -93,7 +93,34 @@ bool CModel::IsHandyMeasurement() const
 
 FuncRetCode CModel::SavePreMeasurementResultVRSDK()
 {
-    return m_buffer->SavePreMeasurementResultVRSDK(m_handy->GetInstrument());
+    const bool runBegins = m_buffer->IsFirstPage();
+    const FuncRetCode result = m_buffer->SavePreMeasurementResultVRSDK(m_handy->GetInstrument());
+    if (FuncSucceeded(result) && runBegins) {
+        // The sheets measured one after the other make one measurement,
+        // complete once every sheet of the chart is stored.
+        m_handyRunPages.clear();
+        m_buffer->SetChartSheets(int(m_buffer->GetChart()->SheetCount));
+    }
+    return result;
+}
+
+int CModel::GetHandyMeasurePage(int shownPage) const
+{
+    if (m_buffer->IsFirstPage() || !m_handyRunPages.contains(shownPage)) {
+        return shownPage;
+    }
+    const tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    for (int page = 0; page < int(chart->SheetCount); ++page) {
+        if (!m_handyRunPages.contains(page)) {
+            return page;
+        }
+    }
+    return shownPage;
+}
+
+void CModel::EndHandyRun()
+{
+    EndRun();
 }
 
 FuncRetCode CModel::SaveMeasureResultVRSDK(unsigned sample, const tVRSDK_PatchPosition* position,

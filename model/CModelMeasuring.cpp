@@ -30,6 +30,7 @@ void CModel::EndRun()
     m_buffer->ClearCurrentPageNo();
     m_buffer->SetChartSheets(0);
     m_barcodeList.clear();
+    m_handyRunPages.clear();
 }
 
 void CModel::ClearBarcodeData()

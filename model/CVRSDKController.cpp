@@ -31,10 +31,15 @@ CVRSDKController::CVRSDKController(CModel* model)
     m_timer = new QTimer(this);
     m_timer->setSingleShot(false);
     m_timer->setInterval(PollIntervalMs);
+    m_watch = new QTimer(this);
+    m_watch->setSingleShot(false);
+    m_watch->setInterval(PollIntervalMs);
+    connect(m_watch, &QTimer::timeout, this, &CVRSDKController::watchTimeout);
 }
 
 CVRSDKController::~CVRSDKController()
 {
+    m_watch->stop();
     StopTimer();
     if (m_handle) {
         bool closeFailed = false;
@@ -67,6 +72,11 @@ bool CVRSDKController::IsPolling() const
     return m_timer->isActive();
 }
 
+bool CVRSDKController::IsWatching() const
+{
+    return m_watch->isActive();
+}
+
 // ---------------------------------------------------------------------------
 // Connection
 
@@ -87,6 +97,9 @@ FuncRetCode CVRSDKController::Connect(unsigned* kind, unsigned* serial)
             if (serial) {
                 *serial = serialNumber;
             }
+            // The windows show the instrument as connected: they are told
+            // when it goes away, also while no reading is awaited.
+            m_watch->start();
         }
     }
     m_measured = false;
@@ -150,6 +163,7 @@ FuncRetCode CVRSDKController::Disconnect()
             result = ErrorClose;
         }
     }
+    m_watch->stop();
     StopTimer();
     return result;
 }
@@ -159,7 +173,9 @@ bool CVRSDKController::IsConnect()
     int mode = 0;
     if (DIGetProperty(m_handle, DI_PROPERTY_PC_MODE, &mode) != DI_OK) {
         // The instrument went away (or was never there).
-        if (m_handle) {
+        if (m_handle && !m_waiting && !m_busy) {
+            LoseInstrument(false);
+        } else if (m_handle) {
             bool closeFailed = false;
             CloseInstrument(&closeFailed);
         }
@@ -269,15 +285,36 @@ void CVRSDKController::ReopenInstrument()
     m_busy = false;
 }
 
-void CVRSDKController::LoseInstrument()
+void CVRSDKController::LoseInstrument(bool awaited)
 {
     bool closeFailed = false;
     CloseInstrument(&closeFailed);
     // The report may open a message box, whose event loop runs further polls:
     // they wait until the person has read it.
     m_busy = true;
-    emit HandyInstrumentLost();
+    if (awaited) {
+        emit HandyInstrumentLost();
+    } else {
+        emit HandyInstrumentGone();
+    }
     m_busy = false;
+}
+
+void CVRSDKController::watchTimeout()
+{
+    if (m_waiting || m_busy) {
+        // The button poll of a run looks after the instrument.
+        return;
+    }
+    if (!m_handle) {
+        // Gone: opened again as soon as an instrument is attached.
+        ReopenInstrument();
+        return;
+    }
+    int mode = 0;
+    if (DIGetProperty(m_handle, DI_PROPERTY_PC_MODE, &mode) != DI_OK) {
+        LoseInstrument(false);
+    }
 }
 
 void CVRSDKController::SetProperty(bool scanMode)
@@ -316,7 +353,7 @@ void CVRSDKController::waitTimeout()
     if (DIGetButtonStatus(m_handle, status) != DI_OK) {
         int mode = 0;
         if (DIGetProperty(m_handle, DI_PROPERTY_PC_MODE, &mode) != DI_OK) {
-            LoseInstrument();
+            LoseInstrument(true);
             if (m_timer->isActive()) {
                 m_timer->start(PollIntervalMs);
             }

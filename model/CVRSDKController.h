@@ -9,7 +9,9 @@
 // awaited it polls the instrument's button every 500 ms on the GUI thread,
 // hands every measured patch to the model and emits
 // HandyMeasurementFinished() when the patches asked for are all stored.
-// Only CModel calls it.
+// While connected and no reading is awaited it looks every 500 ms whether
+// the instrument is still there, says when it went away and opens it again
+// once it is back.  Only CModel calls it.
 
 #include <QList>
 #include <QObject>
@@ -70,8 +72,8 @@ public:
     FuncRetCode Connect(unsigned* kind, unsigned* serial);
     FuncRetCode Disconnect();
     // Asks the instrument whether it is still there; one that went away is
-    // closed, and the button poll stops unless a reading is awaited.  True
-    // while a handle is held.
+    // closed (HandyInstrumentGone outside a wait), and the button poll stops
+    // unless a reading is awaited.  True while a handle is held.
     bool IsConnect();
     // True once a measurement was taken since the last Connect.
     bool IsMeasurement() const;
@@ -102,6 +104,9 @@ public:
     static void SetWarningFunction(WarningFunction warning);
 
     bool IsPolling() const;
+    // True from Connect until Disconnect: the instrument is watched, and one
+    // that went away is looked for until it is attached again.
+    bool IsWatching() const;
 
 signals:
     void HandyMeasurementFinished();
@@ -111,16 +116,23 @@ signals:
     // An instrument attached after a loss was opened by the poll (kind as
     // GetInstrument gives it); the awaited reading is taken from it.
     void HandyInstrumentBack(unsigned kind, unsigned serial);
+    // The instrument went away while no reading was awaited: it has been
+    // closed, and the watch opens it again once it is attached.
+    void HandyInstrumentGone();
 
 public slots:
     void waitTimeout();
+    // One look at the connected instrument while no reading is awaited.
+    void watchTimeout();
 
 private:
     FuncRetCode OpenInstrument(quint32* serial, quint32* model);
     void CloseInstrument(bool* closeFailed);
     void DropPendingReading();
     void ReopenInstrument();
-    void LoseInstrument();
+    // Closes an instrument that went away and says so: HandyInstrumentLost
+    // while a reading is awaited, else HandyInstrumentGone.
+    void LoseInstrument(bool awaited);
     void MeasureOnce();
     void StopTimer();
     void ShowWarning();
@@ -133,6 +145,7 @@ private:
     DI_DEVICE* m_handle = nullptr;
     bool m_measured = false;
     QTimer* m_timer = nullptr;
+    QTimer* m_watch = nullptr;  // runs from Connect until Disconnect
     bool m_scanMode = false;
     bool m_armed = true;
     bool m_stopRequest = false;

@@ -3,6 +3,7 @@
 #include "ui_IlluminantSettingDialog.h"
 
 #include "CModel.h"
+#include "MessageTables.h"
 #include "Paths.h"
 #include "WindowHelpers.h"
 
@@ -127,6 +128,8 @@ void CVCIlluminantSetting::SetComponents()
     connect(m_ui->pushDataImport, &QPushButton::clicked, this, &CVCIlluminantSetting::pushDataImport);
     connect(m_ui->pushFileImport, &QPushButton::clicked, this, &CVCIlluminantSetting::pushFileImport);
     connect(m_ui->pushFileExport, &QPushButton::clicked, this, &CVCIlluminantSetting::pushFileExport);
+    connect(m_model, &CModel::HandyInstrumentLost, this, &CVCIlluminantSetting::HandheldGone);
+    connect(m_model, &CModel::HandyInstrumentBack, this, &CVCIlluminantSetting::HandheldBack);
 }
 
 void CVCIlluminantSetting::SetComponentsDialogButton()
@@ -347,6 +350,42 @@ void CVCIlluminantSetting::SelectInstrumentItem(QTreeWidgetItem* item)
     list->clearSelection();
 }
 
+bool CVCIlluminantSetting::IsHandheldSource() const
+{
+    CModel::SELECT_LIIUMINANT_KIND kind = CModel::SELECT_LIIUMINANT_NONE;
+    int index = 0;
+    return m_ui->treeInstrument->topLevelItem(RowHandheld)->checkState(0) == Qt::Checked
+        && FuncSucceeded(m_model->GetSelectIlluminantFileID(&kind, &index)) && kind == CModel::SELECT_LIIUMINANT_VRSDK;
+}
+
+void CVCIlluminantSetting::HandheldGone()
+{
+    QTreeWidgetItem* row = m_ui->treeInstrument->topLevelItem(RowHandheld);
+    if (row->checkState(0) != Qt::Checked)
+        return;
+    // The row stays ticked: the instrument attached again is taken up by
+    // itself (HandheldBack).
+    const bool shown = IsHandheldSource();
+    row->setText(1, tr("Disconnect"));
+    if (shown)
+        ClearDataSpectral();
+    ResizeColumnToContents(m_ui->treeInstrument);
+}
+
+void CVCIlluminantSetting::HandheldBack(uint kind, uint serial)
+{
+    QTreeWidgetItem* row = m_ui->treeInstrument->topLevelItem(RowHandheld);
+    if (row->checkState(0) != Qt::Checked)
+        return;
+    RenewInstrumentItem(1, int(kind), int(serial), row);
+    if (IsHandheldSource()) {
+        tIlluminantData data;
+        if (FuncSucceeded(m_model->GetSelectIlluminantData(&data)))
+            DisplayDataSpectral(data);
+    }
+    ResizeColumnToContents(m_ui->treeInstrument);
+}
+
 // ---- the plot ----------------------------------------------------------------------------------------------
 
 void CVCIlluminantSetting::ClearDataSpectral()
@@ -401,11 +440,15 @@ void CVCIlluminantSetting::pushDataImport()
     if (FuncSucceeded(m_model->GetSelectIlluminantFileID(&kind, &index))
         && (kind == CModel::SELECT_LIIUMINANT_VRSDK || kind == CModel::SELECT_LIIUMINANT_VADUD)) {
         tIlluminantDataList::Data entry;
-        if (FuncSucceeded(m_model->AddIlluminantData(&entry))) {
+        const FuncRetCode added = m_model->AddIlluminantData(&entry);
+        if (FuncSucceeded(added)) {
             const int position = m_ui->treeIlluminant->topLevelItemCount();
             if (position < ILLUMINANT_LIST_COUNT)
                 DisplayDataIlluminant(m_model->GetIlluminantDataList().List[position]);
             SetComponentsButtonEnabled();
+        } else if (added == CModel::ErrorHandheldNotConnected && IsHandheldSource()) {
+            // The ticked instrument went away: the row already says so.
+            m_model->CheckError(added, MessageHandheldGone);
         }
     }
     ResizeColumnToContents(m_ui->treeIlluminant);

@@ -65,6 +65,10 @@ public slots:
     void pushDataImport();
     void pushFileImport();
     void pushFileExport();
+    // The handheld went away, and an instrument was attached again while its
+    // row stays ticked.
+    void HandheldGone();
+    void HandheldBack(uint kind, uint serial);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -85,6 +89,8 @@ private:
     // selection; false for no row or a row without one.
     bool SelectRowIlluminant(QTreeWidgetItem* item, int* index = nullptr);
     void SetCheckStateQuietly(QTreeWidgetItem* item, Qt::CheckState state);
+    // True while the handheld's row is ticked and it is the selected source.
+    bool IsHandheldSource() const;
     QString StartFolder() const;
     static QString DeviceText(int device);
 

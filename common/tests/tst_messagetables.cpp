@@ -167,6 +167,9 @@ private slots:
         QTest::newRow("data group folder not made") << int(MessageDataGroupAddFailed) << int(MessageDataGroupAddFailed)
             << "Failed to make the folder of the new data group \"%1\".\nCheck remaining disk free space.\nCheck "
                "whether disk is write-protected." << Warning << false;
+        QTest::newRow("MessageHandheldGone") << int(MessageHandheldGone) << int(MessageHandheldGone)
+            << "The handheld instrument is no longer connected, and its user illuminant could not be taken.\n"
+               "Connect it again; once the list shows it as connected, press << again." << Warning << false;
         QTest::newRow("past the last -> 61") << ERROR_CODE_MAX + 1 << 61 << "Unknown error has occurred." << Critical
                                              << true;
         QTest::newRow("-1 -> 61") << -1 << 61 << "Unknown error has occurred." << Critical << true;

@@ -1,8 +1,8 @@
 // The density-balance file against hand-written expected texts: the spectral
 // text form, the rotated form of a VR-3, the colorimetric layout with its
 // column letters, empty measurements, odd dates and instruments, the file of
-// a run stopped part-way read back by the CGATS reader, and the failures that
-// must leave no file behind.
+// a run stopped part-way read back by the CGATS reader, sheets stored out of
+// page order, and the failures that must leave no file behind.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -49,9 +49,10 @@ void FillChartSheet(tChartDefinitionData& sheet, const QVector<int>& columns, co
     }
 }
 
-void FillMeasureSheet(tMeasurementData& sheet, const QVector<tEntry>& entries)
+// A measured sheet of chart sheet `page` (1-based; 0: a sheet that names none).
+void FillMeasureSheet(tMeasurementData& sheet, const QVector<tEntry>& entries, int page = 1)
 {
-    sheet.Page = 1;
+    sheet.Page = page;
     sheet.PatchCount = entries.size();
     sheet.MeasureData = new tMeasurementData::tMeasureData[entries.size()]();
     for (int i = 0; i < entries.size(); ++i) {
@@ -99,6 +100,8 @@ private slots:
     void columnLetters();
     void stoppedRunReadsBack_data();
     void stoppedRunReadsBack();
+    void sheetsPairWithTheirPages_data();
+    void sheetsPairWithTheirPages();
     void rotation_data();
     void rotation();
     void failuresLeaveNoFile_data();
@@ -275,7 +278,7 @@ void TestDensityFile::columnLetters()
     measurement.SheetCount = 2;
     measurement.Sheets = new tMeasurementData[2]();
     FillMeasureSheet(measurement.Sheets[0], { { 1, 0, 6, 0.4f }, { 1, 1, 7, 0.4f }, { 0, 8, 0, 0.4f } });
-    FillMeasureSheet(measurement.Sheets[1], { { 0, 0, 1, 0.4f } });
+    FillMeasureSheet(measurement.Sheets[1], { { 0, 0, 1, 0.4f } }, 2);
     measurement.MeasuredCount = 4;
 
     const QString path = m_dir.filePath(QStringLiteral("letters.txt"));
@@ -343,7 +346,7 @@ void TestDensityFile::stoppedRunReadsBack()
             entries.append({ 0, p / 3, p % 3, measured ? 0.2f + 0.1f * float(p) : 0.0f });
         }
         FillChartSheet(chart.Sheets[s], { 3 }, patches);
-        FillMeasureSheet(measurement.Sheets[s], entries);
+        FillMeasureSheet(measurement.Sheets[s], entries, s + 1);
     }
     measurement.MeasuredCount = 6 * sheets;
 
@@ -364,6 +367,64 @@ void TestDensityFile::stoppedRunReadsBack()
         read << row.value(0).toInt();
     }
     QCOMPARE(read, ids);
+    FreeChart(chart);
+    FreeMeasure(measurement);
+}
+
+void TestDensityFile::sheetsPairWithTheirPages_data()
+{
+    QTest::addColumn<QList<int>>("pages");    // the Page of each measured sheet, in stored order
+    QTest::addColumn<QList<int>>("measured"); // the chart sheets (0-based) the written rows come from, in order
+
+    QTest::newRow("in page order") << QList<int>({ 1, 2 }) << QList<int>({ 0, 1 });
+    QTest::newRow("second page measured first") << QList<int>({ 2, 1 }) << QList<int>({ 0, 1 });
+    QTest::newRow("second page alone") << QList<int>({ 2 }) << QList<int>({ 1 });
+    QTest::newRow("sheets naming no page pair by their place") << QList<int>({ 0, 0 }) << QList<int>({ 0, 1 });
+}
+
+// Sheets are stored in the order they were measured: each row carries the ID
+// of the chart sheet the sheet's page names, and the rows follow the chart.
+void TestDensityFile::sheetsPairWithTheirPages()
+{
+    QFETCH(QList<int>, pages);
+    QFETCH(QList<int>, measured);
+
+    // Two chart sheets of the same layout: sheet s holds the IDs 10 * s + 1 .. 10 * s + 3.  A measured
+    // sheet's readings tell the chart sheet it measured (reflectance 0.2 + 0.3 * s + 0.05 * p).
+    auto reflectance = [](int sheet, int p) { return 0.2f + 0.3f * float(sheet) + 0.05f * float(p); };
+    tChartDefinitionDataSheets chart;
+    chart.SheetCount = 2;
+    chart.Sheets = new tChartDefinitionData[2]();
+    for (int s = 0; s < 2; ++s)
+        FillChartSheet(chart.Sheets[s], { 3 }, { { 10 * s + 1, 0, 0, 0 }, { 10 * s + 2, 0, 0, 1 }, { 10 * s + 3, 0, 0, 2 } });
+    tMeasurementDataSheets measurement;
+    measurement.SheetCount = unsigned(pages.size());
+    measurement.Sheets = new tMeasurementData[pages.size()]();
+    for (int i = 0; i < pages.size(); ++i) {
+        const int sheet = pages[i] > 0 ? pages[i] - 1 : i;
+        FillMeasureSheet(measurement.Sheets[i],
+                         { { 0, 0, 0, reflectance(sheet, 0) }, { 0, 0, 1, reflectance(sheet, 1) },
+                           { 0, 0, 2, reflectance(sheet, 2) } },
+                         pages[i]);
+    }
+    measurement.MeasuredCount = 3 * unsigned(pages.size());
+
+    QString expected;
+    for (int sheet : measured) {
+        for (int p = 0; p < 3; ++p)
+            expected += Row(10 * sheet + p + 1, reflectance(sheet, p), false, QString(QChar('A' + p)) + QLatin1Char('1'),
+                            QStringLiteral("\n"));
+    }
+    const QString path = m_dir.filePath(QStringLiteral("pages.txt"));
+    CIODataFile files(m_rig.model.get());
+    QCOMPARE(files.OutputDensityMeasurement(path, QString::fromLatin1(DATE), 1, tMeasureConditionSetting(), measurement,
+                                            chart),
+             0);
+    const QString text = QString::fromUtf8(ReadBytes(path));
+    const int begin = text.indexOf(QStringLiteral("BEGIN_DATA\n")) + int(qstrlen("BEGIN_DATA\n"));
+    const int end = text.indexOf(QStringLiteral("END_DATA\n"), begin);
+    QVERIFY(begin > 0 && end >= begin);
+    QCOMPARE(text.mid(begin, end - begin), expected);
     FreeChart(chart);
     FreeMeasure(measurement);
 }
@@ -409,7 +470,7 @@ void TestDensityFile::failuresLeaveNoFile()
     measurement.SheetCount = 2;
     measurement.Sheets = new tMeasurementData[2]();
     for (int s = 0; s < 2; ++s)
-        FillMeasureSheet(measurement.Sheets[s], { { 0, 0, 0, 0.5f } });
+        FillMeasureSheet(measurement.Sheets[s], { { 0, 0, 0, 0.5f } }, s + 1);
 
     const QString folder = m_dir.filePath(folderMissing ? QStringLiteral("gone") : QStringLiteral("kept"));
     QDir().mkpath(m_dir.filePath(QStringLiteral("kept")));

@@ -1,5 +1,6 @@
 // The handheld controller against the simulated handheld of libvxAPI: connection, the button poll, spot
-// and strip measurements into the buffer, a lost instrument, failures per call and the user illuminant.
+// and strip measurements into the buffer, a lost instrument (during a run and while none waits), failures per
+// call and the user illuminant.
 #include <QtTest>
 
 #include <memory>
@@ -75,6 +76,9 @@ private slots:
     void noPositionsMeasuresNothing();
     void unplugDuringPolling();
     void lostInstrumentThroughTheModel();
+    void unplugWhileNoReadingIsAwaited_data();
+    void unplugWhileNoReadingIsAwaited();
+    void goneOutsideARunThroughTheModel();
     void readingTakenWhileNoWaitIsDropped_data();
     void readingTakenWhileNoWaitIsDropped();
     void stopRequestEndsThePoll();
@@ -88,6 +92,9 @@ private:
     tMeasurementData& Sheet();
     const tMeasurementData::tMeasureData& Entry(int row, int column);
     bool Connect(unsigned model = DI_MODEL_VR3);
+    // The model's own controller connects a VR-6 in the density window; the
+    // messages the model shows are kept in `shown`.
+    void ConnectThroughTheModel(QList<int>* shown);
     void Poll(int times = 1);
 
     std::unique_ptr<CModel> m_model;
@@ -176,6 +183,20 @@ bool TestVRSDKController::Connect(unsigned model)
     unsigned kind = 0;
     unsigned serial = 0;
     return m_controller->Connect(&kind, &serial) == 0;
+}
+
+void TestVRSDKController::ConnectThroughTheModel(QList<int>* shown)
+{
+    m_controller.reset();
+    connect(m_model.get(), &CModel::ErrorMessageDensity, this, [this, shown](int code) {
+        *shown << code;
+        m_model->ErrorMessagePushOK();
+    });
+    m_model->UpdateAppStatus(CModel::APP_STATUS_DENSITY_CHART);
+    VXSim_Plug(DI_MODEL_VR6, 61234567);
+    unsigned kind = 0;
+    unsigned serial = 0;
+    QCOMPARE(m_model->ConnectVRSDK(&kind, &serial), 0);
 }
 
 void TestVRSDKController::Poll(int times)
@@ -598,17 +619,8 @@ void TestVRSDKController::lostInstrumentThroughTheModel()
 {
     // The model's own controller and its real poll: the loss reaches the windows and is reported with its
     // message; the instrument plugged in again reaches them too, and the run goes on.
-    m_controller.reset();
     QList<int> shown;
-    connect(m_model.get(), &CModel::ErrorMessageDensity, this, [&](int code) {
-        shown << code;
-        m_model->ErrorMessagePushOK();
-    });
-    m_model->UpdateAppStatus(CModel::APP_STATUS_DENSITY_CHART);
-    VXSim_Plug(DI_MODEL_VR6, 61234567);
-    unsigned kind = 0;
-    unsigned serial = 0;
-    QCOMPARE(m_model->ConnectVRSDK(&kind, &serial), 0);
+    ConnectThroughTheModel(&shown);
     PrepareSheet(1, 3);
     QCOMPARE(m_model->SavePreMeasurementResultVRSDK(), 0);
     SetPositions({{0, 0, 1}});
@@ -630,6 +642,85 @@ void TestVRSDKController::lostInstrumentThroughTheModel()
     QVERIFY(SpectralBlockIsMeasured(Entry(0, 1).PreRadFactor.Value));
     QCOMPARE(lost.count(), 1);
     QCOMPARE(shown.size(), 1);
+    m_model->DisconnectVRSDK();
+}
+
+void TestVRSDKController::unplugWhileNoReadingIsAwaited_data()
+{
+    QTest::addColumn<bool>("askConnection");
+    // The watch notices by itself, or a caller asks whether the instrument is connected before it does.
+    QTest::newRow("watch") << false;
+    QTest::newRow("asked") << true;
+}
+
+void TestVRSDKController::unplugWhileNoReadingIsAwaited()
+{
+    // Outside a run the connected instrument is watched: one that goes away is closed and said to be gone
+    // (no run is told it was lost), and one attached again is opened and said to be back.
+    QFETCH(bool, askConnection);
+    QVERIFY(Connect(DI_MODEL_VR6));
+    QVERIFY(m_controller->IsWatching());
+    QVERIFY(!m_controller->IsPolling());
+    QSignalSpy gone(m_controller.get(), &CVRSDKController::HandyInstrumentGone);
+    QSignalSpy lost(m_controller.get(), &CVRSDKController::HandyInstrumentLost);
+    QSignalSpy back(m_controller.get(), &CVRSDKController::HandyInstrumentBack);
+    m_controller->watchTimeout();   // still there
+    QCOMPARE(gone.count(), 0);
+
+    VXSim_Unplug();
+    if (askConnection) {
+        QVERIFY(!m_controller->IsConnect());
+    } else {
+        m_controller->watchTimeout();
+        QVERIFY(!m_controller->IsConnect());
+    }
+    QCOMPARE(gone.count(), 1);
+    QCOMPARE(lost.count(), 0);
+    QCOMPARE(VXSim_CallCount("DICloseDevice"), 1u);
+    QCOMPARE(VXSim_IsOpen(), 0);
+    QVERIFY(m_controller->GetSerial().isEmpty());
+    m_controller->watchTimeout();   // nothing attached
+    QCOMPARE(back.count(), 0);
+    QCOMPARE(gone.count(), 1);
+    QVERIFY(m_controller->IsWatching());
+
+    QCOMPARE(VXSim_Plug(DI_MODEL_VR3, 4243), 0);
+    m_controller->watchTimeout();
+    QCOMPARE(back.count(), 1);
+    QCOMPARE(back.at(0).at(0).toUInt(), 2u);
+    QCOMPARE(back.at(0).at(1).toUInt(), 4243u);
+    QVERIFY(m_controller->IsConnect());
+    int pcMode = 0;
+    QCOMPARE(VXSim_GetProperty(DI_PROPERTY_PC_MODE, &pcMode), 0);
+    QCOMPARE(pcMode, 1);
+
+    // Disconnected by the person, it is no longer watched.
+    QCOMPARE(m_controller->Disconnect(), 0);
+    QVERIFY(!m_controller->IsWatching());
+    VXSim_Unplug();
+    QCOMPARE(gone.count(), 1);
+}
+
+void TestVRSDKController::goneOutsideARunThroughTheModel()
+{
+    // The model's own controller and its real watch: the instrument taken away outside a run reaches the
+    // windows without a message, and so does the instrument plugged in again.
+    QList<int> shown;
+    ConnectThroughTheModel(&shown);
+    QSignalSpy lost(m_model.get(), &CModel::HandyInstrumentLost);
+    QSignalSpy back(m_model.get(), &CModel::HandyInstrumentBack);
+    VXSim_Unplug();
+    QVERIFY(lost.wait(3000));
+    QVERIFY(shown.isEmpty());
+    QVERIFY(!m_model->IsConnectVRSDK());
+
+    QCOMPARE(VXSim_Plug(DI_MODEL_VR6, 61234567), 0);
+    QVERIFY(back.wait(3000));
+    QCOMPARE(back.at(0).at(0).toUInt(), 1u);
+    QCOMPARE(back.at(0).at(1).toUInt(), 61234567u);
+    QVERIFY(m_model->IsConnectVRSDK());
+    QCOMPARE(lost.count(), 1);
+    QVERIFY(shown.isEmpty());
     m_model->DisconnectVRSDK();
 }
 

@@ -80,6 +80,8 @@ private slots:
     void handheldRow_data();
     void handheldRow();
     void handheldThatIsNotThere();
+    void handheldUnpluggedAndBack_data();
+    void handheldUnpluggedAndBack();
     void lx610KThatIsNotThere();
     void lx610KSpectraAreImported();
     void importAgainstTheList_data();
@@ -304,6 +306,64 @@ void TestIlluminantSetting::handheldThatIsNotThere()
     QCOMPARE(m_rig.ack->codes, QList<int> { 10 });
     QCOMPARE(state, Qt::Unchecked);
     QCOMPARE(text, QStringLiteral("Disconnect"));
+}
+
+void TestIlluminantSetting::handheldUnpluggedAndBack_data()
+{
+    QTest::addColumn<bool>("pressAtOnce");
+    // "<<" pressed once the dialog shows the instrument gone, or at once, before the dialog has looked.
+    QTest::newRow("shown gone first") << false;
+    QTest::newRow("pressed at once") << true;
+}
+
+void TestIlluminantSetting::handheldUnpluggedAndBack()
+{
+    // The ticked handheld is unplugged: the row shows it as not connected and "<<" tells the person; plugged in
+    // again, it shows as connected with its illuminant plotted, and "<<" takes it, without unticking.
+    QFETCH(bool, pressAtOnce);
+    QCOMPARE(VXSim_Plug(DI_MODEL_VR6, 1234), 0);
+    const tIlluminantData lamp = Spectrum(70.f);
+    QCOMPARE(VXSim_SetUserIlluminant(lamp.Spectrum), 0);
+    QString whileGone;
+    int pointsWhileGone = -1;
+    QStringList namesWhileGone;
+    QList<int> toldWhileGone;
+    QString whenBack;
+    double plottedWhenBack = 0;
+    QStringList names;
+    Qt::CheckState state = Qt::Unchecked;
+    Run([&](CVCIlluminantSetting& dialog, Ui_IlluminantSettingDialog* ui) {
+        QTreeWidgetItem* row = ui->treeInstrument->topLevelItem(0);
+        row->setCheckState(0, Qt::Checked);
+        QCOMPARE(row->text(1), QStringLiteral("Connect : VR-6(1234)"));
+        VXSim_Unplug();
+        if (!pressAtOnce)
+            QTRY_COMPARE_WITH_TIMEOUT(row->text(1), QStringLiteral("Disconnect"), 3000);
+        ui->pushDataImport->click();
+        whileGone = row->text(1);
+        pointsWhileGone = PlottedPoints(dialog.GetChart());
+        namesWhileGone = Column(ui->treeIlluminant, 0);
+        toldWhileGone = m_rig.ack->codes;
+
+        QCOMPARE(VXSim_Plug(DI_MODEL_VR6, 1234), 0);
+        QCOMPARE(VXSim_SetUserIlluminant(lamp.Spectrum), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(row->text(1), QStringLiteral("Connect : VR-6(1234)"), 3000);
+        whenBack = row->text(1);
+        plottedWhenBack = PlottedFirst(dialog.GetChart());
+        ui->pushDataImport->click();
+        names = Column(ui->treeIlluminant, 0);
+        state = row->checkState(0);
+    });
+    QCOMPARE(whileGone, QStringLiteral("Disconnect"));
+    QCOMPARE(pointsWhileGone, 0);
+    QVERIFY(namesWhileGone.isEmpty());
+    QCOMPARE(toldWhileGone, QList<int> { MessageHandheldGone });
+    QCOMPARE(whenBack, QStringLiteral("Connect : VR-6(1234)"));
+    QCOMPARE(plottedWhenBack, 70.0);
+    QCOMPARE(names, QStringList { "UserIlluminant1" });
+    QCOMPARE(state, Qt::Checked);
+    QCOMPARE(m_rig.ack->codes, QList<int> { MessageHandheldGone });
+    QCOMPARE(VXSim_IsOpen(), 0); // closing the dialog let the instrument go
 }
 
 void TestIlluminantSetting::lx610KThatIsNotThere()
