@@ -67,7 +67,29 @@ constexpr ErrorCode MessageMeasurePointOffSheet = 72; // added measuring points 
 constexpr ErrorCode MessageDocumentUnreadable = 73;  // a chart or measurement opened could not be read
 
 constexpr ErrorCode MessageHandheldLost = 74; // the handheld went away while a reading was awaited
-constexpr ErrorCode ERROR_CODE_MAX = 74;      // the highest message number
+
+// An illuminant file refused at import: a negative value (%1 the value, %2
+// its wavelength in nm), or no light at all.
+constexpr ErrorCode MessageIlluminantFileNegative = 75;
+constexpr ErrorCode MessageIlluminantFileDark = 76;
+// A stored user illuminant that colours cannot be calculated under (%1 its name).
+constexpr ErrorCode MessageIlluminantUnusable = 77;
+// An export by hand that wrote some of its files: %1 the files not written,
+// each with its cause, one a line; %2 the files written, one a line.
+constexpr ErrorCode MessageExportPartlyWritten = 78;
+// The automatic export: its folder is no full path (%1), could not be made
+// (%1 the folder, %2 the cause), a file name is too long (%1), or files were
+// not written (%1 as above; %2 the files written, one a line).
+constexpr ErrorCode MessageAutoExportPath = 79;
+constexpr ErrorCode MessageAutoExportFolder = 80;
+constexpr ErrorCode MessageAutoExportNameTooLong = 81;
+constexpr ErrorCode MessageAutoExportNotWritten = 82;
+constexpr ErrorCode MessageAutoExportPartlyWritten = 83;
+// The settings dialog: an export folder that is no full path, and a file
+// name that the automatic export's file names would make too long.
+constexpr ErrorCode MessageSettingExportPath = 84;
+constexpr ErrorCode MessageSettingFileNameTooLong = 85;
+constexpr ErrorCode ERROR_CODE_MAX = 85;      // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.
