@@ -106,11 +106,11 @@ void CVCMainWindow::SelectPatch(int area, int row, int column)
 
     const QVector<MeasureConditionIndex> conditions = GetMeasureConditionIndexList(setting.MeasureConditionFlag);
     bool measured = false;
+    // A condition whose values cannot be calculated leaves its own column
+    // empty, never the others.
     for (int k = 0; k < conditions.size() && k < PATCH_VALUE_CONDITION_MAX; ++k)
-        result = m_model->GetSelectPatchMeasureData(&value->MeasureValue[k], measured, unsigned(value->Page), area,
-                                                    row, column, conditions[k], setting);
-    if (FuncFailed(result))
-        return;
+        value->Uncalculated[k] = FuncFailed(m_model->GetSelectPatchMeasureData(
+            &value->MeasureValue[k], measured, unsigned(value->Page), area, row, column, conditions[k], setting));
     m_model->GetSelectPatchAverageData(value.get(), conditions, setting);
     DisplayDataMeasurementData(m_ui->treeMeasureData, m_ui->treeMeasureSetting, value.get(), measured);
     ClearSpectrumGraph(IsSpectrumOver100(conditions, value.get()));

@@ -290,7 +290,7 @@ void CVCMainWindow::ErrorMessage(int errorCode)
         if (m_connectingBox.isVisible())
             m_connectingBox.hide();
         const tErrorData row = GetErrorData(errorCode);
-        QString message = row.message;
+        QString message = m_model->ErrorMessageText(errorCode);
         QString advice;
         int preCode = 0;
         if (errorCode == 23)

@@ -223,6 +223,9 @@ struct tPatchValue
     float ColorValue[PATCH_COLOR_VALUE_MAX] = {};
     tMeasurementValue MeasureValue[PATCH_VALUE_CONDITION_MAX];
     tMeasurementValue AverageValue[PATCH_VALUE_CONDITION_MAX];
+    // The values under condition k could not be calculated (a user
+    // illuminant that cannot light the calculation): shown as not measured.
+    bool Uncalculated[PATCH_VALUE_CONDITION_MAX] = {};
 };
 
 // Resets a fresh record: numbers 0, texts empty, Sheets null.  Frees nothing.

@@ -111,6 +111,25 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     { MessageTiffPagesExist, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "These files already exist:\n%1\nAre you sure you want to overwrite them?") },
     { MessageChartTooWide, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Chart is too wide.\nThe VR-8 measures sheets up to 308 mm (12.1 inch) wide. Use a chart paper width within that range, or print the chart on a narrower page, and try taking the measurement again.") },
     { MessageHandheldGone, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The handheld instrument is no longer connected, and its user illuminant could not be taken.\nConnect it again; once the list shows it as connected, press << again.") },
+    // %1: the value, %2: its wavelength in nm.
+    { MessageIlluminantFileNegative, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The illuminant file was not imported: it holds a negative value, %1 at %2 nm.\nColours cannot be calculated under a light of negative power: every value of a user illuminant must be 0 or more.") },
+    { MessageIlluminantFileDark, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The illuminant file was not imported: all its values are 0.\nColours cannot be calculated under a light without power.") },
+    // %1: the illuminant's name.
+    { MessageIlluminantUnusable, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Colours cannot be calculated under the user illuminant \"%1\": its spectrum holds a negative or invalid value, or no light.\nThe values under it are left out; the other measurement conditions are not affected. Import a sound illuminant file for it under Settings > User Illuminant.") },
+    // %1: the files not written, each with its cause; %2: the files written.
+    { MessageExportPartlyWritten, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "Failed to save some of the files.\n\nNot written:\n%1\n\nWritten:\n%2") },
+    // %1: the export path as set.
+    { MessageAutoExportPath, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Automatic output of measurement data is failed.\nThe Export Path \"%1\" is not a full folder path. Please choose the export folder under Settings > Measurement Option.") },
+    // %1: the folder, %2: the cause.
+    { MessageAutoExportFolder, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Automatic output of measurement data is failed.\nThe export folder %1 could not be made: %2") },
+    // %1: the file.
+    { MessageAutoExportNameTooLong, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Automatic output of measurement data is failed.\nThe file name is too long for a file (255 bytes at most), so no file was written:\n%1\nPlease choose a shorter file name under Settings > Measurement Option.") },
+    // %1: the files not written, each with its cause.
+    { MessageAutoExportNotWritten, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Automatic output of measurement data is failed.\n\nNot written:\n%1") },
+    // %1: the files not written, each with its cause; %2: the files written.
+    { MessageAutoExportPartlyWritten, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Automatic output of measurement data is failed for some of the files.\n\nNot written:\n%1\n\nWritten:\n%2") },
+    { MessageSettingExportPath, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Export Path must be the full path of a folder, beginning with \"/\".\nPlease choose the folder with the \"...\" button.") },
+    { MessageSettingFileNameTooLong, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "File name is too long.\nWith the running number, the measurement condition and the extension added, an exported file name would be longer than the 255 bytes a file name may have. Please enter a shorter file name.") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

@@ -81,7 +81,29 @@ constexpr ErrorCode MessageTiffPagesExist = 79;
 constexpr ErrorCode MessageChartTooWide = 80; // the VR-8 refused a sheet wider than it takes
 // The handheld ticked in the user-illuminant dialog went away before its illuminant was taken.
 constexpr ErrorCode MessageHandheldGone = 81;
-constexpr ErrorCode ERROR_CODE_MAX = 81;      // the highest message number
+
+// An illuminant file refused at import: a negative value (%1 the value, %2
+// its wavelength in nm), or no light at all.
+constexpr ErrorCode MessageIlluminantFileNegative = 82;
+constexpr ErrorCode MessageIlluminantFileDark = 83;
+// A stored user illuminant that colours cannot be calculated under (%1 its name).
+constexpr ErrorCode MessageIlluminantUnusable = 84;
+// An export by hand that wrote some of its files: %1 the files not written,
+// each with its cause, one a line; %2 the files written, one a line.
+constexpr ErrorCode MessageExportPartlyWritten = 85;
+// The automatic export: its folder is no full path (%1), could not be made
+// (%1 the folder, %2 the cause), a file name is too long (%1), or files were
+// not written (%1 as above; %2 the files written, one a line).
+constexpr ErrorCode MessageAutoExportPath = 86;
+constexpr ErrorCode MessageAutoExportFolder = 87;
+constexpr ErrorCode MessageAutoExportNameTooLong = 88;
+constexpr ErrorCode MessageAutoExportNotWritten = 89;
+constexpr ErrorCode MessageAutoExportPartlyWritten = 90;
+// The settings dialog: an export folder that is no full path, and a file
+// name that the automatic export's file names would make too long.
+constexpr ErrorCode MessageSettingExportPath = 91;
+constexpr ErrorCode MessageSettingFileNameTooLong = 92;
+constexpr ErrorCode ERROR_CODE_MAX = 92;      // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

@@ -230,13 +230,12 @@ void CVCAdjustDensity::DisplayMeasurement(int area, int row, int column)
     }
     const QVector<MeasureConditionIndex> conditions = GetMeasureConditionIndexList(setting.MeasureConditionFlag);
     bool measured = false;
-    FuncRetCode result = 0;
+    // A condition whose values cannot be calculated leaves its own column
+    // empty, never the others.
     for (int k = 0; k < conditions.size() && k < PATCH_VALUE_CONDITION_MAX; ++k) {
-        result = m_model->GetSelectPatchMeasureData(&value->MeasureValue[k], measured, unsigned(value->Page), area,
-                                                    row, column, conditions[k], setting);
+        value->Uncalculated[k] = FuncFailed(m_model->GetSelectPatchMeasureData(
+            &value->MeasureValue[k], measured, unsigned(value->Page), area, row, column, conditions[k], setting));
     }
     m_model->GetSelectPatchAverageData(value.get(), conditions, setting);
-    if (FuncSucceeded(result)) {
-        DisplayDataMeasurementData(ui->treeMeasurementData, ui->treeMeasurementCondition, value.get(), measured);
-    }
+    DisplayDataMeasurementData(ui->treeMeasurementData, ui->treeMeasurementCondition, value.get(), measured);
 }

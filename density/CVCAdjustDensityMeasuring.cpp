@@ -258,7 +258,7 @@ void CVCAdjustDensity::ErrorMessage(int errorCode)
         m_messageBox.hide();
     }
     const tErrorData row = GetErrorData(errorCode);
-    QString message = row.message;
+    QString message = m_model->ErrorMessageText(errorCode);
     QString advice;
     const int preCode = errorCode == 23 ? m_model->GetPreMeasurementError() : errorCode == 35 ? 6 : 0;
     if (preCode > 0) {

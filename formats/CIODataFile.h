@@ -142,6 +142,10 @@ public:
                                   const tMeasureConditionSetting& setting,
                                   const QVector<MeasureConditionIndex>& conditions,
                                   const tMeasurementDataSheets& measurement, const tChartDefinitionDataSheets& chart);
+    // The system's reason why the last exchange file this thread wrote could
+    // not be opened or written (ErrorFileOpen, ErrorFileContent); empty when
+    // it was written.
+    static QString LastFileError();
     // The writers behind it.
     FuncRetCode OutputMeasurementFormat(const QString& path, const QString& separator, const QString& createTime,
                                         const tMeasureConditionSetting& setting,

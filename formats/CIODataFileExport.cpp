@@ -144,6 +144,11 @@ FuncRetCode CIODataFile::OutputMeasurement(const QString& path, MeasureFileForma
     }
 }
 
+QString CIODataFile::LastFileError()
+{
+    return CExportFile::LastError();
+}
+
 QStringList CIODataFile::CreateMeasurementField(int style, const tMeasureConditionSetting& setting,
                                                 unsigned colorSpace)
 {

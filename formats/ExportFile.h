@@ -32,6 +32,9 @@ public:
     FuncRetCode Commit();
     // Drops everything written; the old file stays as it was.
     void Cancel();
+    // The system's reason of the last failed Open or Commit on this thread;
+    // empty after one that succeeded.
+    static QString LastError();
 
 private:
     static constexpr std::size_t FLUSH_BYTES = 1 << 20;

@@ -363,6 +363,11 @@ CModel::Route CModel::VR8StatusRoute(int status)
 
 int CModel::CheckError(int result, ErrorCode code, bool noStop)
 {
+    return CheckError(result, code, QStringList(), noStop);
+}
+
+int CModel::CheckError(int result, ErrorCode code, const QStringList& args, bool noStop)
+{
     // 1. The code to report.  A message parked while a measurement stops wins
     // over later failures of the same run until the stop is reported.
     if (code != 0) {
@@ -374,7 +379,7 @@ int CModel::CheckError(int result, ErrorCode code, bool noStop)
             // than silencing every later failure.
             const int stale = m_parkedCode.exchange(0);
             if (stale != 0) {
-                ReportError(stale, true);
+                ReportError(stale, true, TakeParkedArgs());
             }
         }
         if (result == 0) {
@@ -385,17 +390,52 @@ int CModel::CheckError(int result, ErrorCode code, bool noStop)
         if (code == 0) {
             return 0;
         }
+        ReportError(code, noStop, TakeParkedArgs());
+        return 0;
     }
-    ReportError(code, noStop);
+    ReportError(code, noStop, args);
     return 0;
 }
 
-void CModel::ReportError(ErrorCode code, bool noStop)
+QStringList CModel::TakeParkedArgs()
+{
+    QMutexLocker lock(&m_errorArgsMutex);
+    QStringList args;
+    args.swap(m_parkedArgs);
+    return args;
+}
+
+QString CModel::ErrorMessageText(int code) const
+{
+    const QString text = GetErrorData(code).message;
+    QStringList args;
+    {
+        QMutexLocker lock(&m_errorArgsMutex);
+        args = m_errorArgs.value(code);
+    }
+    // In one pass, so that an argument holding "%2" stays as it is.
+    switch (args.size()) {
+    case 0:
+        return text;
+    case 1:
+        return text.arg(args.at(0));
+    case 2:
+        return text.arg(args.at(0), args.at(1));
+    default:
+        return text.arg(args.at(0), args.at(1), args.at(2));
+    }
+}
+
+void CModel::ReportError(ErrorCode code, bool noStop, const QStringList& args)
 {
     // 2. A running VR-8 measurement is stopped first; the message waits for
     // the instrument's stop report (CheckError(0, 0)).
     if (m_vr8Run && !noStop && !m_vr8Run->GetStopMeasurement()) {
         if (FuncSucceeded(m_vr8Run->StopMeasurement(false))) {
+            {
+                QMutexLocker lock(&m_errorArgsMutex);
+                m_parkedArgs = args;
+            }
             m_parkedSince.store(NowMs());
             m_parkedCode.store(code);
             return;
@@ -421,6 +461,10 @@ void CModel::ReportError(ErrorCode code, bool noStop)
     const Route route = ErrorRoute(m_appStatus.load());
     if (route == Route::Nowhere) {
         return;
+    }
+    {
+        QMutexLocker lock(&m_errorArgsMutex);
+        m_errorArgs.insert(code, args);
     }
     const unsigned ticket = ++m_errorTickets;
     QMetaMethod signal;

@@ -10,7 +10,9 @@
 // Record pointers handed out by signals and getters point into the buffer or
 // the document store; receivers must not free them.
 
+#include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -174,6 +176,12 @@ public:
 
     // Error hand-shake and application status.
     int CheckError(int result, ErrorCode code, bool noStop = false);
+    // The same for a message whose text takes arguments: its %1, %2 ... are
+    // filled with `args` where the window shows it (ErrorMessageText).
+    int CheckError(int result, ErrorCode code, const QStringList& args, bool noStop = false);
+    // The text of message `code` as a window shows it: with the arguments it
+    // was last reported with.
+    QString ErrorMessageText(int code) const;
     void ErrorMessagePushOK();
     void WaitErrorMessagePushOK();
     void UpdateAppStatus(APP_STATUS status);
@@ -425,6 +433,8 @@ public:
         ErrorIlluminantNameCharacter = 10041,
         ErrorIlluminantNameStandard = 10067, // the name of a standard illuminant or measuring condition
         ErrorIlluminantNameTaken = 10068,    // another user illuminant's name
+        ErrorIlluminantUnusable = 10069,     // a stored illuminant colours cannot be calculated under
+        ErrorIlluminantFileUnusable = 10070, // an illuminant file whose light cannot be calculated under
         ErrorRegisterIlluminant = 20024,
         // A deleted user illuminant was named by saved measuring conditions.
         ErrorDeletedIlluminantInUse = 10060
@@ -438,8 +448,15 @@ public:
     FuncRetCode EditIlluminanceItem(QString& name);
     FuncRetCode SaveIlluminantData();
     tIlluminantDataList& GetIlluminantDataList();
+    // Registers the stored illuminant `index` with the VR-8.  One that colours
+    // cannot be calculated under (a spectrum kept by an older version) gives
+    // ErrorIlluminantUnusable, said once until the illuminants change.
     FuncRetCode RegisterUserIlluminant(int index);
     tIlluminantData GetUserIlluminantData(unsigned illuminant, MeasureConditionIndex condition);
+    // The name of the stored user illuminant that keeps the values under
+    // `condition` with `setting` from being calculated (the condition's own
+    // or the setting's illuminant); empty when neither is such a one.
+    QString UnusableUserIlluminantName(const tMeasureConditionSetting& setting, MeasureConditionIndex condition);
     // 0 for a usable illuminant name (1 to 100 characters, none of / \ : * ? " < > |,
     // not the name of a standard illuminant), else ErrorIlluminantNameLength,
     // ErrorIlluminantNameCharacter or ErrorIlluminantNameStandard.
@@ -579,7 +596,8 @@ public:
         ErrorAutoSave = 10040,           // automatic export off, or its folder unusable
         ErrorExportNoCondition = 10062,  // no measuring condition to export
         ErrorExportFormat = 10063,       // an export format outside the ten
-        ErrorExportFileName = 10064      // a file name that leaves the export folder
+        ErrorExportFileName = 10064,     // a file name that leaves the export folder
+        ErrorExportNameTooLong = 10071   // a file name longer than a file system takes
     };
     FuncRetCode OutputFileMeasureData(const QString& path, MeasureFileFormatIndex format, const QString& dateText);
     // path with "_" and the condition's display name put before the last "."
@@ -599,6 +617,20 @@ public:
     // A text made usable as a file's name or the start of one: as above,
     // and leading dots become "_", so that no file comes out hidden.
     static QString SafeFileName(const QString& text);
+    // The automatic export's files for `setting` under the base name `base`
+    // (no folder, no extension): one file, or one per measuring condition of
+    // `conditions`.
+    QStringList AutoExportFilePaths(const tSetting& setting, const QString& base,
+                                    const QVector<MeasureConditionIndex>& conditions);
+    // The measuring conditions the automatic export writes with `setting`:
+    // those of the setting itself or those of the main window.
+    tMeasureConditionSetting AutoExportConditions(const tSetting& setting);
+    // The base name of the running number `number` after `name`.
+    static QString AutoExportNumberedBase(const QString& name, int number);
+    // The first of `paths` whose file name is longer than a file name may be
+    // (FILE_NAME_BYTES_MAX bytes); empty when all fit.
+    static QString FindTooLongFileName(const QStringList& paths);
+    static constexpr int FILE_NAME_BYTES_MAX = 255;
 
     // Density data out: the density-balance file of the selected density
     // measurement, printer registration and the packed save setting
@@ -724,7 +756,9 @@ private:
     enum class Route { Main, Density, Nowhere };
     static Route ErrorRoute(int status);
     static Route VR8StatusRoute(int status);
-    void ReportError(ErrorCode code, bool noStop);
+    void ReportError(ErrorCode code, bool noStop, const QStringList& args);
+    // The parked message's arguments, taken as it is reported.
+    QStringList TakeParkedArgs();
     void EndRun();
     // Writes a sheet measured with its recognition changed into page `page` of
     // the stored chart `chartID`, every patch keeping its designed colour.
@@ -747,6 +781,9 @@ private:
     // or ILLUMINANT_NAME_TAKEN) and returns the model's code for it; 0 for
     // any other result.
     FuncRetCode ReportIlluminantNameRefused(FuncRetCode storeResult);
+    // Refuses an imported illuminant whose light colours cannot be calculated
+    // under, saying why: ErrorIlluminantFileUnusable, or 0 for a sound one.
+    FuncRetCode RefuseUnusableIlluminant(const tIlluminantData& record);
 
     // Measurement renames: checks the name, renames the selected file's
     // measurement in the store and reports a failure.
@@ -766,8 +803,24 @@ private:
     // settings until the GUI thread has stored it (ApplyFileNumber).
     std::atomic<int> m_exportFileNumber { -1 };
     void ApplyFileNumber(int number);
+    // What an export wrote: the files written, and those not written, each
+    // with its cause ("file: cause"), in the order of the conditions.
+    struct tExportOutcome
+    {
+        QStringList written;
+        QStringList failed;
+    };
+    // Writes the buffered measurement: one file, or one per condition, going
+    // on past a file that fails; the first failure is returned.
     FuncRetCode WriteMeasurementFiles(const QString& path, MeasureFileFormatIndex format, const QString& dateText,
-                                      const tMeasureConditionSetting& conditions, bool singleFile);
+                                      const tMeasureConditionSetting& conditions, bool singleFile,
+                                      tExportOutcome* outcome);
+    // Why the export of `conditions` into `path` failed with `result`.
+    QString ExportFailureCause(FuncRetCode result, const tMeasureConditionSetting& setting,
+                               const QVector<MeasureConditionIndex>& conditions);
+    // Stored illuminants found unusable and said so, one bit per stored
+    // index, until the illuminants change (SaveIlluminantData).
+    std::atomic<unsigned> m_unusableIlluminantsReported { 0 };
     DataType m_selectDataType = DataTypeRecognitionMeasure;
     int m_selectFileID = 0;
     int m_selectChartID = 0;
@@ -794,6 +847,11 @@ private:
     std::atomic<unsigned> m_errorAcknowledged { 0 };
     std::atomic<int> m_parkedCode { 0 };
     std::atomic<qint64> m_parkedSince { 0 };
+    // The arguments each message was last reported with, and those of the
+    // parked message; reported from any thread, read by the windows.
+    mutable QMutex m_errorArgsMutex;
+    QHash<int, QStringList> m_errorArgs;
+    QStringList m_parkedArgs;
     CVR8RunControl* m_vr8Run = nullptr;
 
     CVR8SDKController* m_vr8 = nullptr;

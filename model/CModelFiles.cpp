@@ -2,15 +2,21 @@
 // after a VR-8 run - and the names of the files it writes.
 #include "CModel.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QThread>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 #include "CApplicationData.h"
 #include "CDataBuffer.h"
 #include "CIODataFile.h"
 #include "CIlluminantData.h"
+#include "MessageTables.h"
 #include "Paths.h"
 
 namespace {
@@ -96,8 +102,58 @@ QStringList CModel::CreateMeasureConditionFilePaths(const QString& path,
     return paths;
 }
 
+QString CModel::AutoExportNumberedBase(const QString& name, int number)
+{
+    return SafeFileName(name) + GetBaseName(number, 4);
+}
+
+tMeasureConditionSetting CModel::AutoExportConditions(const tSetting& setting)
+{
+    return setting.MeasureConditionKind == 1 ? setting.MeasureCondition : GetMeasureConditionSetting(MainWindow);
+}
+
+QStringList CModel::AutoExportFilePaths(const tSetting& setting, const QString& base,
+                                        const QVector<MeasureConditionIndex>& conditions)
+{
+    const QString path = base + GetMeasfileExtension(unsigned(qMax(0, setting.SaveFormat)));
+    if (setting.OutputMethod == 1) {
+        return { path };
+    }
+    return CreateMeasureConditionFilePaths(path, conditions);
+}
+
+QString CModel::FindTooLongFileName(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        if (QFile::encodeName(QFileInfo(path).fileName()).size() > FILE_NAME_BYTES_MAX) {
+            return path;
+        }
+    }
+    return QString();
+}
+
+QString CModel::ExportFailureCause(FuncRetCode result, const tMeasureConditionSetting& setting,
+                                   const QVector<MeasureConditionIndex>& conditions)
+{
+    for (MeasureConditionIndex condition : conditions) {
+        const QString unusable = UnusableUserIlluminantName(setting, condition);
+        if (!unusable.isEmpty()) {
+            return QCoreApplication::translate(
+                       "QObject", QT_TRANSLATE_NOOP("QObject", "colours cannot be calculated under the user illuminant \"%1\""))
+                .arg(unusable);
+        }
+    }
+    const QString system = CIODataFile::LastFileError();
+    if ((result == CIODataFile::ErrorFileOpen || result == CIODataFile::ErrorFileContent) && !system.isEmpty()) {
+        return system;
+    }
+    return QCoreApplication::translate("QObject",
+                                       QT_TRANSLATE_NOOP("QObject", "the measurement values could not be calculated"));
+}
+
 FuncRetCode CModel::WriteMeasurementFiles(const QString& path, MeasureFileFormatIndex format, const QString& dateText,
-                                          const tMeasureConditionSetting& conditions, bool singleFile)
+                                          const tMeasureConditionSetting& conditions, bool singleFile,
+                                          tExportOutcome* outcome)
 {
     tMeasurementDataSheets* measurement = nullptr;
     m_buffer->GetMeasure(&measurement);
@@ -112,26 +168,53 @@ FuncRetCode CModel::WriteMeasurementFiles(const QString& path, MeasureFileFormat
     if (list.isEmpty()) {
         return ErrorExportNoCondition;
     }
+    // One file for all conditions, or one per condition; a condition that
+    // fails keeps no other condition's file from being written.
+    QStringList paths;
+    QVector<QVector<MeasureConditionIndex>> parts;
     if (singleFile) {
-        return m_files->OutputMeasurement(path, format, dateText, conditions, list, *measurement, *chart);
-    }
-    const QStringList paths = CreateMeasureConditionFilePaths(path, list);
-    for (int i = 0; i < list.size(); ++i) {
-        const FuncRetCode result = m_files->OutputMeasurement(paths.at(i), format, dateText, conditions,
-                                                              { list.at(i) }, *measurement, *chart);
-        if (FuncFailed(result)) {
-            return result;
+        paths << path;
+        parts << list;
+    } else {
+        paths = CreateMeasureConditionFilePaths(path, list);
+        for (MeasureConditionIndex condition : list) {
+            parts << QVector<MeasureConditionIndex> { condition };
         }
     }
-    return 0;
+    FuncRetCode first = 0;
+    for (int i = 0; i < paths.size(); ++i) {
+        const FuncRetCode result =
+            m_files->OutputMeasurement(paths.at(i), format, dateText, conditions, parts.at(i), *measurement, *chart);
+        if (FuncSucceeded(result)) {
+            if (outcome) {
+                outcome->written << QDir::toNativeSeparators(paths.at(i));
+            }
+            continue;
+        }
+        if (outcome) {
+            outcome->failed << QDir::toNativeSeparators(paths.at(i)) + QStringLiteral(": ")
+                    + ExportFailureCause(result, conditions, parts.at(i));
+        }
+        if (FuncSucceeded(first)) {
+            first = result;
+        }
+    }
+    return first;
 }
 
 FuncRetCode CModel::OutputFileMeasureData(const QString& path, MeasureFileFormatIndex format, const QString& dateText)
 {
     FuncRetCode result = ErrorNoMeasurement;
+    tExportOutcome outcome;
     if (m_selectDataType == DataTypeDesignationMeasure || m_selectDataType == DataTypeRecognitionMeasure) {
         result = WriteMeasurementFiles(path, format, dateText, GetMeasureConditionSetting(MainWindow),
-                                       GetSetting().OutputMethod == 1);
+                                       GetSetting().OutputMethod == 1, &outcome);
+    }
+    if (FuncFailed(result) && !outcome.written.isEmpty()) {
+        // Some files were written: say which, and which not and why.
+        CheckError(result, MessageExportPartlyWritten,
+                   QStringList { outcome.failed.join(QLatin1Char('\n')), outcome.written.join(QLatin1Char('\n')) });
+        return result;
     }
     CheckError(result, result == ErrorExportNoCondition ? 59 : 2);
     return result;
@@ -149,16 +232,21 @@ FuncRetCode CModel::AutoSaveMeasureData()
     };
     // The export folder: an absolute path; a missing last level is made.
     const QString folder = QDir::cleanPath(setting.SavePath);
-    if (setting.SavePath.isEmpty() || QDir::isRelativePath(folder)
-        || (!QDir(folder).exists() && !QDir().mkdir(folder))) {
-        return fail(ErrorAutoSave);
+    if (setting.SavePath.isEmpty() || QDir::isRelativePath(folder)) {
+        // Settings of a version that took such a path.
+        CheckError(ErrorAutoSave, MessageAutoExportPath, QStringList { setting.SavePath });
+        return ErrorAutoSave;
+    }
+    if (!QDir(folder).exists() && ::mkdir(QFile::encodeName(folder).constData(), 0777) != 0) {
+        CheckError(ErrorAutoSave, MessageAutoExportFolder,
+                   QStringList { QDir::toNativeSeparators(folder), qt_error_string(errno) });
+        return ErrorAutoSave;
     }
     if (setting.SaveFormat < 0 || setting.SaveFormat >= MEASFILE_FORMAT_COUNT) {
         return fail(ErrorExportFormat);
     }
     const MeasureFileFormatIndex format = MeasureFileFormatIndex(setting.SaveFormat);
-    const tMeasureConditionSetting conditions =
-        setting.MeasureConditionKind == 1 ? setting.MeasureCondition : GetMeasureConditionSetting(MainWindow);
+    const tMeasureConditionSetting conditions = AutoExportConditions(setting);
     const QVector<MeasureConditionIndex> list = GetMeasureConditionIndexList(conditions.MeasureConditionFlag);
     if (list.isEmpty()) {
         return fail(ErrorExportNoCondition);
@@ -172,11 +260,7 @@ FuncRetCode CModel::AutoSaveMeasureData()
     // base name is taken only when none of its files exists.
     auto pathOf = [&](const QString& base) { return folder + QLatin1Char('/') + base + extension; };
     auto isFree = [&](const QString& base) {
-        const QString path = pathOf(base);
-        if (singleFile) {
-            return !QFileInfo::exists(path);
-        }
-        for (const QString& file : CreateMeasureConditionFilePaths(path, list)) {
+        for (const QString& file : AutoExportFilePaths(setting, folder + QLatin1Char('/') + base, list)) {
             if (QFileInfo::exists(file)) {
                 return false;
             }
@@ -187,16 +271,15 @@ FuncRetCode CModel::AutoSaveMeasureData()
     QString base;
     int number = -1;
     if (setting.FileNameKind == 1) {
-        const QString name = SafeFileName(setting.FileName);
         number = qMax(setting.FileNumber, m_exportFileNumber.load()) + 1;
         const int last = number + FILE_NUMBER_SEARCH_LIMIT;
-        while (number < last && !isFree(name + GetBaseName(number, 4))) {
+        while (number < last && !isFree(AutoExportNumberedBase(setting.FileName, number))) {
             ++number;
         }
         if (number == last) {
             return fail(ErrorExportFileName);
         }
-        base = name + GetBaseName(number, 4);
+        base = AutoExportNumberedBase(setting.FileName, number);
     } else {
         // The name the data list shows: a recognition measurement's own
         // name; a designation measurement's chart name and its number, since
@@ -223,12 +306,20 @@ FuncRetCode CModel::AutoSaveMeasureData()
         || QDir::cleanPath(info.absolutePath()) != QDir::cleanPath(QDir(folder).absolutePath())) {
         return fail(ErrorExportFileName);
     }
-
-    const FuncRetCode result = WriteMeasurementFiles(path, format, dateText, conditions, singleFile);
-    if (FuncFailed(result)) {
-        return fail(result);
+    // A set of files one of which cannot be named is not begun: no file of
+    // it is left behind and its running number stays free.
+    const QString tooLong = FindTooLongFileName(AutoExportFilePaths(setting, folder + QLatin1Char('/') + base, list));
+    if (!tooLong.isEmpty()) {
+        CheckError(ErrorExportNameTooLong, MessageAutoExportNameTooLong,
+                   QStringList { QDir::toNativeSeparators(tooLong) });
+        return ErrorExportNameTooLong;
     }
-    if (number >= 0) {
+
+    tExportOutcome outcome;
+    const FuncRetCode result = WriteMeasurementFiles(path, format, dateText, conditions, singleFile, &outcome);
+    // A running number under which files were written is used, whatever
+    // else failed.
+    if (number >= 0 && !outcome.written.isEmpty()) {
         m_exportFileNumber = number;
         // Settings are written on the GUI thread only.
         if (IsGuiThread()) {
@@ -236,6 +327,18 @@ FuncRetCode CModel::AutoSaveMeasureData()
         } else {
             QMetaObject::invokeMethod(this, [this, number]() { ApplyFileNumber(number); }, Qt::QueuedConnection);
         }
+    }
+    if (FuncFailed(result)) {
+        if (outcome.failed.isEmpty()) {
+            return fail(result);
+        }
+        if (outcome.written.isEmpty()) {
+            CheckError(result, MessageAutoExportNotWritten, QStringList { outcome.failed.join(QLatin1Char('\n')) });
+        } else {
+            CheckError(result, MessageAutoExportPartlyWritten,
+                       QStringList { outcome.failed.join(QLatin1Char('\n')), outcome.written.join(QLatin1Char('\n')) });
+        }
+        return result;
     }
     return 0;
 }

@@ -251,6 +251,8 @@ FuncRetCode CModel::EditIlluminanceItem(QString& name)
 
 FuncRetCode CModel::SaveIlluminantData()
 {
+    // The illuminants change: one that cannot be used is said again.
+    m_unusableIlluminantsReported = 0;
     const int count = m_illuminantCache.size();
     tIlluminantData* records = count > 0 ? new tIlluminantData[count] : nullptr;
     for (int i = 0; i < count; ++i) {
@@ -271,11 +273,43 @@ FuncRetCode CModel::RegisterUserIlluminant(int index)
         // The VR-8 controller is the only caller of the SDK; it keeps the
         // registration apart from a colour calculation on another thread.
         const tIlluminantData record = *stored;
+        if (CheckIlluminantSpectrum(record) != IlluminantSpectrumSound) {
+            // Kept by a version that took such files.  The callers go on with
+            // the other conditions; the reason is said once, not at every
+            // patch and every condition.
+            const unsigned bit = index >= 0 && index < 32 ? 1u << index : 0u;
+            if (bit == 0 || (m_unusableIlluminantsReported.fetch_or(bit) & bit) == 0) {
+                CheckError(ErrorIlluminantUnusable, MessageIlluminantUnusable, QStringList { record.Name });
+            }
+            return ErrorIlluminantUnusable;
+        }
         // The controller's own code says why the instrument refused it.
         result = m_vr8->RegisterUserIlluminat(&record);
     }
     CheckError(result, 15);
     return result;
+}
+
+QString CModel::UnusableUserIlluminantName(const tMeasureConditionSetting& setting, MeasureConditionIndex condition)
+{
+    const tIlluminantDataList list = m_illuminants->GetIlluminantDataList();
+    QVector<int> slotsUsed;
+    if (IsObserverIlluminantUser(unsigned(setting.Illuminant))) {
+        slotsUsed << GetObserverIlluminantDataIndex(unsigned(setting.Illuminant));
+    }
+    if (IsMeasureConditionUser(condition)) {
+        slotsUsed << GetMeasureConditionDataIndex(condition);
+    }
+    for (const int slot : slotsUsed) {
+        if (slot < 0 || slot >= ILLUMINANT_LIST_COUNT || list.List[slot].Index < 0) {
+            continue;
+        }
+        const tIlluminantData* stored = m_illuminants->GetRegisterIlluminantData(list.List[slot].Index);
+        if (stored && CheckIlluminantSpectrum(*stored) != IlluminantSpectrumSound) {
+            return stored->Name;
+        }
+    }
+    return QString();
 }
 
 tIlluminantData CModel::GetUserIlluminantData(unsigned illuminant, MeasureConditionIndex condition)

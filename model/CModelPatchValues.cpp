@@ -141,6 +141,7 @@ FuncRetCode CModel::GetSelectPatchAverageData(tPatchValue* value, QVector<Measur
     m_buffer->GetMeasure(&measure);
     FuncRetCode result = 0;
     int counted = 0;
+    int added[PATCH_VALUE_CONDITION_MAX] = {};
     if (measure && measure->Sheets && chart->Sheets) {
         for (unsigned s = 0; s < measure->SheetCount; ++s) {
             const tMeasurementData& sheet = measure->Sheets[s];
@@ -170,10 +171,18 @@ FuncRetCode CModel::GetSelectPatchAverageData(tPatchValue* value, QVector<Measur
                             continue;
                         }
                         for (int k = 0; k < used; ++k) {
+                            // A condition that cannot be calculated is left
+                            // out of its own average only.
+                            if (value->Uncalculated[k]) {
+                                continue;
+                            }
                             tMeasurementValue computed;
                             result = CalculateMeasureData(&computed, point.PreRadFactor.Value, &setting,
                                                           conditions[k]);
-                            AddMeasurementValue(value->AverageValue[k], computed);
+                            if (FuncSucceeded(result)) {
+                                AddMeasurementValue(value->AverageValue[k], computed);
+                                ++added[k];
+                            }
                         }
                         ++counted;
                     }
@@ -183,7 +192,9 @@ FuncRetCode CModel::GetSelectPatchAverageData(tPatchValue* value, QVector<Measur
     }
     if (counted > 0) {
         for (int k = 0; k < used; ++k) {
-            DivideMeasurementValue(value->AverageValue[k], float(counted));
+            if (added[k] > 0) {
+                DivideMeasurementValue(value->AverageValue[k], float(added[k]));
+            }
         }
         if (counted > 1) {
             value->Averaged = true;

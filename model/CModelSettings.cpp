@@ -20,11 +20,36 @@ FuncRetCode CModel::OutputFileIlluminantData(const QString& path, unsigned forma
     return result;
 }
 
+FuncRetCode CModel::RefuseUnusableIlluminant(const tIlluminantData& record)
+{
+    int index = 0;
+    switch (CheckIlluminantSpectrum(record, &index)) {
+    case IlluminantSpectrumSound:
+        return 0;
+    case IlluminantSpectrumNegative:
+        CheckError(ErrorIlluminantFileUnusable, MessageIlluminantFileNegative,
+                   QStringList { QString::number(double(record.Spectrum[index]), 'g', 6),
+                                 QString::number(record.StartWavelength + index * record.Pitch) });
+        return ErrorIlluminantFileUnusable;
+    case IlluminantSpectrumDark:
+        CheckError(ErrorIlluminantFileUnusable, MessageIlluminantFileDark);
+        return ErrorIlluminantFileUnusable;
+    default:
+        // The reader takes neither a value that is no number nor another step.
+        CheckError(ErrorIlluminantFileUnusable, 14);
+        return ErrorIlluminantFileUnusable;
+    }
+}
+
 FuncRetCode CModel::InputFileIlluminantData(tIlluminantData& record, int index, const QString& path, unsigned format)
 {
     FuncRetCode result = m_files->InputIlluminantFormat(record, path, format);
     if (FuncFailed(result)) {
         CheckError(result, 14);
+        return result;
+    }
+    result = RefuseUnusableIlluminant(record);
+    if (FuncFailed(result)) {
         return result;
     }
     GetIlluminantData();
@@ -45,6 +70,9 @@ FuncRetCode CModel::InputFileIlluminantData(tIlluminantDataList::Data* entry, co
     tIlluminantData record;
     FuncRetCode result = m_files->InputIlluminantFormat(record, path, format);
     if (FuncSucceeded(result)) {
+        const FuncRetCode unusable = RefuseUnusableIlluminant(record);
+        if (FuncFailed(unusable))
+            return unusable;
         QString name = path.section(QLatin1Char('/'), -1);
         const int dot = name.lastIndexOf(QLatin1Char('.'));
         if (dot >= 0)

@@ -82,6 +82,10 @@ FuncRetCode CVR8SDKController::CalculateDensity(float* out, unsigned outCount, c
     if (IsMeasureConditionUser(condition)) {
         registered = RegisterUserIlluminantSlot(GetMeasureConditionDataIndex(condition));
     }
+    // Nothing is computed under the light registered before.
+    if (registered == CModel::ErrorIlluminantUnusable) {
+        return registered;
+    }
     if (FuncFailed(SetOption(VR8_OPTION_CONDITION, unsigned(GetMeasureConditionSdkValue(condition))))
         || FuncFailed(SetOption(VR8_OPTION_OUTPUT, unsigned(GetDensityStatusSdkValue(unsigned(setting->DensityStatus)))))) {
         return ErrorDensity;
@@ -101,6 +105,9 @@ FuncRetCode CVR8SDKController::CalculateSpectrum(float* out, unsigned outCount, 
     FuncRetCode registered = 0;
     if (IsMeasureConditionUser(condition)) {
         registered = RegisterUserIlluminantSlot(GetMeasureConditionDataIndex(condition));
+    }
+    if (registered == CModel::ErrorIlluminantUnusable) {
+        return registered;
     }
     if (FuncFailed(SetOption(VR8_OPTION_CONDITION, unsigned(GetMeasureConditionSdkValue(condition))))) {
         return ErrorSpectrum;
@@ -245,9 +252,14 @@ FuncRetCode CVR8SDKController::SetPaperWhiteBase(const float* in, const tMeasure
             continue;
         }
         float density[4] = {};
-        result = CalculateDensity(density, 4, in, VR8_BLOCK_VALUES, setting, condition);
-        if (FuncSucceeded(result)) {
+        const FuncRetCode computed = CalculateDensity(density, 4, in, VR8_BLOCK_VALUES, setting, condition);
+        if (FuncSucceeded(computed)) {
             std::copy(density, density + 4, m_paperWhiteDensity[condition]);
+        }
+        // A user illuminant that cannot be used keeps only its own condition
+        // from a paper white; the others have theirs.
+        if (computed != CModel::ErrorIlluminantUnusable) {
+            result = computed;
         }
     }
     return result;

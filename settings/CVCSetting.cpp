@@ -7,6 +7,7 @@
 #include "ColorConversion.h"
 #include "DecimalPointInput.h"
 #include "MeasurementSettingsTree.h"
+#include "MessageTables.h"
 #include "RecordHelpers.h"
 #include "TextChecks.h"
 #include "Units.h"
@@ -14,6 +15,7 @@
 #include "WindowHelpers.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -347,6 +349,19 @@ QString CVCSetting::FindExportFile(const QString& folder, const QString& name, c
 
 // ---- validation and storing ------------------------------------------------------------------------------
 
+bool CVCSetting::IsExportFileNameTooLong()
+{
+    // The files the next export under the entered name would write, with the
+    // conditions it would take now; conditions changed later are checked by
+    // the export itself.
+    tSetting entered = m_setting;
+    CreateSetting(entered);
+    const QVector<MeasureConditionIndex> conditions =
+        GetMeasureConditionIndexList(m_model->AutoExportConditions(entered).MeasureConditionFlag);
+    const QString base = CModel::AutoExportNumberedBase(entered.FileName, qMax(0, entered.FileNumber) + 1);
+    return !CModel::FindTooLongFileName(m_model->AutoExportFilePaths(entered, base, conditions)).isEmpty();
+}
+
 void CVCSetting::Warning(const QString& text)
 {
     QMessageBox::warning(this, QString(), text, QMessageBox::Ok);
@@ -355,6 +370,12 @@ void CVCSetting::Warning(const QString& text)
 bool CVCSetting::CheckData()
 {
     const bool autoSave = m_ui->groupAutoSave->isChecked();
+    // The automatic export runs unattended after a measurement: a folder it
+    // could only take relative to wherever the program was started is refused.
+    if (autoSave && !QDir::isAbsolutePath(m_ui->lineSavePath->text())) {
+        m_model->CheckError(ErrorExportPath, MessageSettingExportPath);
+        return false;
+    }
     if (autoSave && m_ui->radioTopPart->isChecked()) {
         const QString name = m_ui->lineFileName->text();
         if (name.isEmpty()) {
@@ -363,6 +384,10 @@ bool CVCSetting::CheckData()
         }
         if (ContainsUnusableNameCharacter(name)) {
             Warning(tr("Unusable character is included."));
+            return false;
+        }
+        if (IsExportFileNameTooLong()) {
+            m_model->CheckError(ErrorFileNameLength, MessageSettingFileNameTooLong);
             return false;
         }
         const tSetting& stored = m_model->GetSetting();

@@ -24,7 +24,9 @@ class CVCSetting : public CVCDialog
 public:
     enum : FuncRetCode {
         ErrorLanguage = 601,     // the language code was refused
-        ErrorNoCondition = 605   // the export has no measuring condition (message 59)
+        ErrorNoCondition = 605,  // the export has no measuring condition (message 59)
+        ErrorExportPath = 606,   // the export folder is no full path
+        ErrorFileNameLength = 607 // the export's file names would be too long
     };
 
     CVCSetting(CModel* model, int page, QWidget* parent);
@@ -63,6 +65,9 @@ private:
     void DisplayDataChannelColor(QLabel* label, float L, float a, float b);
     void DisplayEditedChannelColor(int channel);
     bool CheckData();
+    // Whether a file name of the automatic export under the entered settings
+    // would be longer than a file name may be.
+    bool IsExportFileNameTooLong();
     FuncRetCode SaveData();
     void CreateSetting(tSetting& setting);
     void Warning(const QString& text);

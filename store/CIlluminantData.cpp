@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -47,6 +48,23 @@ int SpectrumCount(const tIlluminantData& record)
 bool IsIlluminantSpectrumUsable(const tIlluminantData& record)
 {
     return record.Pitch > 0;
+}
+
+IlluminantSpectrumFault CheckIlluminantSpectrum(const tIlluminantData& record, int* index)
+{
+    if (!IsIlluminantSpectrumUsable(record))
+        return IlluminantSpectrumNoStep;
+    bool light = false;
+    for (int i = 0; i < ILLUMINANT_SPECTRUM_COUNT; ++i) {
+        const float value = record.Spectrum[i];
+        if (!std::isfinite(value) || value < 0.0f) {
+            if (index)
+                *index = i;
+            return std::isfinite(value) ? IlluminantSpectrumNegative : IlluminantSpectrumInvalid;
+        }
+        light = light || value > 0.0f;
+    }
+    return light ? IlluminantSpectrumSound : IlluminantSpectrumDark;
 }
 
 CIlluminantData::CIlluminantData(QObject* parent)

@@ -31,6 +31,21 @@ constexpr FuncRetCode ILLUMINANT_NAME_TAKEN = 90005;
 // records do not move, but its spectrum is not used where a step is needed.
 bool IsIlluminantSpectrumUsable(const tIlluminantData& record);
 
+// What keeps colours from being calculated under a user illuminant: the
+// light must have a step, and its 97 values must be finite, none below 0
+// and at least one above 0.
+enum IlluminantSpectrumFault
+{
+    IlluminantSpectrumSound = 0,
+    IlluminantSpectrumNoStep,   // no wavelength step (IsIlluminantSpectrumUsable)
+    IlluminantSpectrumInvalid,  // a value that is no finite number
+    IlluminantSpectrumNegative, // a value below 0
+    IlluminantSpectrumDark      // no value above 0: no light at all
+};
+// The first fault of a record's spectrum; for a fault of one value, that
+// value's position among the 97 in *index.
+IlluminantSpectrumFault CheckIlluminantSpectrum(const tIlluminantData& record, int* index = nullptr);
+
 // The longest illuminant name, "-N" of a made-unique name included.
 constexpr int ILLUMINANT_NAME_MAX = 100;
 

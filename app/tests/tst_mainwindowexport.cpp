@@ -9,12 +9,16 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
+#include <QtCharts/QChart>
 
 #include "CDocumentData.h"
+#include "CIlluminantData.h"
 #include "CLanguage.h"
 #include "CModel.h"
 #include "CVCMainWindow.h"
 #include "ExportFixtures.h"
+#include "MeasurementDataTree.h"
+#include "MeasurementSettingsTree.h"
 #include "MessageTables.h"
 #include "Paths.h"
 #include "MainWindowFixture.h"
@@ -46,12 +50,18 @@ private slots:
     void missingPaperWhiteSwitchesTheBaseOff();
     void refusals_data();
     void refusals();
+    void unusableIlluminantHidesNoOtherCondition();
+    void exportSaysWhatWasWrittenAndWhatNot();
 
 private:
     // Stores the fixture chart and its measurement; the data list shows them.
     QTreeWidgetItem* StoreMeasurement(const QString& chartName, int colorSpace = ColorSpaceCMYK);
     // Answers the save dialog with a file name and a filter; records what it proposed.
     void AnswerSaveDialog(const QString& fileName, const QString& filter);
+    // Keeps a user illuminant "Lamp" with -0.001 at 310 nm, as versions that
+    // imported any file left it, and ticks M0, M1, M2 (as `conditions` asks)
+    // and that user illuminant in the main window.
+    void KeepUnusableIlluminant(int conditions);
 
     QTemporaryDir m_dir;
     QStringList m_proposed;
@@ -270,6 +280,84 @@ void TestMainWindowExport::refusals()
     QTRY_COMPARE(m_watcher->boxes, QStringList { message });
     QVERIFY(m_proposed.isEmpty());
     QVERIFY(QDir(m_dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+void TestMainWindowExport::KeepUnusableIlluminant(int conditions)
+{
+    CIlluminantData* store = m_model->findChild<CIlluminantData*>();
+    QVERIFY(store);
+    auto* records = new tIlluminantData[1];
+    records[0].Name = QStringLiteral("Lamp");
+    records[0].Date = QStringLiteral("20240301093000");
+    records[0].StartWavelength = 300;
+    records[0].Pitch = 5;
+    records[0].EndWavelength = 780;
+    std::fill(std::begin(records[0].Spectrum), std::end(records[0].Spectrum), 80.0f);
+    records[0].Spectrum[2] = -0.001f;
+    QCOMPARE(store->SetIlluminantData(1, records), 0);
+    QCOMPARE(store->SetIlluminantDataList(), 0);
+    tMeasureConditionSetting setting = m_model->GetMeasureConditionSetting(MainWindow);
+    setting.DensityWhiteBase = 0;
+    setting.MeasureConditionFlag = conditions | GetMeasureConditionFlag(MeasureConditionUserIlluminant1);
+    m_model->SetMeasureConditionSetting(setting, MainWindow);
+}
+
+// A patch picked while a user illuminant that colours cannot be calculated
+// under is ticked: the other condition's values and curve are shown, that
+// condition's column stays empty, and why is said once.
+void TestMainWindowExport::unusableIlluminantHidesNoOtherCondition()
+{
+    // The window's own conditions and the illuminant, which it shows after
+    // the user-illuminant dialog closed.
+    KeepUnusableIlluminant(m_model->GetMeasureConditionSetting(MainWindow).MeasureConditionFlag);
+    Ui_MainWindow* ui = m_window->GetForm();
+    ui->actionSettingUserIlluminant->trigger();
+    QCOMPARE(m_watcher->dialogs, QStringList { "User Illuminant Setting" });
+    QTreeWidgetItem* row = StoreMeasurement(QStringLiteral("Proof A"));
+    QVERIFY(row);
+    ui->treeDesignation->setCurrentItem(row);
+    m_window->SelectPatch(0, 0, 0);
+    m_window->SelectPatch(0, 0, 1);
+    QTreeWidget* data = ui->treeMeasureData;
+    const int conditions =
+        GetMeasureConditionIndexList(m_model->GetMeasureConditionSetting(MainWindow).MeasureConditionFlag).size();
+    QVERIFY(conditions >= 2);
+    QCOMPARE(data->columnCount(), 1 + conditions);
+    QCOMPARE(data->headerItem()->text(conditions), QStringLiteral("Value(Lamp)"));
+    QTreeWidgetItem* lab = data->topLevelItem(MeasurementDataTopColorSpace)->child(0);
+    for (int column = 1; column < conditions; ++column) {
+        bool number = false;
+        lab->child(0)->text(column).toDouble(&number);
+        QVERIFY2(number, qPrintable(lab->child(0)->text(column)));
+    }
+    QCOMPARE(lab->child(0)->text(conditions), QStringLiteral("---"));
+    QCOMPARE(m_window->GetSpectrumChart()->series().size(), conditions - 1);
+    QCOMPARE(m_watcher->boxes, QStringList { m_model->ErrorMessageText(MessageIlluminantUnusable) });
+    QVERIFY(m_watcher->boxes.first().contains(QStringLiteral("\"Lamp\"")));
+}
+
+// An export by hand whose user illuminant cannot be calculated: the files of
+// the other conditions are written, and the box names them, and the one not
+// written with its cause - not a bare "Failed to save the file."
+void TestMainWindowExport::exportSaysWhatWasWrittenAndWhatNot()
+{
+    KeepUnusableIlluminant(GetMeasureConditionFlag(MeasureConditionM0) | GetMeasureConditionFlag(MeasureConditionM1)
+                           | GetMeasureConditionFlag(MeasureConditionM2));
+    QTreeWidgetItem* row = StoreMeasurement(QStringLiteral("Proof A"));
+    QVERIFY(row);
+    m_window->GetForm()->treeDesignation->setCurrentItem(row);
+    AnswerSaveDialog(QStringLiteral("run.csv"), QStringLiteral("csv File (*.csv)"));
+    m_window->GetForm()->actionFileSaveMeasureData->trigger();
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files, QDir::Name),
+             (QStringList { "run_M0.csv", "run_M1.csv", "run_M2.csv" }));
+    QTRY_COMPARE(m_watcher->boxes.size(), 2);
+    QCOMPARE(m_watcher->boxes.at(0), m_model->ErrorMessageText(MessageIlluminantUnusable));
+    const QString failed = QDir::toNativeSeparators(m_dir.filePath("run_Lamp.csv"))
+        + QStringLiteral(": colours cannot be calculated under the user illuminant \"Lamp\"");
+    QStringList written;
+    for (const char* name : { "run_M0.csv", "run_M1.csv", "run_M2.csv" })
+        written << QDir::toNativeSeparators(m_dir.filePath(QLatin1String(name)));
+    QCOMPARE(m_watcher->boxes.at(1), GetErrorData(MessageExportPartlyWritten).message.arg(failed, written.join('\n')));
 }
 
 QTEST_MAIN(TestMainWindowExport)

@@ -229,34 +229,38 @@ void DisplayDataMeasurementData(QTreeWidget* data, QTreeWidget* settings, const 
     for (int c = 1; c <= conditions.size(); ++c) {
         const tMeasurementValue& block = value->MeasureValue[c - 1];
         const tMeasurementValue& average = value->AverageValue[c - 1];
+        // A condition whose values could not be calculated has none to show.
+        const bool shown = measured && !value->Uncalculated[c - 1];
 
         if (density) {
             QStringList texts;
             for (int i = 0; i < 4; ++i) {
-                const QString text = measured ? Fixed(block.Density[i], 3) : NotMeasured;
+                const QString text = shown ? Fixed(block.Density[i], 3) : NotMeasured;
                 texts << text;
                 if (QTreeWidgetItem* child = density->child(i)) {
-                    QString shown = text;
-                    if (value->Averaged) {
-                        shown += QStringLiteral(" (") + QChar(0x2300) + QLatin1Char(' ') +
-                                 Fixed(average.Density[i], 3) + QLatin1Char(')');
+                    QString withAverage = text;
+                    // The average of the patches of this colour, also
+                    // beside a patch not measured itself.
+                    if (value->Averaged && !value->Uncalculated[c - 1]) {
+                        withAverage += QStringLiteral(" (") + QChar(0x2300) + QLatin1Char(' ') +
+                                       Fixed(average.Density[i], 3) + QLatin1Char(')');
                     }
-                    child->setText(c, shown);
+                    child->setText(c, withAverage);
                 }
             }
             density->setText(c, texts.join(Separator));
         }
 
         if (colorSpace) {
-            WriteTriple(colorSpace->child(0), c, block.Lab, measured);
-            WriteTriple(colorSpace->child(1), c, block.LCh, measured);
-            WriteTriple(colorSpace->child(2), c, block.XYZ, measured);
+            WriteTriple(colorSpace->child(0), c, block.Lab, shown);
+            WriteTriple(colorSpace->child(1), c, block.LCh, shown);
+            WriteTriple(colorSpace->child(2), c, block.XYZ, shown);
         }
 
         if (spectral) {
             const int count = qMin(spectral->childCount(), MeasurementDataSpectrumCount);
             for (int i = 0; i < count; ++i) {
-                const QString text = measured ? Fixed(block.Spectrum[i] * 100.0, 2) : NotMeasured;
+                const QString text = shown ? Fixed(block.Spectrum[i] * 100.0, 2) : NotMeasured;
                 spectral->child(i)->setText(c, text + QLatin1Char('%'));
             }
         }

@@ -103,6 +103,8 @@ bool IsSpectrumOver100(const QVector<MeasureConditionIndex>& conditions, const t
         return false;
     const int blocks = static_cast<int>(std::size(value->MeasureValue));
     for (int i = 0; i < conditions.size() && i < blocks; ++i) {
+        if (value->Uncalculated[i])
+            continue;
         for (float v : value->MeasureValue[i].Spectrum) {
             if (v > 1.0f)
                 return true;
@@ -118,6 +120,9 @@ void DisplaySpectrumGraph(QChart* chart, QValueAxis* x, QValueAxis* y, const QVe
         return;
     const int blocks = static_cast<int>(std::size(value->MeasureValue));
     for (int i = 0; i < conditions.size() && i < blocks; ++i) {
+        // A condition whose values could not be calculated draws no curve.
+        if (value->Uncalculated[i])
+            continue;
         auto* series = new QLineSeries;
         const float* spectrum = value->MeasureValue[i].Spectrum;
         for (int j = 0; j < SpectrumCount; ++j)

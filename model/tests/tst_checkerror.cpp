@@ -93,6 +93,7 @@ private slots:
     void routing();
     void parkingWhileTheMeasurementStops();
     void refusedStopShowsAtOnce();
+    void argumentsTravelWithTheirMessage();
     void staleParkingDoesNotSilenceLaterFailures();
     void noWindowListeningReturnsAtOnce();
     void unansweredWaitIsBounded();
@@ -241,6 +242,38 @@ void TestCheckError::parkingWhileTheMeasurementStops()
     // Afterwards failures are shown again.
     m_model->CheckError(1, 28);
     QCOMPARE(window.shown, (QList<int>{ 23, 28 }));
+}
+
+// A message's arguments reach the window with it, also when it was parked
+// while the measurement stopped; each message keeps its own, and an
+// argument that holds "%2" is shown as it is.
+void TestCheckError::argumentsTravelWithTheirMessage()
+{
+    FakeWindow window(m_model.get());
+    connectWindow(&window);
+    m_model->UpdateVR8Status(CModel::VR8_STATUS_MEASURING);
+    m_run.stopped = false;
+    m_model->CheckError(10040, MessageAutoExportFolder, QStringList { "/data/out%2", "Permission denied" });
+    QVERIFY(window.shown.isEmpty());
+    m_model->CheckError(10040, MessageAutoExportPath, QStringList { "exports" });
+    m_model->CheckError(0, 0);
+    QCOMPARE(window.shown, QList<int>{ MessageAutoExportFolder });
+    QCOMPARE(m_model->ErrorMessageText(MessageAutoExportFolder),
+             GetErrorData(MessageAutoExportFolder).message.arg(QStringLiteral("/data/out%2"),
+                                                               QStringLiteral("Permission denied")));
+    QVERIFY(m_model->ErrorMessageText(MessageAutoExportFolder)
+                .contains(QStringLiteral("/data/out%2 could not be made: Permission denied")));
+
+    m_model->CheckError(10040, MessageAutoExportPath, QStringList { "exports" });
+    QCOMPARE(window.shown, (QList<int>{ MessageAutoExportFolder, MessageAutoExportPath }));
+    QCOMPARE(m_model->ErrorMessageText(MessageAutoExportPath),
+             GetErrorData(MessageAutoExportPath).message.arg(QStringLiteral("exports")));
+    QCOMPARE(m_model->ErrorMessageText(MessageAutoExportFolder),
+             GetErrorData(MessageAutoExportFolder).message.arg(QStringLiteral("/data/out%2"),
+                                                               QStringLiteral("Permission denied")));
+    // A message without arguments is its row.
+    m_model->CheckError(1, 28);
+    QCOMPARE(m_model->ErrorMessageText(28), GetErrorData(28).message);
 }
 
 void TestCheckError::refusedStopShowsAtOnce()

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <thread>
 
 #include "CIODataFile.h"
@@ -35,6 +36,9 @@ private slots:
     void exportByHand();
     void failedCalculationIsReported_data();
     void failedCalculationIsReported();
+    void unusableIlluminantLeavesTheOtherFiles_data();
+    void unusableIlluminantLeavesTheOtherFiles();
+    void autoSaveNameTooLongForACondition();
 
 private:
     // Automatic export into m_dir with the given choices; the main window's
@@ -43,7 +47,8 @@ private:
     QStringList Files() const;
     // Stores user illuminants of these names, as a store written before
     // names were kept apart may hold them.
-    void StoreUserIlluminants(const QStringList& names);
+    // A value of the first may be set apart (changed >= 0).
+    void StoreUserIlluminants(const QStringList& names, int changed = -1, float value = 0.0f);
 
     CExportTestModel m_fixture;
     QTemporaryDir m_dir;
@@ -105,7 +110,7 @@ void TestModelFiles::conditionFilePath()
     QCOMPARE(m_fixture.model->CreateMeasureConditionFilePath(path, MeasureConditionIndex(condition)), expected);
 }
 
-void TestModelFiles::StoreUserIlluminants(const QStringList& names)
+void TestModelFiles::StoreUserIlluminants(const QStringList& names, int changed, float value)
 {
     CIlluminantData* store = m_fixture.model->findChild<CIlluminantData*>();
     QVERIFY(store);
@@ -119,6 +124,9 @@ void TestModelFiles::StoreUserIlluminants(const QStringList& names)
         for (int w = 0; w < ILLUMINANT_SPECTRUM_COUNT; ++w) {
             records[i].Spectrum[w] = 20.0f + float(i) * 10.0f + 0.5f * float(w);
         }
+    }
+    if (changed >= 0 && !names.isEmpty()) {
+        records[0].Spectrum[changed] = value;
     }
     QCOMPARE(store->SetIlluminantData(unsigned(names.size()), records), 0);
     QCOMPARE(store->SetIlluminantDataList(), 0);
@@ -310,12 +318,13 @@ void TestModelFiles::autoSaveFailures_data()
     QTest::addColumn<QList<int>>("shown");
     QTest::addColumn<bool>("written");
     QTest::newRow("one missing level is made") << "/new" << 0x3 << 3 << true << 0 << QList<int>() << true;
+    // Each says which folder and why.
     QTest::newRow("two missing levels") << "/new/deeper" << 0x3 << 3 << true << int(CModel::ErrorAutoSave)
-                                        << QList<int> { 57 } << false;
-    QTest::newRow("empty folder") << "" << 0x3 << 3 << true << int(CModel::ErrorAutoSave) << QList<int> { 57 }
-                                  << false;
+                                        << QList<int> { MessageAutoExportFolder } << false;
+    QTest::newRow("empty folder") << "" << 0x3 << 3 << true << int(CModel::ErrorAutoSave)
+                                  << QList<int> { MessageAutoExportPath } << false;
     QTest::newRow("relative folder") << "rel" << 0x3 << 3 << true << int(CModel::ErrorAutoSave)
-                                     << QList<int> { 57 } << false;
+                                     << QList<int> { MessageAutoExportPath } << false;
     QTest::newRow("no condition") << "/" << 0 << 3 << true << int(CModel::ErrorExportNoCondition)
                                   << QList<int> { 59 } << false;
     QTest::newRow("format outside the ten") << "/" << 0x3 << 10 << true << int(CModel::ErrorExportFormat)
@@ -345,6 +354,13 @@ void TestModelFiles::autoSaveFailures()
     const QString expected = setting.SavePath + "/Run0008.txt";
     QCOMPARE(QFileInfo::exists(expected), written);
     QVERIFY(!QDir("exports").exists());
+    if (shown.value(0) == MessageAutoExportFolder) {
+        QCOMPARE(m_fixture.model->ErrorMessageText(MessageAutoExportFolder),
+                 GetErrorData(MessageAutoExportFolder).message.arg(setting.SavePath, qt_error_string(ENOENT)));
+    } else if (shown.value(0) == MessageAutoExportPath) {
+        QCOMPARE(m_fixture.model->ErrorMessageText(MessageAutoExportPath),
+                 GetErrorData(MessageAutoExportPath).message.arg(setting.SavePath));
+    }
 }
 
 // The export writes the settings file with nothing changed but the running
@@ -434,7 +450,7 @@ void TestModelFiles::failedCalculationIsReported_data()
     QTest::addColumn<bool>("automatic");
     QTest::addColumn<QList<int>>("shown");
     QTest::newRow("by hand") << false << QList<int> { 2 };
-    QTest::newRow("after a run") << true << QList<int> { 57 };
+    QTest::newRow("after a run") << true << QList<int> { MessageAutoExportNotWritten };
 }
 
 // A value that cannot be computed fails the export: the message, no new
@@ -461,6 +477,82 @@ void TestModelFiles::failedCalculationIsReported()
     QCOMPARE(Files(), QStringList { "Proof0041.txt" });
     QCOMPARE(ReadAll(old), QByteArray("kept\n"));
     QCOMPARE(m_fixture.model->GetSetting().FileNumber, 41);
+    if (automatic) {
+        // The file and the cause.
+        QCOMPARE(m_fixture.model->ErrorMessageText(MessageAutoExportNotWritten),
+                 GetErrorData(MessageAutoExportNotWritten)
+                     .message.arg(m_dir.filePath("Proof0042.txt") + ": the measurement values could not be calculated"));
+    }
+}
+
+// A user illuminant kept with a negative value (as versions that imported
+// any file left it), one of the conditions of a one-file-per-condition
+// export: the other conditions' files are written, and the message says
+// which were and which not, and why.  The running number of the files
+// written is used.
+void TestModelFiles::unusableIlluminantLeavesTheOtherFiles_data()
+{
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<QString>("base");
+    QTest::newRow("by hand") << false << int(MessageExportPartlyWritten) << "run";
+    QTest::newRow("after a run") << true << int(MessageAutoExportPartlyWritten) << "Proof0042";
+}
+
+void TestModelFiles::unusableIlluminantLeavesTheOtherFiles()
+{
+    QFETCH(bool, automatic);
+    QFETCH(int, message);
+    QFETCH(QString, base);
+    QVERIFY(m_fixture.Start(ColorSpaceCMYK));
+    StoreUserIlluminants({ QStringLiteral("Lamp") }, 2, -0.001f);
+    const int conditions = 0x7 | GetMeasureConditionFlag(MeasureConditionUserIlluminant1);
+    tSetting setting = AutoSetting(1, "Proof", 41, 0, 1);
+    m_fixture.model->SetMeasureConditionSetting(AllOnSetting(conditions), MainWindow);
+    const FuncRetCode result = automatic
+        ? m_fixture.model->AutoSaveMeasureData()
+        : m_fixture.model->OutputFileMeasureData(m_dir.filePath("run.txt"), MeasureFileFormatTxt,
+                                                 "2024/03/01 09:30:00");
+    QCOMPARE(result, FuncRetCode(CModel::ErrorIlluminantUnusable));
+    QStringList written;
+    for (const char* condition : { "M0", "M1", "M2" }) {
+        written << m_dir.filePath(base + "_" + condition + ".txt");
+    }
+    QStringList files;
+    for (const QString& path : written) {
+        files << QFileInfo(path).fileName();
+    }
+    QCOMPARE(Files(), files);
+    QCOMPARE(m_fixture.shown, (QList<int> { MessageIlluminantUnusable, message }));
+    const QString failed = m_dir.filePath(base + "_Lamp.txt")
+        + ": colours cannot be calculated under the user illuminant \"Lamp\"";
+    QCOMPARE(m_fixture.model->ErrorMessageText(message),
+             GetErrorData(message).message.arg(failed, written.join('\n')));
+    QCOMPARE(m_fixture.model->GetSetting().FileNumber, automatic ? 42 : setting.FileNumber);
+}
+
+// A name that fits the files of the standard conditions but, with a user
+// illuminant's long name, not that condition's: no file of the set is
+// written, the running number stays free, and the message names the file.
+void TestModelFiles::autoSaveNameTooLongForACondition()
+{
+    QVERIFY(m_fixture.Start(ColorSpaceCMYK));
+    StoreUserIlluminants({ QString(100, QLatin1Char('L')) });
+    const QString name(150, QLatin1Char('P'));
+    tSetting setting = AutoSetting(1, name, 0, 0, 1);
+    setting.MeasureConditionKind = 1;
+    setting.MeasureCondition =
+        AllOnSetting(GetMeasureConditionFlag(MeasureConditionM1) | GetMeasureConditionFlag(MeasureConditionUserIlluminant1));
+    m_fixture.model->SetSetting(setting);
+    for (int run = 0; run < 2; ++run) {
+        QCOMPARE(m_fixture.model->AutoSaveMeasureData(), FuncRetCode(CModel::ErrorExportNameTooLong));
+    }
+    QCOMPARE(Files(), QStringList());
+    QCOMPARE(m_fixture.model->GetSetting().FileNumber, 0);
+    QCOMPARE(m_fixture.shown, (QList<int> { MessageAutoExportNameTooLong, MessageAutoExportNameTooLong }));
+    QCOMPARE(m_fixture.model->ErrorMessageText(MessageAutoExportNameTooLong),
+             GetErrorData(MessageAutoExportNameTooLong)
+                 .message.arg(m_dir.filePath(name + "0001_" + QString(100, QLatin1Char('L')) + ".txt")));
 }
 
 QTEST_GUILESS_MAIN(TestModelFiles)

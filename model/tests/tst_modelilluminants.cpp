@@ -89,6 +89,7 @@ private slots:
     void illuminantOfTheMeasuringConditions();
     void registrationHandsTheStoredValuesToTheVR8();
     void registrationFailures();
+    void unusableStoredIlluminantIsSaidOnce();
 
 private:
     void ConnectHandheld();
@@ -554,6 +555,45 @@ void TestModelIlluminants::registrationFailures()
     QCOMPARE(VR8Sim_FailCall("VR8_RegisterUserIlluminant", VR8_ERR_ARGUMENT, 1), 0);
     QCOMPARE(m_model->RegisterUserIlluminant(0), 20024);
     QCOMPARE(m_messages, (QList<int>{15, 15, 15}));   // "Failed to register illuminant data to VR8SDK."
+}
+
+// A user illuminant kept with a value the colour calculation cannot take (as
+// versions that imported any file left it) is never handed to the
+// instrument: it is refused with its name, said once until the illuminants
+// change, and the illuminant beside it registers as before.
+void TestModelIlluminants::unusableStoredIlluminantIsSaidOnce()
+{
+    CIlluminantData* store = m_model->findChild<CIlluminantData*>();
+    QVERIFY(store);
+    auto* records = new tIlluminantData[2];
+    const QStringList names { QStringLiteral("Dipped"), QStringLiteral("Sound") };
+    for (int i = 0; i < 2; ++i) {
+        records[i].Name = names.at(i);
+        records[i].StartWavelength = 300;
+        records[i].Pitch = 5;
+        records[i].EndWavelength = 780;
+        const std::vector<float> spd = Spectrum(10.0f * float(i + 1));
+        std::copy(spd.begin(), spd.end(), records[i].Spectrum);
+    }
+    records[0].Spectrum[2] = -0.001f; // 310 nm
+    QCOMPARE(store->SetIlluminantData(2, records), 0);
+    QCOMPARE(store->SetIlluminantDataList(), 0);
+
+    const unsigned before = VR8Sim_CallCount("VR8_RegisterUserIlluminant");
+    QCOMPARE(m_model->RegisterUserIlluminant(0), FuncRetCode(CModel::ErrorIlluminantUnusable));
+    QCOMPARE(m_model->RegisterUserIlluminant(0), FuncRetCode(CModel::ErrorIlluminantUnusable));
+    QCOMPARE(m_model->RegisterUserIlluminant(1), 0);
+    QCOMPARE(VR8Sim_CallCount("VR8_RegisterUserIlluminant"), before + 1);
+    QCOMPARE(m_messages, QList<int>{ MessageIlluminantUnusable });
+    QCOMPARE(m_model->ErrorMessageText(MessageIlluminantUnusable),
+             GetErrorData(MessageIlluminantUnusable).message.arg(QStringLiteral("Dipped")));
+
+    // The illuminants change: the next use says it again.
+    m_model->SetSelectIlluminantFileID(CModel::SELECT_LIIUMINANT_FILE, 1);
+    QString name = QStringLiteral("Booth");
+    QCOMPARE(m_model->EditIlluminanceItem(name), 0);
+    QCOMPARE(m_model->RegisterUserIlluminant(0), FuncRetCode(CModel::ErrorIlluminantUnusable));
+    QCOMPARE(m_messages, (QList<int>{ MessageIlluminantUnusable, MessageIlluminantUnusable }));
 }
 
 QTEST_MAIN(TestModelIlluminants)

@@ -12,6 +12,7 @@
 #include "CIlluminantData.h"
 #include "CModel.h"
 #include "CVR8SDKController.h"
+#include "MessageTables.h"
 #include "Paths.h"
 #include "SpectralBlock.h"
 #include "VR8SDKSimulator.h"
@@ -106,6 +107,7 @@ private slots:
     void spectrum();
     void wholePatch();
     void paperWhiteBase();
+    void paperWhiteBesideAnUnusableUserIlluminant();
     void userIlluminant();
     void userConditionWithBuiltInIlluminant();
     void unregisteredUserIlluminant_data();
@@ -307,6 +309,40 @@ void TestVR8Colour::paperWhiteBase()
     QCOMPARE(value.Density[0], absolute[0]);
 }
 
+// A user illuminant kept with a negative value keeps only its own condition
+// from a paper white: the conditions beside it take theirs, and the paper
+// white counts as found.
+void TestVR8Colour::paperWhiteBesideAnUnusableUserIlluminant()
+{
+    const float* d65 = TableSpectrum(ILLUMINANT_D65);
+    QVERIFY(d65);
+    std::array<float, 97> dipped {};
+    std::copy(d65, d65 + 97, dipped.begin());
+    dipped[2] = -0.001f; // 310 nm
+    StoreUserIlluminant(dipped.data());
+    const Reflectance sample = Sample();
+    const Block block = BlockOf(sample);
+    const Block paperBlock = BlockOf(Paper());
+    const tMeasureConditionSetting relative = Conditions(20, 0, 0, 1);
+    QCOMPARE(Controller()->SetPaperWhiteBase(paperBlock.data(), &relative,
+                                             { MeasureConditionM1, MeasureConditionUserIlluminant1 }),
+             0);
+    tMeasurementValue value;
+    QCOMPARE(Controller()->CalculateMeasureData(value, block.data(), &relative, MeasureConditionM1), 0);
+    const auto absolute = LxDensity(sample, 0);
+    const auto white = LxDensity(Paper(), 0);
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(value.Density[i], absolute[std::size_t(i)] - white[std::size_t(i)]);
+    }
+    QCOMPARE(Controller()->CalculateMeasureData(value, block.data(), &relative, MeasureConditionUserIlluminant1),
+             FuncRetCode(CModel::ErrorIlluminantUnusable));
+    // Said once, with the illuminant's name; never handed to the instrument.
+    QCOMPARE(m_errors, QList<int>({ MessageIlluminantUnusable }));
+    QCOMPARE(m_model->ErrorMessageText(MessageIlluminantUnusable),
+             GetErrorData(MessageIlluminantUnusable).message.arg(QStringLiteral("Booth")));
+    QCOMPARE(VR8Sim_CallCount("VR8_RegisterUserIlluminant"), 0u);
+}
+
 void TestVR8Colour::userIlluminant()
 {
     // D65 stored as user illuminant 1 gives the colours that the instrument
@@ -378,17 +414,23 @@ void TestVR8Colour::userConditionWithBuiltInIlluminant()
 void TestVR8Colour::unregisteredUserIlluminant_data()
 {
     QTest::addColumn<int>("illuminant");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("message");
     // Slot 2 is empty: nothing to register.
-    QTest::newRow("empty slot") << int(ColorIlluminantUser2);
+    QTest::newRow("empty slot") << int(ColorIlluminantUser2) << int(CVR8SDKController::ErrorUserIlluminant) << 15;
     // Slot 1 holds a record without a wavelength step: kept in its slot, but
-    // its values cannot be placed on the instrument's scale.
-    QTest::newRow("spectrum without a step") << int(ColorIlluminantUser1);
+    // its values cannot be placed on the instrument's scale, which is said
+    // with the illuminant's name.
+    QTest::newRow("spectrum without a step") << int(ColorIlluminantUser1) << int(CModel::ErrorIlluminantUnusable)
+                                             << int(MessageIlluminantUnusable);
 }
 
 void TestVR8Colour::unregisteredUserIlluminant()
 {
     // Nothing usable to register: the calculation is refused.
     QFETCH(int, illuminant);
+    QFETCH(int, result);
+    QFETCH(int, message);
     const float* d65 = TableSpectrum(ILLUMINANT_D65);
     QVERIFY(d65);
     StoreUserIlluminant(d65, 0);
@@ -398,8 +440,8 @@ void TestVR8Colour::unregisteredUserIlluminant()
     VR8Sim_ClearCallLog();
     QCOMPARE(Controller()->CalculateColorFromPreRad(out, block.data(), &setting, MeasureConditionD65,
                                                     CVR8SDKController::DATA_TYPE_LAB),
-             FuncRetCode(CVR8SDKController::ErrorUserIlluminant));
-    QCOMPARE(m_errors, QList<int>({ 15 }));
+             FuncRetCode(result));
+    QCOMPARE(m_errors, QList<int>({ message }));
     QCOMPARE(out[0], -1.0f);
     QCOMPARE(VR8Sim_CallCount("VR8_RegisterUserIlluminant"), 0u);
 }

@@ -86,6 +86,8 @@ private slots:
     void lx610KSpectraAreImported();
     void importAgainstTheList_data();
     void importAgainstTheList();
+    void importRefusesALightColoursCannotBeCalculatedUnder_data();
+    void importRefusesALightColoursCannotBeCalculatedUnder();
     void exportProposals_data();
     void exportProposals();
     void rename_data();
@@ -503,6 +505,71 @@ void TestIlluminantSetting::importAgainstTheList()
     // The file's folder is kept as the start folder once a file was taken up.
     const bool declined = questions && answer == int(QMessageBox::No);
     QCOMPARE(m_model->GetSavePath() == m_files.path(), !declined);
+}
+
+void TestIlluminantSetting::importRefusesALightColoursCannotBeCalculatedUnder_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("changed");  // the value changed: its position among the 97, -1 all of them
+    QTest::addColumn<float>("value");  // what it becomes
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<double>("officeFirst");
+    QTest::addColumn<QList<int>>("messages");
+    QTest::addColumn<QStringList>("args"); // what the message says of the file
+    QTest::newRow("a negative value, 310 nm") << "Lamp.uid2" << 2 << -0.001f << QStringList { "Office" } << 10.0
+                                              << QList<int> { MessageIlluminantFileNegative }
+                                              << QStringList { "-0.001", "310" };
+    QTest::newRow("all values 0") << "Dark.uid" << -1 << 0.0f << QStringList { "Office" } << 10.0
+                                  << QList<int> { MessageIlluminantFileDark } << QStringList();
+    // Into the illuminant of that name: refused, the stored one kept.
+    QTest::newRow("a negative value over a stored one")
+        << "Office.uid2" << 96 << -2.5f << QStringList { "Office" } << 10.0
+        << QList<int> { MessageIlluminantFileNegative } << QStringList { "-2.5", "780" };
+    // A light that is dark at one wavelength is light all the same.
+    QTest::newRow("one value 0 is taken") << "Edge.uid2" << 0 << 0.0f << QStringList { "Edge", "Office" } << 10.0
+                                          << QList<int>() << QStringList();
+}
+
+void TestIlluminantSetting::importRefusesALightColoursCannotBeCalculatedUnder()
+{
+    QFETCH(QString, fileName);
+    QFETCH(int, changed);
+    QFETCH(float, value);
+    QFETCH(QStringList, names);
+    QFETCH(double, officeFirst);
+    QFETCH(QList<int>, messages);
+    QFETCH(QStringList, args);
+    tIlluminantData office = Spectrum(10.f, 1);
+    office.Name = QStringLiteral("Office");
+    Store({ office });
+    tIlluminantData light = Spectrum(90.f, 3);
+    for (int i = 0; i < ILLUMINANT_SPECTRUM_COUNT; ++i) {
+        if (changed < 0 || i == changed)
+            light.Spectrum[i] = value;
+    }
+    const QString path = m_files.filePath(fileName);
+    QCOMPARE(IlluminantFile::Output(path, fileName.endsWith(".uid") ? 1 : 0, light), 0);
+    m_openAnswers = QStringList { path };
+    ModalWatcher watcher;
+    watcher.answer = QMessageBox::Yes;
+    QStringList shownNames;
+    Run([&](CVCIlluminantSetting&, Ui_IlluminantSettingDialog* ui) {
+        ui->pushFileImport->click();
+        shownNames = Column(ui->treeIlluminant, 0);
+    });
+    QCOMPARE(shownNames, names);
+    QCOMPARE(m_rig.ack->codes, messages);
+    if (!messages.isEmpty()) {
+        QString said = GetErrorData(messages.first()).message;
+        for (const QString& arg : args)
+            said = said.arg(arg);
+        QCOMPARE(m_model->ErrorMessageText(messages.first()), said);
+    }
+    // Office is the first stored, whatever the list's order.
+    m_model->SetSelectIlluminantFileID(CModel::SELECT_LIIUMINANT_FILE, 0);
+    tIlluminantData stored;
+    QCOMPARE(m_model->GetSelectIlluminantData(&stored), 0);
+    QCOMPARE(double(stored.Spectrum[0]), officeFirst);
 }
 
 void TestIlluminantSetting::exportProposals_data()

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 
 #include "CDocumentData.h"
+#include "CIlluminantData.h"
 #include "CVCSelectMeasDataEnvironment.h"
 #include "CVCSetting.h"
 #include "CutTextCheck.h"
@@ -50,6 +51,8 @@ private slots:
     void defaultChannels();
     void checksAtOK_data();
     void checksAtOK();
+    void exportSettingsThatCanOnlyFail_data();
+    void exportSettingsThatCanOnlyFail();
     void overwriteQuestion_data();
     void overwriteQuestion();
     void runningNumber_data();
@@ -475,6 +478,90 @@ void TestSetting::checksAtOK()
     QCOMPARE(result, accepted ? 1 : 0);
     QCOMPARE(openAfterOK, !accepted);
     QCOMPARE(watcher.boxes, boxes);
+    QCOMPARE(m_rig.ack->codes, messages);
+    QCOMPARE(m_model->GetSetting().AutoSave, accepted && autoSave);
+}
+
+// The automatic export runs unattended after a measurement: settings with
+// which every export could only fail are refused at OK with the reason.
+void TestSetting::exportSettingsThatCanOnlyFail_data()
+{
+    QTest::addColumn<bool>("autoSave");
+    QTest::addColumn<QString>("folder");     // "" the empty path; else relative to a temporary folder when "/..."
+    QTest::addColumn<bool>("givenName");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("userCondition"); // the conditions at right: M1 and a user illuminant of 100 characters
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QList<int>>("messages");
+    const QList<int> none;
+    const QList<int> path { MessageSettingExportPath };
+    const QList<int> tooLong { MessageSettingFileNameTooLong };
+    QTest::newRow("relative folder") << true << "relexp" << true << "Run" << false << false << path;
+    QTest::newRow("relative folder, data-list name") << true << "relexp" << false << "" << false << false << path;
+    QTest::newRow("empty folder") << true << "" << false << "" << false << false << path;
+    QTest::newRow("relative folder, export off") << false << "relexp" << true << "Run" << false << true << none;
+    QTest::newRow("full folder") << true << "/" << true << "Run" << false << true << none;
+    QTest::newRow("250-character name") << true << "/" << true << QString(250, 'R') << false << false << tooLong;
+    // Main window conditions M0 and M1, CSV: name, "0001", "_M0" and ".csv"
+    // in 255 bytes.
+    QTest::newRow("longest name that fits") << true << "/" << true << QString(244, 'R') << false << true << none;
+    QTest::newRow("one character more") << true << "/" << true << QString(245, 'R') << false << false << tooLong;
+    QTest::newRow("multi-byte characters count as bytes")
+        << true << "/" << true << QString(123, QChar(0x00E9)) << false << false << tooLong;
+    // Fits "_M1", not the user illuminant's condition.
+    QTest::newRow("too long for a user illuminant's file")
+        << true << "/" << true << QString(150, 'R') << true << false << tooLong;
+    QTest::newRow("data-list name is not checked here")
+        << true << "/" << false << QString(250, 'R') << false << true << none;
+}
+
+void TestSetting::exportSettingsThatCanOnlyFail()
+{
+    QFETCH(bool, autoSave);
+    QFETCH(QString, folder);
+    QFETCH(bool, givenName);
+    QFETCH(QString, fileName);
+    QFETCH(bool, userCondition);
+    QFETCH(bool, accepted);
+    QFETCH(QList<int>, messages);
+
+    QTemporaryDir home;
+    tIlluminantData lamp;
+    lamp.Name = QString(100, 'L');
+    lamp.StartWavelength = 300;
+    lamp.Pitch = 5;
+    lamp.EndWavelength = 780;
+    std::fill(std::begin(lamp.Spectrum), std::end(lamp.Spectrum), 50.0f);
+    CIlluminantData* store = m_model->findChild<CIlluminantData*>();
+    QVERIFY(store);
+    QCOMPARE(store->SetIlluminantData(1, new tIlluminantData[1] { lamp }), 0);
+    QCOMPARE(store->SetIlluminantDataList(), 0);
+    tMeasureConditionSetting main = m_model->GetMeasureConditionSetting(MainWindow);
+    main.MeasureConditionFlag =
+        GetMeasureConditionFlag(MeasureConditionM0) | GetMeasureConditionFlag(MeasureConditionM1);
+    QCOMPARE(m_model->SetMeasureConditionSetting(main, MainWindow), 0);
+    StoreSetting([&](tSetting& s) {
+        s.OutputMethod = 0;
+        s.SaveFormat = 0;
+        s.MeasureConditionKind = userCondition ? 1 : 0;
+        s.MeasureCondition = main;
+        s.MeasureCondition.MeasureConditionFlag = GetMeasureConditionFlag(MeasureConditionM1)
+            | GetMeasureConditionFlag(MeasureConditionUserIlluminant1);
+    });
+    const QString path = folder.startsWith('/') ? home.path() + folder : folder;
+    ModalWatcher watcher;
+    watcher.answer = QMessageBox::Yes;
+    bool openAfterOK = false;
+    const int result = Run(0, [&](CVCSetting& dialog, Ui_SettingDialog* ui) {
+        ui->groupAutoSave->setChecked(autoSave);
+        ui->lineSavePath->setText(path);
+        (givenName ? ui->radioTopPart : ui->radioAuto)->setChecked(true);
+        ui->lineFileName->setText(fileName);
+        ui->okButton->click();
+        openAfterOK = dialog.isVisible();
+    });
+    QCOMPARE(result, accepted ? 1 : 0);
+    QCOMPARE(openAfterOK, !accepted);
     QCOMPARE(m_rig.ack->codes, messages);
     QCOMPARE(m_model->GetSetting().AutoSave, accepted && autoSave);
 }

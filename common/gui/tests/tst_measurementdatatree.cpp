@@ -207,6 +207,25 @@ private slots:
         QCOMPARE(t.Data("1")->text(2), QStringLiteral("1.100, 1.200, 1.300, 1.400"));
     }
 
+    // A condition whose values could not be calculated shows none, not even
+    // an average; the condition beside it shows its own.
+    void uncalculatedCondition()
+    {
+        Trees t;
+        t.setting.MeasureConditionFlag = 0x3;
+        t.Show();
+        tPatchValue v = Patch();
+        v.Averaged = true;
+        v.Uncalculated[0] = true;
+        DisplayDataMeasurementData(&t.data, &t.settings, &v, true);
+        QCOMPARE(t.Data("1")->text(1), QStringLiteral("---, ---, ---, ---"));
+        QCOMPARE(t.Data("1/1")->text(1), QStringLiteral("---"));
+        QCOMPARE(t.Data("2/0")->text(1), QStringLiteral("---, ---, ---"));
+        QCOMPARE(t.Data("3/7")->text(1), QStringLiteral("---%"));
+        QCOMPARE(t.Data("1")->text(2), QStringLiteral("1.100, 1.200, 1.300, 1.400"));
+        QCOMPARE(t.Data("1/3")->text(2), QString::fromUtf8("1.400 (\u2300 2.500)"));
+    }
+
     void patchColour_data()
     {
         QTest::addColumn<int>("colorSpace");
