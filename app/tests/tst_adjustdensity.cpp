@@ -165,6 +165,7 @@ private slots:
     void handheldRunThroughAnUnplug();
     void firstOpeningShowsNamesAndDates_data();
     void firstOpeningShowsNamesAndDates();
+    void tabTitlesStayWholeInANarrowWindow();
     void chartListKeepsMeasurementsReadable();
     void addChartImportsAFile_data();
     void addChartImportsAFile();
@@ -942,7 +943,9 @@ void TestAdjustDensity::firstOpeningShowsNamesAndDates()
     const int charts = Form()->treeChartList->topLevelItemCount();
     CutTextCheck::CheckColumnsInView(Form()->treeChartList, { 0, 1 }, cut);
     cut << CutDockTitles({ Form()->dockChartList, Form()->dockMeasurementCondition, Form()->dockMeasurementData });
-    // The page rows keep their texts whole while the central widget gives way.
+    // The tabs' titles show whole, and the page rows keep their texts whole
+    // while the central widget gives way.
+    CutTextCheck::CheckTabBar(Form()->tabChartCanvas->tabBar(), cut);
     for (int page = 0; page < Form()->tabChartCanvas->count(); ++page) {
         Form()->tabChartCanvas->setCurrentIndex(page);
         QCoreApplication::processEvents();
@@ -957,6 +960,26 @@ void TestAdjustDensity::firstOpeningShowsNamesAndDates()
     QCOMPARE(size, QSize(1024, 768));
     QVERIFY(charts > 0);
     QCOMPARE(valueColumns, measure ? 1 : 0);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+}
+
+void TestAdjustDensity::tabTitlesStayWholeInANarrowWindow()
+{
+    // The window made narrow, in the program's font: the docks give way
+    // before the chart canvas's tabs, whose titles stay whole ("Measured
+    // Point", not "Measured Po...").
+    const QFont before = OpenFirstStartWindow();
+    const bool opened = Open(0, 0);
+    QStringList cut;
+    if (opened) {
+        Window()->resize(640, 600);
+        QTRY_VERIFY(Window()->width() < 1024);
+        QCoreApplication::processEvents();
+        CutTextCheck::CheckTabBar(Form()->tabChartCanvas->tabBar(), cut);
+    }
+    QApplication::setFont(before);
+    QVERIFY(opened);
+    QCOMPARE(Form()->tabChartCanvas->count(), 2);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
 }
 
