@@ -334,6 +334,8 @@ private:
     static bool IsStartupScreenShown();
     void WarningBox(const QString& text);
     bool QuestionBox(const QString& text);
+    // The stay-on-top box of a message that names something (%1 = argument).
+    void MessageBoxWith(ErrorCode code, const QString& argument);
 
     Ui_MainWindow* m_ui = nullptr;
     QMenu* m_menuDesignationChart = nullptr;

@@ -446,11 +446,8 @@ void CVCMainWindow::treeRecognitionCurrentItemChanged(QTreeWidgetItem* current)
 
 void CVCMainWindow::ReportUnreadableDocument(DataType type, int fileID, int chartFileID)
 {
-    const tErrorData row = GetErrorData(MessageDocumentUnreadable);
-    const QString path = QDir::toNativeSeparators(m_model->GetDocumentFilePath(type, fileID, chartFileID));
-    QMessageBox box(QMessageBox::Icon(row.icon), QString(), row.message.arg(path), QMessageBox::Ok, this);
-    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
-    box.exec();
+    MessageBoxWith(MessageDocumentUnreadable,
+                   QDir::toNativeSeparators(m_model->GetDocumentFilePath(type, fileID, chartFileID)));
 }
 
 bool CVCMainWindow::WaitSelection(QTreeWidgetItem* item)

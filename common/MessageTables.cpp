@@ -101,6 +101,8 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     // %1: the file.
     { MessageDocumentUnreadable, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The data could not be read and is not shown. Its file is damaged or missing:\n%1") },
     { MessageHandheldLost, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The handheld instrument is no longer connected.\nConnect it again to go on with the measurement, or press Cancel.") },
+    // %1: the name the chart was stored under.
+    { MessageChartNameCleaned, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Unusable character is included.\nThe chart was stored as \"%1\".") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

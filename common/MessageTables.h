@@ -67,7 +67,10 @@ constexpr ErrorCode MessageMeasurePointOffSheet = 72; // added measuring points 
 constexpr ErrorCode MessageDocumentUnreadable = 73;  // a chart or measurement opened could not be read
 
 constexpr ErrorCode MessageHandheldLost = 74; // the handheld went away while a reading was awaited
-constexpr ErrorCode ERROR_CODE_MAX = 74;      // the highest message number
+// An imported chart's name held characters a chart name cannot; %1 is the
+// name the chart was stored under.
+constexpr ErrorCode MessageChartNameCleaned = 75;
+constexpr ErrorCode ERROR_CODE_MAX = 75;      // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

@@ -164,6 +164,8 @@ private slots:
         QTest::newRow("MessageHandheldLost") << int(MessageHandheldLost) << int(MessageHandheldLost)
             << "The handheld instrument is no longer connected.\nConnect it again to go on with the measurement, "
                "or press Cancel." << Warning << false;
+        QTest::newRow("chart name cleaned") << int(MessageChartNameCleaned) << int(MessageChartNameCleaned)
+            << "Unusable character is included.\nThe chart was stored as \"%1\"." << Warning << false;
         QTest::newRow("past the last -> 61") << ERROR_CODE_MAX + 1 << 61 << "Unknown error has occurred." << Critical
                                              << true;
         QTest::newRow("-1 -> 61") << -1 << 61 << "Unknown error has occurred." << Critical << true;
