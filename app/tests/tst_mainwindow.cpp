@@ -230,6 +230,8 @@ private slots:
     void errorBoxShownWhileTreesAreRebuilt();
     void dataListMirrorsTheStore();
     void renameRejectedByTheModelIsUndone();
+    void deletedMeasurementLeavesTheTabs_data();
+    void deletedMeasurementLeavesTheTabs();
     void tickWithTooManyPagesIsRefused();
     void tickNobodyConfirmsIsUndoneAndReported();
     void measurementIsFollowedAndShown();
@@ -257,6 +259,8 @@ private:
     void SelectTwoPageMeasurement();
     // Opens the window as at the first start (no stored settings), in the
     // font start-up sets; returns the font to restore afterwards.
+    // Stores a measurement of both pages of the chart of `chartRow`, made as SelectTwoPageMeasurement's.
+    void AddTwoPageMeasurement(QTreeWidgetItem* chartRow);
     QFont OpenFirstStartWindow();
 };
 
@@ -811,6 +815,61 @@ void TestMainWindow::dataListMirrorsTheStore()
 
 void TestMainWindow::renameRejectedByTheModelIsUndone()
 {
+void TestMainWindow::deletedMeasurementLeavesTheTabs_data()
+{
+    // How many measurements the chart has; the last one is shown and deleted.
+    QTest::addColumn<int>("measurements");
+    QTest::newRow("the chart's only measurement") << 1;
+    QTest::newRow("one of the chart's two measurements") << 2;
+}
+
+void TestMainWindow::deletedMeasurementLeavesTheTabs()
+{
+    // A measurement shown with a patch picked, then deleted from the data
+    // list: nothing of it stays on the tabs, in the values or the spectral
+    // graph; another measurement of the chart takes its place when there is one.
+    QFETCH(int, measurements);
+    Ui_MainWindow* ui = m_window->GetForm();
+    SelectTwoPageMeasurement();
+    QTreeWidgetItem* chartRow = ui->treeDesignation->currentItem()->parent();
+    QVERIFY(chartRow);
+    for (int i = 1; i < measurements; ++i)
+        AddTwoPageMeasurement(chartRow);
+    QTRY_COMPARE(chartRow->childCount(), measurements);
+    QTreeWidgetItem* row = chartRow->child(measurements - 1);
+    ui->treeDesignation->setCurrentItem(row);
+    const int deletedID = row->data(0, Qt::UserRole).toInt();
+    QCOMPARE(ShownPoints(ui->graphicsViewMeasuredPoint), 4);
+    m_window->SelectPatch(0, 0, 1);
+    QVERIFY(!m_window->GetSpectrumChart()->series().isEmpty());
+
+    m_watcher->answer = QMessageBox::Yes;
+    ui->treeDesignation->clearSelection();
+    row->setSelected(true);
+    m_window->actionDeleteDesignationTriggered();
+
+    int fileID = 0;
+    DataType type = DataTypeRecognitionMeasure;
+    m_model->GetSelectFileID(&fileID, &type);
+    QVERIFY(!(type == DataTypeDesignationMeasure && fileID == deletedID));
+    QVERIFY(m_window->GetSpectrumChart()->series().isEmpty());
+    // The values' tree holds no value column and shows no row.
+    QCOMPARE(ui->treeMeasureData->columnCount(), 1);
+    for (int i = 0; i < ui->treeMeasureData->topLevelItemCount(); ++i)
+        QVERIFY(ui->treeMeasureData->topLevelItem(i)->isHidden());
+    QVERIFY(!ui->actionFileSaveMeasureData->isEnabled() || measurements == 2);
+    if (measurements == 1) {
+        QCOMPARE(ShownPoints(ui->graphicsViewMeasuredPoint), 0);
+        QVERIFY(ui->graphicsViewChartLayout->scene()->items().isEmpty());
+        QVERIFY(!ui->pushMeasuredPointModifyPatch->isEnabled());
+    } else {
+        QTreeWidgetItem* current = ui->treeDesignation->currentItem();
+        QVERIFY(current && current->parent());
+        QVERIFY(current->data(0, Qt::UserRole).toInt() != deletedID);
+        QCOMPARE(ShownPoints(ui->graphicsViewMeasuredPoint), 4);
+    }
+}
+
     tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Keep"), 1);
     QCOMPARE(m_model->CreateDesignationChart(chart), 0);
     FreeChart(chart);
@@ -1032,6 +1091,14 @@ void TestMainWindow::SelectTwoPageMeasurement()
 
     tMeasurementDataSheets measure;
     measure.SheetCount = 2;
+    AddTwoPageMeasurement(row);
+    QTRY_COMPARE(row->childCount(), 1);
+    ui->treeDesignation->setCurrentItem(row->child(0));
+}
+
+void TestMainWindow::AddTwoPageMeasurement(QTreeWidgetItem* chartRow)
+{
+    const int chartID = chartRow->data(0, Qt::UserRole).toInt();
     measure.MeasuredCount = 8;
     measure.Sheets = new tMeasurementData[2]();
     const std::vector<float> blocks = SheetBlocks();
@@ -1053,8 +1120,6 @@ void TestMainWindow::SelectTwoPageMeasurement()
     QCOMPARE(m_model->GetDocumentData()->CreateDesignationMeasure(measureID, chartID, measure), 0);
     QCOMPARE(m_model->GetDocumentData()->AppendDesignationMeasure(measureID, measure.Sheets[1]), 0);
     FreeMeasure(measure);
-    QTRY_COMPARE(row->childCount(), 1);
-    ui->treeDesignation->setCurrentItem(row->child(0));
 }
 
 void TestMainWindow::patchOfTheSecondPage()
@@ -1355,10 +1420,13 @@ void TestMainWindow::damagedStoreFilesAreNamedOnce_data()
     // Chart files cut short, and whether Setting.bin is cut too.
     QTest::addColumn<int>("charts");
     QTest::addColumn<bool>("setting");
-    QTest::newRow("a sound store") << 0 << false;
-    QTest::newRow("a damaged chart file and Setting.bin") << 1 << true;
-    QTest::newRow("nine damaged files") << 8 << true;
-    QTest::newRow("thirty damaged chart files") << 30 << false;
+    // The data folder's path is 500 characters long.
+    QTest::addColumn<bool>("deep");
+    QTest::newRow("a sound store") << 0 << false << false;
+    QTest::newRow("a damaged chart file and Setting.bin") << 1 << true << false;
+    QTest::newRow("nine damaged files") << 8 << true << false;
+    QTest::newRow("thirty damaged chart files") << 30 << false << false;
+    QTest::newRow("a damaged chart file in a data folder of 500 characters") << 1 << false << true;
 }
 
 void TestMainWindow::damagedStoreFilesAreNamedOnce()
@@ -1417,9 +1485,15 @@ void TestMainWindow::damagedStoreFilesAreNamedOnce()
         QCOMPARE(m_watcher->boxes.first(), text);
         QVERIFY2(fitsClosed, qPrintable(text));
         QVERIFY2(fitsOpen, qPrintable(details));
-        // The folder is named once; the details hold each file whole with
-        // its copy.
-        QCOMPARE(text.count(QDir::toNativeSeparators(GetHomeDirectory())), 1);
+        // The folder is named once (a long one cut in its middle); the
+        // details hold each file whole with its copy.
+        if (deep) {
+            QVERIFY2(!text.contains(QDir::toNativeSeparators(GetHomeDirectory())), qPrintable(text));
+            QCOMPARE(text.count(QChar(0x2026)), 1);
+            QCOMPARE(details.count(QDir::toNativeSeparators(GetHomeDirectory())), 2 * damagedFiles.size());
+        } else {
+            QCOMPARE(text.count(QDir::toNativeSeparators(GetHomeDirectory())), 1);
+        }
         for (const QString& path : damagedFiles) {
             const QString native = QDir::toNativeSeparators(path);
             QVERIFY2(details.contains(native + QStringLiteral("\n")), qPrintable(details));
@@ -1491,6 +1565,29 @@ void TestMainWindow::unreadableDocumentIsNamed()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
     const QByteArray whole = file.readAll();
+    QFETCH(bool, deep);
+    QTemporaryDir deepRoot;
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const auto restoreDataHome = qScopeGuard([&] {
+        if (deep) {
+            Stop();
+            qputenv("XDG_DATA_HOME", dataHome);
+            Start();
+        }
+    });
+    if (deep) {
+        // Folders of 99 characters below the temporary one, up to a data
+        // folder (XDG_DATA_HOME/QELVARIN/Mervik) of 500 characters.
+        QString folder = deepRoot.path();
+        const int tail = int(qstrlen("/QELVARIN/Mervik"));
+        while (folder.size() + tail < 500)
+            folder += QLatin1Char('/') + QString(qMin(99, 500 - tail - folder.size() - 1), QLatin1Char('d'));
+        QVERIFY(QDir().mkpath(folder));
+        Stop();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(folder));
+        Start();
+        QCOMPARE(GetHomeDirectory().size(), 500);
+    }
     // The store is kept from one test to the next: the file is whole again
     // after this one.
     const auto restore = qScopeGuard([&] {
