@@ -191,6 +191,31 @@ int ShownPoints(CVCMeasuredPointGraphicsView* view)
     return points;
 }
 
+// A printed 3 x 3 grid of 15 mm patches, 20 mm apart, without QR code.
+TestChart GridPage()
+{
+    TestChart page;
+    page.Barcode = false;
+    page.Areas = { TestArea { 3, 3, { 2000, 6000, 1500, 1500, 2000, 2000 } } };
+    for (int i = 0; i < 9; ++i)
+        page.Colours.push_back({ float(40 + 20 * i), float(200 - 15 * i), 120.0f, 0.0f });
+    return page;
+}
+
+// Deletes the first two points of the first row in "Edit Patch Area".
+void DeleteFirstTwoPoints(CVCModifyPatchArea* editor)
+{
+    auto* view = editor->findChild<CVCEditMeasuredPointGraphicsView*>(QStringLiteral("graphicsView"));
+    for (QGraphicsItem* item : view->scene()->items()) {
+        if (auto* point = dynamic_cast<CVCMeasuredPointGraphicsPatch*>(item)) {
+            int area = 0, row = 0, column = 0;
+            point->GetPosition(area, row, column);
+            point->setSelected(row == 0 && column < 2);
+        }
+    }
+    editor->findChild<QPushButton*>(QStringLiteral("pushDelete"))->click();
+}
+
 QLabel* StatusLabel(CVCMainWindow& window, int n)
 {
     return window.findChild<QLabel*>(QStringLiteral("labelStatus%1").arg(n));
@@ -1321,13 +1346,7 @@ void TestMainWindow::editMeasurementPoints()
     m_window->actionVR8ConnectTriggered(true);
     QVERIFY(m_model->GetVR8ConnectStatus());
 
-    // A printed 3 x 3 grid of 15 mm patches, 20 mm apart, without QR code.
-    TestChart page;
-    page.Barcode = false;
-    page.Areas = { TestArea { 3, 3, { 2000, 6000, 1500, 1500, 2000, 2000 } } };
-    for (int i = 0; i < 9; ++i)
-        page.Colours.push_back({ float(40 + 20 * i), float(200 - 15 * i), 120.0f, 0.0f });
-    WritePage(page, QString(), QDir(trayDir.path()).filePath(QStringLiteral("grid.tif")));
+    WritePage(GridPage(), QString(), QDir(trayDir.path()).filePath(QStringLiteral("grid.tif")));
     QTRY_VERIFY_WITH_TIMEOUT(m_model->IsCompletePremesurement(), 30000);
     Drain();
     QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join(QLatin1Char('|'))));
@@ -1344,15 +1363,7 @@ void TestMainWindow::editMeasurementPoints()
             return;
         }
         statusWhileOpen = m_model->GetAppStatus();
-        auto* view = editor->findChild<CVCEditMeasuredPointGraphicsView*>(QStringLiteral("graphicsView"));
-        for (QGraphicsItem* item : view->scene()->items()) {
-            if (auto* point = dynamic_cast<CVCMeasuredPointGraphicsPatch*>(item)) {
-                int area = 0, row = 0, column = 0;
-                point->GetPosition(area, row, column);
-                point->setSelected(row == 0 && column < 2);
-            }
-        }
-        editor->findChild<QPushButton*>(QStringLiteral("pushDelete"))->click();
+        DeleteFirstTwoPoints(editor);
         editor->findChild<QPushButton*>(ending)->click();
         editorResult = editor->result();
     };
@@ -1440,11 +1451,7 @@ void TestMainWindow::chartRegisteredBeforeMeasuringTakesTheColours()
     m_window->actionVR8ConnectTriggered(true);
     QVERIFY(m_model->GetVR8ConnectStatus());
 
-    TestChart page;
-    page.Barcode = false;
-    page.Areas = { TestArea { 3, 3, { 2000, 6000, 1500, 1500, 2000, 2000 } } };
-    for (int i = 0; i < 9; ++i)
-        page.Colours.push_back({ float(40 + 20 * i), float(200 - 15 * i), 120.0f, 0.0f });
+    const TestChart page = GridPage();
     WritePage(page, QString(), QDir(trayDir.path()).filePath(QStringLiteral("grid.tif")));
     QTRY_VERIFY_WITH_TIMEOUT(m_model->IsCompletePremesurement(), 30000);
     Drain();
@@ -1456,15 +1463,7 @@ void TestMainWindow::chartRegisteredBeforeMeasuringTakesTheColours()
             shown->reject();
             return;
         }
-        auto* view = editor->findChild<CVCEditMeasuredPointGraphicsView*>(QStringLiteral("graphicsView"));
-        for (QGraphicsItem* item : view->scene()->items()) {
-            if (auto* point = dynamic_cast<CVCMeasuredPointGraphicsPatch*>(item)) {
-                int area = 0, row = 0, column = 0;
-                point->GetPosition(area, row, column);
-                point->setSelected(row == 0 && column < 2);
-            }
-        }
-        editor->findChild<QPushButton*>(QStringLiteral("pushDelete"))->click();
+        DeleteFirstTwoPoints(editor);
         editor->findChild<QPushButton*>(QStringLiteral("pushRegisterChart"))->click();
     };
     ui->pushMeasuredPointModifyPatch->click();
