@@ -852,6 +852,7 @@ void TestAdjustDensity::chartListKeepsMeasurementsReadable()
     QStringList names;
     QStringList tips;
     int centralWidth = 0;
+    int centralLeast = 0;
     if (chart && m_model->ReadDensityChart(stored, chart->data(0, Qt::UserRole).toInt()) == 0) {
         MeasureTickedSheet(chart, stored.Sheets[0]);
         if (QTest::currentTestFailed())
@@ -860,6 +861,9 @@ void TestAdjustDensity::chartListKeepsMeasurementsReadable()
         CutTextCheck::CheckColumnsInView(tree, { 0, 1 }, cut);
         CutTextCheck::CheckCellTexts(tree, 0, names);
         centralWidth = Window()->centralWidget()->width();
+        // The least the central widget can take, in the font it is shown in.
+        centralLeast = qMax(Window()->centralWidget()->minimumWidth(),
+                            Window()->centralWidget()->minimumSizeHint().width());
         // Every name still cut shows whole in its tool tip.
         for (QTreeWidgetItemIterator it(tree); *it; ++it) {
             const QRect row = tree->visualItemRect(*it);
@@ -886,10 +890,8 @@ void TestAdjustDensity::chartListKeepsMeasurementsReadable()
         const QString text = name.section(QLatin1Char('"'), 1, 1);
         QVERIFY2(tips.contains(text), qPrintable(name));
     }
-    if (!names.isEmpty()) {
-        const QWidget* central = Window()->centralWidget();
-        QCOMPARE(centralWidth, qMax(central->minimumWidth(), central->minimumSizeHint().width()));
-    }
+    if (!names.isEmpty())
+        QCOMPARE(centralWidth, centralLeast);
 }
 
 void TestAdjustDensity::firstOpeningShowsNamesAndDates()

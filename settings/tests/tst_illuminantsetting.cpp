@@ -632,7 +632,7 @@ void TestIlluminantSetting::listsShowWholeAtTheDefaultSize_data()
     // kind of instrument; the LX-610K's stored spectra listed or not.
     QTest::addColumn<QList<int>>("devices");
     QTest::addColumn<bool>("lx610K");
-    // The handheld ticked: its model (0 none) with a serial number of seven digits.
+    // The handheld ticked: its model (0 none) with a serial number of eight digits.
     QTest::addColumn<uint>("handheld");
     // Every text whole; else the instrument names give way to the connection
     // text, which stays whole and in view (a name cut shows whole in its tool tip).
@@ -654,7 +654,7 @@ void TestIlluminantSetting::listsShowWholeAtTheDefaultSize()
     QFETCH(uint, handheld);
     QFETCH(bool, whole);
     if (handheld != 0)
-        QCOMPARE(VXSim_Plug(handheld, 6001234), 0);
+        QCOMPARE(VXSim_Plug(handheld, 60012345), 0);
     QList<tIlluminantData> records;
     for (int i = 0; i < devices.size(); ++i) {
         tIlluminantData record = Spectrum(1.0f, devices[i]);
@@ -675,7 +675,7 @@ void TestIlluminantSetting::listsShowWholeAtTheDefaultSize()
         }
         if (handheld != 0) {
             ui->treeInstrument->topLevelItem(0)->setCheckState(0, Qt::Checked);
-            QVERIFY(ui->treeInstrument->topLevelItem(0)->text(1).endsWith(QStringLiteral("(6001234)")));
+            QVERIFY(ui->treeInstrument->topLevelItem(0)->text(1).endsWith(QStringLiteral("(60012345)")));
         }
         QCoreApplication::processEvents();
         size = dialog.size();
