@@ -11,6 +11,7 @@
 #include "CVCMeasuredPointGraphicsView.h"
 #include "CVCProgressMessage.h"
 #include "CVCVersion.h"
+#include "MessageTables.h"
 #include "MeasurementDataTree.h"
 #include "MeasurementSettingsTree.h"
 #include "Units.h"
@@ -637,6 +638,14 @@ void CVCMainWindow::actionHelpVersionTriggered()
 void CVCMainWindow::WarningBox(const QString& text)
 {
     QMessageBox::warning(this, QString(), text, QMessageBox::Ok);
+}
+
+void CVCMainWindow::MessageBoxWith(ErrorCode code, const QString& argument)
+{
+    const tErrorData row = GetErrorData(code);
+    QMessageBox box(QMessageBox::Icon(row.icon), QString(), row.message.arg(argument), QMessageBox::Ok, this);
+    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    box.exec();
 }
 
 bool CVCMainWindow::QuestionBox(const QString& text)

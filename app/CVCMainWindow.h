@@ -334,6 +334,12 @@ private:
     static bool IsStartupScreenShown();
     void WarningBox(const QString& text);
     bool QuestionBox(const QString& text);
+    // After a delete: the tabs show nothing when no row is current any more
+    // (ShowNothingOfDeletedData), or in any case (ShowNothingAfterDelete).
+    void ShowNothingOfDeletedData();
+    void ShowNothingAfterDelete();
+    // The stay-on-top box of a message that names something (%1 = argument).
+    void MessageBoxWith(ErrorCode code, const QString& argument);
 
     Ui_MainWindow* m_ui = nullptr;
     QMenu* m_menuDesignationChart = nullptr;

@@ -11,6 +11,7 @@
 #include "CIODataFile.h"
 #include "CVCInputChartLayout.h"
 #include "CVCSelectCgatsFormat.h"
+#include "MessageTables.h"
 #include "Paths.h"
 #include "RecordHelpers.h"
 #include "TextChecks.h"
@@ -100,17 +101,23 @@ void CVCMainWindow::ImportChartFile()
 
     // The name: its printable beginning (or the file's), only the allowed
     // characters, cut to what renaming allows; when nothing is left the
-    // store gives the chart a name of its own.
+    // store gives the chart a name of its own.  A name that lost characters
+    // is told with the name the chart was stored under.
     const QString name = GetChartNameFrom(chart.ChartName, path);
     bool rejected = false;
     const QString kept = GetStringHitPattern(rejected, name, QRegExp(QStringLiteral("[A-Za-z0-9 $%+_-]")));
-    if (rejected) {
-        m_model->CheckError(127, 47);
-    }
     chart.ChartName = kept.left(CIODataFile::CHART_NAME_MAX);
 
-    m_model->CheckError(m_model->CreateDesignationChart(chart), 58);
+    const FuncRetCode stored = m_model->CreateDesignationChart(chart);
     FreeChart(chart);
+    if (rejected) {
+        if (FuncSucceeded(stored) && !m_model->GetDesignationChart().isEmpty()) {
+            MessageBoxWith(MessageChartNameCleaned, m_model->GetDesignationChart().last().Name);
+        } else {
+            m_model->CheckError(127, 47);
+        }
+    }
+    m_model->CheckError(stored, 58);
 }
 
 void CVCMainWindow::actionSaveFileDesignationTriggered()

@@ -446,11 +446,8 @@ void CVCMainWindow::treeRecognitionCurrentItemChanged(QTreeWidgetItem* current)
 
 void CVCMainWindow::ReportUnreadableDocument(DataType type, int fileID, int chartFileID)
 {
-    const tErrorData row = GetErrorData(MessageDocumentUnreadable);
-    const QString path = QDir::toNativeSeparators(m_model->GetDocumentFilePath(type, fileID, chartFileID));
-    QMessageBox box(QMessageBox::Icon(row.icon), QString(), row.message.arg(path), QMessageBox::Ok, this);
-    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
-    box.exec();
+    MessageBoxWith(MessageDocumentUnreadable,
+                   QDir::toNativeSeparators(m_model->GetDocumentFilePath(type, fileID, chartFileID)));
 }
 
 bool CVCMainWindow::WaitSelection(QTreeWidgetItem* item)
@@ -713,12 +710,28 @@ void CVCMainWindow::actionDeleteDesignationTriggered()
     // Every failure is reported; the rows that stayed are the data that stayed.
     if (failed)
         m_model->CheckError(CModel::ErrorDelete, 2, true);
-    if (tree->topLevelItemCount() == 0) {
-        m_ui->treeRecognition->setCurrentItem(m_ui->treeRecognition->topLevelItem(0));
-        m_ui->pushEditChart->setEnabled(false);
-        m_ui->actionFileSaveMeasureData->setEnabled(false);
-    }
+    if (tree->topLevelItemCount() == 0)
+        ShowNothingAfterDelete();
+    else
+        ShowNothingOfDeletedData();
     FitDataListColumns(tree);
+}
+
+void CVCMainWindow::ShowNothingOfDeletedData()
+{
+    // A current row deleted hands its place to a neighbour, which shows
+    // itself; the last row under its parent leaves no current row, and what
+    // the tabs show of it would stay.
+    if (!m_ui->treeDesignation->currentItem() && !m_ui->treeRecognition->currentItem())
+        ShowNothingAfterDelete();
+}
+
+void CVCMainWindow::ShowNothingAfterDelete()
+{
+    // The fixed row shows nothing: both tabs and the patch values are cleared.
+    m_ui->treeRecognition->setCurrentItem(m_ui->treeRecognition->topLevelItem(0));
+    m_ui->pushEditChart->setEnabled(false);
+    m_ui->actionFileSaveMeasureData->setEnabled(false);
 }
 
 void CVCMainWindow::actionDeleteRecognitionTriggered()
@@ -740,6 +753,7 @@ void CVCMainWindow::actionDeleteRecognitionTriggered()
     }
     if (failed)
         m_model->CheckError(CModel::ErrorDelete, 2, true);
+    ShowNothingOfDeletedData();
     FitDataListColumns(tree);
     ClearSelectPatchData();
 }

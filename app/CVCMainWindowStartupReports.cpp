@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSplashScreen>
 #include <QTimer>
 
@@ -17,6 +19,16 @@ namespace {
 // The files named in the box's text, one a line; a longer list is given
 // whole in its details, so that the box stays within the screen.
 constexpr int DAMAGED_FILES_SHOWN = 8;
+
+// A path in the box's text is cut in its middle to two thirds of the
+// screen's width: a long one would otherwise be wrapped anywhere, line after
+// line, and push the box below the screen.  The details hold it whole.
+QString ShownPath(const QWidget* box, const QString& path)
+{
+    const QScreen* screen = box->screen();
+    const int room = (screen ? screen->availableGeometry().width() : 1024) * 2 / 3;
+    return box->fontMetrics().elidedText(path, Qt::ElideMiddle, room);
+}
 
 } // namespace
 
@@ -58,12 +70,14 @@ void CVCMainWindow::ReportDamagedStoreFiles()
     // the details hold each whole path and the copy kept of it.
     const QDir home(GetHomeDirectory());
     const QString homePath = QDir::cleanPath(home.absolutePath());
+    const tErrorData row = GetErrorData(64);
+    QMessageBox box(QMessageBox::Icon(row.icon), QString(), QString(), QMessageBox::Ok, this);
     QStringList lines;
     QStringList details;
     for (const tDamagedStoreFile& file : files) {
         const QString path = QDir::cleanPath(file.Path);
-        const QString shown = QDir::toNativeSeparators(
-            path.startsWith(homePath + QLatin1Char('/')) ? home.relativeFilePath(path) : path);
+        const QString shown = ShownPath(&box, QDir::toNativeSeparators(
+            path.startsWith(homePath + QLatin1Char('/')) ? home.relativeFilePath(path) : path));
         lines << (file.CopyPath.isEmpty() ? tr("%1 (no copy could be kept)").arg(shown) : shown);
         details << (file.CopyPath.isEmpty()
                         ? tr("%1\n    (no copy could be kept)").arg(QDir::toNativeSeparators(file.Path))
@@ -73,10 +87,9 @@ void CVCMainWindow::ReportDamagedStoreFiles()
     QStringList shown = lines.mid(0, DAMAGED_FILES_SHOWN);
     if (lines.size() > DAMAGED_FILES_SHOWN)
         shown << tr("... and %1 more, listed under Show Details.").arg(lines.size() - DAMAGED_FILES_SHOWN);
-    const QString list = tr("In %1:").arg(QDir::toNativeSeparators(homePath)) + QStringLiteral("\n")
-        + shown.join(QStringLiteral("\n"));
-    const tErrorData row = GetErrorData(64);
-    QMessageBox box(QMessageBox::Icon(row.icon), QString(), row.message.arg(list), QMessageBox::Ok, this);
+    const QString list = tr("In %1:").arg(ShownPath(&box, QDir::toNativeSeparators(homePath)))
+        + QStringLiteral("\n") + shown.join(QStringLiteral("\n"));
+    box.setText(row.message.arg(list));
     box.setDetailedText(details.join(QStringLiteral("\n")));
     box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
     box.exec();

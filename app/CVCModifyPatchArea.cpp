@@ -271,6 +271,10 @@ FuncRetCode CVCModifyPatchArea::SaveChartMeasureData()
         result = m_model->CreateDesignationChart(chart);
         // The sheets' contents belong to the buffer; only the array is ours.
         delete[] chart.Sheets;
+        // A sheet not measured yet gave the chart no colours: they come from
+        // measuring the sheet against it.
+        if (FuncSucceeded(result) && m_measure.MeasuredCount == 0 && !m_model->GetDesignationChart().isEmpty())
+            m_model->SetChartColouredByMeasurement(m_model->GetDesignationChart().last().FileID);
     }
     if (!FuncSucceeded(result))
         m_model->CheckError(result, 2);

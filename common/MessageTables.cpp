@@ -130,6 +130,8 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     { MessageAutoExportPartlyWritten, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Automatic output of measurement data is failed for some of the files.\n\nNot written:\n%1\n\nWritten:\n%2") },
     { MessageSettingExportPath, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Export Path must be the full path of a folder, beginning with \"/\".\nPlease choose the folder with the \"...\" button.") },
     { MessageSettingFileNameTooLong, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "File name is too long.\nWith the running number, the measurement condition and the extension added, an exported file name would be longer than the 255 bytes a file name may have. Please enter a shorter file name.") },
+    // %1: the name the chart was stored under.
+    { MessageChartNameCleaned, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Unusable character is included.\nThe chart was stored as \"%1\".") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

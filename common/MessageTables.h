@@ -103,7 +103,10 @@ constexpr ErrorCode MessageAutoExportPartlyWritten = 90;
 // name that the automatic export's file names would make too long.
 constexpr ErrorCode MessageSettingExportPath = 91;
 constexpr ErrorCode MessageSettingFileNameTooLong = 92;
-constexpr ErrorCode ERROR_CODE_MAX = 92;      // the highest message number
+// An imported chart's name held characters a chart name cannot; %1 is the
+// name the chart was stored under.
+constexpr ErrorCode MessageChartNameCleaned = 93;
+constexpr ErrorCode ERROR_CODE_MAX = 93;      // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

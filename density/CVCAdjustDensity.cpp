@@ -56,6 +56,10 @@ void CVCAdjustDensity::SetComponents()
     SetComponentsChartCanvasMeasurePoint();
     SetComponentsMeasurement();
     connect(ui->tabChartCanvas, &QTabWidget::currentChanged, this, &CVCAdjustDensity::tabChartCanvasCurrentChanged);
+    // The canvas is never narrower than its tabs: the docks give way before
+    // a title is cut or scrolled off ("Measured Po...").
+    ui->tabChartCanvas->setUsesScrollButtons(false);
+    ui->tabChartCanvas->setElideMode(Qt::ElideNone);
     SetComponentsStatusBar();
     SetComponentsMeasureCondition();
     SetComponentsMeasureData();

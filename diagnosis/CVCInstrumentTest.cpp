@@ -169,14 +169,21 @@ void CVCInstrumentTest::DisplayTableVerificationHistoryLayout()
     numberOption.fontMetrics = QFontMetrics(bold);
     const int numbers = table->style()->sizeFromContents(QStyle::CT_HeaderSection, &numberOption, QSize(), rows).width();
     rows->setMinimumWidth(std::max(rows->minimumWidth(), numbers));
-    int width = std::max(36, 2 * table->frameWidth() + rows->minimumWidth());
     for (int c = 0; c < 3; ++c) {
         widths[c] = std::max({ widths[c], CellTextWidth(table, samples[c]),
                                title.horizontalAdvance(table->horizontalHeaderItem(c)->text()) + titleMargin });
         table->setColumnWidth(c, widths[c]);
         table->horizontalHeaderItem(c)->setTextAlignment(Qt::AlignLeft);
-        width += widths[c];
     }
+    FixTableVerificationHistoryWidth();
+}
+
+void CVCInstrumentTest::FixTableVerificationHistoryWidth()
+{
+    QTableWidget* table = m_ui->tableVerificationHistory;
+    int width = std::max(36, 2 * table->frameWidth() + table->verticalHeader()->minimumWidth());
+    for (int c = 0; c < table->columnCount(); ++c)
+        width += table->columnWidth(c);
     width += table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table->verticalScrollBar());
     table->setMinimumWidth(width);
     table->setMaximumWidth(width);
@@ -338,6 +345,11 @@ void CVCInstrumentTest::DisplayVerificationHistoryListData(unsigned int count)
         table->setItem(i, 1, new QTableWidgetItem(record.Date.left(16)));
         table->setItem(i, 2, new QTableWidgetItem(JudgementResultToString(record.Judgement)));
     }
+    // The samples the layout was made with are no upper bound: digits differ
+    // in width ("14:44" is wider than "00:00"), and so may serial numbers.
+    for (int c = 0; c < table->columnCount(); ++c)
+        WidenColumnToTexts(table, c);
+    FixTableVerificationHistoryWidth();
     if (count > 0)
         table->setCurrentCell(int(count) - 1, 0);
 }
@@ -404,6 +416,8 @@ void CVCInstrumentTest::DisplayTableVerificationInfoData(int index)
     table->item(2, 0)->setText(GetMeasureConditionDisplay(MeasureConditionM1, illuminants));
     table->item(3, 0)->setText(GetColorViewString(ColorView2Degree) + tr(" degree"));
     table->item(4, 0)->setText(GetObserverIlluminantString(ColorIlluminantD50, MeasureConditionM1, illuminants));
+    WidenColumnToTexts(table, 0);
+    FixTableSize(table, 1, 1, false);
 }
 
 void CVCInstrumentTest::DisplayTableVerificationJudgementData(int index)

@@ -93,6 +93,8 @@ private:
     void LoadStandardData();
     void DisplayLabBand(int firstRow, const std::function<const float*(int tile)>& lab);
     void FixTableSize(QTableWidget* table, int columnsForMinimum, int columnsForMaximum, bool scrollBarHeight);
+    // The history as wide as its row numbers, columns and scroll bar.
+    void FixTableVerificationHistoryWidth();
 
     CModel* m_model = nullptr;
     Ui_InstrumentTestDialog* m_ui = nullptr;

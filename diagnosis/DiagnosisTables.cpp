@@ -104,3 +104,13 @@ int CellTextWidth(const QTableWidget* table, const QString& text)
 {
     return QFontMetrics(table->font()).horizontalAdvance(text) + CellTextMargins(table);
 }
+
+void WidenColumnToTexts(QTableWidget* table, int column)
+{
+    // What the view itself needs for the column's cells: a text's width in
+    // whole pixels may round below what the view lays out and elides at.
+    const int width = qMax(table->columnWidth(column),
+                           static_cast<const QAbstractItemView*>(table)->sizeHintForColumn(column));
+    if (width != table->columnWidth(column))
+        table->setColumnWidth(column, width);
+}

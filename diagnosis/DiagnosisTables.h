@@ -17,3 +17,6 @@ void FitRowTexts(QTableWidget* table, int row);
 // The width a column of the table needs to show text whole in one line:
 // the text, the margins of the item view and the grid line.
 int CellTextWidth(const QTableWidget* table, const QString& text);
+// Widens the column to the widest text of its cells as the view lays them
+// out (never narrows it).
+void WidenColumnToTexts(QTableWidget* table, int column);

@@ -66,8 +66,9 @@ void ResetChartHeader(tChartDefinitionDataSheets& chart)
 
 // Argyll's chart files say so by their first line (CTI1, CTI2 or CTI3) and
 // give RGB device values from 0 to 100, where a chart holds 0 to 255; their
-// CMYK values are per cent like a chart's.  Every other file's values are
-// read as written.
+// CMYK values are per cent like a chart's.  A file with an RGB value above
+// 100 is not on that scale (Argyll's own CMP_Digital_Target-4.ti2 holds
+// 0 to 255), and every other file's values are read as written.
 void ScaleArgyllRgb(QList<tChartDefinitionData::PatchColor>& patches, ColorSpaceIndex colorSpace,
                     const QStringList& header)
 {
@@ -76,6 +77,11 @@ void ScaleArgyllRgb(QList<tChartDefinitionData::PatchColor>& patches, ColorSpace
         || (identifier != QLatin1String("CTI1") && identifier != QLatin1String("CTI2")
             && identifier != QLatin1String("CTI3"))) {
         return;
+    }
+    for (const tChartDefinitionData::PatchColor& patch : patches) {
+        if (std::any_of(patch.ColorValue, patch.ColorValue + 3, [](float value) { return value > 100.0f; })) {
+            return;
+        }
     }
     for (tChartDefinitionData::PatchColor& patch : patches) {
         for (int c = 0; c < 3; ++c) {

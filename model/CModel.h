@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <vector>
 
 #include "ChartRecords.h"
 #include "DiagnoseRecords.h"
@@ -541,6 +542,12 @@ public:
     // 1 designation, as CVR8SDKController::MEASURE_METHOD).
     FuncRetCode StartRecognition(int method);
     FuncRetCode RecognitionModifySequence(int method);
+    // The chart `chartFileID` was registered from a fed sheet before its
+    // patches were measured: it has no colours of its own yet.  Measuring that
+    // sheet against it (RecognitionModifySequence with 1) hands no colours to
+    // compare, and the sheet's measured colours become the chart's, as a chart
+    // registered from a measurement takes them.  0: no such chart.
+    void SetChartColouredByMeasurement(int chartFileID);
     FuncRetCode DesignationChartColorSequence();
     FuncRetCode StartMeasurement2VR8(unsigned int measuringArea, bool noCompensation);
     int GetPreMeasurementError() const;
@@ -761,8 +768,12 @@ private:
     QStringList TakeParkedArgs();
     void EndRun();
     // Writes a sheet measured with its recognition changed into page `page` of
-    // the stored chart `chartID`, every patch keeping its designed colour.
+    // the stored chart `chartID`, every patch keeping its designed colour, or
+    // taking the colour measured at its place when the chart is the one
+    // coloured by measurement (SetChartColouredByMeasurement).
     FuncRetCode UpdateChartSheetLayout(int chartID, const tChartDefinitionData& measured, int page);
+    // The colours measured on the current sheet at the patches' places.
+    void TakeMeasuredColours(std::vector<tChartDefinitionData::PatchColor>& patches);
     FuncRetCode RegisterJobOf(unsigned* jobID);
     FuncRetCode CancelJobOf(unsigned& jobID);
     bool WaitForAcknowledgement(unsigned ticket, const QMetaMethod& signal);
@@ -825,6 +836,7 @@ private:
     int m_selectFileID = 0;
     int m_selectChartID = 0;
     int m_runningMeasureID = -1;
+    std::atomic<int> m_chartColouredByMeasurement { 0 };
     std::atomic<int> m_appStatus { APP_STATUS_MAIN };
     std::atomic<int> m_vr8Status { VR8_STATUS_DISCONNECTED };
     SELECT_DATASTATE m_selectDataState = SELECT_DATASTATE_RECOGNITION;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "CDataBuffer.h"
+#include "ColorConversion.h"
+#include "Vocabulary.h"
 #include "CDocumentData.h"
 #include "CVR8SDKController.h"
 
@@ -358,6 +360,10 @@ FuncRetCode CModel::UpdateChartSheetLayout(int chartID, const tChartDefinitionDa
                 std::copy(kept->ColorValue, kept->ColorValue + PATCH_COLOR_VALUE_MAX, patch.ColorValue);
             }
         }
+        if (chartID == m_chartColouredByMeasurement.load()) {
+            TakeMeasuredColours(patches);
+            m_chartColouredByMeasurement = 0;
+        }
         tChartDefinitionData sheet = measured; // a view: the image stays the buffer's
         sheet.PatchColors = patches.empty() ? nullptr : patches.data();
         sheet.BarcodeCoordinate = designed.BarcodeCoordinate;
@@ -365,6 +371,44 @@ FuncRetCode CModel::UpdateChartSheetLayout(int chartID, const tChartDefinitionDa
     }
     FreeChart(stored);
     return result;
+}
+
+void CModel::TakeMeasuredColours(std::vector<tChartDefinitionData::PatchColor>& patches)
+{
+    // Each patch takes the colour measured at its place under M1 (D50), in
+    // the chart colour space of the settings as the program reads a chart's
+    // colours (sRGB against the D50 white): printed, the chart gives the
+    // sheet's colours again, which the instrument then finds matching.  A
+    // patch whose point was not measured (its spectral block all zero)
+    // stays as it is.
+    tMeasurementDataSheets* measure = nullptr;
+    m_buffer->GetMeasure(&measure);
+    const int page = m_buffer->GetMeasureCurrentPageNo();
+    if (!measure || !measure->Sheets || page < 0 || unsigned(page) >= measure->SheetCount) {
+        return;
+    }
+    const tMeasurementData& sheet = measure->Sheets[page];
+    const int count = sheet.MeasureData ? std::max(0, sheet.PatchCount) : 0;
+    std::map<std::tuple<int, int, int>, const tMeasurementData::tMeasureData*> points;
+    for (int p = 0; p < count; ++p) {
+        const auto& point = sheet.MeasureData[p];
+        const float* block = point.PreRadFactor.Value;
+        if (std::any_of(block, block + PRE_RAD_FACTOR_COUNT, [](float v) { return v != 0.0f; }))
+            points.emplace(std::make_tuple(point.Area, point.Row, point.Column), &point);
+    }
+    const unsigned colorSpace = unsigned(GetSetting().ColorSystem);
+    for (auto& patch : patches) {
+        const auto found = points.find(std::make_tuple(patch.Area, patch.Row, patch.Column));
+        tMeasurementValue value;
+        if (found == points.end()
+            || FuncFailed(CalculateMeasureData(&value, found->second->PreRadFactor.Value,
+                                               GetDefaultMeasureConditionSetting(), MeasureConditionM1))) {
+            continue;
+        }
+        std::fill(patch.ColorValue, patch.ColorValue + PATCH_COLOR_VALUE_MAX, 0.0f);
+        patch.ColorSpace = int(colorSpace);
+        ConvertColorSpaceData(patch.ColorValue, colorSpace, value.XYZ, GetColorSpaceInit(colorSpace));
+    }
 }
 
 FuncRetCode CModel::SaveRecogMeasureData()

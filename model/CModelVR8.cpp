@@ -354,7 +354,15 @@ FuncRetCode CModel::StartRecognition(int method)
 
 FuncRetCode CModel::RecognitionModifySequence(int method)
 {
-    return m_vr8->RecognitionModifySequence(CVR8SDKController::MEASURE_METHOD(method == 1 ? 1 : 0));
+    const bool designation = method == 1;
+    const bool uncoloured = designation && m_chartColouredByMeasurement.load() != 0
+        && m_selectChartID == m_chartColouredByMeasurement.load();
+    return m_vr8->RecognitionModifySequence(CVR8SDKController::MEASURE_METHOD(designation ? 1 : 0), !uncoloured);
+}
+
+void CModel::SetChartColouredByMeasurement(int chartFileID)
+{
+    m_chartColouredByMeasurement = chartFileID;
 }
 
 FuncRetCode CModel::DesignationChartColorSequence()

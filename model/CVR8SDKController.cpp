@@ -32,6 +32,7 @@ std::atomic<bool> CVR8SDKController::m_bStopMeasure { true };
 std::atomic<int> CVR8SDKController::m_measureMethod { MEASURE_METHOD_RECOGNITION };
 std::atomic<bool> CVR8SDKController::m_bMeasureChanged { false };
 std::atomic<bool> CVR8SDKController::m_bRecognitionChartModify { false };
+std::atomic<bool> CVR8SDKController::m_bChartWithoutColours { false };
 std::atomic<bool> CVR8SDKController::m_bSecondPatchrecognition { false };
 std::atomic<bool> CVR8SDKController::m_bSearchDensityChart { false };
 std::atomic<int> CVR8SDKController::m_bDensityChartType { -1 };
@@ -134,6 +135,7 @@ CVR8SDKController::CVR8SDKController(CModel* model)
     m_measureMethod = MEASURE_METHOD_RECOGNITION;
     m_bMeasureChanged = false;
     m_bRecognitionChartModify = false;
+    m_bChartWithoutColours = false;
     m_bSecondPatchrecognition = false;
     m_bSearchDensityChart = false;
     m_bDensityChartType = -1;
@@ -1103,6 +1105,7 @@ FuncRetCode CVR8SDKController::StartRecognition(MEASURE_METHOD method)
 {
     m_bSecondPatchrecognition = false;
     m_bRecognitionChartModify = false;
+    m_bChartWithoutColours = false;
     // A sheet recognised from the start is measured as it was recognised,
     // whatever the sheet before it was: only a sheet pre-scanned for
     // recognition and then measured against a chart changes its method.
@@ -1167,7 +1170,8 @@ FuncRetCode CVR8SDKController::StartRecognition(MEASURE_METHOD method)
 FuncRetCode CVR8SDKController::ReStartPatchRecognition(const tChartDefinitionData& sheet)
 {
     auto input = std::make_unique<RecognitionInput>();
-    if (sheet.PatchColors && sheet.PatchCount > 0 && sheet.PatchColors[0].ColorSpace != 0) {
+    if (!m_bChartWithoutColours.load() && sheet.PatchColors && sheet.PatchCount > 0
+        && sheet.PatchColors[0].ColorSpace != 0) {
         input->entries.assign(sheet.PatchCount, tVR8_PatchColor {});
         input->colors.Count = sheet.PatchCount;
         input->colors.pColors = input->entries.data();
@@ -1378,7 +1382,7 @@ FuncRetCode CVR8SDKController::DesignationReliabilityLowSequence(unsigned reliab
     return StartMeasurementWithArea(area);
 }
 
-FuncRetCode CVR8SDKController::RecognitionModifySequence(MEASURE_METHOD method)
+FuncRetCode CVR8SDKController::RecognitionModifySequence(MEASURE_METHOD method, bool withColours)
 {
     if (!m_model) {
         return 0;
@@ -1387,6 +1391,7 @@ FuncRetCode CVR8SDKController::RecognitionModifySequence(MEASURE_METHOD method)
     FuncRetCode result = m_model->GetSelectChartCurrentSheet(&sheet);
     if (FuncSucceeded(result) && sheet) {
         m_bRecognitionChartModify = true;
+        m_bChartWithoutColours = !withColours;
         m_bMeasureChanged = method == MEASURE_METHOD_DESIGNATION
             && m_measureMethod.load() == MEASURE_METHOD_RECOGNITION;
         SetMeasureMethod(method);

@@ -196,7 +196,9 @@ public:
     FuncRetCode ConvertChartDefToChartCoordinate(tVR8_ChartCoordinate& coordinate, tVR8_PatchColors& colors,
                                                  const tChartDefinitionData* sheet);
     FuncRetCode EventWaitPatchrecogCompletion();
-    FuncRetCode RecognitionModifySequence(MEASURE_METHOD method);
+    // withColours false: the chart's colours are not its own yet, and none are
+    // handed to the instrument to compare with the sheet.
+    FuncRetCode RecognitionModifySequence(MEASURE_METHOD method, bool withColours = true);
     FuncRetCode DesignationChartColorSequence();
     FuncRetCode StartMeasurement2(unsigned area, bool noPositionCorrection);
     void SetMeasureMethod(MEASURE_METHOD method);
@@ -284,6 +286,9 @@ public:
     static std::atomic<bool> m_bRecognitionChartModify;
     // A second patch recognition (after "Clipping Chart") is under way.
     static std::atomic<bool> m_bSecondPatchrecognition;
+    // The sheet is recognised again against a chart that has no colours of
+    // its own yet (RecognitionModifySequence); every newly fed sheet clears it.
+    static std::atomic<bool> m_bChartWithoutColours;
     // The density window looks for its chart by the sheet's printer code.
     static std::atomic<bool> m_bSearchDensityChart;
     // Kind of printer code looked for, the template's adjustment type: 0

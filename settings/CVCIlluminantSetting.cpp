@@ -112,6 +112,9 @@ void CVCIlluminantSetting::SetComponents()
     instruments->topLevelItem(RowLX610K)->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable
                                                    | Qt::ItemIsEnabled);
     list->sortByColumn(0, Qt::AscendingOrder);
+    // The connection text ("Connect : VR-3 WL(6001234)") stays in view: the
+    // instrument names give way first, whole in their tool tips.
+    KeepSecondColumnInView(instruments);
     m_chart->setMargins(QMargins(10, 0, 0, 10));
     m_chart->legend()->hide();
     m_chartView->setRenderHint(QPainter::Antialiasing);

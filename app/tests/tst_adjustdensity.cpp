@@ -165,6 +165,7 @@ private slots:
     void handheldRunThroughAnUnplug();
     void firstOpeningShowsNamesAndDates_data();
     void firstOpeningShowsNamesAndDates();
+    void tabTitlesStayWholeInANarrowWindow();
     void chartListKeepsMeasurementsReadable();
     void addChartImportsAFile_data();
     void addChartImportsAFile();
@@ -851,6 +852,7 @@ void TestAdjustDensity::chartListKeepsMeasurementsReadable()
     QStringList names;
     QStringList tips;
     int centralWidth = 0;
+    int centralLeast = 0;
     if (chart && m_model->ReadDensityChart(stored, chart->data(0, Qt::UserRole).toInt()) == 0) {
         MeasureTickedSheet(chart, stored.Sheets[0]);
         if (QTest::currentTestFailed())
@@ -859,6 +861,9 @@ void TestAdjustDensity::chartListKeepsMeasurementsReadable()
         CutTextCheck::CheckColumnsInView(tree, { 0, 1 }, cut);
         CutTextCheck::CheckCellTexts(tree, 0, names);
         centralWidth = Window()->centralWidget()->width();
+        // The least the central widget can take, in the font it is shown in.
+        centralLeast = qMax(Window()->centralWidget()->minimumWidth(),
+                            Window()->centralWidget()->minimumSizeHint().width());
         // Every name still cut shows whole in its tool tip.
         for (QTreeWidgetItemIterator it(tree); *it; ++it) {
             const QRect row = tree->visualItemRect(*it);
@@ -885,10 +890,8 @@ void TestAdjustDensity::chartListKeepsMeasurementsReadable()
         const QString text = name.section(QLatin1Char('"'), 1, 1);
         QVERIFY2(tips.contains(text), qPrintable(name));
     }
-    if (!names.isEmpty()) {
-        const QWidget* central = Window()->centralWidget();
-        QCOMPARE(centralWidth, qMax(central->minimumWidth(), central->minimumSizeHint().width()));
-    }
+    if (!names.isEmpty())
+        QCOMPARE(centralWidth, centralLeast);
 }
 
 void TestAdjustDensity::firstOpeningShowsNamesAndDates()
@@ -942,7 +945,9 @@ void TestAdjustDensity::firstOpeningShowsNamesAndDates()
     const int charts = Form()->treeChartList->topLevelItemCount();
     CutTextCheck::CheckColumnsInView(Form()->treeChartList, { 0, 1 }, cut);
     cut << CutDockTitles({ Form()->dockChartList, Form()->dockMeasurementCondition, Form()->dockMeasurementData });
-    // The page rows keep their texts whole while the central widget gives way.
+    // The tabs' titles show whole, and the page rows keep their texts whole
+    // while the central widget gives way.
+    CutTextCheck::CheckTabBar(Form()->tabChartCanvas->tabBar(), cut);
     for (int page = 0; page < Form()->tabChartCanvas->count(); ++page) {
         Form()->tabChartCanvas->setCurrentIndex(page);
         QCoreApplication::processEvents();
@@ -957,6 +962,26 @@ void TestAdjustDensity::firstOpeningShowsNamesAndDates()
     QCOMPARE(size, QSize(1024, 768));
     QVERIFY(charts > 0);
     QCOMPARE(valueColumns, measure ? 1 : 0);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+}
+
+void TestAdjustDensity::tabTitlesStayWholeInANarrowWindow()
+{
+    // The window made narrow, in the program's font: the docks give way
+    // before the chart canvas's tabs, whose titles stay whole ("Measured
+    // Point", not "Measured Po...").
+    const QFont before = OpenFirstStartWindow();
+    const bool opened = Open(0, 0);
+    QStringList cut;
+    if (opened) {
+        Window()->resize(640, 600);
+        QTRY_VERIFY(Window()->width() < 1024);
+        QCoreApplication::processEvents();
+        CutTextCheck::CheckTabBar(Form()->tabChartCanvas->tabBar(), cut);
+    }
+    QApplication::setFont(before);
+    QVERIFY(opened);
+    QCOMPARE(Form()->tabChartCanvas->count(), 2);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
 }
 

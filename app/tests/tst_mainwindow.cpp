@@ -25,6 +25,7 @@
 #include <QtCharts/QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "CDocumentData.h"
@@ -190,6 +191,31 @@ int ShownPoints(CVCMeasuredPointGraphicsView* view)
     return points;
 }
 
+// A printed 3 x 3 grid of 15 mm patches, 20 mm apart, without QR code.
+TestChart GridPage()
+{
+    TestChart page;
+    page.Barcode = false;
+    page.Areas = { TestArea { 3, 3, { 2000, 6000, 1500, 1500, 2000, 2000 } } };
+    for (int i = 0; i < 9; ++i)
+        page.Colours.push_back({ float(40 + 20 * i), float(200 - 15 * i), 120.0f, 0.0f });
+    return page;
+}
+
+// Deletes the first two points of the first row in "Edit Patch Area".
+void DeleteFirstTwoPoints(CVCModifyPatchArea* editor)
+{
+    auto* view = editor->findChild<CVCEditMeasuredPointGraphicsView*>(QStringLiteral("graphicsView"));
+    for (QGraphicsItem* item : view->scene()->items()) {
+        if (auto* point = dynamic_cast<CVCMeasuredPointGraphicsPatch*>(item)) {
+            int area = 0, row = 0, column = 0;
+            point->GetPosition(area, row, column);
+            point->setSelected(row == 0 && column < 2);
+        }
+    }
+    editor->findChild<QPushButton*>(QStringLiteral("pushDelete"))->click();
+}
+
 QLabel* StatusLabel(CVCMainWindow& window, int n)
 {
     return window.findChild<QLabel*>(QStringLiteral("labelStatus%1").arg(n));
@@ -229,6 +255,8 @@ private slots:
     void errorBoxesOutsideTheTableShowNothing();
     void errorBoxShownWhileTreesAreRebuilt();
     void dataListMirrorsTheStore();
+    void deletedMeasurementLeavesTheTabs_data();
+    void deletedMeasurementLeavesTheTabs();
     void renameRejectedByTheModelIsUndone();
     void tickWithTooManyPagesIsRefused();
     void tickNobodyConfirmsIsUndoneAndReported();
@@ -246,6 +274,7 @@ private slots:
     void cancelShowsTheSelectedMeasurementAgain();
     void editMeasurementPoints_data();
     void editMeasurementPoints();
+    void chartRegisteredBeforeMeasuringTakesTheColours();
     void damagedStoreFilesAreNamedOnce_data();
     void damagedStoreFilesAreNamedOnce();
     void unreadableDocumentIsNamed_data();
@@ -255,6 +284,8 @@ private:
     QTreeWidgetItem* ChartRow(const QString& name) const;
     void StoreSimulatedUnit();
     void SelectTwoPageMeasurement();
+    // Stores a measurement of both pages of the chart of `chartRow`, made as SelectTwoPageMeasurement's.
+    void AddTwoPageMeasurement(QTreeWidgetItem* chartRow);
     // Opens the window as at the first start (no stored settings), in the
     // font start-up sets; returns the font to restore afterwards.
     QFont OpenFirstStartWindow();
@@ -809,6 +840,61 @@ void TestMainWindow::dataListMirrorsTheStore()
     QCOMPARE(ui->treeRecognition->currentItem(), ui->treeRecognition->topLevelItem(0));
 }
 
+void TestMainWindow::deletedMeasurementLeavesTheTabs_data()
+{
+    // How many measurements the chart has; the last one is shown and deleted.
+    QTest::addColumn<int>("measurements");
+    QTest::newRow("the chart's only measurement") << 1;
+    QTest::newRow("one of the chart's two measurements") << 2;
+}
+
+void TestMainWindow::deletedMeasurementLeavesTheTabs()
+{
+    // A measurement shown with a patch picked, then deleted from the data
+    // list: nothing of it stays on the tabs, in the values or the spectral
+    // graph; another measurement of the chart takes its place when there is one.
+    QFETCH(int, measurements);
+    Ui_MainWindow* ui = m_window->GetForm();
+    SelectTwoPageMeasurement();
+    QTreeWidgetItem* chartRow = ui->treeDesignation->currentItem()->parent();
+    QVERIFY(chartRow);
+    for (int i = 1; i < measurements; ++i)
+        AddTwoPageMeasurement(chartRow);
+    QTRY_COMPARE(chartRow->childCount(), measurements);
+    QTreeWidgetItem* row = chartRow->child(measurements - 1);
+    ui->treeDesignation->setCurrentItem(row);
+    const int deletedID = row->data(0, Qt::UserRole).toInt();
+    QCOMPARE(ShownPoints(ui->graphicsViewMeasuredPoint), 4);
+    m_window->SelectPatch(0, 0, 1);
+    QVERIFY(!m_window->GetSpectrumChart()->series().isEmpty());
+
+    m_watcher->answer = QMessageBox::Yes;
+    ui->treeDesignation->clearSelection();
+    row->setSelected(true);
+    m_window->actionDeleteDesignationTriggered();
+
+    int fileID = 0;
+    DataType type = DataTypeRecognitionMeasure;
+    m_model->GetSelectFileID(&fileID, &type);
+    QVERIFY(!(type == DataTypeDesignationMeasure && fileID == deletedID));
+    QVERIFY(m_window->GetSpectrumChart()->series().isEmpty());
+    // The values' tree holds no value column and shows no row.
+    QCOMPARE(ui->treeMeasureData->columnCount(), 1);
+    for (int i = 0; i < ui->treeMeasureData->topLevelItemCount(); ++i)
+        QVERIFY(ui->treeMeasureData->topLevelItem(i)->isHidden());
+    QVERIFY(!ui->actionFileSaveMeasureData->isEnabled() || measurements == 2);
+    if (measurements == 1) {
+        QCOMPARE(ShownPoints(ui->graphicsViewMeasuredPoint), 0);
+        QVERIFY(ui->graphicsViewChartLayout->scene()->items().isEmpty());
+        QVERIFY(!ui->pushMeasuredPointModifyPatch->isEnabled());
+    } else {
+        QTreeWidgetItem* current = ui->treeDesignation->currentItem();
+        QVERIFY(current && current->parent());
+        QVERIFY(current->data(0, Qt::UserRole).toInt() != deletedID);
+        QCOMPARE(ShownPoints(ui->graphicsViewMeasuredPoint), 4);
+    }
+}
+
 void TestMainWindow::renameRejectedByTheModelIsUndone()
 {
     tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Keep"), 1);
@@ -1030,6 +1116,14 @@ void TestMainWindow::SelectTwoPageMeasurement()
     QVERIFY(row);
     const int chartID = row->data(0, Qt::UserRole).toInt();
 
+    AddTwoPageMeasurement(row);
+    QTRY_COMPARE(row->childCount(), 1);
+    ui->treeDesignation->setCurrentItem(row->child(0));
+}
+
+void TestMainWindow::AddTwoPageMeasurement(QTreeWidgetItem* chartRow)
+{
+    const int chartID = chartRow->data(0, Qt::UserRole).toInt();
     tMeasurementDataSheets measure;
     measure.SheetCount = 2;
     measure.MeasuredCount = 8;
@@ -1053,8 +1147,6 @@ void TestMainWindow::SelectTwoPageMeasurement()
     QCOMPARE(m_model->GetDocumentData()->CreateDesignationMeasure(measureID, chartID, measure), 0);
     QCOMPARE(m_model->GetDocumentData()->AppendDesignationMeasure(measureID, measure.Sheets[1]), 0);
     FreeMeasure(measure);
-    QTRY_COMPARE(row->childCount(), 1);
-    ui->treeDesignation->setCurrentItem(row->child(0));
 }
 
 void TestMainWindow::patchOfTheSecondPage()
@@ -1254,13 +1346,7 @@ void TestMainWindow::editMeasurementPoints()
     m_window->actionVR8ConnectTriggered(true);
     QVERIFY(m_model->GetVR8ConnectStatus());
 
-    // A printed 3 x 3 grid of 15 mm patches, 20 mm apart, without QR code.
-    TestChart page;
-    page.Barcode = false;
-    page.Areas = { TestArea { 3, 3, { 2000, 6000, 1500, 1500, 2000, 2000 } } };
-    for (int i = 0; i < 9; ++i)
-        page.Colours.push_back({ float(40 + 20 * i), float(200 - 15 * i), 120.0f, 0.0f });
-    WritePage(page, QString(), QDir(trayDir.path()).filePath(QStringLiteral("grid.tif")));
+    WritePage(GridPage(), QString(), QDir(trayDir.path()).filePath(QStringLiteral("grid.tif")));
     QTRY_VERIFY_WITH_TIMEOUT(m_model->IsCompletePremesurement(), 30000);
     Drain();
     QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join(QLatin1Char('|'))));
@@ -1277,15 +1363,7 @@ void TestMainWindow::editMeasurementPoints()
             return;
         }
         statusWhileOpen = m_model->GetAppStatus();
-        auto* view = editor->findChild<CVCEditMeasuredPointGraphicsView*>(QStringLiteral("graphicsView"));
-        for (QGraphicsItem* item : view->scene()->items()) {
-            if (auto* point = dynamic_cast<CVCMeasuredPointGraphicsPatch*>(item)) {
-                int area = 0, row = 0, column = 0;
-                point->GetPosition(area, row, column);
-                point->setSelected(row == 0 && column < 2);
-            }
-        }
-        editor->findChild<QPushButton*>(QStringLiteral("pushDelete"))->click();
+        DeleteFirstTwoPoints(editor);
         editor->findChild<QPushButton*>(ending)->click();
         editorResult = editor->result();
     };
@@ -1350,15 +1428,126 @@ void TestMainWindow::editMeasurementPoints()
     m_model->SetSetting(setting);
 }
 
+void TestMainWindow::chartRegisteredBeforeMeasuringTakesTheColours()
+{
+    // A page without a QR code waits after pre-scanning; two points deleted
+    // and "Register Chart" pressed, the page is measured against the chart
+    // registered: it matches (no colour warning), and the chart takes the
+    // colours measured.  Fed again for the chart, the page matches it.
+    Ui_MainWindow* ui = m_window->GetForm();
+    QTemporaryDir trayDir;
+    QVERIFY(trayDir.isValid());
+    qputenv("MERVIK_VR8_TRAY", QFile::encodeName(trayDir.path()));
+    tSetting setting = m_model->GetSetting();
+    const auto restore = qScopeGuard([&] {
+        qunsetenv("MERVIK_VR8_TRAY");
+        setting.ConfirmChart = false;
+        m_model->SetSetting(setting);
+    });
+    setting.ConfirmChart = true;
+    m_model->SetSetting(setting);
+    QCOMPARE(m_model->GetSetting().ColorSystem, int(ColorSpaceRGB));
+    StoreSimulatedUnit();
+    m_window->actionVR8ConnectTriggered(true);
+    QVERIFY(m_model->GetVR8ConnectStatus());
+
+    const TestChart page = GridPage();
+    WritePage(page, QString(), QDir(trayDir.path()).filePath(QStringLiteral("grid.tif")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_model->IsCompletePremesurement(), 30000);
+    Drain();
+    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join(QLatin1Char('|'))));
+
+    m_watcher->onDialog = [&](QDialog* shown) {
+        auto* editor = qobject_cast<CVCModifyPatchArea*>(shown);
+        if (!editor) {
+            shown->reject();
+            return;
+        }
+        DeleteFirstTwoPoints(editor);
+        editor->findChild<QPushButton*>(QStringLiteral("pushRegisterChart"))->click();
+    };
+    ui->pushMeasuredPointModifyPatch->click();
+    Drain();
+    m_watcher->onDialog = nullptr;
+    const int chartID = m_model->GetDesignationChart().last().FileID;
+    QTreeWidgetItem* chartRow = ChartRow(m_model->GetDesignationChart().last().Name);
+    QVERIFY(chartRow);
+
+    // Measured at once against the chart, without a word about its colours.
+    QVERIFY(ui->actionVR8Restart->isEnabled());
+    ui->actionVR8Restart->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->IsMeasuring() && !m_model->IsCompletePremesurement(), 20000);
+    Drain();
+    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join(QLatin1Char('|'))));
+    QTRY_COMPARE(chartRow->childCount(), 1);
+
+    // Every patch carries the colour measured at its place: the colour
+    // printed there, which the stand-in's proof printer reproduces to a few
+    // hundredths of a dE, comes back within a unit or two.
+    tChartDefinitionDataSheets chart;
+    tMeasurementDataSheets measure;
+    QCOMPARE(m_model->ReadDesignationChart(chart, chartID), 0);
+    QCOMPARE(m_model->ReadDesignationMeasure(measure, chartRow->child(0)->data(0, Qt::UserRole).toInt(), chartID), 0);
+    const auto freeRecords = qScopeGuard([&] {
+        FreeChart(chart);
+        FreeMeasure(measure);
+    });
+    QCOMPARE(chart.SheetCount, 1u);
+    QCOMPARE(chart.Sheets[0].PatchCount, 7u);
+    QCOMPARE(measure.SheetCount, 1u);
+    const tMeasurementData& sheet = measure.Sheets[0];
+    QCOMPARE(sheet.PatchCount, 7);
+    QStringList wrong;
+    for (unsigned p = 0; p < chart.Sheets[0].PatchCount; ++p) {
+        const tChartDefinitionData::PatchColor& patch = chart.Sheets[0].PatchColors[p];
+        const tMeasurementData::tMeasureData* point = nullptr;
+        for (int m = 0; m < sheet.PatchCount && !point; ++m) {
+            const tMeasurementData::tMeasureData& candidate = sheet.MeasureData[m];
+            if (candidate.Area == patch.Area && candidate.Row == patch.Row && candidate.Column == patch.Column)
+                point = &candidate;
+        }
+        QVERIFY(point);
+        // The printed colour of the point's place on the 3 x 3 grid (20 mm apart from 20, 60 mm).
+        const int row = qRound((point->PositionY - 6750) / 2000.0);
+        const int column = qRound((point->PositionX - 2750) / 2000.0);
+        QVERIFY2(row >= 0 && row < 3 && column >= 0 && column < 3,
+                 qPrintable(QStringLiteral("%1 %2").arg(point->PositionX).arg(point->PositionY)));
+        const std::array<float, 4>& printed = page.Colours[size_t(3 * row + column)];
+        bool same = patch.ColorSpace == int(ColorSpaceRGB);
+        for (int c = 0; c < 3; ++c)
+            same = same && std::fabs(patch.ColorValue[c] - printed[size_t(c)]) < 2.0f;
+        if (!same)
+            wrong << QStringLiteral("%1: %2 %3 %4, printed %5 %6 %7")
+                         .arg(patch.ID)
+                         .arg(patch.ColorValue[0]).arg(patch.ColorValue[1]).arg(patch.ColorValue[2])
+                         .arg(printed[0]).arg(printed[1]).arg(printed[2]);
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1String(" | "))));
+
+    // The page fed again for the chart's job is measured as the chart.
+    setting.ConfirmChart = false;
+    m_model->SetSetting(setting);
+    chartRow->setCheckState(0, Qt::Checked);
+    QCOMPARE(chartRow->checkState(0), Qt::Checked);
+    WritePage(page, QString(), QDir(trayDir.path()).filePath(QStringLiteral("grid again.tif")));
+    QTRY_VERIFY2_WITH_TIMEOUT(chartRow->childCount() == 2, qPrintable(m_watcher->boxes.join(QLatin1Char('|'))),
+                              30000);
+    Drain();
+    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join(QLatin1Char('|'))));
+}
+
 void TestMainWindow::damagedStoreFilesAreNamedOnce_data()
 {
     // Chart files cut short, and whether Setting.bin is cut too.
     QTest::addColumn<int>("charts");
     QTest::addColumn<bool>("setting");
-    QTest::newRow("a sound store") << 0 << false;
-    QTest::newRow("a damaged chart file and Setting.bin") << 1 << true;
-    QTest::newRow("nine damaged files") << 8 << true;
-    QTest::newRow("thirty damaged chart files") << 30 << false;
+    // The data folder's path is 500 characters long.
+    QTest::addColumn<bool>("deep");
+    QTest::newRow("a sound store") << 0 << false << false;
+    QTest::newRow("a damaged chart file and Setting.bin") << 1 << true << false;
+    QTest::newRow("nine damaged files") << 8 << true << false;
+    QTest::newRow("thirty damaged chart files") << 30 << false << false;
+    QTest::newRow("a damaged chart file in a data folder of 500 characters") << 1 << false << true;
 }
 
 void TestMainWindow::damagedStoreFilesAreNamedOnce()
@@ -1369,6 +1558,29 @@ void TestMainWindow::damagedStoreFilesAreNamedOnce()
     // attached, so the connection that follows fails with its own box.
     QFETCH(int, charts);
     QFETCH(bool, setting);
+    QFETCH(bool, deep);
+    QTemporaryDir deepRoot;
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const auto restoreDataHome = qScopeGuard([&] {
+        if (deep) {
+            Stop();
+            qputenv("XDG_DATA_HOME", dataHome);
+            Start();
+        }
+    });
+    if (deep) {
+        // Folders of 99 characters below the temporary one, up to a data
+        // folder (XDG_DATA_HOME/QELVARIN/Mervik) of 500 characters.
+        QString folder = deepRoot.path();
+        const int tail = int(qstrlen("/QELVARIN/Mervik"));
+        while (folder.size() + tail < 500)
+            folder += QLatin1Char('/') + QString(qMin(99, 500 - tail - folder.size() - 1), QLatin1Char('d'));
+        QVERIFY(QDir().mkpath(folder));
+        Stop();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(folder));
+        Start();
+        QCOMPARE(GetHomeDirectory().size(), 500);
+    }
     QStringList chartFiles;
     for (int i = 0; i < qMax(charts, 1); ++i) {
         tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Lost %1").arg(i), 1);
@@ -1417,9 +1629,15 @@ void TestMainWindow::damagedStoreFilesAreNamedOnce()
         QCOMPARE(m_watcher->boxes.first(), text);
         QVERIFY2(fitsClosed, qPrintable(text));
         QVERIFY2(fitsOpen, qPrintable(details));
-        // The folder is named once; the details hold each file whole with
-        // its copy.
-        QCOMPARE(text.count(QDir::toNativeSeparators(GetHomeDirectory())), 1);
+        // The folder is named once (a long one cut in its middle); the
+        // details hold each file whole with its copy.
+        if (deep) {
+            QVERIFY2(!text.contains(QDir::toNativeSeparators(GetHomeDirectory())), qPrintable(text));
+            QCOMPARE(text.count(QChar(0x2026)), 1);
+            QCOMPARE(details.count(QDir::toNativeSeparators(GetHomeDirectory())), 2 * damagedFiles.size());
+        } else {
+            QCOMPARE(text.count(QDir::toNativeSeparators(GetHomeDirectory())), 1);
+        }
         for (const QString& path : damagedFiles) {
             const QString native = QDir::toNativeSeparators(path);
             QVERIFY2(details.contains(native + QStringLiteral("\n")), qPrintable(details));

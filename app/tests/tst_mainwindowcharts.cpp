@@ -2,7 +2,7 @@
 // offscreen: a CSV chart lands in the data list, a CGATS file without
 // sample locations asks for its layout (Cancel stores nothing), a saved
 // chart opens again as a second chart with the same pages, and a name with
-// a slash is cleaned with one message.
+// a slash or a dot is cleaned with one message naming the chart stored.
 #include <QAction>
 #include <QPushButton>
 #include <QFileDialog>
@@ -38,6 +38,7 @@ private slots:
     void cgatsWithoutLocationsAsksLayout();
     void saveThenOpenGivesASecondChart();
     void nameWithSlashIsCleanedOnce();
+    void argyllChartWithADotInItsName();
     void failedImportStoresNothing();
 
 private:
@@ -281,8 +282,35 @@ void TestMainWindowCharts::nameWithSlashIsCleanedOnce()
     Answer({ OpenFile(path, QStringLiteral("xml File (*.xml)")) });
     m_window->GetForm()->actionFileOpen->trigger();
     QTRY_COMPARE(ChartNames().size(), 2);
-    QCOMPARE(Boxes(), QStringList { GetErrorData(47).message });
+    QCOMPARE(Boxes(), QStringList { GetErrorData(MessageChartNameCleaned).message.arg(QStringLiteral("ProofRun 2")) });
     QCOMPARE(ChartNames().last(), QStringLiteral("ProofRun 2"));
+}
+
+void TestMainWindowCharts::argyllChartWithADotInItsName()
+{
+    // An Argyll chart (first line CTI2) named with a dot in its stem, as
+    // Argyll's i1_RGB_Scan_1.4.ti2, whose RGB values run past 100: it is
+    // read as written, and the message on its name names the chart stored.
+    QByteArray text = "CTI2\t\t\t\n\nDESCRIPTOR\t\"Argyll Calibration Target chart information 2\"\n"
+                      "NUMBER_OF_FIELDS\t5\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tSAMPLE_LOC\tRGB_R\tRGB_G\tRGB_B\n"
+                      "END_DATA_FORMAT\nNUMBER_OF_SETS\t4\nBEGIN_DATA\n"
+                      "1\t\"A1\"\t221.96\t100\t0\n2\t\"A2\"\t50\t60\t70\n"
+                      "3\t\"B1\"\t255\t255\t255\n4\t\"B2\"\t0\t0\t0\nEND_DATA\n";
+    Answer({ OpenFile(Write(QStringLiteral("i1_RGB_Scan_1.4.ti2"), text), QStringLiteral("cgats File (*.txt)")) });
+    m_window->GetForm()->actionFileOpen->trigger();
+    QTRY_COMPARE(ChartNames(), QStringList { "i1_RGB_Scan_14" });
+    QCOMPARE(Boxes(),
+             QStringList { GetErrorData(MessageChartNameCleaned).message.arg(QStringLiteral("i1_RGB_Scan_14")) });
+    tChartDefinitionDataSheets chart = ReadLastChart();
+    QCOMPARE(chart.ChartPatchCount, 4u);
+    QVector<float> first;
+    for (unsigned p = 0; p < chart.Sheets[0].PatchCount; ++p) {
+        const tChartDefinitionData::PatchColor& patch = chart.Sheets[0].PatchColors[p];
+        if (patch.ID == 1)
+            first = { patch.ColorValue[0], patch.ColorValue[1], patch.ColorValue[2] };
+    }
+    FreeChart(chart);
+    QCOMPARE(first, (QVector<float> { 221.96f, 100.0f, 0.0f }));
 }
 
 void TestMainWindowCharts::failedImportStoresNothing()

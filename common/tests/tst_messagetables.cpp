@@ -170,6 +170,8 @@ private slots:
         QTest::newRow("MessageHandheldGone") << int(MessageHandheldGone) << int(MessageHandheldGone)
             << "The handheld instrument is no longer connected, and its user illuminant could not be taken.\n"
                "Connect it again; once the list shows it as connected, press << again." << Warning << false;
+        QTest::newRow("chart name cleaned") << int(MessageChartNameCleaned) << int(MessageChartNameCleaned)
+            << "Unusable character is included.\nThe chart was stored as \"%1\"." << Warning << false;
         QTest::newRow("past the last -> 61") << ERROR_CODE_MAX + 1 << 61 << "Unknown error has occurred." << Critical
                                              << true;
         QTest::newRow("-1 -> 61") << -1 << 61 << "Unknown error has occurred." << Critical << true;

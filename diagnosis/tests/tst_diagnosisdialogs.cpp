@@ -1069,13 +1069,21 @@ void TestDiagnosisDialogs::readableAtTheDefaultSize_data()
     QTest::addColumn<QString>("dialog");
     QTest::addColumn<int>("records");  // in the stored history
     QTest::addColumn<bool>("diagnose"); // one more check made in the window
-    QTest::newRow("Diagnose instrument") << "window" << 1 << false;
+    // The serial number and date of the stored checks.
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("date");
+    const QString serial = QStringLiteral("V8000123");
+    const QString date = QStringLiteral("2026/12/17 13:45:10");
+    QTest::newRow("Diagnose instrument") << "window" << 1 << false << serial << date;
     // The row numbers beside the history widen as it grows: the serial
     // numbers, dates and judgements stay whole and in view.
-    QTest::newRow("Diagnose instrument, a check added to a history of 99") << "window" << 99 << true;
-    QTest::newRow("Diagnose instrument, a full history") << "window" << 100 << false;
-    QTest::newRow("Standard Setting") << "standard" << 1 << false;
-    QTest::newRow("Tolerance Setting") << "tolerance" << 1 << false;
+    QTest::newRow("Diagnose instrument, a check added to a history of 99") << "window" << 99 << true << serial << date;
+    QTest::newRow("Diagnose instrument, a full history") << "window" << 100 << false << serial << date;
+    // Digits are not all as wide as the 0 of the layout's samples.
+    QTest::newRow("Diagnose instrument, checks at 14:44") << "window" << 3 << false << QStringLiteral("V8444444")
+                                                          << QStringLiteral("2026/12/18 14:44:44");
+    QTest::newRow("Standard Setting") << "standard" << 1 << false << serial << date;
+    QTest::newRow("Tolerance Setting") << "tolerance" << 1 << false << serial << date;
 }
 
 void TestDiagnosisDialogs::readableAtTheDefaultSize()
@@ -1087,6 +1095,8 @@ void TestDiagnosisDialogs::readableAtTheDefaultSize()
     QFETCH(QString, dialog);
     QFETCH(int, records);
     QFETCH(bool, diagnose);
+    QFETCH(QString, serial);
+    QFETCH(QString, date);
     DiagnosisDriver driver;
     // A check made in the window is made against standards measured on the
     // same tiles: its differences are small.
@@ -1100,8 +1110,8 @@ void TestDiagnosisDialogs::readableAtTheDefaultSize()
     auto* history = new tVerificationHistoryData[records];
     for (int r = 0; r < records; ++r) {
         tVerificationHistoryData& record = history[r];
-        record.Serial = QStringLiteral("V8000123");
-        record.Date = QStringLiteral("2026/12/17 13:45:10");
+        record.Serial = serial;
+        record.Date = date;
         record.Judgement = 1;
         record.TileCount = DIAGNOSE_TILE_COUNT;
         for (int t = 0; t < DIAGNOSE_TILE_COUNT; ++t) {
@@ -1135,6 +1145,27 @@ void TestDiagnosisDialogs::readableAtTheDefaultSize()
                       + QStringLiteral("/diagnosis-%1-%2.png").arg(dialog).arg(records));
         size = shown->size();
         cut = CutTextCheck::FindCutTexts(shown);
+        // The history and the detail panel show each text whole on one
+        // line: the view elides a text wider than its cell ("2026/12/18 ...").
+        for (const char* name : { "tableVerificationHistory", "tableVerificationInfo" }) {
+            QTableWidget* table = shown->findChild<QTableWidget*>(QLatin1String(name));
+            if (!table)
+                continue;
+            QStyleOptionViewItem option;
+            option.initFrom(table);
+            option.font = table->font();
+            for (int r = 0; r < table->rowCount(); ++r) {
+                for (int c = 0; c < table->columnCount(); ++c) {
+                    const QModelIndex index = table->model()->index(r, c);
+                    const int need = table->itemDelegate(index)->sizeHint(option, index).width();
+                    if (!index.data().toString().isEmpty() && need > table->visualRect(index).width())
+                        cut << QStringLiteral("%1 \"%2\" (%3 of %4 pixels)")
+                                   .arg(QLatin1String(name), index.data().toString())
+                                   .arg(table->visualRect(index).width())
+                                   .arg(need);
+                }
+            }
+        }
         // The history's columns lie within its view, none right of it.
         if (QTableWidget* list = shown->findChild<QTableWidget*>(QStringLiteral("tableVerificationHistory"))) {
             for (int c = 0; c < list->columnCount(); ++c) {

@@ -39,6 +39,22 @@ QByteArray FourPatches(const QByteArray& first, const QByteArray& fields, const 
     return text + "END_DATA\n";
 }
 
+// An Argyll chart (first line CTI2) of four RGB patches A1 A2 B1 B2 whose
+// values are written on the 0 to 255 scale: the second and fourth lie above
+// 100, the first and third do not.
+QByteArray ArgyllOn255()
+{
+    QByteArray text = "CTI2\t\t\t\t\n\nDESCRIPTOR\t\"Argyll Calibration Target chart information 2\"\n"
+                      "ORIGINATOR\t\"Argyll targen\"\nNUMBER_OF_FIELDS\t5\nBEGIN_DATA_FORMAT\n"
+                      "SAMPLE_ID\tSAMPLE_LOC\tRGB_R\tRGB_G\tRGB_B\nEND_DATA_FORMAT\nNUMBER_OF_SETS\t4\nBEGIN_DATA\n";
+    const char* rows[] = { "1\t\"A1\"\t40\t20\t100\n", "2\t\"A2\"\t221.96\t150\t0\n",
+                           "3\t\"B1\"\t0\t0\t0\n", "4\t\"B2\"\t255\t101\t12.5\n" };
+    for (const char* row : rows) {
+        text += row;
+    }
+    return text + "END_DATA\n";
+}
+
 } // namespace
 
 class TestCgatsImport : public QObject
@@ -117,6 +133,13 @@ void TestCgatsImport::argyllDeviceScale_data()
                                   << QVector<float> { 40.0f, 20.0f, 100.0f };
     QTest::newRow("CGATS.17 RGB, rows and columns") << FourPatches("CGATS.17", rgb, "40 20 100") << "2x2" << 4
                                                     << QVector<float> { 40.0f, 20.0f, 100.0f };
+    // An Argyll file whose RGB values run past 100 is on the 0 to 255 scale.
+    QTest::newRow("CTI2 RGB past 100, a value up to 100") << ArgyllOn255() << "locations" << 1
+                                                          << QVector<float> { 40.0f, 20.0f, 100.0f };
+    QTest::newRow("CTI2 RGB past 100, a value past 100") << ArgyllOn255() << "locations" << 2
+                                                         << QVector<float> { 221.96f, 150.0f, 0.0f };
+    QTest::newRow("CTI2 RGB past 100, rows and columns") << ArgyllOn255() << "2x2" << 4
+                                                         << QVector<float> { 255.0f, 101.0f, 12.5f };
     QTest::newRow("CTI2 named on a later line only")
         << FourPatches("CGATS.17\nKEYWORD \"CTI2\"\nCTI2 \"1\"", rgb, "40 20 100") << "locations" << 1
         << QVector<float> { 40.0f, 20.0f, 100.0f };

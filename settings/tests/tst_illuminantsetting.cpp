@@ -763,9 +763,17 @@ void TestIlluminantSetting::listsShowWholeAtTheDefaultSize_data()
     // kind of instrument; the LX-610K's stored spectra listed or not.
     QTest::addColumn<QList<int>>("devices");
     QTest::addColumn<bool>("lx610K");
-    QTest::newRow("one from a VR-6") << QList<int>({ 1 }) << false;
-    QTest::newRow("five, every instrument") << QList<int>({ 1, 2, 3, 0, 3 }) << false;
-    QTest::newRow("LX-610K connected, its spectra listed") << QList<int>({ 3, 2 }) << true;
+    // The handheld ticked: its model (0 none) with a serial number of eight digits.
+    QTest::addColumn<uint>("handheld");
+    // Every text whole; else the instrument names give way to the connection
+    // text, which stays whole and in view (a name cut shows whole in its tool tip).
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("one from a VR-6") << QList<int>({ 1 }) << false << 0u << true;
+    QTest::newRow("five, every instrument") << QList<int>({ 1, 2, 3, 0, 3 }) << false << 0u << true;
+    QTest::newRow("LX-610K connected, its spectra listed") << QList<int>({ 3, 2 }) << true << 0u << true;
+    QTest::newRow("VR-6 connected") << QList<int>({ 1 }) << false << uint(DI_MODEL_VR6) << true;
+    QTest::newRow("VR-3 WL and LX-610K connected") << QList<int>({ 1, 2, 3, 0, 3 }) << true << uint(DI_MODEL_VR3WL)
+                                                   << false;
 }
 
 void TestIlluminantSetting::listsShowWholeAtTheDefaultSize()
@@ -774,6 +782,10 @@ void TestIlluminantSetting::listsShowWholeAtTheDefaultSize()
     // column whole without scrolling sideways: the dates with their times.
     QFETCH(QList<int>, devices);
     QFETCH(bool, lx610K);
+    QFETCH(uint, handheld);
+    QFETCH(bool, whole);
+    if (handheld != 0)
+        QCOMPARE(VXSim_Plug(handheld, 60012345), 0);
     QList<tIlluminantData> records;
     for (int i = 0; i < devices.size(); ++i) {
         tIlluminantData record = Spectrum(1.0f, devices[i]);
@@ -792,12 +804,17 @@ void TestIlluminantSetting::listsShowWholeAtTheDefaultSize()
             ui->treeInstrument->topLevelItem(1)->setCheckState(0, Qt::Checked);
             QCOMPARE(ui->treeInstrument->topLevelItem(1)->childCount(), 3);
         }
+        if (handheld != 0) {
+            ui->treeInstrument->topLevelItem(0)->setCheckState(0, Qt::Checked);
+            QVERIFY(ui->treeInstrument->topLevelItem(0)->text(1).endsWith(QStringLiteral("(60012345)")));
+        }
         QCoreApplication::processEvents();
         size = dialog.size();
         rows = ui->treeIlluminant->topLevelItemCount();
         CutTextCheck::CheckColumnsInView(ui->treeIlluminant, { 0, 1, 2 }, cut);
         CutTextCheck::CheckColumnsInView(ui->treeInstrument, { 0, 1 }, cut);
-        cut << CutTextCheck::FindCutTexts(&dialog);
+        if (whole)
+            cut << CutTextCheck::FindCutTexts(&dialog);
     });
     QApplication::setFont(before);
     QCOMPARE(rows, devices.size());

@@ -19,7 +19,9 @@
 #include <QStringList>
 #include <QTextDocument>
 #include <QStyle>
+#include <QStyleOptionTab>
 #include <QStyleOptionViewItem>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -238,6 +240,40 @@ inline void CheckCellTexts(const QTreeWidget* tree, int column, QStringList& cut
         const QModelIndex first = model->index(row, 0, parent);
         if (tree->isExpanded(first))
             CheckCellTexts(tree, column, cut, first);
+    }
+}
+
+// The tab titles a tab bar draws cut off ("Measured Po..."): a title wider
+// than the room its tab leaves for text, or a tab that reaches under the
+// bar's scroll buttons or past its end.
+inline void CheckTabBar(const QTabBar* bar, QStringList& cut)
+{
+    int shownWidth = bar->width();
+    for (const QWidget* button : bar->findChildren<QWidget*>()) {
+        if (button->isVisibleTo(bar))
+            shownWidth = qMin(shownWidth, button->x());
+    }
+    for (int i = 0; i < bar->count(); ++i) {
+        if (!bar->isTabVisible(i) || bar->tabText(i).isEmpty())
+            continue;
+        QStyleOptionTab option;
+        option.initFrom(bar);
+        option.shape = bar->shape();
+        option.text = bar->tabText(i);
+        option.rect = bar->tabRect(i);
+        const QRect room = bar->style()->subElementRect(QStyle::SE_TabBarTabText, &option, bar);
+        QString shown = option.text;
+        shown.remove(QLatin1Char('&'));
+        if (bar->fontMetrics().horizontalAdvance(shown) > room.width())
+            cut << QStringLiteral("%1 (%2 of %3 pixels)")
+                       .arg(Where(bar, option.text))
+                       .arg(room.width())
+                       .arg(bar->fontMetrics().horizontalAdvance(shown));
+        else if (option.rect.right() >= shownWidth)
+            cut << QStringLiteral("%1 (tab ends at %2, the bar shows %3 pixels)")
+                       .arg(Where(bar, option.text))
+                       .arg(option.rect.right() + 1)
+                       .arg(shownWidth);
     }
 }
 
