@@ -1,7 +1,9 @@
 // The density window's side of density data out, without the window: the
 // automatic upload and its report (sending box, file removed, held-back VR-8
 // status, hand-shake in both orders), failures that open the save dialog,
-// printers the run names but nobody registered, and the settings flow.
+// printers the run names but nobody registered, the printer a code names by
+// its address and port, the one selected in the save dialog after a code,
+// and the settings flow.
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
