@@ -61,6 +61,40 @@ bool CheckPortNumber(const QString& text)
     return port >= 1 && port <= 65535;
 }
 
+QString CanonicalIPAddress(const QString& text)
+{
+    if (!CheckIPAddress(text))
+        return QString();
+    QStringList groups = text.split(QLatin1Char('.'));
+    for (QString& group : groups)
+        group = QString::number(group.toInt());
+    return groups.join(QLatin1Char('.'));
+}
+
+bool IsSameIPAddress(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    const QString canonical = CanonicalIPAddress(a);
+    return !canonical.isEmpty() && canonical == CanonicalIPAddress(b);
+}
+
+bool IsSamePortNumber(const QString& a, const QString& b)
+{
+    return a == b || (CheckPortNumber(a) && CheckPortNumber(b) && a.toInt() == b.toInt());
+}
+
+bool IsPrinterAtAddress(const QString& given, const QString& ipAddress, const QString& port)
+{
+    if (IsSameIPAddress(given, ipAddress))
+        return true;
+    // "a.b.c.d:port": both halves must match; a text with more than one
+    // colon is no such address.
+    const QStringList parts = given.split(QLatin1Char(':'));
+    return parts.size() == 2 && CheckIPAddress(parts[0]) && CheckPortNumber(parts[1])
+        && IsSameIPAddress(parts[0], ipAddress) && IsSamePortNumber(parts[1], port);
+}
+
 bool IsSafeFileBaseName(const QString& text, int maxLength)
 {
     if (text.isEmpty() || text.size() > maxLength) {

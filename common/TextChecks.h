@@ -1,5 +1,5 @@
 // Checks and clean-up of user-entered text: printable ASCII, IPv4 address
-// text and the name of a chart read from a file.
+// and port text, and the name of a chart read from a file.
 #pragma once
 
 #include <QString>
@@ -23,6 +23,19 @@ bool ContainsUnusableNameCharacter(const QString& text);
 bool IsControlCharacter(QChar c);
 // True for a TCP port number: one to five decimal digits, 1 to 65535.
 bool CheckPortNumber(const QString& text);
+// The address as plain dotted decimal without leading zeros
+// ("127.000.000.001" is 127.0.0.1); empty when CheckIPAddress refuses it.
+QString CanonicalIPAddress(const QString& text);
+// True when two addresses name one host: the same text, or the same
+// address once both are read as dotted decimal.
+bool IsSameIPAddress(const QString& a, const QString& b);
+// True when two port texts name one port: the same text, or the same
+// number once both are read as port numbers ("080" is 80).
+bool IsSamePortNumber(const QString& a, const QString& b);
+// True when a printer's address as its printed QR code gives it, "a.b.c.d"
+// or "a.b.c.d:port", names the printer registered at ipAddress and port:
+// the same address, and the same port when the text carries one.
+bool IsPrinterAtAddress(const QString& given, const QString& ipAddress, const QString& port);
 // True for a text that may name a file by itself: 1 to maxLength characters,
 // each an ASCII letter, a digit, "-" or "_".  Texts that come from outside
 // (a print ID read from a printed QR code, or typed) are checked with it

@@ -109,8 +109,8 @@ void CDensityDataOut::OpenSaveDialog(bool defaultAddFileName, const tPrinterSett
     }
     if (registered) {
         // The printer the user registered for this page's code is where its
-        // data goes, also when the code's address is not the one registered
-        // (an address with a port, which the address field cannot hold).
+        // data goes, also when the user typed another address than the code
+        // gives (a host name, which the address field cannot hold).
         m_saveDialog->SelectPrinter(*registered);
     }
     if (defaultAddFileName && m_instrumentNo == 0 && m_adjustmentType == 1) {

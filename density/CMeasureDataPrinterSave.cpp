@@ -8,7 +8,6 @@
 #include <QMimeDatabase>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QStringList>
 #include <QTimer>
 
 #include "MessageTables.h"
@@ -23,16 +22,6 @@ const char* const USER_NAME = "admin";
 bool IsHeaderSafe(const QByteArray& bytes)
 {
     return !bytes.contains('"') && !bytes.contains('\r') && !bytes.contains('\n') && !bytes.contains('\0');
-}
-
-// The address as plain dotted decimal (a group "010" is ten, not eight).
-QString CanonicalAddress(const QString& ipAddress)
-{
-    QStringList groups = ipAddress.split(QLatin1Char('.'));
-    for (QString& group : groups) {
-        group = QString::number(group.toInt());
-    }
-    return groups.join(QLatin1Char('.'));
 }
 
 // The file as the request body reads it.  The HTTP client reads it again
@@ -122,7 +111,8 @@ QString CMeasureDataPrinterSave::GetUrl(const QString& ipAddress, const QString&
     }
     QUrl url;
     url.setScheme(QStringLiteral("http"));
-    url.setHost(CanonicalAddress(ipAddress));
+    // Plain dotted decimal: a group "010" is ten, not eight.
+    url.setHost(CanonicalIPAddress(ipAddress));
     const int number = port.toInt();
     if (number != 80) {
         url.setPort(number);

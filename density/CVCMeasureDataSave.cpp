@@ -302,11 +302,25 @@ void CVCMeasureDataSave::SetPrinterIPAddress(const QString& address)
         return;
     }
     m_ui->radioPrinter->setChecked(true);
+    if (m_pendingIPAddress.isEmpty()) {
+        // Showing the printer view registered a printer for this address
+        // just now: it stays selected.
+        return;
+    }
+    int found = -1;
     for (int i = 0; i < m_printers.size(); ++i) {
-        if (m_printers[i].IPAddress == address) {
-            SelectRowOfIndex(i);
+        if (IsPrinterAtAddress(address, m_printers[i].IPAddress, m_printers[i].Port)) {
+            found = i;
         }
     }
+    if (found >= 0) {
+        SelectRowOfIndex(found);
+        return;
+    }
+    // The address names no listed printer: selecting the printer used last
+    // would send this measurement to another printer; Save asks for one.
+    m_ui->tableSaveList->setCurrentItem(nullptr);
+    m_ui->tableSaveList->clearSelection();
 }
 
 void CVCMeasureDataSave::SelectPrinter(const tPrinterSetting& printer)
@@ -414,7 +428,7 @@ void CVCMeasureDataSave::addPrinterInfo()
     if (!m_pendingIPAddress.isEmpty()) {
         bool known = false;
         for (const tPrinterSetting& printer : m_setting.Printers) {
-            known = known || printer.IPAddress == m_pendingIPAddress;
+            known = known || IsPrinterAtAddress(m_pendingIPAddress, printer.IPAddress, printer.Port);
         }
         if (!known) {
             m_printerAdd->SetIPAddress(m_pendingIPAddress);

@@ -41,6 +41,9 @@ public:
                     int instrumentNo);
     void SetTextPrintID(const QString& text);
     void SetTextAddFileName(const QString& text);
+    // The address a printer's QR code gives ("a.b.c.d" or "a.b.c.d:port"):
+    // shows the printer view with the printer at that address selected, or
+    // none when no listed printer is there.  Empty: forgets the address.
     void SetPrinterIPAddress(const QString& address);
     // Shows the printer view with the printer of that name, address and
     // port selected (a printer just registered elsewhere); nothing when no

@@ -102,7 +102,10 @@ int CVCPrinterAdd::FindPrinter(const QList<tPrinterSetting>& printers, const QSt
 {
     for (int i = 0; i < printers.size(); ++i) {
         const tPrinterSetting& printer = printers[i];
-        if (printer.PrinterName == name && printer.IPAddress == ipAddress && printer.Port == port) {
+        // Compared as a person reads them: blanks around a name, zeros
+        // before a group of the address or before the port change nothing.
+        if (printer.PrinterName.trimmed() == name.trimmed() && IsSameIPAddress(printer.IPAddress, ipAddress)
+            && IsSamePortNumber(printer.Port, port)) {
             return i;
         }
     }

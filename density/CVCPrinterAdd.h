@@ -33,7 +33,8 @@ public:
     // (only their names, addresses and ports are kept).
     void SetRegisteredPrinters(const QList<tPrinterSetting>& printers);
     // The index in printers of the one with that name, address and port; -1
-    // when there is none.
+    // when there is none.  Names are compared without the blanks around
+    // them, addresses and ports by the numbers they give.
     static int FindPrinter(const QList<tPrinterSetting>& printers, const QString& name, const QString& ipAddress,
                            const QString& port);
 

@@ -5,6 +5,7 @@
 #include "DurableSave.h"
 #include "Paths.h"
 #include "StoreFile.h"
+#include "TextChecks.h"
 #include "Vocabulary.h"
 
 #include <QCryptographicHash>
@@ -627,7 +628,7 @@ bool CApplicationData::SearchPrinterSetting(tPrinterSetting& out, QString ipAddr
     QMutexLocker locker(&m_lock);
     const tAdjustDensitySaveSetting& a = m_adjustDensitySaveSetting;
     for (int i = 0; i < RegisteredPrinters(a); ++i) {
-        if (a.Printers[i].IPAddress == ipAddress) {
+        if (IsPrinterAtAddress(ipAddress, a.Printers[i].IPAddress, a.Printers[i].Port)) {
             out = a.Printers[i];
             return true;
         }

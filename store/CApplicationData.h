@@ -94,6 +94,8 @@ public:
     int GetFormatOutputMeasure() const;
     bool IsMeasureDataAutoSave() const;
 
+    // The first registered printer at the address a printer's QR code
+    // gives, "a.b.c.d" or "a.b.c.d:port" (IsPrinterAtAddress).
     bool SearchPrinterSetting(tPrinterSetting& out, QString ipAddress) const;
     void AddPrinterSetting(tPrinterSetting& printer);
     bool IsPrinterSettingCountMaX() const;

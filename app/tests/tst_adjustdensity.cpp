@@ -1349,17 +1349,22 @@ void TestAdjustDensity::printerCodeRoadThroughTheTray_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("printID");
     QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("withPort"); // the code gives the printer's port after its address
     // Kind 1 and the print ID's first and tenth characters give the key 1TA
     // (Type1_A4, one sheet), kind 3 the key 3TB (Type4_A4, two sheets).
     QTest::newRow("uploaded after the last sheet")
         << false << 0 << QStringLiteral("Type1_A4") << QStringLiteral("1") << QStringLiteral("T00000000A")
-        << QStringLiteral("T00000000A_T1A4.txt");
+        << QStringLiteral("T00000000A_T1A4.txt") << false;
     QTest::newRow("two sheets, uploaded after the last one")
         << false << 3 << QStringLiteral("Type4_A4") << QStringLiteral("3") << QStringLiteral("T00000000B")
-        << QStringLiteral("T00000000B_T4A4.txt");
+        << QStringLiteral("T00000000B_T4A4.txt") << false;
     QTest::newRow("a stopped run is never uploaded")
         << true << 0 << QStringLiteral("Type1_A4") << QStringLiteral("1") << QStringLiteral("T00000000A")
-        << QStringLiteral("T00000000A_T1A4.txt");
+        << QStringLiteral("T00000000A_T1A4.txt") << false;
+    // The printer registered with that address and port is the code's.
+    QTest::newRow("code with a port, uploaded to the printer of that port")
+        << false << 0 << QStringLiteral("Type1_A4") << QStringLiteral("1") << QStringLiteral("T00000000A")
+        << QStringLiteral("T00000000A_T1A4.txt") << true;
 }
 
 // A density chart's page as a printer prints it, with the printer's QR code
@@ -1376,6 +1381,7 @@ void TestAdjustDensity::printerCodeRoadThroughTheTray()
     QFETCH(QString, kind);
     QFETCH(QString, printID);
     QFETCH(QString, fileName);
+    QFETCH(bool, withPort);
     PrinterPeer peer;
     peer.handler = [](const PeerRequest&, int) {
         return PeerAnswer::Page(200, "SUCCESS. Data were written to the machine.");
@@ -1385,6 +1391,7 @@ void TestAdjustDensity::printerCodeRoadThroughTheTray()
     save.SaveLocation = 1;
     save.Printers[0] = { QStringLiteral("Press"), QStringLiteral("pw"), QStringLiteral("127.0.0.1"), peer.PortText() };
     QCOMPARE(m_model->SetAdjustDensitySaveSetting(save), FuncRetCode(0));
+    const QString address = withPort ? QStringLiteral("127.0.0.1:") + peer.PortText() : QStringLiteral("127.0.0.1");
     QVERIFY(Open(templateRow, 0));
     QTemporaryDir folder;
     QVERIFY(!SaveTiffPages(chartName, folder.filePath(QStringLiteral("page.tiff"))).isEmpty());
@@ -1402,8 +1409,8 @@ void TestAdjustDensity::printerCodeRoadThroughTheTray()
     for (unsigned s = 1; s <= sheets; ++s) {
         const QString number = QStringLiteral("%1").arg(s, 3, 10, QLatin1Char('0'));
         pages << folder.filePath(QStringLiteral("printed_%1.tiff").arg(number));
-        QVERIFY(StampPrinterCode(folder.filePath(QStringLiteral("page_%1.tiff").arg(number)), kind, printID,
-                                 QStringLiteral("127.0.0.1"), pages.last()));
+        QVERIFY(StampPrinterCode(folder.filePath(QStringLiteral("page_%1.tiff").arg(number)), kind, printID, address,
+                                 pages.last()));
     }
     const int before = m_model->GetDensityMeasure().size();
     const QString sentPath = GetHomeDirectory() + QLatin1Char('/') + fileName;
@@ -1453,7 +1460,7 @@ void TestAdjustDensity::printerCodeRoadThroughTheTray()
     tMeasurementDataSheets measure;
     QCOMPARE(m_model->ReadDensityMeasure(measure, record.FileID, record.ChartFileID), 0);
     QCOMPARE(measure.MeasureName, printID);
-    QCOMPARE(measure.MeasureDate, QStringLiteral("127.0.0.1"));
+    QCOMPARE(measure.MeasureDate, address);
     QCOMPARE(measure.SheetCount, sheets);
     for (unsigned s = 0; s < sheets; ++s)
         QCOMPARE(measure.Sheets[s].MeasuredCount, patches / int(sheets));

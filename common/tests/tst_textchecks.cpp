@@ -91,6 +91,33 @@ private slots:
         QCOMPARE(CheckIPAddress(text), valid);
     }
 
+    void printerAtAddress_data()
+    {
+        QTest::addColumn<QString>("given"); // as a printer's QR code gives it
+        QTest::addColumn<bool>("found");    // names the printer at 127.0.0.1, port 18221
+        QTest::newRow("the address") << QStringLiteral("127.0.0.1") << true;
+        QTest::newRow("the address and the port") << QStringLiteral("127.0.0.1:18221") << true;
+        QTest::newRow("zeros in the groups") << QStringLiteral("127.000.000.001:18221") << true;
+        QTest::newRow("a zero before the port") << QStringLiteral("127.0.0.1:018221") << false;
+        QTest::newRow("another port") << QStringLiteral("127.0.0.1:18222") << false;
+        QTest::newRow("another address") << QStringLiteral("127.0.0.2:18221") << false;
+        QTest::newRow("empty port") << QStringLiteral("127.0.0.1:") << false;
+        QTest::newRow("port 0") << QStringLiteral("127.0.0.1:0") << false;
+        QTest::newRow("two ports") << QStringLiteral("127.0.0.1:18221:18221") << false;
+        QTest::newRow("host name") << QStringLiteral("localhost:18221") << false;
+        QTest::newRow("port only") << QStringLiteral(":18221") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+
+    void printerAtAddress()
+    {
+        QFETCH(QString, given);
+        QFETCH(bool, found);
+        QCOMPARE(IsPrinterAtAddress(given, QStringLiteral("127.0.0.1"), QStringLiteral("18221")), found);
+        // A printer registered with zeros in its address is the same printer.
+        QCOMPARE(IsPrinterAtAddress(given, QStringLiteral("127.000.000.001"), QStringLiteral("18221")), found);
+    }
+
     void safeFileBaseName_data()
     {
         QTest::addColumn<QString>("text");

@@ -1,7 +1,9 @@
 // The density window's side of density data out, without the window: the
 // automatic upload and its report (sending box, file removed, held-back VR-8
 // status, hand-shake in both orders), failures that open the save dialog,
-// printers the run names but nobody registered, and the settings flow.
+// printers the run names but nobody registered, the printer a code names by
+// its address and port, the one selected in the save dialog after a code,
+// and the settings flow.
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -24,6 +26,68 @@ namespace {
 
 const QByteArray SUCCESS = "SUCCESS. Data were written to the machine.";
 const char* const SAVE_TITLE = "Save Measurement data";
+const char* const FULL = "New printer could not be registered, because maximum number of printers have already been "
+                         "registered.";
+
+// The name of the printer selected in a save dialog showing its printers;
+// empty when none is (or the dialog is no save dialog).
+QString SelectedPrinter(QDialog* dialog)
+{
+    auto* save = qobject_cast<CVCMeasureDataSave*>(dialog);
+    if (!save || !save->GetForm()->radioPrinter->isChecked())
+        return QString();
+    QTableWidget* table = save->GetForm()->tableSaveList;
+    return table->currentRow() >= 0 ? table->item(table->currentRow(), 0)->text() : QString();
+}
+
+// Fills "Add Printer" with name|address|port (the address only where the
+// field is empty) and presses OK; Cancel when OK leaves it open or when
+// typed is empty.
+void FillPrinterAdd(CVCPrinterAdd* add, const QString& typed)
+{
+    const QStringList printer = typed.split(QLatin1Char('|'));
+    if (printer.size() == 3) {
+        add->GetForm()->editPrinterName->setText(printer[0]);
+        add->GetForm()->editPassword->setText(QStringLiteral("pw"));
+        if (add->GetForm()->editIPAddress->text().remove(QLatin1Char(' ')) == QStringLiteral("..."))
+            add->GetForm()->editIPAddress->setText(printer[1]);
+        add->GetForm()->editPort->setText(printer[2]);
+        add->GetForm()->pushOK->click();
+    }
+    if (add->isVisible())
+        add->GetForm()->pushCancel->click();
+}
+
+// Two printers answering success on this computer at the same address:
+// "Used", the one used last, and "Named", the one a page's code names.
+struct TwoPrinters
+{
+    TwoPrinters()
+    {
+        used.handler = [](const PeerRequest&, int) { return PeerAnswer::Page(200, SUCCESS); };
+        named.handler = used.handler;
+    }
+    // The printer target with "Used" selected; registered: "Used" alone,
+    // then "Named", then others elsewhere (at most five).
+    tAdjustDensitySaveSetting Setting(int registered, bool autoSend) const
+    {
+        tAdjustDensitySaveSetting setting;
+        const QString pw = QStringLiteral("pw");
+        setting.Printers[0] = { QStringLiteral("Used"), pw, QStringLiteral("127.0.0.1"), used.PortText() };
+        if (registered > 1)
+            setting.Printers[1] = { QStringLiteral("Named"), pw, QStringLiteral("127.0.0.1"), named.PortText() };
+        for (int i = 2; i < registered; ++i)
+            setting.Printers[i] = { QStringLiteral("P%1").arg(i), pw, QStringLiteral("127.0.0.%1").arg(i + 1),
+                                    QStringLiteral("80") };
+        setting.SaveLocation = 1;
+        setting.SaveListIndex = 0;
+        setting.AutoSave = autoSend;
+        return setting;
+    }
+
+    PrinterPeer used;
+    PrinterPeer named;
+};
 
 } // namespace
 
@@ -41,10 +105,16 @@ private slots:
     void unregisteredPrinter();
     void settingsFlowPacksAndKeepsNames();
     void storedPrinterRefusedBeforeConnecting();
+    void codeWithPortFindsItsPrinter();
+    void saveDialogSelectsTheCodesPrinter_data();
+    void saveDialogSelectsTheCodesPrinter();
 
 private:
     QString WriteRunFile();
     void RegisterPrinters(int count, const QString& port, int location);
+    // The printer of the code ("a.b.c.d" or "a.b.c.d:port") kept with the
+    // buffered measurement, as a run of a printed page keeps it.
+    void SetCodeAddress(const QString& address);
 
     DensityOutRig m_rig;
     QWidget* m_window = nullptr;
@@ -102,6 +172,14 @@ void TestDensityDataOut::RegisterPrinters(int count, const QString& port, int lo
     setting.SaveLocation = location;
     setting.PrintID = QStringLiteral("KEEP");
     QCOMPARE(m_rig.model->SetAdjustDensitySaveSetting(setting), FuncRetCode(0));
+}
+
+void TestDensityDataOut::SetCodeAddress(const QString& address)
+{
+    tMeasurementDataSheets* measure = nullptr;
+    QVERIFY(FuncSucceeded(m_rig.model->GetSelectMeasurementData(&measure)) && measure);
+    measure->MeasureName = QStringLiteral("A12");
+    measure->MeasureDate = address;
 }
 
 void TestDensityDataOut::automaticUpload_data()
@@ -175,8 +253,7 @@ void TestDensityDataOut::unregisteredPrinter_data()
     QTest::addColumn<QList<int>>("messages");
     QTest::addColumn<bool>("added");
     QTest::addColumn<QString>("selected"); // the printer selected when the save dialog opens
-    const QString full = QStringLiteral(
-        "New printer could not be registered, because maximum number of printers have already been registered.");
+    const QString full = QString::fromLatin1(FULL);
     const QString typed = QStringLiteral("New|127.0.0.9|30091");
     QTest::newRow("folder target") << 1 << 0 << "10.1.2.3" << typed << QStringList() << QStringList({ SAVE_TITLE })
                                    << QList<int>() << false << "";
@@ -191,7 +268,13 @@ void TestDensityDataOut::unregisteredPrinter_data()
         << QList<int>() << true << "New";
     // A second P1 at P1's address and port would take P1's keyring entry.
     QTest::newRow("same name, address and port as a registered printer")
-        << 2 << 1 << "127.0.0.2:80" << "P1|127.0.0.2|80" << QStringList()
+        << 2 << 1 << "127.0.0.2:30091" << "P1|127.0.0.2|80" << QStringList()
+        << QStringList({ "Add Printer", SAVE_TITLE }) << QList<int>({ int(MessagePrinterRegistered) }) << false
+        << "P0";
+    // Blanks around the name and zeros in the address and port name the
+    // same printer: two rows of it would keep two passwords.
+    QTest::newRow("P1 again, typed with blanks and zeros")
+        << 2 << 1 << "127.0.0.2:30091" << " P1 |127.000.000.002|080" << QStringList()
         << QStringList({ "Add Printer", SAVE_TITLE }) << QList<int>({ int(MessagePrinterRegistered) }) << false
         << "P0";
 }
@@ -215,22 +298,11 @@ void TestDensityDataOut::unregisteredPrinter()
     QString selectedInDialog;
     watcher.onDialog = [&](QDialog* dialog) {
         if (auto* add = qobject_cast<CVCPrinterAdd*>(dialog)) {
-            add->GetForm()->editPrinterName->setText(printer[0]);
-            add->GetForm()->editPassword->setText(QStringLiteral("pw"));
-            if (add->GetForm()->editIPAddress->text().remove(QLatin1Char(' ')) == QStringLiteral("..."))
-                add->GetForm()->editIPAddress->setText(printer[1]);
-            add->GetForm()->editPort->setText(printer[2]);
-            add->GetForm()->pushOK->click();
-            if (add->isVisible())
-                add->GetForm()->pushCancel->click();
+            FillPrinterAdd(add, typed);
             return;
         }
         statusInDialog << int(m_rig.model->GetAppStatus());
-        if (auto* save = qobject_cast<CVCMeasureDataSave*>(dialog)) {
-            QTableWidget* table = save->GetForm()->tableSaveList;
-            if (save->GetForm()->radioPrinter->isChecked() && table->currentRow() >= 0)
-                selectedInDialog = table->item(table->currentRow(), 0)->text();
-        }
+        selectedInDialog = SelectedPrinter(dialog);
         dialog->reject();
     };
     m_out->MeasureDataPrinterSave(code, path);
@@ -296,6 +368,121 @@ void TestDensityDataOut::storedPrinterRefusedBeforeConnecting()
     QVERIFY(!QFile::exists(path));
     QVERIFY(!m_out->GetSendingBox()->isVisible());
     QCOMPARE(m_statusApplied, 1);
+}
+
+// A page whose code gives its printer's address with a port: the printer
+// registered from the first such page is the one the next page goes to,
+// not the one used last at the same host.
+void TestDensityDataOut::codeWithPortFindsItsPrinter()
+{
+    TwoPrinters peers;
+    PrinterPeer& used = peers.used;
+    PrinterPeer& named = peers.named;
+    QCOMPARE(m_rig.model->SetAdjustDensitySaveSetting(peers.Setting(1, true)), FuncRetCode(0));
+    const QString code = QStringLiteral("127.0.0.1:") + named.PortText();
+    SetCodeAddress(code);
+    ModalWatcher watcher;
+    QString selected;
+    watcher.onDialog = [&](QDialog* dialog) {
+        if (auto* add = qobject_cast<CVCPrinterAdd*>(dialog)) {
+            FillPrinterAdd(add, QStringLiteral("Named|127.0.0.1|") + named.PortText());
+            return;
+        }
+        selected = SelectedPrinter(dialog);
+        dialog->reject();
+    };
+
+    // The first page: nobody registered the code's printer yet.
+    m_out->MeasureDataPrinterSave(code, WriteRunFile());
+    QCOMPARE(watcher.dialogs, QStringList({ "Add Printer", SAVE_TITLE }));
+    QCOMPARE(selected, QStringLiteral("Named"));
+    QCOMPARE(m_rig.codes, QList<int>());
+    QCOMPARE(m_rig.model->GetAdjustDensitySaveSetting().PrinterCount, 2);
+
+    // The next page goes to it without a question.
+    watcher.dialogs.clear();
+    const QString path = WriteRunFile();
+    m_out->MeasureDataPrinterSave(code, path);
+    QCOMPARE(m_out->GetUploadPath(), path);
+    QTRY_VERIFY_WITH_TIMEOUT(m_out->GetUploadPath().isEmpty(), 5000);
+    QCOMPARE(watcher.dialogs, QStringList());
+    QCOMPARE(watcher.boxes, QStringList());
+    QCOMPARE(named.requests.size(), 1);
+    QCOMPARE(used.requests.size(), 0);
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(m_rig.model->GetAdjustDensitySaveSetting().PrinterCount, 2);
+}
+
+void TestDensityDataOut::saveDialogSelectsTheCodesPrinter_data()
+{
+    QTest::addColumn<bool>("automatic");   // after a run with automatic sending (else without)
+    QTest::addColumn<int>("registered");   // "Used" (the one used last), "Named", then others elsewhere
+    QTest::addColumn<QString>("code");     // the printer address of the page's code; %1 Named's port
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QStringList>("dialogs");
+    QTest::addColumn<QString>("selected"); // the printer selected in the save dialog
+    QTest::addColumn<QList<int>>("messages");
+    const QStringList save({ SAVE_TITLE });
+    const QStringList addThenSave({ "Add Printer", SAVE_TITLE });
+    const QList<int> noLocation({ 40 });
+    // The code names a printer nobody registered and Add Printer is
+    // cancelled (or cannot register it): Save sends to no other printer.
+    QTest::newRow("unknown address, Add Printer cancelled")
+        << true << 1 << "127.0.0.9" << QStringList() << addThenSave << "" << noLocation;
+    QTest::newRow("known host with another port, Add Printer cancelled")
+        << true << 1 << "127.0.0.1:%1" << QStringList() << addThenSave << "" << noLocation;
+    QTest::newRow("unknown address, five registered")
+        << true << 5 << "127.0.0.9" << QStringList({ FULL }) << save << "" << noLocation;
+    // Without automatic sending the save dialog opens at once, with the
+    // code's printer selected.
+    QTest::newRow("code with a port") << false << 2 << "127.0.0.1:%1" << QStringList() << save << "Named"
+                                      << QList<int>();
+    QTest::newRow("code with zeros in its address")
+        << false << 2 << "127.000.000.001:%1" << QStringList() << save << "Named" << QList<int>();
+    QTest::newRow("code naming no registered printer")
+        << false << 2 << "127.0.0.1:1" << QStringList() << save << "" << noLocation;
+}
+
+void TestDensityDataOut::saveDialogSelectsTheCodesPrinter()
+{
+    QFETCH(bool, automatic);
+    QFETCH(int, registered);
+    QFETCH(QString, code);
+    QFETCH(QStringList, boxes);
+    QFETCH(QStringList, dialogs);
+    QFETCH(QString, selected);
+    QFETCH(QList<int>, messages);
+    TwoPrinters peers;
+    PrinterPeer& used = peers.used;
+    PrinterPeer& named = peers.named;
+    QCOMPARE(m_rig.model->SetAdjustDensitySaveSetting(peers.Setting(registered, automatic)), FuncRetCode(0));
+    code = code.arg(named.PortText());
+    SetCodeAddress(code);
+    ModalWatcher watcher;
+    QString selectedInDialog;
+    watcher.onDialog = [&](QDialog* dialog) {
+        if (auto* add = qobject_cast<CVCPrinterAdd*>(dialog)) {
+            FillPrinterAdd(add, QString());
+            return;
+        }
+        selectedInDialog = SelectedPrinter(dialog);
+        auto* save = qobject_cast<CVCMeasureDataSave*>(dialog);
+        QVERIFY(save);
+        save->GetForm()->pushSave->click();
+        if (!save->IsUploading() && save->isVisible())
+            save->reject();
+    };
+    if (automatic)
+        m_out->MeasureDataPrinterSave(code, WriteRunFile());
+    else
+        m_out->DisplayMeasureDataSave();
+    QCOMPARE(watcher.boxes, boxes);
+    QCOMPARE(watcher.dialogs, dialogs);
+    QCOMPARE(selectedInDialog, selected);
+    QCOMPARE(m_rig.codes, messages);
+    // The data reached the selected printer, or none at all.
+    QCOMPARE(named.requests.size(), selected.isEmpty() ? 0 : 1);
+    QCOMPARE(used.requests.size(), 0);
 }
 
 QTEST_MAIN(TestDensityDataOut)

@@ -202,6 +202,10 @@ void TestPrinterAdd::registeredPrinterRefused_data()
     QTest::newRow("another address") << "Press" << "10.0.0.10" << "80" << false;
     QTest::newRow("another name") << "Press 2" << "10.0.0.9" << "80" << false;
     QTest::newRow("name in other case") << "press" << "10.0.0.9" << "80" << false;
+    // What a person reads as the same printer is the same printer.
+    QTest::newRow("name with blanks around it") << " Press " << "10.0.0.9" << "80" << true;
+    QTest::newRow("address with zeros in its groups") << "Press" << "010.000.000.009" << "80" << true;
+    QTest::newRow("port with a zero before it") << "Press" << "10.0.0.9" << "080" << true;
 }
 
 // One registered printer per keyring entry (name, address and port): OK

@@ -225,8 +225,10 @@ LXCOLOR_API int ConvertColor(const tCOLOR* from, tCOLOR* to);
 /* ---- Colour differences --------------------------------------------------- */
 
 /* result: dE, dL*, da*, db* of sample minus target (L*a*b* triples).
- * factors: l, c for CMC; kL, kC, kH for CIE94 and CIEDE2000.
- * A NaN or infinite L*, a* or b* answers CALCOLOR_ERR_ARGUMENT, nothing written. */
+ * factors: l, c for CMC; kL, kC, kH for CIE94 and CIEDE2000; positive numbers.
+ * A NaN or infinite L*, a* or b*, or a factor the formula reads that is NaN,
+ * infinite, zero or negative, answers CALCOLOR_ERR_ARGUMENT, nothing written.
+ * An unknown formula, or missing factors, answer it with dL*, da*, db* written. */
 LXCOLOR_API int CalcDeltaE(float* result, const float* sample, const float* target,
                            unsigned formula, const float* factors);
 
@@ -245,6 +247,8 @@ LXCOLOR_API int SpectrumToDensity(const float* reflectance, int count, tDENSITY*
 LXCOLOR_API int CalcDotArea(float* area, const tDENSITY* tint, const tDENSITY* paper,
                             const tDENSITY* solid, unsigned channel, float n);
 
+/* Hue error and greyness (per cent, 0..100) of sample over paper, for any
+ * finite densities. */
 LXCOLOR_API int CalcDenHG(float* hueError, float* greyness, const tDENSITY* sample,
                           const tDENSITY* paper);
 

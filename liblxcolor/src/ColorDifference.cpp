@@ -133,20 +133,24 @@ LXCOLOR_API int CalcDeltaE(float* result, const float* sample, const float* targ
     // finite exactly when both colours are: a NaN or an infinity in either
     // is refused before anything is written.
     if (!std::isfinite(d[0] + d[1] + d[2])) return CALCOLOR_ERR_ARGUMENT;
+    // Weighting factors divide the components: they must be positive
+    // numbers (CMC reads l and c only).  A factor no difference can be
+    // weighted by is refused before anything is written, as a colour is.
+    const bool weighted = formula == DELTAE_CMC || formula == DELTAE_CIE94 || formula == DELTAE_CIEDE2000;
+    if (weighted && factors) {
+        const int used = formula == DELTAE_CMC ? 2 : 3;
+        for (int k = 0; k < used; ++k)
+            if (!(factors[k] > 0.0f) || !std::isfinite(factors[k])) return CALCOLOR_ERR_ARGUMENT;
+    }
     result[1] = static_cast<float>(d[0]);
     result[2] = static_cast<float>(d[1]);
     result[3] = static_cast<float>(d[2]);
     if (formula > DELTAE_CIE76_2) return CALCOLOR_ERR_ARGUMENT;
-    if (formula == DELTAE_CIE76 || formula == DELTAE_CIE76_2) {
+    if (!weighted) {
         result[0] = static_cast<float>(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
         return CALCOLOR_SUCCESS;
     }
     if (!factors) return CALCOLOR_ERR_ARGUMENT;
-    // Weighting factors divide the components: they must be positive
-    // numbers (CMC reads l and c only).
-    const int used = formula == DELTAE_CMC ? 2 : 3;
-    for (int k = 0; k < used; ++k)
-        if (!(factors[k] > 0.0f) || !std::isfinite(factors[k])) return CALCOLOR_ERR_ARGUMENT;
     double dE = 0.0, comp[3];
     if (formula == DELTAE_CMC || formula == DELTAE_CIE94) {
         // Chroma and hue are the polar form of a*, b* at every L*: the

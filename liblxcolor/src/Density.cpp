@@ -96,7 +96,11 @@ int CalculataHewGreyness(float* hueError, float* greyness, eDENFILTERS* filters,
     if (!hueError || !greyness || !sample || !paper) return CALCOLOR_ERR_ARGUMENT;
     const float read[6] = {sample->red, sample->green, sample->blue, paper->red, paper->green, paper->blue};
     if (!AllFinite(read, 6)) return CALCOLOR_ERR_ARGUMENT;
-    const float d[3] = {sample->red - paper->red, sample->green - paper->green, sample->blue - paper->blue};
+    // In double: the difference of two finite floats, and a hundred times
+    // it, can lie beyond the float range; the ratios below never do.
+    const double d[3] = {static_cast<double>(sample->red) - paper->red,
+                         static_cast<double>(sample->green) - paper->green,
+                         static_cast<double>(sample->blue) - paper->blue};
     // Order green and blue first (blue higher only when strictly higher),
     // then place red.
     int hiGB = d[DENFILTER_BLUE] > d[DENFILTER_GREEN] ? DENFILTER_BLUE : DENFILTER_GREEN;
@@ -109,14 +113,14 @@ int CalculataHewGreyness(float* hueError, float* greyness, eDENFILTERS* filters,
     } else {
         order[0] = hiGB; order[1] = DENFILTER_RED; order[2] = loGB;
     }
-    const float H = d[order[0]], M = d[order[1]], L = d[order[2]];
+    const double H = d[order[0]], M = d[order[1]], L = d[order[2]];
     if (filters)
         for (int i = 0; i < 3; ++i) filters->filter[i] = static_cast<uint32_t>(order[i]);
     if (H < 0.001f) *greyness = 100.0f;
-    else if (L < 0.0f) *greyness = 0.0f;
-    else *greyness = 100.0f * L / H;
+    else if (L < 0.0) *greyness = 0.0f;
+    else *greyness = static_cast<float>(100.0 * L / H);
     if (std::fabs(H - L) < 0.001f) *hueError = 100.0f;
-    else *hueError = 100.0f * (M - L) / (H - L);
+    else *hueError = static_cast<float>(100.0 * (M - L) / (H - L));
     return CALCOLOR_SUCCESS;
 }
 

@@ -257,6 +257,8 @@ private slots:
     void deltaEFormulas();
     void deltaEBoundaryPairs_data();
     void deltaEBoundaryPairs();
+    void deltaEFactorsRefused_data();
+    void deltaEFactorsRefused();
     void metamerismIndexRefusesNonFinite_data();
     void metamerismIndexRefusesNonFinite();
     void nonFiniteInputRefused_data();
@@ -270,6 +272,8 @@ private slots:
     void dotArea_data();
     void dotArea();
     void hueErrorAndGreyness();
+    void hueErrorAndGreynessOfExtremeDensities_data();
+    void hueErrorAndGreynessOfExtremeDensities();
     void brightnessAndWhiteness();
     void emissiveRefusesReflectiveSpaces_data();
     void emissiveRefusesReflectiveSpaces();
@@ -854,6 +858,54 @@ void TestLxColor::deltaEBoundaryPairs()
     QCOMPARE(r[3], sample[2] - target[2]);
 }
 
+void TestLxColor::deltaEFactorsRefused_data()
+{
+    QTest::addColumn<unsigned>("formula");
+    QTest::addColumn<int>("slot");  // the factor replaced
+    QTest::addColumn<float>("bad");
+    QTest::addColumn<bool>("refused");
+    const struct {
+        const char* name;
+        float value;
+    } bads[] = {{"NaN", std::nanf("")}, {"infinity", INFINITY}, {"negative infinity", -INFINITY},
+                {"zero", 0.0f}, {"negative", -1.0f}};
+    const struct {
+        const char* name;
+        unsigned code;
+        int read;  // factors the formula reads
+    } formulas[] = {{"CMC", DELTAE_CMC, 2}, {"CIE94", DELTAE_CIE94, 3}, {"CIEDE2000", DELTAE_CIEDE2000, 3}};
+    for (const auto& f : formulas)
+        for (int slot = 0; slot < 3; ++slot)
+            for (const auto& b : bads)
+                QTest::addRow("%s, factor %d %s", f.name, slot, b.name) << f.code << slot << b.value << (slot < f.read);
+}
+
+// A factor the formula cannot weight by is refused before anything is
+// written; CMC reads l and c only, so its third factor does not matter.
+void TestLxColor::deltaEFactorsRefused()
+{
+    QFETCH(unsigned, formula);
+    QFETCH(int, slot);
+    QFETCH(float, bad);
+    QFETCH(bool, refused);
+    const float sample[3] = {52, 12, -18}, target[3] = {50, 10, -20};
+    float factors[3] = {1, 1, 1};
+    factors[slot] = bad;
+    const float untouched = -7.0f;
+    float r[4] = {untouched, untouched, untouched, untouched};
+    const int code = CalcDeltaE(r, sample, target, formula, factors);
+    if (refused) {
+        QCOMPARE(code, int(CALCOLOR_ERR_ARGUMENT));
+        for (float v : r) QCOMPARE(v, untouched);
+        return;
+    }
+    QCOMPARE(code, 0);
+    const Lab f{factors[0], factors[1], 1.0f};
+    const double expected = PublishedDeltaE(formula, f, {52, 12, -18}, {50, 10, -20});
+    QVERIFY2(std::fabs(r[0] - expected) <= 1e-6 * std::max(1.0, expected), qPrintable(QString::number(r[0])));
+    QCOMPARE(r[1], 2.0f);
+}
+
 void TestLxColor::metamerismIndexRefusesNonFinite_data()
 {
     QTest::addColumn<int>("argument");  // 0..3: a, b, c, d
@@ -1094,6 +1146,57 @@ void TestLxColor::hueErrorAndGreyness()
     QCOMPARE(EvaluateDenFilter(&filter, &magenta, &paper), 0);
     QCOMPARE(filter, int(DENFILTER_GREEN));
     QCOMPARE(CalcDenHG(&hue, &greyness, &magenta, nullptr), int(CALCOLOR_ERR_ARGUMENT));
+}
+
+void TestLxColor::hueErrorAndGreynessOfExtremeDensities_data()
+{
+    QTest::addColumn<float>("red");  // sample minus paper, reached with finite densities
+    QTest::addColumn<float>("green");
+    QTest::addColumn<float>("blue");
+    QTest::addColumn<float>("paperRed");
+    QTest::addColumn<float>("paperGreen");
+    QTest::addColumn<float>("paperBlue");
+    QTest::addColumn<double>("hueError");
+    QTest::addColumn<double>("greyness");
+    QTest::addColumn<int>("filter");
+    const float max = FLT_MAX;
+    // Red 2 FLT_MAX over paper, green 0.4, blue -2 FLT_MAX: the middle lies
+    // halfway between the highest and the lowest; the lowest is negative.
+    QTest::newRow("differences beyond the float range")
+        << max << 0.5f << -max << -max << 0.1f << max << 50.0 << 0.0 << int(DENFILTER_RED);
+    // What SpectrumToDensity gives a black (FLT_MAX in every filter) over a
+    // paper: equal densities, a grey.
+    QTest::newRow("black over paper") << max << max << max << 0.05f << 0.05f << 0.05f << 100.0 << 100.0
+                                      << int(DENFILTER_NEUTRAL);
+    // Green half of red, blue 0: 100 times a density beyond FLT_MAX / 100.
+    QTest::newRow("hundredfold beyond the float range")
+        << max << max / 2 << 0.0f << 0.0f << 0.0f << 0.0f << 50.0 << 0.0 << int(DENFILTER_RED);
+    // Red equal to green: green counts as the highest.
+    QTest::newRow("greyness beyond the float range")
+        << max << max << max / 2 << 0.0f << 0.0f << 0.0f << 100.0 << 50.0 << int(DENFILTER_GREEN);
+}
+
+// Finite densities always have a hue error and a greyness, 0 to 100.
+void TestLxColor::hueErrorAndGreynessOfExtremeDensities()
+{
+    QFETCH(float, red);
+    QFETCH(float, green);
+    QFETCH(float, blue);
+    QFETCH(float, paperRed);
+    QFETCH(float, paperGreen);
+    QFETCH(float, paperBlue);
+    QFETCH(double, hueError);
+    QFETCH(double, greyness);
+    QFETCH(int, filter);
+    const tDENSITY sample{red, green, blue, 1.0f}, paper{paperRed, paperGreen, paperBlue, 0.05f};
+    float hue = -7.0f, grey = -7.0f;
+    QCOMPARE(CalcDenHG(&hue, &grey, &sample, &paper), 0);
+    // Float results of ratios computed in double.
+    QVERIFY2(std::fabs(hue - hueError) < 1e-4, qPrintable(QString::number(hue)));
+    QVERIFY2(std::fabs(grey - greyness) < 1e-4, qPrintable(QString::number(grey)));
+    int found = -1;
+    QCOMPARE(EvaluateDenFilter(&found, &sample, &paper), 0);
+    QCOMPARE(found, filter);
 }
 
 void TestLxColor::brightnessAndWhiteness()
