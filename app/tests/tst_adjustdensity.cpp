@@ -161,6 +161,7 @@ private slots:
     void printerChartRunIsSentOrSaved_data();
     void printerChartRunIsSentOrSaved();
     void lostConnectionIsReported();
+    void placeStoredOnALargerScreenComesBackOnTheScreen();
     void vr6LocksSpectralValues();
     void handheldRunThroughAnUnplug();
     void firstOpeningShowsNamesAndDates_data();
@@ -741,6 +742,37 @@ void TestAdjustDensity::lostConnectionIsReported()
     QCOMPARE(m_watcher->boxes.first(), GetErrorData(31).message);
     QVERIFY(!m_model->GetVR8ConnectStatus());
     QVERIFY(Form()->actionVR8Connect->isVisible());
+}
+
+void TestAdjustDensity::placeStoredOnALargerScreenComesBackOnTheScreen()
+{
+    // Left at 1100 x 900 on a larger screen, opened again on a 1024 x 768
+    // desktop: the window comes back whole on it, its Cancel and "Add
+    // Chart" with it.
+    QVERIFY(Open(0, 0));
+    Window()->setGeometry(60, 40, 1100, 900);
+    QTRY_COMPARE(Window()->size(), QSize(1100, 900));
+    Window()->close();
+    QTRY_VERIFY(m_window->isVisible());
+    const QRect desktop(0, 0, 1024, 768);
+    SetFittingDesktop(desktop);
+    // The next openings come at the form's size again.
+    const auto back = qScopeGuard([this] {
+        SetFittingDesktop(LargeDesktop);
+        Window()->resize(1024, 768);
+    });
+    QVERIFY(Open(0, 0));
+    QTRY_VERIFY2(desktop.contains(Window()->frameGeometry()),
+                 qPrintable(QStringLiteral("frame %1x%2 at %3,%4")
+                                .arg(Window()->frameGeometry().width())
+                                .arg(Window()->frameGeometry().height())
+                                .arg(Window()->frameGeometry().x())
+                                .arg(Window()->frameGeometry().y())));
+    for (QPushButton* button : { Form()->pushMeasurementCancel, Form()->pushAddChart }) {
+        QVERIFY2(button->isVisible(), qPrintable(button->objectName()));
+        QVERIFY2(desktop.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())),
+                 qPrintable(button->objectName()));
+    }
 }
 
 void TestAdjustDensity::vr6LocksSpectralValues()

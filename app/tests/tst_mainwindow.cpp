@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QAbstractButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolTip>
@@ -213,6 +214,8 @@ private slots:
     void statusAboveTwelveOnlyClearsTheLine();
     void closeIsRefusedWhileMeasuring();
     void geometryAndStatusBarSurviveARestart();
+    void windowFitsASmallScreen_data();
+    void windowFitsASmallScreen();
     void firstStartDataListShowsNamesAndDates_data();
     void firstStartDataListShowsNamesAndDates();
     void dataListKeepsChartsAddedReadable_data();
@@ -426,6 +429,47 @@ void TestMainWindow::geometryAndStatusBarSurviveARestart()
     QVERIFY(!m_window->GetForm()->actionViewStatusBar->isChecked());
     QCOMPARE(m_window->size(), QSize(900, 700));
     m_window->GetForm()->actionViewStatusBar->setChecked(true);
+}
+
+void TestMainWindow::windowFitsASmallScreen_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("first start") << false;
+    QTest::newRow("place stored on a larger screen") << true;
+}
+
+void TestMainWindow::windowFitsASmallScreen()
+{
+    // On the 800 x 600 virtual screen the window does not stay 1024 x 768,
+    // partly off the screen: it shrinks, as far as its least size lets it,
+    // and lies on the screen.
+    QFETCH(bool, stored);
+    if (stored) {
+        m_window->setGeometry(100, 80, 1024, 768);
+        QTRY_COMPARE(m_window->size(), QSize(1024, 768));
+    }
+    CloseWindow();
+    if (!stored)
+        QFile::remove(GetHomeDirectory() + QStringLiteral("/Setting.bin"));
+    SetFittingDesktop(QRect());
+    // The next tests start with the default window again.
+    const auto back = qScopeGuard([this] {
+        SetFittingDesktop(LargeDesktop);
+        if (m_window)
+            m_window->resize(1024, 768);
+    });
+    OpenWindow();
+    const QRect desktop = m_window->screen()->availableGeometry();
+    QCOMPARE(desktop, QRect(0, 0, 800, 600));
+    // Its least size fits this screen.
+    QVERIFY(m_window->minimumSizeHint().width() < desktop.width());
+    QVERIFY(m_window->minimumSizeHint().height() < desktop.height());
+    QTRY_VERIFY2(desktop.contains(m_window->frameGeometry()),
+                 qPrintable(QStringLiteral("frame %1x%2 at %3,%4")
+                                .arg(m_window->frameGeometry().width())
+                                .arg(m_window->frameGeometry().height())
+                                .arg(m_window->frameGeometry().x())
+                                .arg(m_window->frameGeometry().y())));
 }
 
 void TestMainWindow::StoreSimulatedUnit()
