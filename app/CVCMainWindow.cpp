@@ -21,6 +21,7 @@
 #include "VR8SDK.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDataStream>
 #include <QDockWidget>
@@ -443,6 +444,20 @@ void CVCMainWindow::UpdateAppStatusMain()
     m_model->UpdateAppStatus(CModel::APP_STATUS_MAIN);
 }
 
+void CVCMainWindow::BringForward()
+{
+    QWidget* front = FrontWindow();
+    if (!front->isVisible())
+        return;
+    front->setWindowState(front->windowState() & ~Qt::WindowMinimized);
+    front->raise();
+    front->activateWindow();
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
 void CVCMainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
@@ -642,5 +657,12 @@ void CVCMainWindow::WarningBox(const QString& text)
 bool CVCMainWindow::QuestionBox(const QString& text)
 {
     return QMessageBox::warning(this, QString(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+QWidget* CVCMainWindow::FrontWindow()
+{
+    if (m_adjustDensity->isVisible())
+        return m_adjustDensity;
+    return this;
 }
 

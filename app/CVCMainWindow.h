@@ -87,6 +87,11 @@ public:
 
 public slots:
     void UpdateAppStatus(CModel::APP_STATUS status);
+    // Brings forward the window the person works in, as a second start of
+    // the program asks: the density window while it is open (this one is
+    // hidden then), else this one, and a dialog open over it.  Nothing
+    // before the start-up screen has shown this window.
+    void BringForward();
     // Measuring-point editor (CVCMainWindowPointEditor.cpp).
     void pushMeasuredPointModifyPatchClicked();
     void UpdateAppStatusMain();
@@ -334,6 +339,9 @@ private:
     static bool IsStartupScreenShown();
     void WarningBox(const QString& text);
     bool QuestionBox(const QString& text);
+    // The window the person works in: the density window while it is open,
+    // else this one.
+    QWidget* FrontWindow();
 
     Ui_MainWindow* m_ui = nullptr;
     QMenu* m_menuDesignationChart = nullptr;

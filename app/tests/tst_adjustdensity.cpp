@@ -161,6 +161,7 @@ private slots:
     void printerChartRunIsSentOrSaved_data();
     void printerChartRunIsSentOrSaved();
     void lostConnectionIsReported();
+    void secondStartBringsTheDensityWindowForward();
     void placeStoredOnALargerScreenComesBackOnTheScreen();
     void vr6LocksSpectralValues();
     void handheldRunThroughAnUnplug();
@@ -742,6 +743,24 @@ void TestAdjustDensity::lostConnectionIsReported()
     QCOMPARE(m_watcher->boxes.first(), GetErrorData(31).message);
     QVERIFY(!m_model->GetVR8ConnectStatus());
     QVERIFY(Form()->actionVR8Connect->isVisible());
+}
+
+void TestAdjustDensity::secondStartBringsTheDensityWindowForward()
+{
+    // The density window is what the person works in (the main window is
+    // hidden): minimised and another window in front, a second start brings
+    // it back active.
+    QVERIFY(Open(0, 0));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(other.isActiveWindow());
+    Window()->showMinimized();
+    QTRY_VERIFY(Window()->isMinimized());
+    m_window->BringForward();
+    QTRY_VERIFY(!Window()->isMinimized());
+    QTRY_VERIFY(Window()->isActiveWindow());
+    QVERIFY(!m_window->isVisible());
 }
 
 void TestAdjustDensity::placeStoredOnALargerScreenComesBackOnTheScreen()

@@ -228,6 +228,7 @@ private slots:
     void startupConnectionWaitsForAnAttemptUnderWay();
     void lostConnectionIsDroppedAndReported();
     void startupConnectionNotAfterTheUsersOwn();
+    void secondStartBringsTheWindowForward();
     void errorBoxesOutsideTheTableShowNothing_data();
     void errorBoxesOutsideTheTableShowNothing();
     void errorBoxShownWhileTreesAreRebuilt();
@@ -783,6 +784,35 @@ void TestMainWindow::startupConnectionNotAfterTheUsersOwn()
     QTest::qWait(800);
     QVERIFY(!m_model->GetVR8ConnectStatus());
     QVERIFY(m_watcher->boxes.isEmpty());
+}
+
+void TestMainWindow::secondStartBringsTheWindowForward()
+{
+    // Minimised and another window in front: a second start brings it back
+    // and makes it the active window, with the dialog open over it.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(other.isActiveWindow());
+    m_window->showMinimized();
+    QTRY_VERIFY(m_window->isMinimized());
+    m_window->BringForward();
+    QTRY_VERIFY(!m_window->isMinimized());
+    QTRY_VERIFY(m_window->isActiveWindow());
+
+    // The About box open over it: the box is what comes forward active.
+    bool otherActive = false;
+    bool boxActive = false;
+    m_watcher->onDialog = [&](QDialog* dialog) {
+        other.activateWindow();
+        otherActive = QTest::qWaitFor([&] { return other.isActiveWindow(); });
+        m_window->BringForward();
+        boxActive = QTest::qWaitFor([&] { return dialog->isActiveWindow(); });
+        dialog->reject();
+    };
+    m_window->actionHelpVersionTriggered();
+    QVERIFY(otherActive);
+    QVERIFY(boxActive);
 }
 
 void TestMainWindow::errorBoxesOutsideTheTableShowNothing_data()
