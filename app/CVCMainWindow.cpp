@@ -122,6 +122,9 @@ void CVCMainWindow::SetComponents()
             &CVCMainWindow::actionVR8ConnectDisconnectToggled);
     connect(this, &CVCMainWindow::setVR8Connected, this, &CVCMainWindow::SetVR8ConnectMenuVisible);
     connect(this, &CVCMainWindow::setVR8Connected, m_ui->actionVR8ConnectDisconnect, &QAction::setChecked);
+    // The form lists Connect and Disconnect both; until a connection is tried
+    // the menu offers what the instrument's state allows.
+    SetVR8ConnectMenuVisible(m_model->GetVR8ConnectStatus());
     SetComponentsDataList();
     SetComponentsChartCanvasChartLayout();
     SetComponentsChartCanvasMeasuredPoint();
@@ -654,9 +657,10 @@ void CVCMainWindow::WarningBox(const QString& text)
     QMessageBox::warning(this, QString(), text, QMessageBox::Ok);
 }
 
-bool CVCMainWindow::QuestionBox(const QString& text)
+bool CVCMainWindow::QuestionBox(const QString& text, QWidget* parent)
 {
-    return QMessageBox::warning(this, QString(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::warning(parent ? parent : this, QString(), text, QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 QWidget* CVCMainWindow::FrontWindow()

@@ -338,7 +338,8 @@ private:
     void ReportAfterStartUp();
     static bool IsStartupScreenShown();
     void WarningBox(const QString& text);
-    bool QuestionBox(const QString& text);
+    // A question with Yes and No, in front of `parent` (this window when null).
+    bool QuestionBox(const QString& text, QWidget* parent = nullptr);
     // The window the person works in: the density window while it is open,
     // else this one.
     QWidget* FrontWindow();

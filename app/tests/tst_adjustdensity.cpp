@@ -163,6 +163,7 @@ private slots:
     void lostConnectionIsReported();
     void secondStartBringsTheDensityWindowForward();
     void placeStoredOnALargerScreenComesBackOnTheScreen();
+    void questionAboutAnotherVR8IsNotCovered();
     void vr6LocksSpectralValues();
     void handheldRunThroughAnUnplug();
     void firstOpeningShowsNamesAndDates_data();
@@ -792,6 +793,33 @@ void TestAdjustDensity::placeStoredOnALargerScreenComesBackOnTheScreen()
         QVERIFY2(desktop.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())),
                  qPrintable(button->objectName()));
     }
+}
+
+void TestAdjustDensity::questionAboutAnotherVR8IsNotCovered()
+{
+    // The density window connects the VR-8 at its opening and the unit that
+    // answers is not the registered one: its "Connecting to VR-8..." box
+    // does not cover the question.
+    m_model->DisconnectVR8();
+    tConnectSetting setting = m_model->GetConnectSetting(nullptr);
+    setting.SerialNumber = QStringLiteral("V8000002");
+    QCOMPARE(m_model->SetConnectSetting(setting), 0);
+    QStringList shownWhileAsked;
+    m_watcher->answer = QMessageBox::No;
+    m_watcher->beforeAnswer = [&](QMessageBox*) {
+        for (QWidget* box : Window()->ProgressBoxes() + QList<QWidget*>({ m_window->GetConnectingBox() })) {
+            if (box->isVisible())
+                shownWhileAsked << box->objectName() + QLatin1Char(':') + box->metaObject()->className();
+        }
+    };
+    QVERIFY(Open(0, 0));
+    QCOMPARE(m_watcher->boxes,
+             QStringList({ QStringLiteral("The connected VR-8 (V8000001) is not the registered VR-8 (V8000002).\n"
+                                          "Do you want to use it?") }));
+    QVERIFY2(shownWhileAsked.isEmpty(), qPrintable(shownWhileAsked.join(QStringLiteral(", "))));
+    QVERIFY(!m_model->GetVR8ConnectStatus());
+    for (QWidget* box : Window()->ProgressBoxes())
+        QVERIFY(!box->isVisible());
 }
 
 void TestAdjustDensity::vr6LocksSpectralValues()

@@ -228,6 +228,9 @@ private slots:
     void startupConnectionWaitsForAnAttemptUnderWay();
     void lostConnectionIsDroppedAndReported();
     void startupConnectionNotAfterTheUsersOwn();
+    void instrumentMenuOffersConnectAloneUntilConnected();
+    void questionAboutAnotherVR8IsNotCovered_data();
+    void questionAboutAnotherVR8IsNotCovered();
     void secondStartBringsTheWindowForward();
     void errorBoxesOutsideTheTableShowNothing_data();
     void errorBoxesOutsideTheTableShowNothing();
@@ -784,6 +787,60 @@ void TestMainWindow::startupConnectionNotAfterTheUsersOwn()
     QTest::qWait(800);
     QVERIFY(!m_model->GetVR8ConnectStatus());
     QVERIFY(m_watcher->boxes.isEmpty());
+}
+
+void TestMainWindow::instrumentMenuOffersConnectAloneUntilConnected()
+{
+    // The start-up connection off: nothing is connected, so the Instrument
+    // menu has no Disconnect to offer.
+    Stop();
+    MainWindowOptions options;
+    options.startupConnect = false;
+    options.prepare = [](CModel& model) { StoreSimulatedVR8(model); };
+    Start(options);
+    Ui_MainWindow* ui = m_window->GetForm();
+    QVERIFY(!m_model->GetVR8ConnectStatus());
+    QVERIFY(ui->actionVR8Connect->isVisible());
+    QVERIFY(!ui->actionVR8Disconnect->isVisible());
+    ui->actionVR8Connect->trigger();
+    QVERIFY(m_model->GetVR8ConnectStatus());
+    QVERIFY(!ui->actionVR8Connect->isVisible());
+    QVERIFY(ui->actionVR8Disconnect->isVisible());
+}
+
+void TestMainWindow::questionAboutAnotherVR8IsNotCovered_data()
+{
+    QTest::addColumn<bool>("take");
+    QTest::newRow("taken") << true;
+    QTest::newRow("refused") << false;
+}
+
+void TestMainWindow::questionAboutAnotherVR8IsNotCovered()
+{
+    // The registered VR-8 is not the simulated unit that answers: the
+    // question names both, and "Connecting to VR-8..." does not cover it.
+    QFETCH(bool, take);
+    tConnectSetting setting = m_model->GetConnectSetting(nullptr);
+    setting.ConnectKind = 0;
+    setting.UsbDevice = QStringLiteral("vr8sim0");
+    setting.SerialNumber = QStringLiteral("V8000002");
+    QCOMPARE(m_model->SetConnectSetting(setting), 0);
+    bool covered = true;
+    m_watcher->answer = take ? QMessageBox::Yes : QMessageBox::No;
+    m_watcher->beforeAnswer = [&](QMessageBox*) { covered = m_window->GetConnectingBox()->isVisible(); };
+    m_window->actionVR8ConnectTriggered(true);
+    QCOMPARE(m_watcher->boxes,
+             QStringList({ QStringLiteral("The connected VR-8 (V8000001) is not the registered VR-8 (V8000002).\n"
+                                          "Do you want to use it?") }));
+    QVERIFY(!covered);
+    QVERIFY(!m_window->GetConnectingBox()->isVisible());
+    QCOMPARE(m_model->GetVR8ConnectStatus(), take);
+    QCOMPARE(m_window->GetForm()->actionVR8Disconnect->isVisible(), take);
+    QCOMPARE(m_model->GetConnectSetting().SerialNumber,
+             take ? QStringLiteral("V8000001") : QStringLiteral("V8000002"));
+    // Refused, the connection dialog opens as after any failed connection.
+    QCOMPARE(m_watcher->dialogs,
+             take ? QStringList() : QStringList({ QStringLiteral("Instrument Connection Settings") }));
 }
 
 void TestMainWindow::secondStartBringsTheWindowForward()

@@ -132,6 +132,24 @@ void CreateVersionInfo(QWidget* parent)
              QStringLiteral("Copyright (C) QELVARIN. All rights reserved."));
 }
 
+CProgressBoxesAside::CProgressBoxesAside(const QList<QWidget*>& boxes)
+{
+    for (QWidget* box : boxes) {
+        if (box && box->isVisible()) {
+            m_hidden << box;
+            box->hide();
+        }
+    }
+}
+
+CProgressBoxesAside::~CProgressBoxesAside()
+{
+    for (const QPointer<QWidget>& box : m_hidden) {
+        if (box)
+            box->show();
+    }
+}
+
 void MoveToCenter(const QWidget* parent, QWidget* w)
 {
     if (!parent || !w)

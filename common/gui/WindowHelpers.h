@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
 #include <QLocale>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
@@ -32,6 +34,22 @@ QString GetVersionText();
 // Adds the version, legal-warning and copyright labels onto parent, in
 // Arial (Liberation Sans where Arial is missing).
 void CreateVersionInfo(QWidget* parent);
+
+// Hides those of `boxes` that are shown (boxes that tell what the program is
+// busy with, such as "Connecting to VR-8...") for as long as it lives, so
+// that a question asked meanwhile lies open; they are shown again when it
+// ends.
+class CProgressBoxesAside
+{
+public:
+    explicit CProgressBoxesAside(const QList<QWidget*>& boxes);
+    ~CProgressBoxesAside();
+    CProgressBoxesAside(const CProgressBoxesAside&) = delete;
+    CProgressBoxesAside& operator=(const CProgressBoxesAside&) = delete;
+
+private:
+    QList<QPointer<QWidget>> m_hidden;
+};
 
 // Centres w's frame on parent's frame, kept on the available desktop.
 void MoveToCenter(const QWidget* parent, QWidget* w);
