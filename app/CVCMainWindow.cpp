@@ -22,6 +22,7 @@
 #include "VR8SDK.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDataStream>
 #include <QDockWidget>
@@ -122,6 +123,9 @@ void CVCMainWindow::SetComponents()
             &CVCMainWindow::actionVR8ConnectDisconnectToggled);
     connect(this, &CVCMainWindow::setVR8Connected, this, &CVCMainWindow::SetVR8ConnectMenuVisible);
     connect(this, &CVCMainWindow::setVR8Connected, m_ui->actionVR8ConnectDisconnect, &QAction::setChecked);
+    // The form lists Connect and Disconnect both; until a connection is tried
+    // the menu offers what the instrument's state allows.
+    SetVR8ConnectMenuVisible(m_model->GetVR8ConnectStatus());
     SetComponentsDataList();
     SetComponentsChartCanvasChartLayout();
     SetComponentsChartCanvasMeasuredPoint();
@@ -444,6 +448,20 @@ void CVCMainWindow::UpdateAppStatusMain()
     m_model->UpdateAppStatus(CModel::APP_STATUS_MAIN);
 }
 
+void CVCMainWindow::BringForward()
+{
+    QWidget* front = FrontWindow();
+    if (!front->isVisible())
+        return;
+    front->setWindowState(front->windowState() & ~Qt::WindowMinimized);
+    front->raise();
+    front->activateWindow();
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
 void CVCMainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
@@ -648,8 +666,16 @@ void CVCMainWindow::MessageBoxWith(ErrorCode code, const QString& argument)
     box.exec();
 }
 
-bool CVCMainWindow::QuestionBox(const QString& text)
+bool CVCMainWindow::QuestionBox(const QString& text, QWidget* parent)
 {
-    return QMessageBox::warning(this, QString(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::warning(parent ? parent : this, QString(), text, QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+QWidget* CVCMainWindow::FrontWindow()
+{
+    if (m_adjustDensity->isVisible())
+        return m_adjustDensity;
+    return this;
 }
 

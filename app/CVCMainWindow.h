@@ -87,6 +87,11 @@ public:
 
 public slots:
     void UpdateAppStatus(CModel::APP_STATUS status);
+    // Brings forward the window the person works in, as a second start of
+    // the program asks: the density window while it is open (this one is
+    // hidden then), else this one, and a dialog open over it.  Nothing
+    // before the start-up screen has shown this window.
+    void BringForward();
     // Measuring-point editor (CVCMainWindowPointEditor.cpp).
     void pushMeasuredPointModifyPatchClicked();
     void UpdateAppStatusMain();
@@ -333,7 +338,11 @@ private:
     void ReportAfterStartUp();
     static bool IsStartupScreenShown();
     void WarningBox(const QString& text);
-    bool QuestionBox(const QString& text);
+    // A question with Yes and No, in front of `parent` (this window when null).
+    bool QuestionBox(const QString& text, QWidget* parent = nullptr);
+    // The window the person works in: the density window while it is open,
+    // else this one.
+    QWidget* FrontWindow();
     // After a delete: the tabs show nothing when no row is current any more
     // (ShowNothingOfDeletedData), or in any case (ShowNothingAfterDelete).
     void ShowNothingOfDeletedData();

@@ -5,12 +5,14 @@
 #include "ui_MainWindow.h"
 
 #include "CVCChartGraphicsView.h"
+#include "CVCAdjustDensity.h"
 #include "CVCConnectSetting.h"
 #include "CVCMeasuredPointGraphicsView.h"
 #include "CVCPeriodicCalibrationDialog.h"
 #include "CVCProgressMessage.h"
 #include "MeasurementDataTree.h"
 #include "MessageTables.h"
+#include "WindowHelpers.h"
 
 #include "VR8SDK.h"
 
@@ -115,7 +117,16 @@ void CVCMainWindow::DifferentVR8Answered(QString storedSerial, QString connected
 {
     const QString text = tr("The connected VR-8 (%1) is not the registered VR-8 (%2).\nDo you want to use it?")
                              .arg(connectedSerial, storedSerial);
-    if (QuestionBox(text))
+    // Asked while a window connects: its "Connecting to VR-8..." stays on
+    // top of everything and would cover the question.  It comes back while
+    // the instrument is taken.
+    bool take = false;
+    {
+        const CProgressBoxesAside aside(QList<QWidget*>({ &m_connectingBox, m_preMeasureMessage })
+                                        + m_adjustDensity->ProgressBoxes());
+        take = QuestionBox(text, FrontWindow());
+    }
+    if (take)
         m_model->ConnectVR8(false, true);
 }
 

@@ -7,6 +7,7 @@
 #include "CVCMainWindow.h"
 #include "CVCStartupScreen.h"
 #include "MessageTables.h"
+#include "Paths.h"
 #include "Vocabulary.h"
 #include "WindowHelpers.h"
 
@@ -37,15 +38,17 @@ int main(int argc, char** argv)
 {
     COutputImage::InitializeImageMagick(argv[0]);
 
-    CSingleApplication application(argc, argv, true);
+    // The names come first: they name the store, and one program runs per
+    // user and store, whatever path it was started from.
+    QCoreApplication::setApplicationName(QString::fromLatin1(MERVIK_APPLICATION_NAME));
+    QCoreApplication::setOrganizationName(QString::fromLatin1(MERVIK_ORGANIZATION_NAME));
+    CSingleApplication application(GetStoreInstanceKey(), argc, argv);
     if (application.isRunning())
         return application.sendMessage(QString(), 5000) ? 0 : -1;
 
     int code = 0;
     int result = 0;
     try {
-        QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
-        QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
         QApplication::setFont(GetBasicFont());
 
         QTranslator translator;
@@ -70,9 +73,11 @@ int main(int argc, char** argv)
                 code = 3;
             } else {
                 screen.SetMainWindow(window.get());
-                application.setActivationWindow(window.get(), true);
+                // A second start brings forward the window the person works
+                // in, which is not always the main window.
+                QObject::connect(&application, &CSingleApplication::messageReceived, window.get(),
+                                 &CVCMainWindow::BringForward);
                 result = QApplication::exec();
-                application.setActivationWindow(nullptr, false);
                 if (FuncFailed(model.Finalize()))
                     code = 2;
                 // A keyring lost since start-up: the passwords end with this run.

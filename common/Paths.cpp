@@ -13,6 +13,21 @@ QString GetHomeDirectory()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
+QString GetStoreInstanceKey()
+{
+    // The folder may not exist yet (the first start makes it): the part of
+    // the path that exists is resolved and the rest kept as it is written.
+    QString rest;
+    QFileInfo folder(QDir::cleanPath(QDir(GetHomeDirectory()).absolutePath()));
+    while (!folder.exists() && !folder.isRoot()) {
+        rest.prepend(QLatin1Char('/') + folder.fileName());
+        folder.setFile(folder.path());
+    }
+    const QString resolved = folder.canonicalFilePath();
+    return QStringLiteral("store:")
+        + QDir::cleanPath((resolved.isEmpty() ? folder.absoluteFilePath() : resolved) + rest);
+}
+
 QString GetDefaultSaveDirectory()
 {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/')

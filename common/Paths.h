@@ -13,6 +13,10 @@ inline const char* const MERVIK_APPLICATION_NAME = "Mervik";
 
 // The store's home folder: the writable per-user application-data location.
 QString GetHomeDirectory();
+// The name under which one program runs per store: the home folder's path
+// with its links resolved as far as it exists, so that every way of writing
+// the path and every copy of the program name one store alike.
+QString GetStoreInstanceKey();
 // The first folder of open, save and export dialogs: Documents/QELVARIN/Mervik.
 QString GetDefaultSaveDirectory();
 // The factory data installed with the program: the folder beside the

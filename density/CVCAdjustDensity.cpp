@@ -257,6 +257,11 @@ int CVCAdjustDensity::GetTemplateInstrumentNo() const
     return m_instrumentNo;
 }
 
+QList<QWidget*> CVCAdjustDensity::ProgressBoxes()
+{
+    return { &m_messageBox, m_progressMessage };
+}
+
 QByteArray CVCAdjustDensity::saveItemState() const
 {
     return QByteArray(1, ui->statusBar->isVisible() ? char(1) : char(0));

@@ -54,6 +54,10 @@ public:
     // The save and upload flows, for tests.
     CDensityDataOut* DataOut() const { return m_dataOut; }
     bool IsMeasuring() const { return m_measuring; }
+    // The boxes that tell what the window is busy with (connecting the VR-8,
+    // sending a file, pre-scanning): a question asked elsewhere meanwhile
+    // sets them aside.
+    QList<QWidget*> ProgressBoxes();
 
 signals:
     void setVR8Connected(bool connected);

@@ -52,7 +52,14 @@ public:
         QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
         SetTranslate();
         SetTranslateError();
+        // The windows are laid out for a desktop that has room for the
+        // form's 1024 x 768 (the virtual screen has 800 x 600), so that
+        // they keep that size; a test of the fitting sets its own desktop.
+        SetFittingDesktop(LargeDesktop);
     }
+
+    // A desktop on which a window of the form's size lies whole.
+    static constexpr QRect LargeDesktop = QRect(0, 0, 1600, 1200);
 
     // Makes the simulated VR-8 (USB unit vr8sim0, serial V8000001) the model's stored instrument.
     static FuncRetCode StoreSimulatedVR8(CModel& model)

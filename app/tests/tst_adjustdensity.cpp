@@ -161,6 +161,9 @@ private slots:
     void printerChartRunIsSentOrSaved_data();
     void printerChartRunIsSentOrSaved();
     void lostConnectionIsReported();
+    void secondStartBringsTheDensityWindowForward();
+    void placeStoredOnALargerScreenComesBackOnTheScreen();
+    void questionAboutAnotherVR8IsNotCovered();
     void vr6LocksSpectralValues();
     void handheldRunThroughAnUnplug();
     void firstOpeningShowsNamesAndDates_data();
@@ -742,6 +745,82 @@ void TestAdjustDensity::lostConnectionIsReported()
     QCOMPARE(m_watcher->boxes.first(), GetErrorData(31).message);
     QVERIFY(!m_model->GetVR8ConnectStatus());
     QVERIFY(Form()->actionVR8Connect->isVisible());
+}
+
+void TestAdjustDensity::secondStartBringsTheDensityWindowForward()
+{
+    // The density window is what the person works in (the main window is
+    // hidden): minimised and another window in front, a second start brings
+    // it back active.
+    QVERIFY(Open(0, 0));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(other.isActiveWindow());
+    Window()->showMinimized();
+    QTRY_VERIFY(Window()->isMinimized());
+    m_window->BringForward();
+    QTRY_VERIFY(!Window()->isMinimized());
+    QTRY_VERIFY(Window()->isActiveWindow());
+    QVERIFY(!m_window->isVisible());
+}
+
+void TestAdjustDensity::placeStoredOnALargerScreenComesBackOnTheScreen()
+{
+    // Left at 1100 x 900 on a larger screen, opened again on a 1024 x 768
+    // desktop: the window comes back whole on it, its Cancel and "Add
+    // Chart" with it.
+    QVERIFY(Open(0, 0));
+    Window()->setGeometry(60, 40, 1100, 900);
+    QTRY_COMPARE(Window()->size(), QSize(1100, 900));
+    Window()->close();
+    QTRY_VERIFY(m_window->isVisible());
+    const QRect desktop(0, 0, 1024, 768);
+    SetFittingDesktop(desktop);
+    // The next openings come at the form's size again.
+    const auto back = qScopeGuard([this] {
+        SetFittingDesktop(LargeDesktop);
+        Window()->resize(1024, 768);
+    });
+    QVERIFY(Open(0, 0));
+    QTRY_VERIFY2(desktop.contains(Window()->frameGeometry()),
+                 qPrintable(QStringLiteral("frame %1x%2 at %3,%4")
+                                .arg(Window()->frameGeometry().width())
+                                .arg(Window()->frameGeometry().height())
+                                .arg(Window()->frameGeometry().x())
+                                .arg(Window()->frameGeometry().y())));
+    for (QPushButton* button : { Form()->pushMeasurementCancel, Form()->pushAddChart }) {
+        QVERIFY2(button->isVisible(), qPrintable(button->objectName()));
+        QVERIFY2(desktop.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())),
+                 qPrintable(button->objectName()));
+    }
+}
+
+void TestAdjustDensity::questionAboutAnotherVR8IsNotCovered()
+{
+    // The density window connects the VR-8 at its opening and the unit that
+    // answers is not the registered one: its "Connecting to VR-8..." box
+    // does not cover the question.
+    m_model->DisconnectVR8();
+    tConnectSetting setting = m_model->GetConnectSetting(nullptr);
+    setting.SerialNumber = QStringLiteral("V8000002");
+    QCOMPARE(m_model->SetConnectSetting(setting), 0);
+    QStringList shownWhileAsked;
+    m_watcher->answer = QMessageBox::No;
+    m_watcher->beforeAnswer = [&](QMessageBox*) {
+        for (QWidget* box : Window()->ProgressBoxes() + QList<QWidget*>({ m_window->GetConnectingBox() })) {
+            if (box->isVisible())
+                shownWhileAsked << box->objectName() + QLatin1Char(':') + box->metaObject()->className();
+        }
+    };
+    QVERIFY(Open(0, 0));
+    QCOMPARE(m_watcher->boxes,
+             QStringList({ QStringLiteral("The connected VR-8 (V8000001) is not the registered VR-8 (V8000002).\n"
+                                          "Do you want to use it?") }));
+    QVERIFY2(shownWhileAsked.isEmpty(), qPrintable(shownWhileAsked.join(QStringLiteral(", "))));
+    QVERIFY(!m_model->GetVR8ConnectStatus());
+    for (QWidget* box : Window()->ProgressBoxes())
+        QVERIFY(!box->isVisible());
 }
 
 void TestAdjustDensity::vr6LocksSpectralValues()

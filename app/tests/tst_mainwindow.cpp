@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QAbstractButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolTip>
@@ -239,6 +240,8 @@ private slots:
     void statusAboveTwelveOnlyClearsTheLine();
     void closeIsRefusedWhileMeasuring();
     void geometryAndStatusBarSurviveARestart();
+    void windowFitsASmallScreen_data();
+    void windowFitsASmallScreen();
     void firstStartDataListShowsNamesAndDates_data();
     void firstStartDataListShowsNamesAndDates();
     void dataListKeepsChartsAddedReadable_data();
@@ -251,6 +254,10 @@ private slots:
     void startupConnectionWaitsForAnAttemptUnderWay();
     void lostConnectionIsDroppedAndReported();
     void startupConnectionNotAfterTheUsersOwn();
+    void instrumentMenuOffersConnectAloneUntilConnected();
+    void questionAboutAnotherVR8IsNotCovered_data();
+    void questionAboutAnotherVR8IsNotCovered();
+    void secondStartBringsTheWindowForward();
     void errorBoxesOutsideTheTableShowNothing_data();
     void errorBoxesOutsideTheTableShowNothing();
     void errorBoxShownWhileTreesAreRebuilt();
@@ -457,6 +464,47 @@ void TestMainWindow::geometryAndStatusBarSurviveARestart()
     QVERIFY(!m_window->GetForm()->actionViewStatusBar->isChecked());
     QCOMPARE(m_window->size(), QSize(900, 700));
     m_window->GetForm()->actionViewStatusBar->setChecked(true);
+}
+
+void TestMainWindow::windowFitsASmallScreen_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("first start") << false;
+    QTest::newRow("place stored on a larger screen") << true;
+}
+
+void TestMainWindow::windowFitsASmallScreen()
+{
+    // On the 800 x 600 virtual screen the window does not stay 1024 x 768,
+    // partly off the screen: it shrinks, as far as its least size lets it,
+    // and lies on the screen.
+    QFETCH(bool, stored);
+    if (stored) {
+        m_window->setGeometry(100, 80, 1024, 768);
+        QTRY_COMPARE(m_window->size(), QSize(1024, 768));
+    }
+    CloseWindow();
+    if (!stored)
+        QFile::remove(GetHomeDirectory() + QStringLiteral("/Setting.bin"));
+    SetFittingDesktop(QRect());
+    // The next tests start with the default window again.
+    const auto back = qScopeGuard([this] {
+        SetFittingDesktop(LargeDesktop);
+        if (m_window)
+            m_window->resize(1024, 768);
+    });
+    OpenWindow();
+    const QRect desktop = m_window->screen()->availableGeometry();
+    QCOMPARE(desktop, QRect(0, 0, 800, 600));
+    // Its least size fits this screen.
+    QVERIFY(m_window->minimumSizeHint().width() < desktop.width());
+    QVERIFY(m_window->minimumSizeHint().height() < desktop.height());
+    QTRY_VERIFY2(desktop.contains(m_window->frameGeometry()),
+                 qPrintable(QStringLiteral("frame %1x%2 at %3,%4")
+                                .arg(m_window->frameGeometry().width())
+                                .arg(m_window->frameGeometry().height())
+                                .arg(m_window->frameGeometry().x())
+                                .arg(m_window->frameGeometry().y())));
 }
 
 void TestMainWindow::StoreSimulatedUnit()
@@ -770,6 +818,89 @@ void TestMainWindow::startupConnectionNotAfterTheUsersOwn()
     QTest::qWait(800);
     QVERIFY(!m_model->GetVR8ConnectStatus());
     QVERIFY(m_watcher->boxes.isEmpty());
+}
+
+void TestMainWindow::instrumentMenuOffersConnectAloneUntilConnected()
+{
+    // The start-up connection off: nothing is connected, so the Instrument
+    // menu has no Disconnect to offer.
+    Stop();
+    MainWindowOptions options;
+    options.startupConnect = false;
+    options.prepare = [](CModel& model) { StoreSimulatedVR8(model); };
+    Start(options);
+    Ui_MainWindow* ui = m_window->GetForm();
+    QVERIFY(!m_model->GetVR8ConnectStatus());
+    QVERIFY(ui->actionVR8Connect->isVisible());
+    QVERIFY(!ui->actionVR8Disconnect->isVisible());
+    ui->actionVR8Connect->trigger();
+    QVERIFY(m_model->GetVR8ConnectStatus());
+    QVERIFY(!ui->actionVR8Connect->isVisible());
+    QVERIFY(ui->actionVR8Disconnect->isVisible());
+}
+
+void TestMainWindow::questionAboutAnotherVR8IsNotCovered_data()
+{
+    QTest::addColumn<bool>("take");
+    QTest::newRow("taken") << true;
+    QTest::newRow("refused") << false;
+}
+
+void TestMainWindow::questionAboutAnotherVR8IsNotCovered()
+{
+    // The registered VR-8 is not the simulated unit that answers: the
+    // question names both, and "Connecting to VR-8..." does not cover it.
+    QFETCH(bool, take);
+    tConnectSetting setting = m_model->GetConnectSetting(nullptr);
+    setting.ConnectKind = 0;
+    setting.UsbDevice = QStringLiteral("vr8sim0");
+    setting.SerialNumber = QStringLiteral("V8000002");
+    QCOMPARE(m_model->SetConnectSetting(setting), 0);
+    bool covered = true;
+    m_watcher->answer = take ? QMessageBox::Yes : QMessageBox::No;
+    m_watcher->beforeAnswer = [&](QMessageBox*) { covered = m_window->GetConnectingBox()->isVisible(); };
+    m_window->actionVR8ConnectTriggered(true);
+    QCOMPARE(m_watcher->boxes,
+             QStringList({ QStringLiteral("The connected VR-8 (V8000001) is not the registered VR-8 (V8000002).\n"
+                                          "Do you want to use it?") }));
+    QVERIFY(!covered);
+    QVERIFY(!m_window->GetConnectingBox()->isVisible());
+    QCOMPARE(m_model->GetVR8ConnectStatus(), take);
+    QCOMPARE(m_window->GetForm()->actionVR8Disconnect->isVisible(), take);
+    QCOMPARE(m_model->GetConnectSetting().SerialNumber,
+             take ? QStringLiteral("V8000001") : QStringLiteral("V8000002"));
+    // Refused, the connection dialog opens as after any failed connection.
+    QCOMPARE(m_watcher->dialogs,
+             take ? QStringList() : QStringList({ QStringLiteral("Instrument Connection Settings") }));
+}
+
+void TestMainWindow::secondStartBringsTheWindowForward()
+{
+    // Minimised and another window in front: a second start brings it back
+    // and makes it the active window, with the dialog open over it.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(other.isActiveWindow());
+    m_window->showMinimized();
+    QTRY_VERIFY(m_window->isMinimized());
+    m_window->BringForward();
+    QTRY_VERIFY(!m_window->isMinimized());
+    QTRY_VERIFY(m_window->isActiveWindow());
+
+    // The About box open over it: the box is what comes forward active.
+    bool otherActive = false;
+    bool boxActive = false;
+    m_watcher->onDialog = [&](QDialog* dialog) {
+        other.activateWindow();
+        otherActive = QTest::qWaitFor([&] { return other.isActiveWindow(); });
+        m_window->BringForward();
+        boxActive = QTest::qWaitFor([&] { return dialog->isActiveWindow(); });
+        dialog->reject();
+    };
+    m_window->actionHelpVersionTriggered();
+    QVERIFY(otherActive);
+    QVERIFY(boxActive);
 }
 
 void TestMainWindow::errorBoxesOutsideTheTableShowNothing_data()

@@ -1,6 +1,7 @@
 // The program as a person starts it: one instance per user, and its main
 // window on a real (virtual) display.
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -8,9 +9,11 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QWidget>
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 
 #include "CLanguage.h"
 #include "CModel.h"
@@ -27,6 +30,58 @@ bool WaitUntilListening(QProcess& process, int ms)
     return process.state() == QProcess::Running;
 }
 
+// A copy of the built program in a folder of its own, under another name,
+// as a person may keep a second copy of the same build.
+QString CopyOfTheProgram()
+{
+    const QString folder = QString::fromLocal8Bit(qgetenv("MERVIK_TEST_TMP")) + QStringLiteral("/elsewhere/bin");
+    const QString copy = folder + QStringLiteral("/MervikCopy");
+    if (!QFileInfo::exists(copy)) {
+        QDir().mkpath(folder);
+        if (!QFile::copy(QStringLiteral(MERVIK_PROGRAM), copy))
+            return QString();
+        QFile::setPermissions(copy, QFile::permissions(QStringLiteral(MERVIK_PROGRAM)));
+    }
+    return copy;
+}
+
+// A store whose stored instrument is the simulated unit, with what `fill`
+// adds to it.
+void PrepareStore(const std::function<void(CModel&)>& fill)
+{
+    SetTranslate();
+    SetTranslateError();
+    CLanguage language;
+    QStringList arguments;
+    CModel model(&language, &arguments);
+    QCOMPARE(model.Initialize(), 0);
+    if (fill)
+        fill(model);
+    // So that the connection at start-up succeeds without a box.
+    tConnectSetting unit;
+    unit.UsbDevice = QStringLiteral("vr8sim0");
+    unit.SerialNumber = QStringLiteral("V8000001");
+    QCOMPARE(model.SetConnectSetting(unit), 0);
+    QCOMPARE(model.Finalize(), 0);
+}
+
+// Runs a shell script on a virtual display of the given size ("1280x900");
+// the script's exit code, or -1 when it could not run.
+int RunOnVirtualDisplay(const QString& script, const QString& size)
+{
+    QProcess xvfb;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    xvfb.setProcessEnvironment(environment);
+    xvfb.setProcessChannelMode(QProcess::ForwardedChannels);
+    xvfb.start(QStringLiteral("xvfb-run"),
+               { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 %1x24").arg(size),
+                 QStringLiteral("sh"), QStringLiteral("-c"), script });
+    if (!xvfb.waitForStarted() || !xvfb.waitForFinished(120000) || xvfb.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return xvfb.exitCode();
+}
+
 void Stop(QProcess& process)
 {
     if (process.state() == QProcess::NotRunning)
@@ -40,14 +95,20 @@ void Stop(QProcess& process)
 
 } // namespace
 
+// The colour of the window that covers the screen in cover mode.
+static const QRgb CoverColour = qRgb(255, 0, 255);
+
 class TestProgram : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
+    void secondStartHandsOverAndExits_data();
     void secondStartHandsOverAndExits();
+    void anotherStoreRunsBeside();
     void silentFirstInstanceMakesTheSecondFail();
+    void copyBringsTheFirstForward();
     void screenshotOfTheMainWindow();
 };
 
@@ -58,8 +119,20 @@ void TestProgram::initTestCase()
     QVERIFY2(QFileInfo::exists(QStringLiteral(MERVIK_PROGRAM)), MERVIK_PROGRAM);
 }
 
+void TestProgram::secondStartHandsOverAndExits_data()
+{
+    QTest::addColumn<bool>("copy");
+    QTest::newRow("the same program") << false;
+    // One store, one program: a copy would number its charts beside the
+    // first's and overwrite them.
+    QTest::newRow("a copy at another path") << true;
+}
+
 void TestProgram::secondStartHandsOverAndExits()
 {
+    QFETCH(bool, copy);
+    const QString program = copy ? CopyOfTheProgram() : QStringLiteral(MERVIK_PROGRAM);
+    QVERIFY(!program.isEmpty());
     QProcess first;
     first.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     first.start(QStringLiteral(MERVIK_PROGRAM), QStringList());
@@ -68,12 +141,39 @@ void TestProgram::secondStartHandsOverAndExits()
 
     QProcess second;
     second.setProcessEnvironment(first.processEnvironment());
-    second.start(QStringLiteral(MERVIK_PROGRAM), QStringList());
+    second.start(program, QStringList());
     QVERIFY(second.waitForFinished(10000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(first.state(), QProcess::Running);
     Stop(first);
+}
+
+void TestProgram::anotherStoreRunsBeside()
+{
+    // The same program on another store (another XDG_DATA_HOME) is no second
+    // start: it runs beside the first.
+    QProcess first;
+    first.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    first.start(QStringLiteral(MERVIK_PROGRAM), QStringList());
+    QVERIFY(first.waitForStarted());
+    QVERIFY(WaitUntilListening(first, 4000));
+
+    QProcessEnvironment other = first.processEnvironment();
+    const QString otherData = QString::fromLocal8Bit(qgetenv("MERVIK_TEST_TMP")) + QStringLiteral("/other-data");
+    QVERIFY(QDir().mkpath(otherData));
+    other.insert(QStringLiteral("XDG_DATA_HOME"), otherData);
+    QProcess second;
+    second.setProcessEnvironment(other);
+    second.start(QStringLiteral(MERVIK_PROGRAM), QStringList());
+    QVERIFY(second.waitForStarted());
+    const bool ended = second.waitForFinished(4000);
+    const bool firstRuns = first.state() == QProcess::Running;
+    Stop(second);
+    Stop(first);
+    QVERIFY2(!ended, qPrintable(QStringLiteral("ended with %1").arg(second.exitCode())));
+    QVERIFY(firstRuns);
+    QVERIFY(QFileInfo::exists(otherData + QStringLiteral("/QELVARIN/Mervik")));
 }
 
 void TestProgram::silentFirstInstanceMakesTheSecondFail()
@@ -96,16 +196,52 @@ void TestProgram::silentFirstInstanceMakesTheSecondFail()
     Stop(first);
 }
 
+void TestProgram::copyBringsTheFirstForward()
+{
+    // On a real (virtual) display: the first Mervik's window, then another
+    // program's window over the whole screen, then a copy of Mervik started
+    // from another path.  The copy ends at once with 0, and the first
+    // Mervik's window is in front of the other program's again.
+    PrepareStore(nullptr);
+    if (QTest::currentTestFailed())
+        return;
+    const QString copy = CopyOfTheProgram();
+    QVERIFY(!copy.isEmpty());
+    const QString artifactDir = QStringLiteral(MERVIK_ARTIFACT_DIR);
+    QDir().mkpath(artifactDir);
+    const QString png = artifactDir + QStringLiteral("/second-start.png");
+    const QString status = QString::fromLocal8Bit(qgetenv("MERVIK_TEST_TMP")) + QStringLiteral("/copy-status");
+    QFile::remove(png);
+    QFile::remove(status);
+    const QString script = QStringLiteral(
+        "\"%1\" -platform xcb & pid=$!; sleep 6; "
+        "\"%2\" -platform xcb --cover & cover=$!; sleep 2; "
+        "timeout 20 \"%3\" -platform xcb; echo $? > \"%4\"; sleep 1; "
+        "\"%2\" -platform xcb --grab \"%5\"; grabbed=$?; "
+        "kill $cover $pid; wait $cover; wait $pid; exit $grabbed")
+        .arg(QStringLiteral(MERVIK_PROGRAM), QCoreApplication::applicationFilePath(), copy, status, png);
+    QCOMPARE(RunOnVirtualDisplay(script, QStringLiteral("1024x768")), 0);
+
+    QFile copyStatus(status);
+    QVERIFY(copyStatus.open(QIODevice::ReadOnly));
+    QCOMPARE(copyStatus.readAll().trimmed(), QByteArray("0"));
+    const QImage image(png);
+    QVERIFY(!image.isNull());
+    // The cover is a single colour: where Mervik is in front, it is gone.
+    int covered = 0;
+    int samples = 0;
+    for (int y = 0; y < image.height(); y += 7) {
+        for (int x = 0; x < image.width(); x += 7, ++samples)
+            covered += image.pixel(x, y) == CoverColour ? 1 : 0;
+    }
+    QVERIFY2(covered < samples / 4, qPrintable(QStringLiteral("%1 of %2 points covered").arg(covered).arg(samples)));
+    qInfo("screenshot saved as %s", qPrintable(png));
+}
+
 void TestProgram::screenshotOfTheMainWindow()
 {
     // A small store for the program to show: one chart.
-    {
-        SetTranslate();
-        SetTranslateError();
-        CLanguage language;
-        QStringList arguments;
-        CModel model(&language, &arguments);
-        QCOMPARE(model.Initialize(), 0);
+    PrepareStore([](CModel& model) {
         tChartDefinitionDataSheets chart;
         ClearChart(chart);
         chart.SheetCount = 1;
@@ -134,14 +270,9 @@ void TestProgram::screenshotOfTheMainWindow()
         chart.ChartPatchCount = 24;
         QCOMPARE(model.CreateDesignationChart(chart), 0);
         FreeChart(chart);
-        // The simulated unit is the stored instrument, so that the connection
-        // at start-up succeeds.
-        tConnectSetting unit;
-        unit.UsbDevice = QStringLiteral("vr8sim0");
-        unit.SerialNumber = QStringLiteral("V8000001");
-        QCOMPARE(model.SetConnectSetting(unit), 0);
-        QCOMPARE(model.Finalize(), 0);
-    }
+    });
+    if (QTest::currentTestFailed())
+        return;
 
     const QString artifactDir = QStringLiteral(MERVIK_ARTIFACT_DIR);
     QDir().mkpath(artifactDir);
@@ -153,17 +284,7 @@ void TestProgram::screenshotOfTheMainWindow()
         "\"%1\" -platform xcb & pid=$!; sleep 6; "
         "\"%2\" -platform xcb --grab \"%3\"; status=$?; kill $pid; wait $pid; exit $status")
         .arg(QStringLiteral(MERVIK_PROGRAM), QCoreApplication::applicationFilePath(), png);
-    QProcess xvfb;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    xvfb.setProcessEnvironment(environment);
-    xvfb.setProcessChannelMode(QProcess::ForwardedChannels);
-    xvfb.start(QStringLiteral("xvfb-run"),
-               { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x900x24"),
-                 QStringLiteral("sh"), QStringLiteral("-c"), script });
-    QVERIFY(xvfb.waitForStarted());
-    QVERIFY(xvfb.waitForFinished(120000));
-    QCOMPARE(xvfb.exitCode(), 0);
+    QCOMPARE(RunOnVirtualDisplay(script, QStringLiteral("1280x900")), 0);
 
     const QImage image(png);
     QVERIFY(!image.isNull());
@@ -175,6 +296,23 @@ void TestProgram::screenshotOfTheMainWindow()
     }
     QVERIFY2(colours.size() > 20, qPrintable(QString::number(colours.size())));
     qInfo("screenshot saved as %s", qPrintable(png));
+}
+
+// In cover mode the program shows a window of one colour over the whole
+// virtual screen until it is ended.
+static int Cover(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QWidget cover;
+    cover.setWindowFlags(Qt::FramelessWindowHint);
+    cover.setAutoFillBackground(true);
+    QPalette palette = cover.palette();
+    palette.setColor(QPalette::Window, QColor(CoverColour));
+    cover.setPalette(palette);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        cover.setGeometry(screen->geometry());
+    cover.show();
+    return application.exec();
 }
 
 // In grab mode the program saves the whole virtual screen as a PNG.
@@ -189,9 +327,11 @@ static int Grab(int argc, char** argv, const QString& path)
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (qstrcmp(argv[i], "--grab") == 0)
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--grab") == 0 && i + 1 < argc)
             return Grab(argc, argv, QString::fromLocal8Bit(argv[i + 1]));
+        if (qstrcmp(argv[i], "--cover") == 0)
+            return Cover(argc, argv);
     }
     QApplication application(argc, argv);
     TestProgram test;

@@ -39,6 +39,8 @@ const QString LabelSubstitute = QStringLiteral("Liberation Sans");
 // new size.
 constexpr int FitFrameLooks[] = { 50, 250, 1000 };
 constexpr int FitFrameSettling = 500;
+// The room windows are fitted into when not their screen's (SetFittingDesktop).
+QRect FittingDesktop;
 // The property of a tree set up with KeepSecondColumnInView.
 const char* const SecondColumnInView = "mervikSecondColumnInView";
 
@@ -130,6 +132,24 @@ void CreateVersionInfo(QWidget* parent)
              QStringLiteral("Copyright (C) QELVARIN. All rights reserved."));
 }
 
+CProgressBoxesAside::CProgressBoxesAside(const QList<QWidget*>& boxes)
+{
+    for (QWidget* box : boxes) {
+        if (box && box->isVisible()) {
+            m_hidden << box;
+            box->hide();
+        }
+    }
+}
+
+CProgressBoxesAside::~CProgressBoxesAside()
+{
+    for (const QPointer<QWidget>& box : m_hidden) {
+        if (box)
+            box->show();
+    }
+}
+
 void MoveToCenter(const QWidget* parent, QWidget* w)
 {
     if (!parent || !w)
@@ -167,23 +187,33 @@ bool FitFrameToScreenNow(QWidget* w)
     const QScreen* screen = w->screen();
     if (!screen)
         return false;
-    const QRect desktop = screen->availableGeometry();
+    const QRect desktop = FittingDesktop.isValid() ? FittingDesktop : screen->availableGeometry();
     const QRect frame = w->frameGeometry();
     const QRect inner = w->geometry();
     const int extraWidth = frame.width() - inner.width();
     const int extraHeight = frame.height() - inner.height();
-    const bool fits = inner.width() <= desktop.width() && inner.height() <= desktop.height();
-    const bool framedOff = frame.width() > desktop.width() || frame.height() > desktop.height();
-    if (!fits || !framedOff || (extraWidth <= 0 && extraHeight <= 0))
+    // As large as it was, as far as the desktop has room for it with its
+    // frame, and never below its least size.
+    const QSize size = QSize(qMin(inner.width(), desktop.width() - extraWidth),
+                             qMin(inner.height(), desktop.height() - extraHeight))
+                           .expandedTo(w->minimumSize())
+                           .expandedTo(w->minimumSizeHint());
+    // Where it was, as far as its frame then lies on the desktop; a frame
+    // larger than the desktop keeps its title bar and left edge on it.
+    const QPoint place(qMax(desktop.x(), qMin(frame.x(), desktop.right() + 1 - size.width() - extraWidth)),
+                       qMax(desktop.y(), qMin(frame.y(), desktop.bottom() + 1 - size.height() - extraHeight)));
+    if (size == inner.size() && place == frame.topLeft())
         return false;
-    const QSize size(qMin(inner.width(), desktop.width() - extraWidth),
-                     qMin(inner.height(), desktop.height() - extraHeight));
-    if (size.width() < w->minimumWidth() || size.height() < w->minimumHeight())
-        return false;
-    w->resize(size);
-    w->move(qMax(desktop.x(), qMin(frame.x(), desktop.right() + 1 - size.width() - extraWidth)),
-            qMax(desktop.y(), qMin(frame.y(), desktop.bottom() + 1 - size.height() - extraHeight)));
+    if (size != inner.size())
+        w->resize(size);
+    if (place != frame.topLeft())
+        w->move(place);
     return true;
+}
+
+void SetFittingDesktop(const QRect& desktop)
+{
+    FittingDesktop = desktop;
 }
 
 void FitFrameToScreen(QWidget* w)

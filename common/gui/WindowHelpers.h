@@ -5,7 +5,10 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
 #include <QLocale>
+#include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -32,17 +35,40 @@ QString GetVersionText();
 // Arial (Liberation Sans where Arial is missing).
 void CreateVersionInfo(QWidget* parent);
 
+// Hides those of `boxes` that are shown (boxes that tell what the program is
+// busy with, such as "Connecting to VR-8...") for as long as it lives, so
+// that a question asked meanwhile lies open; they are shown again when it
+// ends.
+class CProgressBoxesAside
+{
+public:
+    explicit CProgressBoxesAside(const QList<QWidget*>& boxes);
+    ~CProgressBoxesAside();
+    CProgressBoxesAside(const CProgressBoxesAside&) = delete;
+    CProgressBoxesAside& operator=(const CProgressBoxesAside&) = delete;
+
+private:
+    QList<QPointer<QWidget>> m_hidden;
+};
+
 // Centres w's frame on parent's frame, kept on the available desktop.
 void MoveToCenter(const QWidget* parent, QWidget* w);
 
-// For a top-level window just shown: once the desktop has framed it, a window
-// whose own size fits the available desktop but whose frame (title bar,
-// borders) does not is made smaller by the frame and moved onto the desktop,
-// so that no part of it lies off the screen.  A window larger than the
-// desktop, a maximized one and one without a frame keep their size.
+// For a top-level window just shown, new or restored to a stored place:
+// once the desktop has framed it, a window whose frame (title bar, borders
+// and all) does not lie whole on the available desktop of its screen is made
+// smaller, down to its least size, and moved onto the desktop, so that no
+// part of it lies off the screen.  A window whose least size is larger than
+// the desktop keeps its title bar and left edge on it.  A maximized, full
+// screen or minimised window is left as it is.
 void FitFrameToScreen(QWidget* w);
 // The same check made at once; true when the window was changed.
 bool FitFrameToScreenNow(QWidget* w);
+// Makes `desktop` the room that windows are fitted into, in place of the
+// available desktop of their screen; an invalid rectangle goes back to the
+// screen's.  For tests whose virtual screen is not the desktop they lay the
+// windows out for.
+void SetFittingDesktop(const QRect& desktop);
 
 // Fits every column of a tree to its contents (and a tree set up with
 // KeepSecondColumnInView to its view).

@@ -41,6 +41,42 @@ private slots:
         QVERIFY(!QFileInfo::exists(GetDefaultSaveDirectory()));
     }
 
+    void storeInstanceKey_data()
+    {
+        QTest::addColumn<bool>("made");
+        QTest::newRow("before the first start made the store") << false;
+        QTest::newRow("store made") << true;
+    }
+
+    void storeInstanceKey()
+    {
+        // One store, however its folder is written, has one key; another
+        // store has another.
+        QFETCH(bool, made);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString real = root.filePath(QStringLiteral("real"));
+        QVERIFY(QDir().mkpath(real));
+        QVERIFY(QFile::link(real, root.filePath(QStringLiteral("link"))));
+        QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("other"))));
+        const QByteArray before = qgetenv("XDG_DATA_HOME");
+        const auto keyOf = [](const QString& dataHome) {
+            qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+            return GetStoreInstanceKey();
+        };
+        if (made)
+            QVERIFY(QDir().mkpath(real + QStringLiteral("/QELVARIN/Mervik")));
+        const QString key = keyOf(real);
+        const QString throughLink = keyOf(root.filePath(QStringLiteral("link")));
+        const QString unclean = keyOf(root.filePath(QStringLiteral("other/../real/.")));
+        const QString other = keyOf(root.filePath(QStringLiteral("other")));
+        qputenv("XDG_DATA_HOME", before);
+        QVERIFY(key.endsWith(QStringLiteral("/real/QELVARIN/Mervik")));
+        QCOMPARE(throughLink, key);
+        QCOMPARE(unclean, key);
+        QVERIFY(other != key);
+    }
+
     void initialDataLiesBesideTheProgramFolder()
     {
         // Tests run from <build>/bin like the program, so this is <build>/InitialData.

@@ -89,6 +89,67 @@ private slots:
         QCOMPARE(w.frameGeometry().topLeft(), expected);
     }
 
+    void fitFrameToScreen_data()
+    {
+        // On the 800 x 600 desktop; `least` is the least size of the frame.
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QSize>("least");
+        QTest::addColumn<QRect>("fitted");
+        QTest::newRow("on the desktop") << QRect(100, 100, 400, 300) << QSize() << QRect(100, 100, 400, 300);
+        QTest::newRow("as large as the desktop") << QRect(0, 0, 800, 600) << QSize() << QRect(0, 0, 800, 600);
+        QTest::newRow("over the right and bottom edges")
+            << QRect(600, 450, 400, 300) << QSize() << QRect(400, 300, 400, 300);
+        QTest::newRow("over the left and top edges") << QRect(-50, -20, 400, 300) << QSize() << QRect(0, 0, 400, 300);
+        QTest::newRow("a little larger than the desktop")
+            << QRect(0, 0, 806, 620) << QSize() << QRect(0, 0, 800, 600);
+        QTest::newRow("a place stored on a larger screen")
+            << QRect(200, 150, 1100, 900) << QSize() << QRect(0, 0, 800, 600);
+        QTest::newRow("shrinks to its least size only")
+            << QRect(200, 150, 1100, 900) << QSize(900, 400) << QRect(0, 0, 900, 600);
+        QTest::newRow("least size larger than the desktop")
+            << QRect(200, 150, 1100, 900) << QSize(900, 700) << QRect(0, 0, 900, 700);
+        QTest::newRow("least size wider than the desktop, moved right")
+            << QRect(-300, 100, 1000, 400) << QSize(900, 300) << QRect(0, 100, 900, 400);
+    }
+
+    void fitFrameToScreen()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QSize, least);
+        QFETCH(QRect, fitted);
+        QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 600));
+        QWidget w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QSize margins = w.frameGeometry().size() - w.geometry().size();
+        QVERIFY(!margins.isEmpty());
+        if (least.isValid())
+            w.setMinimumSize(least - margins);
+        SetFrameGeometry(w, frame);
+        QCOMPARE(FitFrameToScreenNow(&w), fitted != frame);
+        QCOMPARE(w.frameGeometry(), fitted);
+        QVERIFY(!FitFrameToScreenNow(&w));
+    }
+
+    void fitFrameToScreenLeavesMaximizedAndMinimized_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::newRow("maximized") << int(Qt::WindowMaximized);
+        QTest::newRow("minimised") << int(Qt::WindowMinimized);
+    }
+
+    void fitFrameToScreenLeavesMaximizedAndMinimized()
+    {
+        QFETCH(int, state);
+        QWidget w;
+        SetFrameGeometry(w, QRect(200, 150, 1100, 900));
+        w.setWindowState(Qt::WindowStates(state));
+        QTRY_VERIFY(w.windowState() & Qt::WindowStates(state));
+        const QRect before = w.frameGeometry();
+        QVERIFY(!FitFrameToScreenNow(&w));
+        QCOMPARE(w.frameGeometry(), before);
+    }
+
     void moveToCenterIgnoresNull()
     {
         QWidget w;
