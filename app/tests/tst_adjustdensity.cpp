@@ -1603,18 +1603,21 @@ void TestAdjustDensity::printerAddressOfTheCodeIsOffered_data()
 {
     QTest::addColumn<QString>("address"); // the printer's address in the code
     QTest::addColumn<QString>("field");   // what "Add Printer" offers in its address field
-    QTest::newRow("bare address") << QStringLiteral("192.168.0.10") << QStringLiteral("192.168.0.10");
-    QTest::newRow("address with a port") << QStringLiteral("127.0.0.1:18210") << QStringLiteral("...");
+    QTest::addColumn<QString>("port");    // and in its port field
+    QTest::newRow("bare address") << QStringLiteral("192.168.0.10") << QStringLiteral("192.168.0.10") << QString();
+    QTest::newRow("address with a port") << QStringLiteral("127.0.0.1:18210") << QStringLiteral("127.0.0.1")
+                                         << QStringLiteral("18210");
 }
 
 // A run of a printer's page whose address no registered printer has, with
 // the density data sent to printers: "Add Printer" opens with the code's
-// address in its field when the field holds it whole; otherwise the field is
-// empty and the code's address is shown beside it.
+// address in its field, and the port of an address with a port in its own;
+// nothing is shown beside them.
 void TestAdjustDensity::printerAddressOfTheCodeIsOffered()
 {
     QFETCH(QString, address);
     QFETCH(QString, field);
+    QFETCH(QString, port);
     tAdjustDensitySaveSetting save = m_model->GetAdjustDensitySaveSetting();
     save.AutoSave = true;
     save.SaveLocation = 1;
@@ -1627,12 +1630,14 @@ void TestAdjustDensity::printerAddressOfTheCodeIsOffered()
                              QStringLiteral("T00000000A"), address, printed));
     Form()->treeChartList->setCurrentItem(nullptr);
     QString offered;
+    QString offeredPort;
     QString shown;
     bool added = false;
     m_watcher->onDialog = [&](QDialog* dialog) {
         if (dialog->windowTitle() == QStringLiteral("Add Printer") && !added) {
             added = true;
             offered = dialog->findChild<QLineEdit*>(QStringLiteral("editIPAddress"))->text().remove(QLatin1Char(' '));
+            offeredPort = dialog->findChild<QLineEdit*>(QStringLiteral("editPort"))->text();
             auto* label = dialog->findChild<QLabel*>(QStringLiteral("labelCodeAddress"));
             shown = label && label->isVisible() ? label->text() : QString();
         }
@@ -1642,9 +1647,6 @@ void TestAdjustDensity::printerAddressOfTheCodeIsOffered()
     QTRY_VERIFY2_WITH_TIMEOUT(added, qPrintable(m_watcher->boxes.join('|') + m_watcher->dialogs.join('|')), 60000);
     m_watcher->onDialog = nullptr;
     QCOMPARE(offered, field);
-    if (field == address) {
-        QVERIFY2(shown.isEmpty(), qPrintable(shown));
-    } else {
-        QVERIFY2(shown.contains(QLatin1Char('"') + address + QLatin1Char('"')), qPrintable(shown));
-    }
+    QCOMPARE(offeredPort, port);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
 }
