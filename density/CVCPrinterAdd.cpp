@@ -54,9 +54,8 @@ void CVCPrinterAdd::SetIPAddress(const QString& address)
     const bool whole = AddressText() == host;
     if (!whole) {
         m_ui->editIPAddress->clear();
-    } else if (withPort) {
-        m_ui->editPort->setText(port);
     }
+    m_ui->editPort->setText(whole && withPort ? port : QString());
     m_codeAddress->setText(whole || address.isEmpty()
                                ? QString()
                                : tr("The printer's QR code gives the address \"%1\", which is not an IP address.")
