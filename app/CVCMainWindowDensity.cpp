@@ -18,7 +18,7 @@ void CVCMainWindow::SetComponentsAdjustDensity()
 void CVCMainWindow::actionCvcAdjustDensityTriggered()
 {
     m_model->UpdateAppStatus(CModel::APP_STATUS_DENSITY_CHART);
-    if (!m_adjustDensity->Initialize()) {
+    if (!m_adjustDensity->Initialize(this)) {
         m_model->UpdateAppStatus(CModel::APP_STATUS_MAIN);
         return;
     }

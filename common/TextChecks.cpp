@@ -84,15 +84,26 @@ bool IsSamePortNumber(const QString& a, const QString& b)
     return a == b || (CheckPortNumber(a) && CheckPortNumber(b) && a.toInt() == b.toInt());
 }
 
+bool SplitPrinterAddress(const QString& given, QString& ipAddress, QString& port)
+{
+    // A text with more than one colon is no such address.
+    const QStringList parts = given.split(QLatin1Char(':'));
+    if (parts.size() != 2 || !CheckIPAddress(parts[0]) || !CheckPortNumber(parts[1]))
+        return false;
+    ipAddress = parts[0];
+    port = parts[1];
+    return true;
+}
+
 bool IsPrinterAtAddress(const QString& given, const QString& ipAddress, const QString& port)
 {
     if (IsSameIPAddress(given, ipAddress))
         return true;
-    // "a.b.c.d:port": both halves must match; a text with more than one
-    // colon is no such address.
-    const QStringList parts = given.split(QLatin1Char(':'));
-    return parts.size() == 2 && CheckIPAddress(parts[0]) && CheckPortNumber(parts[1])
-        && IsSameIPAddress(parts[0], ipAddress) && IsSamePortNumber(parts[1], port);
+    // "a.b.c.d:port": both halves must match.
+    QString givenAddress;
+    QString givenPort;
+    return SplitPrinterAddress(given, givenAddress, givenPort) && IsSameIPAddress(givenAddress, ipAddress)
+        && IsSamePortNumber(givenPort, port);
 }
 
 bool IsSafeFileBaseName(const QString& text, int maxLength)

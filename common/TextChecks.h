@@ -32,6 +32,10 @@ bool IsSameIPAddress(const QString& a, const QString& b);
 // True when two port texts name one port: the same text, or the same
 // number once both are read as port numbers ("080" is 80).
 bool IsSamePortNumber(const QString& a, const QString& b);
+// Splits a printer's address "a.b.c.d:port" as its printed QR code may give
+// it into the IPv4 address and the port; false, with both left as they
+// were, for any other text.
+bool SplitPrinterAddress(const QString& given, QString& ipAddress, QString& port);
 // True when a printer's address as its printed QR code gives it, "a.b.c.d"
 // or "a.b.c.d:port", names the printer registered at ipAddress and port:
 // the same address, and the same port when the text carries one.

@@ -169,7 +169,7 @@ void CVCAdjustDensity::SetModel()
     connect(this, &CVCAdjustDensity::SetHandyScanMode, m_model, &CModel::SetHandyScanMode);
 }
 
-bool CVCAdjustDensity::Initialize()
+bool CVCAdjustDensity::Initialize(QWidget* opener)
 {
     m_initialized = false;
     restoreGeometry(m_model->GetGeometry(DensityBalanceWindow));
@@ -181,7 +181,9 @@ bool CVCAdjustDensity::Initialize()
         ui->dockMeasurementCondition->hide();
     }
 
-    CVCSelectAdjustDensity choice(m_model, this);
+    // Over the window the person opened it from: this one is still hidden,
+    // at a place that may lie off this screen.
+    CVCSelectAdjustDensity choice(m_model, opener ? opener : this);
     if (choice.exec() != QDialog::Accepted) {
         return false;
     }

@@ -40,8 +40,9 @@ public:
     ~CVCAdjustDensity() override;
 
     // Begins one opening: the template and instrument choice, menus, list and
-    // canvases for it.  False when the choice is cancelled or incomplete.
-    bool Initialize();
+    // canvases for it.  The choice opens over `opener`, the window the
+    // person works in.  False when the choice is cancelled or incomplete.
+    bool Initialize(QWidget* opener);
     // The instrument chosen by the last Initialize (0 the VR-8); -1 before.
     int GetTemplateInstrumentNo() const;
     QByteArray saveItemState() const;

@@ -25,8 +25,11 @@ void CVCAdjustDensity::actionVR8ConnectTriggered(bool findDevice)
     QApplication::processEvents();
     const FuncRetCode result = m_model->ConnectVR8(findDevice);
     m_messageBox.hide();
-    emit setVR8Connected(FuncSucceeded(result));
-    if (FuncFailed(result)) {
+    // Another VR-8 than the registered one is taken once the user agreed to
+    // it inside the call: connected, although the call reports the mismatch.
+    const bool connected = FuncSucceeded(result) || m_model->GetVR8ConnectStatus();
+    emit setVR8Connected(connected);
+    if (!connected) {
         actionSettingConnectTriggered();
     }
 }

@@ -44,13 +44,18 @@ void CVCPrinterAdd::SetIPAddress(const QString& address)
 {
     // The input mask drops what it cannot hold and keeps the rest ("127.0.0.1:18210"
     // would become 127.0.0.118): only an address the field holds whole is
-    // filled in; otherwise the field stays empty and the address is shown as
-    // it was given.
-    m_ui->editIPAddress->setText(address);
-    const bool whole = AddressText() == address;
+    // filled in, with the port of a code "a.b.c.d:port" in its own field;
+    // otherwise the fields stay empty and the address is shown as it was
+    // given.
+    QString host = address;
+    QString port;
+    const bool withPort = SplitPrinterAddress(address, host, port);
+    m_ui->editIPAddress->setText(host);
+    const bool whole = AddressText() == host;
     if (!whole) {
         m_ui->editIPAddress->clear();
     }
+    m_ui->editPort->setText(whole && withPort ? port : QString());
     m_codeAddress->setText(whole || address.isEmpty()
                                ? QString()
                                : tr("The printer's QR code gives the address \"%1\", which is not an IP address.")

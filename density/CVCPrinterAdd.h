@@ -23,8 +23,9 @@ public:
     ~CVCPrinterAdd() override;
 
     Ui_PrinterAddDialog* GetForm() const { return m_ui; }
-    // Fills in an address the field can hold whole; any other address
-    // leaves the field empty and is shown under it.
+    // Fills in an address the field can hold whole, and from a printer's
+    // code "a.b.c.d:port" the port too; any other address leaves the fields
+    // empty and is shown under them.
     void SetIPAddress(const QString& address);
     // The four texts, then the fields are emptied.
     void GetPrinterInfo(QString& name, QString& password, QString& ipAddress, QString& port);

@@ -593,6 +593,21 @@ int CVCCreateChart::BarcodeSide(int page) const
     return std::max(qr.Width, qr.Height);
 }
 
+QString CVCCreateChart::BarcodeName() const
+{
+    return m_chart.ChartName.isEmpty() ? m_model->GetNextDesignationChartName() : m_chart.ChartName;
+}
+
+bool CVCCreateChart::IsBarcodeNameAccepted()
+{
+    // The chart as it would be with its code: a name too long for the pages
+    // to print is refused now, not first when they are saved as TIFF.
+    tChartDefinitionDataSheets withCode = m_chart;  // the header alone, no sheets
+    withCode.SheetCount = 0;
+    withCode.Barcode = 1;
+    return FuncSucceeded(m_model->CheckDesignationChartName(BarcodeName(), withCode));
+}
+
 tVR8_BarcodeData CVCCreateChart::CreateBarcodeData(int page) const
 {
     tVR8_BarcodeData data;
@@ -600,8 +615,7 @@ tVR8_BarcodeData CVCCreateChart::CreateBarcodeData(int page) const
     const QList<tChartData>& pages = CurrentList();
     if (page < 0 || page >= pages.size())
         return data;
-    const QString name = m_chart.ChartName.isEmpty() ? m_model->GetNextDesignationChartName() : m_chart.ChartName;
-    const QByteArray bytes = name.toLocal8Bit();
+    const QByteArray bytes = BarcodeName().toLocal8Bit();
     std::memcpy(data.ChartId, bytes.constData(), std::min<std::size_t>(sizeof data.ChartId, std::size_t(bytes.size())));
     data.SheetCount = pages.size();
     data.SheetNumber = page + 1;

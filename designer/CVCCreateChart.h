@@ -146,6 +146,12 @@ public:
     // QR sizes has none for it.
     int BarcodeSide(int page) const;
     tVR8_BarcodeData CreateBarcodeData(int page) const;
+    // The name the QR code prints: the chart's, or for a chart not yet
+    // stored the name "Save As" will give it.
+    QString BarcodeName() const;
+    // Whether the QR code may be switched on for the chart's name, as Edit
+    // Name checks a name; false after the model said why not.
+    bool IsBarcodeNameAccepted();
     void ClearBarcode(int page);
     // False when the white block the QR code prints in reaches past the print range of a page.
     bool IsRangeBarcode() const;

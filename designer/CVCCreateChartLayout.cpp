@@ -542,6 +542,12 @@ void CVCCreateChart::comboBarcodeCurrentIndexChanged(int index)
     if (!m_chart.ChartName.contains(QLatin1Char('_'))) {
         if (combo->currentText() == item->text(1))
             return;
+        if (index == 1 && !IsBarcodeNameAccepted()) {
+            // The combo box goes back to what the chart has.
+            const QSignalBlocker blocker(combo);
+            combo->setCurrentIndex(combo->findText(item->text(1)));
+            return;
+        }
         m_chart.Barcode = index == 1 ? 1 : 0;
         item->setText(1, combo->currentText());
         SetBarcode();

@@ -3,6 +3,7 @@
 
 #include "CModel.h"
 #include "CVCEditChartGraphicsView.h"
+#include "DecimalPointInput.h"
 #include "UndoCommandPatch.h"
 #include "common/RecordHelpers.h"
 #include "ui_CreateChartDialog.h"
@@ -188,6 +189,8 @@ void CVCCreateChart::SetComponentsPatchInput(int row, int column)
         editor = spin;
     } else {
         auto* spin = new QDoubleSpinBox;
+        // A colour value reads and is typed as the table shows it.
+        UseDecimalPoint(spin);
         spin->setDecimals(2);
         spin->setSingleStep(0.01);
         spin->setRange(m_model->GetColorSpaceMin(static_cast<unsigned>(m_colorSystem)),

@@ -2,6 +2,7 @@
 #include "LayoutTreeEditor.h"
 
 #include "CVCCreateChartLimits.h"
+#include "DecimalPointInput.h"
 #include "common/Units.h"
 
 #include <QDoubleSpinBox>
@@ -115,6 +116,8 @@ QDoubleSpinBox* LayoutTreeEditor::OpenLengthEditor(QTreeWidgetItem* item, double
                                                    int width) const
 {
     auto* spin = new QDoubleSpinBox;
+    // A length reads and is typed as the tree shows it, with a decimal point.
+    UseDecimalPoint(spin);
     spin->setDecimals(GetUnitDecimals(static_cast<unsigned>(m_unit)));
     spin->setSingleStep(GetUnitSingleStep(static_cast<unsigned>(m_unit)));
     spin->setRange(minimum, maximum);

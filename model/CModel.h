@@ -209,6 +209,9 @@ public:
     // longer than its pages can print, a name whose larger QR code would
     // print over a patch).  UpdateDesignationChart checks the same.
     FuncRetCode CheckDesignationChartName(const QString& name);
+    // The same check of `name` for `chart` as it is being designed (its QR
+    // flag and pages), which need not be the selected one.
+    FuncRetCode CheckDesignationChartName(const QString& name, const tChartDefinitionDataSheets& chart);
     FuncRetCode UpdateDesignationChart(const QString& name);
     FuncRetCode UpdateDesignationMeasure(const QString& name);
     FuncRetCode UpdateRecognitionMeasure(const QString& name);

@@ -29,13 +29,17 @@ bool IsNameLengthValid(const QString& name)
 
 FuncRetCode CModel::CheckDesignationChartName(const QString& name)
 {
+    return CheckDesignationChartName(name, *m_buffer->GetChart());
+}
+
+FuncRetCode CModel::CheckDesignationChartName(const QString& name, const tChartDefinitionDataSheets& chart)
+{
     if (!IsNameLengthValid(name)) {
         CheckError(ErrorChartName, 6);
         return ErrorChartName;
     }
     // The name is printed into the QR code: letters, digits, the blank and
     // $ % + -, and the underscore only on charts without a QR code.
-    const tChartDefinitionDataSheets& chart = *m_buffer->GetChart();
     const bool barcode = chart.Barcode != 0;
     static const QRegularExpression withQr(QStringLiteral("^[A-Za-z0-9 $%+\\-]+$"));
     static const QRegularExpression withoutQr(QStringLiteral("^[A-Za-z0-9 $%+\\-_]+$"));

@@ -316,8 +316,11 @@ FuncRetCode CModel::SaveDesigMeasureData(bool keptFailedSheet)
     m_buffer->IncremenetCurrentPageNo();
     if (m_buffer->IsLastPage()) {
         m_vr8->SetMeasureMethodChange(false);
-        if (m_barcodeList.size() > 1) {
-            result = m_documents->SortDeignationMeasure(m_runningMeasureID, m_barcodeList);
+        // Sheets read by their QR codes come in any order: they are stored in
+        // page order, a failed sheet kept in the run (which has no code) in
+        // the place of the page it was measured as.
+        if (!m_barcodeList.isEmpty() && measure->SheetCount > 1) {
+            result = m_documents->SortDeignationMeasure(m_runningMeasureID);
         }
         emit MeasurementFinished(int(m_selectDataType), m_runningMeasureID);
         EndRun();

@@ -1139,7 +1139,7 @@ QList<int> CDocumentData::SortOrder(int sheetCount, const QList<int>& sheetNumbe
     return order;
 }
 
-FuncRetCode CDocumentData::SortDeignationMeasure(int fileID, const QList<tVR8_BarcodeData>& payloads)
+FuncRetCode CDocumentData::SortDeignationMeasure(int fileID)
 {
     tChartDesigMeasureData* record = FindDesignationMeasure(fileID);
     if (!record)
@@ -1150,19 +1150,25 @@ FuncRetCode CDocumentData::SortDeignationMeasure(int fileID, const QList<tVR8_Ba
         FreeMeasure(measure);
         return result;
     }
+    // Each sheet was saved with the page of the chart it was measured as,
+    // also a failed sheet kept in a run, which has no QR code of its own.
     QList<int> numbers;
-    for (const auto& payload : payloads)
-        numbers.append(payload.SheetNumber);
+    for (unsigned i = 0; measure.Sheets && i < measure.SheetCount; ++i)
+        numbers.append(measure.Sheets[i].Page);
     const QList<int> order = SortOrder(int(measure.SheetCount), numbers);
-
-    // The sorted record is a view on the same sheets in another order.
-    tMeasurementDataSheets sorted = measure;
-    QVector<tMeasurementData> sheets(int(measure.SheetCount));
+    bool inOrder = true;
     for (int i = 0; i < order.size(); ++i)
-        sheets[i] = measure.Sheets[order[i]];
-    sorted.Sheets = sheets.isEmpty() ? nullptr : sheets.data();
-    tChartDesigMeasureData header = *record;
-    result = WriteDesignationMeasure(header, sorted, nullptr, -1);
+        inOrder = inOrder && order[i] == i;
+    if (!inOrder) {
+        // The sorted record is a view on the same sheets in another order.
+        tMeasurementDataSheets sorted = measure;
+        QVector<tMeasurementData> sheets(int(measure.SheetCount));
+        for (int i = 0; i < order.size(); ++i)
+            sheets[i] = measure.Sheets[order[i]];
+        sorted.Sheets = sheets.isEmpty() ? nullptr : sheets.data();
+        tChartDesigMeasureData header = *record;
+        result = WriteDesignationMeasure(header, sorted, nullptr, -1);
+    }
     FreeMeasure(measure);
     return result;
 }

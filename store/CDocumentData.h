@@ -220,7 +220,9 @@ public:
     bool IsMatchDesignationChart(const tVR8_BarcodeData& payload, int fileID);
     bool FindDesignationChart(const tVR8_BarcodeData& payload);
     bool FindDensityChart(const tVR8_BarcodeData& payload, int templateNo);
-    FuncRetCode SortDeignationMeasure(int fileID, const QList<tVR8_BarcodeData>& payloads);
+    // Puts the sheets of a designation measurement into page order by the
+    // page each sheet was saved as; writes nothing when they are in order.
+    FuncRetCode SortDeignationMeasure(int fileID);
     FuncRetCode CreateDesignationChartFromRecognitionMeasure(const QList<int>& recognitionIDs);
     void CreateDesignationChartColorFromRecognitionMeasure(tChartDefinitionData& sheet,
                                                            tMeasurementData& measured);
@@ -230,8 +232,8 @@ public:
                                                                         float* rgb);
 
     // The order in which SortDeignationMeasure puts n stored sheets, given
-    // the sheet numbers read from their QR codes: always a permutation of
-    // 0 .. n - 1, whatever the payloads say.
+    // the page number of each: always a permutation of 0 .. n - 1, whatever
+    // the numbers say.
     static QList<int> SortOrder(int sheetCount, const QList<int>& sheetNumbers);
 
 signals:

@@ -163,6 +163,8 @@ private slots:
     void lostConnectionIsReported();
     void secondStartBringsTheDensityWindowForward();
     void placeStoredOnALargerScreenComesBackOnTheScreen();
+    void choiceOpensOverTheMainWindow();
+    void questionAboutAnotherVR8IsNotCovered_data();
     void questionAboutAnotherVR8IsNotCovered();
     void vr6LocksSpectralValues();
     void handheldRunThroughAnUnplug();
@@ -796,31 +798,88 @@ void TestAdjustDensity::placeStoredOnALargerScreenComesBackOnTheScreen()
     }
 }
 
+void TestAdjustDensity::choiceOpensOverTheMainWindow()
+{
+    // The density window was left at a place of a larger screen, off this
+    // 1024 x 768 one: "Select Printer, Adjustment item, and Instrument" opens
+    // over the main window the person works in, not over that hidden place.
+    QVERIFY(Open(0, 0));
+    const QRect densityBefore = Window()->geometry();
+    const QRect mainBefore = m_window->geometry();
+    // The next openings come at the places of before.
+    const auto back = qScopeGuard([&] {
+        Window()->setGeometry(densityBefore);
+        m_window->setGeometry(mainBefore);
+    });
+    Window()->setGeometry(500, 400, 1024, 768);
+    QTRY_VERIFY((Window()->pos() - QPoint(500, 400)).manhattanLength() <= 4);
+    Window()->close();
+    QTRY_VERIFY(m_window->isVisible());
+    const QRect desktop(0, 0, 1024, 768);
+    m_window->setGeometry(60, 40, 900, 680);
+    QTRY_COMPARE(m_window->geometry(), QRect(60, 40, 900, 680));
+    QRect choice;
+    const auto choose = ChooseDensityWindow(0, 0);
+    m_watcher->onDialog = [&](QDialog* dialog) {
+        if (qobject_cast<CVCSelectAdjustDensity*>(dialog))
+            choice = dialog->frameGeometry();
+        choose(dialog);
+    };
+    m_window->actionCvcAdjustDensityTriggered();
+    m_watcher->onDialog = nullptr;
+    QVERIFY(Window()->isVisible());
+    const QString where = QStringLiteral("choice %1x%2 at %3,%4")
+                              .arg(choice.width()).arg(choice.height()).arg(choice.x()).arg(choice.y());
+    QVERIFY2(desktop.contains(choice), qPrintable(where));
+    const QPoint offset = choice.center() - QRect(60, 40, 900, 680).center();
+    QVERIFY2(offset.manhattanLength() <= 4, qPrintable(where));
+}
+
+void TestAdjustDensity::questionAboutAnotherVR8IsNotCovered_data()
+{
+    QTest::addColumn<bool>("take"); // the answer: Yes takes the connected VR-8
+    QTest::newRow("No") << false;
+    QTest::newRow("Yes") << true;
+}
+
 void TestAdjustDensity::questionAboutAnotherVR8IsNotCovered()
 {
     // The density window connects the VR-8 at its opening and the unit that
     // answers is not the registered one: its "Connecting to VR-8..." box
-    // does not cover the question.
+    // does not cover the question, and the window follows the answer: Yes
+    // leaves the VR-8 connected and named in the status bar, with no
+    // connection dialog; No leaves it disconnected.
+    QFETCH(bool, take);
     m_model->DisconnectVR8();
     tConnectSetting setting = m_model->GetConnectSetting(nullptr);
     setting.SerialNumber = QStringLiteral("V8000002");
     QCOMPARE(m_model->SetConnectSetting(setting), 0);
     QStringList shownWhileAsked;
-    m_watcher->answer = QMessageBox::No;
+    m_watcher->answer = take ? QMessageBox::Yes : QMessageBox::No;
     m_watcher->beforeAnswer = [&](QMessageBox*) {
         for (QWidget* box : Window()->ProgressBoxes() + QList<QWidget*>({ m_window->GetConnectingBox() })) {
             if (box->isVisible())
                 shownWhileAsked << box->objectName() + QLatin1Char(':') + box->metaObject()->className();
         }
     };
+    m_watcher->dialogs.clear();
     QVERIFY(Open(0, 0));
-    QCOMPARE(m_watcher->boxes,
-             QStringList({ QStringLiteral("The connected VR-8 (V8000001) is not the registered VR-8 (V8000002).\n"
-                                          "Do you want to use it?") }));
+    QCOMPARE(m_watcher->boxes.join(QLatin1Char('|')),
+             QStringLiteral("The connected VR-8 (V8000001) is not the registered VR-8 (V8000002).\n"
+                            "Do you want to use it?"));
     QVERIFY2(shownWhileAsked.isEmpty(), qPrintable(shownWhileAsked.join(QStringLiteral(", "))));
-    QVERIFY(!m_model->GetVR8ConnectStatus());
+    QCOMPARE(m_model->GetVR8ConnectStatus(), take);
     for (QWidget* box : Window()->ProgressBoxes())
         QVERIFY(!box->isVisible());
+    if (!take)
+        return;
+    QCOMPARE(m_watcher->dialogs, QStringList({ "Select Printer, Adjustment item, and Instrument" }));
+    QStringList labels;
+    for (QLabel* label : Form()->statusBar->findChildren<QLabel*>())
+        labels << label->text();
+    QVERIFY2(labels.contains(QStringLiteral("VR-8 V8000001")), qPrintable(labels.join(QLatin1Char('|'))));
+    QVERIFY(Form()->actionVR8Disconnect->isVisible());
+    QVERIFY(!Form()->actionVR8Connect->isVisible());
 }
 
 void TestAdjustDensity::vr6LocksSpectralValues()
@@ -1603,18 +1662,21 @@ void TestAdjustDensity::printerAddressOfTheCodeIsOffered_data()
 {
     QTest::addColumn<QString>("address"); // the printer's address in the code
     QTest::addColumn<QString>("field");   // what "Add Printer" offers in its address field
-    QTest::newRow("bare address") << QStringLiteral("192.168.0.10") << QStringLiteral("192.168.0.10");
-    QTest::newRow("address with a port") << QStringLiteral("127.0.0.1:18210") << QStringLiteral("...");
+    QTest::addColumn<QString>("port");    // and in its port field
+    QTest::newRow("bare address") << QStringLiteral("192.168.0.10") << QStringLiteral("192.168.0.10") << QString();
+    QTest::newRow("address with a port") << QStringLiteral("127.0.0.1:18210") << QStringLiteral("127.0.0.1")
+                                         << QStringLiteral("18210");
 }
 
 // A run of a printer's page whose address no registered printer has, with
 // the density data sent to printers: "Add Printer" opens with the code's
-// address in its field when the field holds it whole; otherwise the field is
-// empty and the code's address is shown beside it.
+// address in its field, and the port of an address with a port in its own;
+// nothing is shown beside them.
 void TestAdjustDensity::printerAddressOfTheCodeIsOffered()
 {
     QFETCH(QString, address);
     QFETCH(QString, field);
+    QFETCH(QString, port);
     tAdjustDensitySaveSetting save = m_model->GetAdjustDensitySaveSetting();
     save.AutoSave = true;
     save.SaveLocation = 1;
@@ -1627,12 +1689,14 @@ void TestAdjustDensity::printerAddressOfTheCodeIsOffered()
                              QStringLiteral("T00000000A"), address, printed));
     Form()->treeChartList->setCurrentItem(nullptr);
     QString offered;
+    QString offeredPort;
     QString shown;
     bool added = false;
     m_watcher->onDialog = [&](QDialog* dialog) {
         if (dialog->windowTitle() == QStringLiteral("Add Printer") && !added) {
             added = true;
             offered = dialog->findChild<QLineEdit*>(QStringLiteral("editIPAddress"))->text().remove(QLatin1Char(' '));
+            offeredPort = dialog->findChild<QLineEdit*>(QStringLiteral("editPort"))->text();
             auto* label = dialog->findChild<QLabel*>(QStringLiteral("labelCodeAddress"));
             shown = label && label->isVisible() ? label->text() : QString();
         }
@@ -1642,9 +1706,6 @@ void TestAdjustDensity::printerAddressOfTheCodeIsOffered()
     QTRY_VERIFY2_WITH_TIMEOUT(added, qPrintable(m_watcher->boxes.join('|') + m_watcher->dialogs.join('|')), 60000);
     m_watcher->onDialog = nullptr;
     QCOMPARE(offered, field);
-    if (field == address) {
-        QVERIFY2(shown.isEmpty(), qPrintable(shown));
-    } else {
-        QVERIFY2(shown.contains(QLatin1Char('"') + address + QLatin1Char('"')), qPrintable(shown));
-    }
+    QCOMPARE(offeredPort, port);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
 }

@@ -5,6 +5,7 @@
 // its address and port, the one selected in the save dialog after a code,
 // and the settings flow.
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +20,7 @@
 #include "DensityOutRig.h"
 #include "ModalWatcher.h"
 #include "PrinterPeer.h"
+#include "TextChecks.h"
 #include "ui_MeasureDataSaveDialog.h"
 #include "ui_PrinterAddDialog.h"
 
@@ -106,6 +108,8 @@ private slots:
     void settingsFlowPacksAndKeepsNames();
     void storedPrinterRefusedBeforeConnecting();
     void codeWithPortFindsItsPrinter();
+    void addPrinterTakesTheCodesAddress_data();
+    void addPrinterTakesTheCodesAddress();
     void saveDialogSelectsTheCodesPrinter_data();
     void saveDialogSelectsTheCodesPrinter();
 
@@ -411,6 +415,68 @@ void TestDensityDataOut::codeWithPortFindsItsPrinter()
     QCOMPARE(used.requests.size(), 0);
     QVERIFY(!QFile::exists(path));
     QCOMPARE(m_rig.model->GetAdjustDensitySaveSetting().PrinterCount, 2);
+}
+
+void TestDensityDataOut::addPrinterTakesTheCodesAddress_data()
+{
+    QTest::addColumn<QString>("code");    // the printer address of the page's code
+    QTest::addColumn<QString>("address"); // the fields as "Add Printer" opens
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("told");       // the code's address is shown as not an IP address
+    QTest::newRow("address and port") << "127.0.0.9:30091" << "127.0.0.9" << "30091" << false;
+    QTest::newRow("address alone") << "127.0.0.9" << "127.0.0.9" << "" << false;
+    QTest::newRow("zeros in the address and port") << "127.000.000.009:08080" << "127.000.000.009" << "08080"
+                                                   << false;
+    QTest::newRow("a name with a port") << "printer.example:30091" << "" << "" << true;
+    QTest::newRow("a port out of range") << "127.0.0.9:70000" << "" << "" << true;
+    QTest::newRow("two ports") << "127.0.0.9:80:81" << "" << "" << true;
+}
+
+void TestDensityDataOut::addPrinterTakesTheCodesAddress()
+{
+    // A code naming a printer nobody registered opens "Add Printer" with the
+    // code's address and port filled in: the name and password are all the
+    // user types, and the printer is registered at that address and port.
+    QFETCH(QString, code);
+    QFETCH(QString, address);
+    QFETCH(QString, port);
+    QFETCH(bool, told);
+    RegisterPrinters(1, QStringLiteral("80"), 1);
+    ModalWatcher watcher;
+    QString shownAddress;
+    QString shownPort;
+    QString shownNote;
+    watcher.onDialog = [&](QDialog* dialog) {
+        auto* add = qobject_cast<CVCPrinterAdd*>(dialog);
+        if (!add) {
+            dialog->reject();
+            return;
+        }
+        shownAddress = add->GetForm()->editIPAddress->text().remove(QLatin1Char(' '));
+        shownPort = add->GetForm()->editPort->text();
+        auto* note = add->findChild<QLabel*>(QStringLiteral("labelCodeAddress"));
+        shownNote = note && note->isVisible() ? note->text() : QString();
+        add->GetForm()->editPrinterName->setText(QStringLiteral("New"));
+        add->GetForm()->editPassword->setText(QStringLiteral("pw"));
+        add->GetForm()->pushOK->click();
+        if (add->isVisible())
+            add->GetForm()->pushCancel->click();
+    };
+    m_out->MeasureDataPrinterSave(code, WriteRunFile());
+    QCOMPARE(watcher.dialogs, QStringList({ "Add Printer", SAVE_TITLE }));
+    QCOMPARE(shownAddress, address.isEmpty() ? QStringLiteral("...") : address);
+    QCOMPARE(shownPort, port);
+    QCOMPARE(shownNote,
+             told ? QStringLiteral("The printer's QR code gives the address \"%1\", which is not an IP address.").arg(code)
+                  : QString());
+    const tAdjustDensitySaveSetting& stored = m_rig.model->GetAdjustDensitySaveSetting();
+    const bool whole = !address.isEmpty() && !port.isEmpty();
+    QCOMPARE(stored.PrinterCount, whole ? 2 : 1);
+    if (whole) {
+        QCOMPARE(stored.Printers[1].PrinterName, QStringLiteral("New"));
+        QVERIFY(IsSameIPAddress(stored.Printers[1].IPAddress, address));
+        QVERIFY(IsSamePortNumber(stored.Printers[1].Port, port));
+    }
 }
 
 void TestDensityDataOut::saveDialogSelectsTheCodesPrinter_data()

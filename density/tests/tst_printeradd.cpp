@@ -136,8 +136,9 @@ void TestPrinterAdd::prefilledAddress_data()
     QTest::newRow("bare address") << "192.168.0.10" << "192.168.0.10" << false;
     QTest::newRow("short groups") << "10.0.0.9" << "10.0.0.9" << false;
     QTest::newRow("three-digit groups") << "192.168.100.254" << "192.168.100.254" << false;
-    // The mask would drop the colon and keep the digits: 127.0.0.118.
-    QTest::newRow("address with a port") << "127.0.0.1:18210" << "..." << true;
+    // The mask would drop the colon and keep the digits (127.0.0.118): the
+    // port goes to its own field.
+    QTest::newRow("address with a port") << "127.0.0.1:18210" << "127.0.0.1" << false;
     QTest::newRow("host name") << "printer.local" << "..." << true;
     QTest::newRow("five groups") << "10.0.0.9.1" << "..." << true;
     QTest::newRow("four-digit group") << "10.0.0.1000" << "..." << true;
@@ -156,13 +157,15 @@ void TestPrinterAdd::prefilledAddress()
     Ui_PrinterAddDialog* ui = dialog.GetForm();
     // A reused dialog: an earlier opening left another address in the field.
     // The address is given before the dialog opens, as the save dialog does.
-    dialog.SetIPAddress(QStringLiteral("10.1.1.1"));
+    dialog.SetIPAddress(QStringLiteral("10.1.1.1:8080"));
     dialog.SetIPAddress(given);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const QStringList cut = CutTextCheck::FindCutTexts(&dialog);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
     QCOMPARE(ui->editIPAddress->text().remove(QLatin1Char(' ')), field);
+    // The port of the code, never one an earlier code gave.
+    QCOMPARE(ui->editPort->text(), given.endsWith(QStringLiteral(":18210")) ? QStringLiteral("18210") : QString());
     auto* label = dialog.findChild<QLabel*>(QStringLiteral("labelCodeAddress"));
     QCOMPARE(label && label->isVisible(), shown);
     if (shown)
@@ -180,7 +183,7 @@ void TestPrinterAdd::prefilledAddress()
     } else {
         QVERIFY(m_rig.codes.isEmpty());
         dialog.GetPrinterInfo(n, p, a, o);
-        QCOMPARE(a, given);
+        QCOMPARE(a, field);
     }
     // Emptied for the next opening, the code's text too.
     dialog.ClearPrinterInfo();

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -57,6 +58,8 @@ private slots:
     void idsWrapAfter9999();
     void lengthsTyped_data();
     void lengthsTyped();
+    void numbersUnderAnyLocale_data();
+    void numbersUnderAnyLocale();
     void sizeAndStepPullEachOther_data();
     void sizeAndStepPullEachOther();
     void rowsAndColumnsRefitThePatchList();
@@ -64,6 +67,8 @@ private slots:
     void closedWithAnEditorOpen();
     void underscoreNameRefusesTheQrCodeOnce();
     void storedQrCodeWithUnderscoreIsRemovedWhole();
+    void qrCodeForANameItCannotPrint_data();
+    void qrCodeForANameItCannotPrint();
     void sameIdOnTwoPagesBlocksSaving();
     void paste_data();
     void paste();
@@ -393,6 +398,45 @@ void TestCreateChart::lengthsTyped()
     QCOMPARE(Item(*dialog, 0, key)->text(1), typed + QLatin1Char(' ') + GetUnitName(unit));
 }
 
+void TestCreateChart::numbersUnderAnyLocale_data()
+{
+    // A length and a colour value typed under the locale: read with a point
+    // as the tree and the table show them, a comma taken as the point.
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<float>("value");
+    QTest::newRow("German, a point") << "de_DE" << "12.5" << "40.5" << 1250 << 40.5f;
+    QTest::newRow("German, a comma") << "de_DE" << "12,5" << "40,5" << 1250 << 40.5f;
+    QTest::newRow("German, two decimals") << "de_DE" << "7,25" << "0.25" << 725 << 0.25f;
+    QTest::newRow("French, a comma") << "fr_FR" << "12,5" << "40,5" << 1250 << 40.5f;
+    QTest::newRow("English, a point") << "en_US" << "12.5" << "40.5" << 1250 << 40.5f;
+    QTest::newRow("English, a comma") << "en_US" << "12,5" << "40,5" << 1250 << 40.5f;
+}
+
+void TestCreateChart::numbersUnderAnyLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, length);
+    QFETCH(QString, colour);
+    QFETCH(int, stored);
+    QFETCH(float, value);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    auto dialog = Open();
+    AddArea(*dialog);
+    auto* spin = qobject_cast<QDoubleSpinBox*>(Editor(*dialog, Item(*dialog, 0, KeyX)));
+    QVERIFY(spin);
+    QCOMPARE(spin->text(), QStringLiteral("4.00 mm"));  // as the tree shows it
+    TypeLength(*dialog, 0, KeyX, length);
+    QCOMPARE(dialog->GetPages(Designer::ListOriginal)[0].PatchArea[0].LeftTopX, stored);
+    QCOMPARE(Item(*dialog, 0, KeyX)->text(1), QString::number(stored / 100.0, 'f', 2) + QStringLiteral(" mm"));
+    TypeCells(*dialog, 0, 1, { colour });
+    QCOMPARE(dialog->GetPages(Designer::ListOriginal)[0].PatchArea[0].Patch[0].Color[0], value);
+}
+
 void TestCreateChart::sizeAndStepPullEachOther_data()
 {
     QTest::addColumn<bool>("width");
@@ -519,6 +563,41 @@ void TestCreateChart::storedQrCodeWithUnderscoreIsRemovedWhole()
     QCOMPARE(Item(*dialog, -1, KeyBarcode)->text(1), QStringLiteral("None"));
     for (const auto& page : dialog->GetPages(Designer::ListOriginal))
         QCOMPARE(page.BarcodeCoordinate.Width, 0);
+}
+
+void TestCreateChart::qrCodeForANameItCannotPrint_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QList<int>>("messages");
+    QTest::newRow("34 characters") << QString(34, QLatin1Char('A')) << QList<int>{ int(MessageBarcodeNameTooLong) };
+    QTest::newRow("17 characters") << QStringLiteral("ABCDEFGHIJKLMNOPQ") << QList<int>{ int(MessageBarcodeNameTooLong) };
+    QTest::newRow("16 characters") << QStringLiteral("ABCDEFGHIJKLMNOP") << QList<int>();
+    QTest::newRow("a new chart") << QString() << QList<int>();
+}
+
+void TestCreateChart::qrCodeForANameItCannotPrint()
+{
+    // Choosing "Exist" for the QR code says at once when the chart's name is
+    // longer than its pages can print, as Edit Name does, and leaves the
+    // chart without a code; not first when the pages are saved as TIFF.
+    QFETCH(QString, name);
+    QFETCH(QList<int>, messages);
+    tChartDefinitionDataSheets chart = MakeChart(name, 2, 1, 1);
+    auto dialog = name.isEmpty() ? Open() : Open(Designer::SaveModeModify, &chart);
+    FreeChart(chart);
+    Choose(*dialog, KeyBarcode, QStringLiteral("Exist"));
+    QCOMPARE(m_errors, messages);
+    const bool refused = !messages.isEmpty();
+    QCOMPARE(dialog->GetChartHeader().Barcode, refused ? 0 : 1);
+    auto* combo = qobject_cast<QComboBox*>(dialog->GetForm()->treeLayout->itemWidget(Item(*dialog, -1, KeyBarcode), 1));
+    QCOMPARE(combo->currentText(), refused ? QStringLiteral("None") : QStringLiteral("Exist"));
+    QCOMPARE(Item(*dialog, -1, KeyBarcode)->text(1), combo->currentText());
+    for (const auto& page : dialog->GetPages(Designer::ListOriginal))
+        QCOMPARE(page.BarcodeCoordinate.Width > 0, !refused);
+    // Choosing "None" and then "Exist" again asks again.
+    Choose(*dialog, KeyBarcode, QStringLiteral("None"));
+    Choose(*dialog, KeyBarcode, QStringLiteral("Exist"));
+    QCOMPARE(m_errors, messages + messages);
 }
 
 void TestCreateChart::sameIdOnTwoPagesBlocksSaving()

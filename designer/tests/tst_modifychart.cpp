@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
@@ -83,6 +84,8 @@ private slots:
     void rowsGrowTheAreaKeepingTheSize();
     void sizeAndGapPullEachOther_data();
     void sizeAndGapPullEachOther();
+    void lengthsUnderAnyLocale_data();
+    void lengthsUnderAnyLocale();
     void unchangedEditRedrawsNothing_data();
     void unchangedEditRedrawsNothing();
     void userEditsBeyondTheRangeAreTaken();
@@ -391,6 +394,37 @@ void TestModifyChart::sizeAndGapPullEachOther()
     QCOMPARE(Item(*dialog, KindGapWidth)->text(1), dialog->LengthText(layout.PatchWidthGap));
     QCOMPARE(Item(*dialog, KindPatchHeight)->text(1), dialog->LengthText(layout.PatchHeight));
     QCOMPARE(Item(*dialog, KindGapHeight)->text(1), dialog->LengthText(layout.PatchHeightGap));
+}
+
+void TestModifyChart::lengthsUnderAnyLocale_data()
+{
+    // Typed under the locale: read with a point as the tree shows lengths,
+    // a comma taken as the point.
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("German, a point") << "de_DE" << "12.5" << 1250;
+    QTest::newRow("German, a comma") << "de_DE" << "12,5" << 1250;
+    QTest::newRow("German, two decimals") << "de_DE" << "8,75" << 875;
+    QTest::newRow("English, a comma") << "en_US" << "12,5" << 1250;
+}
+
+void TestModifyChart::lengthsUnderAnyLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(int, stored);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    auto dialog = Open();
+    auto* spin = qobject_cast<QDoubleSpinBox*>(Editor(*dialog, KindPatchWidth));
+    QVERIFY(spin);
+    QCOMPARE(spin->text(), QStringLiteral("7.50 mm"));  // as the tree shows it
+    TypeLength(*dialog, KindPatchWidth, typed);
+    const CVCModifyChart::tChartData& layout = dialog->GetChartData();
+    QCOMPARE(layout.PatchWidth, stored);
+    QCOMPARE(Item(*dialog, KindPatchWidth)->text(1), dialog->LengthText(stored));
 }
 
 void TestModifyChart::unchangedEditRedrawsNothing_data()

@@ -615,13 +615,21 @@ void TestVR8Tray::blankSheetInAnAutoFeedRun()
     tMeasurementDataSheets stored;
     QCOMPARE(m_model->GetDocumentData()->ReadDesignationMeasure(stored, measureID, chartID), 0);
     QMap<int, int> measuredByPage;
-    for (unsigned m = 0; m < stored.SheetCount; ++m)
+    QList<int> storedPages;
+    for (unsigned m = 0; m < stored.SheetCount; ++m) {
         measuredByPage.insert(stored.Sheets[m].Page, stored.Sheets[m].MeasuredCount);
+        storedPages << stored.Sheets[m].Page;
+    }
     FreeMeasure(stored);
     if (errorChart == 1) {
         QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
         QCOMPARE(found.count(), 1);
         QCOMPARE(measuredByPage, (QMap<int, int>{ { 1, patches }, { 2, 0 }, { 3, patches } }));
+        // Stored in page order, the failed sheet in its place: the canvases'
+        // page menus and the exports go through the sheets in this order.
+        QCOMPARE(storedPages, (QList<int>{ 1, 2, 3 }));
+        QCOMPARE(m_model->SetSelectFileID(DataTypeDesignationMeasure, measureID, chartID), 0);
+        QCOMPARE(m_model->GetMeasurePages(), (QList<int>{ 1, 2, 3 }));
     } else {
         QCOMPARE(m_errors, QList<int>({ 23 }));
         QCOMPARE(found.count(), 2);

@@ -149,7 +149,7 @@ private slots:
     void densityQrLookup();
     void sortOrderIsAPermutation_data();
     void sortOrderIsAPermutation();
-    void sortMeasurementByQrPages();
+    void sortMeasurementByItsPages();
     void chartFromRecognitionMeasurements();
     void partlyMeasuredRecognitionSheetGetsWhitePatches();
 
@@ -1337,7 +1337,7 @@ void TestDocumentData::sortOrderIsAPermutation()
     QCOMPARE(CDocumentData::SortOrder(sheets, pages), order);
 }
 
-void TestDocumentData::sortMeasurementByQrPages()
+void TestDocumentData::sortMeasurementByItsPages()
 {
     tChartDefinitionDataSheets chart = MakeChart("C", 3);
     QCOMPARE(m_store->CreateDesignationChart(chart, false), 0);
@@ -1352,10 +1352,7 @@ void TestDocumentData::sortMeasurementByQrPages()
         QCOMPARE(m_store->AppendDesignationMeasure(id, sheet), 0);
         delete[] sheet.MeasureData;
     }
-    QList<tVR8_BarcodeData> payloads;
-    for (int page : {2, 3, 1})
-        payloads.append(Payload("C", 3, page, 6, 2, 3));
-    QCOMPARE(m_store->SortDeignationMeasure(id, payloads), 0);
+    QCOMPARE(m_store->SortDeignationMeasure(id), 0);
     tMeasurementDataSheets back;
     QCOMPARE(m_store->ReadDesignationMeasure(back, id, 1), 0);
     QCOMPARE(back.SheetCount, 3u);
