@@ -435,7 +435,7 @@ CVCCreateChart::tPatch CVCCreateChart::CreatePatch(const QStringList& cells) con
     const float minimum = m_model->GetColorSpaceMin(static_cast<unsigned>(m_colorSystem));
     const float maximum = m_model->GetColorSpaceMax(static_cast<unsigned>(m_colorSystem));
     for (int i = 1; i <= used; ++i) {
-        const float value = cells.at(i).trimmed().toFloat();  // not a number reads as 0
+        const float value = float(ReadDecimalNumber(cells.at(i)));  // not a number reads as 0
         if (!(value >= minimum && value <= maximum))
             return tPatch();
         patch.Color[i - 1] = value;

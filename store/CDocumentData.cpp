@@ -20,6 +20,7 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
 using namespace DocumentStoreFiles;
 
@@ -1162,10 +1163,11 @@ FuncRetCode CDocumentData::SortDeignationMeasure(int fileID)
     if (!inOrder) {
         // The sorted record is a view on the same sheets in another order.
         tMeasurementDataSheets sorted = measure;
-        QVector<tMeasurementData> sheets(int(measure.SheetCount));
-        for (int i = 0; i < order.size(); ++i)
-            sheets[i] = measure.Sheets[order[i]];
-        sorted.Sheets = sheets.isEmpty() ? nullptr : sheets.data();
+        std::vector<tMeasurementData> sheets;
+        sheets.reserve(size_t(order.size()));
+        for (const int from : order)
+            sheets.push_back(measure.Sheets[from]);
+        sorted.Sheets = sheets.empty() ? nullptr : sheets.data();
         tChartDesigMeasureData header = *record;
         result = WriteDesignationMeasure(header, sorted, nullptr, -1);
     }

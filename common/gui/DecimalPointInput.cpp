@@ -45,3 +45,11 @@ void UseDecimalPoint(QDoubleSpinBox* spin)
     if (QLineEdit* editor = spin->findChild<QLineEdit*>())
         editor->installEventFilter(filter);
 }
+
+double ReadDecimalNumber(const QString& text, bool* ok)
+{
+    QString number = text.trimmed();
+    if (number.count(QLatin1Char(',')) == 1 && !number.contains(QLatin1Char('.')))
+        number.replace(QLatin1Char(','), QLatin1Char('.'));
+    return number.toDouble(ok);
+}

@@ -173,7 +173,7 @@ void TestMeasureDataSave::inputMessages_data()
     QTest::newRow("quote") << "A\"12" << "" << 47;
     QTest::newRow("space") << "A 12" << "" << 47;
     QTest::newRow("line break") << "A\n12" << "" << 47;
-    QTest::newRow("non-ASCII") << QString::fromUtf8("A\xC3\xA912") << "" << 47;
+    QTest::newRow("non-ASCII") << QString::fromUtf8("A\xC3\xA9" "12") << "" << 47;
     QTest::newRow("too long") << QString(251, QLatin1Char('A')) << "" << 47;
 }
 

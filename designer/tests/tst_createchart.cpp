@@ -649,6 +649,10 @@ void TestCreateChart::paste_data()
     QTest::newRow("ID out of range") << 1 << 0 << "10000\t1\t1\t1" << untouched << 0.0f << true << 0 << 0;
     QTest::newRow("more lines than rows") << 1 << 2 << "31\t1\t1\t1\n32\t1\t1\t1\n33\t1\t1\t1\n34\t1\t1\t1"
                                           << QList<int>{ 1, 2, 31, 32 } << 1.0f << false << 3 << 1;
+    QTest::newRow("a decimal comma, as a spreadsheet under German copies it")
+        << 2 << 0 << "11\t12,5\t0\t0\t0" << QList<int>{ 11, 2, 3, 4 } << 12.5f << false << 0 << 1;
+    QTest::newRow("a decimal point") << 2 << 0 << "11\t12.5\t0\t0\t0" << QList<int>{ 11, 2, 3, 4 } << 12.5f
+                                     << false << 0 << 1;
     QTest::newRow("not a number reads as 0") << 1 << 0 << "11\tgrey\t1\t1" << QList<int>{ 11, 2, 3, 4 } << 0.0f
                                              << false << 0 << 1;
 }
