@@ -106,7 +106,10 @@ constexpr ErrorCode MessageSettingFileNameTooLong = 92;
 // An imported chart's name held characters a chart name cannot; %1 is the
 // name the chart was stored under.
 constexpr ErrorCode MessageChartNameCleaned = 93;
-constexpr ErrorCode ERROR_CODE_MAX = 93;      // the highest message number
+// An illuminant file refused at import: its light gives the tristimulus
+// value %1 (X, Y or Z) of 0 for the %2 observer (2° or 10°).
+constexpr ErrorCode MessageIlluminantFileUnseen = 94;
+constexpr ErrorCode ERROR_CODE_MAX = 94;      // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

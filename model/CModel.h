@@ -28,6 +28,7 @@
 #include "Vocabulary.h"
 #include "DocumentIndexRecords.h"
 #include "CResourceData.h"
+#include "CIlluminantData.h"
 #include "VR8SDK.h"
 
 class CLanguage;
@@ -795,6 +796,24 @@ private:
     // Refuses an imported illuminant whose light colours cannot be calculated
     // under, saying why: ErrorIlluminantFileUnusable, or 0 for a sound one.
     FuncRetCode RefuseUnusableIlluminant(const tIlluminantData& record);
+    // Says why colours cannot be calculated under `record` (`fault` and
+    // `index` as CheckIlluminantSpectrum gave them) with the messages of its
+    // source (`other`: a fault without a message of its own) and returns
+    // `result`; 0, and nothing said, for a sound one.
+    struct tIlluminantFaultMessages
+    {
+        ErrorCode negative; // %1 the value, %2 its wavelength
+        ErrorCode dark;
+        ErrorCode unseen;   // %1 X, Y or Z, %2 the observer
+        ErrorCode other;
+    };
+    FuncRetCode ReportIlluminantFault(FuncRetCode result, const tIlluminantData& record,
+                                      IlluminantSpectrumFault fault, int index,
+                                      const tIlluminantFaultMessages& messages);
+    // The tristimulus value (X, Y or Z) and the observer (2° or 10°) of an
+    // unseen light's fault detail (CheckIlluminantSpectrum), as messages
+    // name them.
+    static QStringList UnseenLightArguments(int detail);
 
     // Measurement renames: checks the name, renames the selected file's
     // measurement in the store and reports a failure.

@@ -273,7 +273,7 @@ FuncRetCode CModel::RegisterUserIlluminant(int index)
         // The VR-8 controller is the only caller of the SDK; it keeps the
         // registration apart from a colour calculation on another thread.
         const tIlluminantData record = *stored;
-        if (CheckIlluminantSpectrum(record) != IlluminantSpectrumSound) {
+        if (m_illuminants->GetSpectrumFault(index) != IlluminantSpectrumSound) {
             // Kept by a version that took such files.  The callers go on with
             // the other conditions; the reason is said once, not at every
             // patch and every condition.
@@ -305,7 +305,7 @@ QString CModel::UnusableUserIlluminantName(const tMeasureConditionSetting& setti
             continue;
         }
         const tIlluminantData* stored = m_illuminants->GetRegisterIlluminantData(list.List[slot].Index);
-        if (stored && CheckIlluminantSpectrum(*stored) != IlluminantSpectrumSound) {
+        if (stored && m_illuminants->GetSpectrumFault(list.List[slot].Index) != IlluminantSpectrumSound) {
             return stored->Name;
         }
     }

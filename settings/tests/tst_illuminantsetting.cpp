@@ -510,7 +510,8 @@ void TestIlluminantSetting::importAgainstTheList()
 void TestIlluminantSetting::importRefusesALightColoursCannotBeCalculatedUnder_data()
 {
     QTest::addColumn<QString>("fileName");
-    QTest::addColumn<int>("changed");  // the value changed: its position among the 97, -1 all of them
+    QTest::addColumn<int>("changed");  // the value changed: its position among the 97, -1 all of them,
+                                       // -n the first n of them
     QTest::addColumn<float>("value");  // what it becomes
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<double>("officeFirst");
@@ -525,6 +526,10 @@ void TestIlluminantSetting::importRefusesALightColoursCannotBeCalculatedUnder_da
     QTest::newRow("a negative value over a stored one")
         << "Office.uid2" << 96 << -2.5f << QStringList { "Office" } << 10.0
         << QList<int> { MessageIlluminantFileNegative } << QStringList { "-2.5", "780" };
+    // Light from 655 nm on only: no Z for the 2 degree observer.
+    QTest::newRow("red light only") << "Red.uid2" << -71 << 0.0f << QStringList { "Office" } << 10.0
+                                    << QList<int> { MessageIlluminantFileUnseen }
+                                    << QStringList { "Z", QStringLiteral("2\u00b0") };
     // A light that is dark at one wavelength is light all the same.
     QTest::newRow("one value 0 is taken") << "Edge.uid2" << 0 << 0.0f << QStringList { "Edge", "Office" } << 10.0
                                           << QList<int>() << QStringList();
@@ -544,7 +549,7 @@ void TestIlluminantSetting::importRefusesALightColoursCannotBeCalculatedUnder()
     Store({ office });
     tIlluminantData light = Spectrum(90.f, 3);
     for (int i = 0; i < ILLUMINANT_SPECTRUM_COUNT; ++i) {
-        if (changed < 0 || i == changed)
+        if (changed == -1 || i == changed || i < -changed)
             light.Spectrum[i] = value;
     }
     const QString path = m_files.filePath(fileName);
