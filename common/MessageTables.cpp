@@ -134,6 +134,13 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     { MessageChartNameCleaned, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Unusable character is included.\nThe chart was stored as \"%1\".") },
     // %1: X, Y or Z; %2: the observer, 2° or 10°.
     { MessageIlluminantFileUnseen, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The illuminant file was not imported: its light has no power where the %2 observer's %1 weighs it (%1 = 0), so colours cannot be calculated under it.\nA user illuminant needs light across the visible range, red, green and blue.") },
+    // %1: how many values, %2: the lowest, %3: its wavelength in nm.
+    { MessageIlluminantReadingClamped, ErrorIconInformation, false, QT_TRANSLATE_NOOP("QObject", "The instrument's illuminant data held %1 values a little below 0 (the lowest %2 at %3 nm), as a measured light does where it has next to no power.\nThey were stored as 0.") },
+    // %1: the value, %2: its wavelength in nm.
+    { MessageIlluminantReadingNegative, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The instrument's illuminant data was not taken: it holds a negative value, %1 at %2 nm, too far below 0 for a light without power there.\nColours cannot be calculated under a light of negative power. Measure the light again.") },
+    { MessageIlluminantReadingDark, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The instrument's illuminant data was not taken: all its values are 0.\nColours cannot be calculated under a light without power. Measure the light again.") },
+    // %1: X, Y or Z; %2: the observer, 2° or 10°.
+    { MessageIlluminantReadingUnseen, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The instrument's illuminant data was not taken: its light has no power where the %2 observer's %1 weighs it (%1 = 0), so colours cannot be calculated under it.\nA user illuminant needs light across the visible range, red, green and blue.") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

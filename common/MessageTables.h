@@ -109,7 +109,16 @@ constexpr ErrorCode MessageChartNameCleaned = 93;
 // An illuminant file refused at import: its light gives the tristimulus
 // value %1 (X, Y or Z) of 0 for the %2 observer (2° or 10°).
 constexpr ErrorCode MessageIlluminantFileUnseen = 94;
-constexpr ErrorCode ERROR_CODE_MAX = 94;      // the highest message number
+// "<<" in the user-illuminant dialog: an instrument's reading with values a
+// hair below 0, stored as 0 (%1 how many, %2 the lowest, %3 its wavelength
+// in nm); and a reading not taken: a value too far below 0 (%1 the value,
+// %2 its wavelength in nm), no light at all, or a light whose tristimulus
+// value %1 is 0 for the %2 observer.
+constexpr ErrorCode MessageIlluminantReadingClamped = 95;
+constexpr ErrorCode MessageIlluminantReadingNegative = 96;
+constexpr ErrorCode MessageIlluminantReadingDark = 97;
+constexpr ErrorCode MessageIlluminantReadingUnseen = 98;
+constexpr ErrorCode ERROR_CODE_MAX = 98;      // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

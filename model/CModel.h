@@ -437,6 +437,10 @@ public:
         ErrorIlluminantNameTaken = 10068,    // another user illuminant's name
         ErrorIlluminantUnusable = 10069,     // a stored illuminant colours cannot be calculated under
         ErrorIlluminantFileUnusable = 10070, // an illuminant file whose light cannot be calculated under
+        ErrorIlluminantReadingUnusable = 10072, // an instrument's reading whose light cannot be calculated under
+        // Not a failure: an instrument's reading was stored with its values a
+        // hair below 0 taken as 0, which is said (MessageIlluminantReadingClamped).
+        IlluminantReadingClamped = 10073,
         ErrorRegisterIlluminant = 20024,
         // A deleted user illuminant was named by saved measuring conditions.
         ErrorDeletedIlluminantInUse = 10060
@@ -814,6 +818,12 @@ private:
     // unseen light's fault detail (CheckIlluminantSpectrum), as messages
     // name them.
     static QStringList UnseenLightArguments(int detail);
+    // An instrument's reading taken as a user illuminant (source 2 or 3):
+    // values a hair below 0 (measuring noise, down to 1 % of the reading's
+    // largest value below 0) become 0, counted in *clamped with the lowest
+    // and its wavelength; a reading that colours still cannot be calculated
+    // under is refused, saying why (ErrorIlluminantReadingUnusable).
+    FuncRetCode TakeIlluminantReading(tIlluminantData& record, QStringList* clamped);
 
     // Measurement renames: checks the name, renames the selected file's
     // measurement in the store and reports a failure.
