@@ -141,6 +141,9 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     { MessageIlluminantReadingDark, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The instrument's illuminant data was not taken: all its values are 0.\nColours cannot be calculated under a light without power. Measure the light again.") },
     // %1: X, Y or Z; %2: the observer, 2° or 10°.
     { MessageIlluminantReadingUnseen, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The instrument's illuminant data was not taken: its light has no power where the %2 observer's %1 weighs it (%1 = 0), so colours cannot be calculated under it.\nA user illuminant needs light across the visible range, red, green and blue.") },
+    // %1: the conditions left out, each with its cause; %2: the file written.
+    { MessageExportConditionsLeftOut, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "The file was written without the measurement conditions that colours cannot be calculated under.\n\nLeft out:\n%1\n\nWritten:\n%2") },
+    { MessageAutoExportConditionsLeftOut, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Automatic output of measurement data left out the measurement conditions that colours cannot be calculated under.\n\nLeft out:\n%1\n\nWritten:\n%2") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

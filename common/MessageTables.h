@@ -118,7 +118,12 @@ constexpr ErrorCode MessageIlluminantReadingClamped = 95;
 constexpr ErrorCode MessageIlluminantReadingNegative = 96;
 constexpr ErrorCode MessageIlluminantReadingDark = 97;
 constexpr ErrorCode MessageIlluminantReadingUnseen = 98;
-constexpr ErrorCode ERROR_CODE_MAX = 98;      // the highest message number
+// An export into one file for all conditions that left out the conditions
+// colours cannot be calculated under: %1 those conditions, each with its
+// cause, one a line; %2 the file written.  By hand, and automatic.
+constexpr ErrorCode MessageExportConditionsLeftOut = 99;
+constexpr ErrorCode MessageAutoExportConditionsLeftOut = 100;
+constexpr ErrorCode ERROR_CODE_MAX = 100;     // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

@@ -849,12 +849,17 @@ private:
     {
         QStringList written;
         QStringList failed;
+        QStringList leftOut; // conditions left out of a one-file export, each with its cause
     };
     // Writes the buffered measurement: one file, or one per condition, going
-    // on past a file that fails; the first failure is returned.
+    // on past a file that fails; the first failure is returned.  One file for
+    // all conditions leaves out those colours cannot be calculated under
+    // (ErrorIlluminantUnusable, when it was written with the others).
     FuncRetCode WriteMeasurementFiles(const QString& path, MeasureFileFormatIndex format, const QString& dateText,
                                       const tMeasureConditionSetting& conditions, bool singleFile,
                                       tExportOutcome* outcome);
+    // The cause of an export failure under the user illuminant `name`.
+    static QString UnusableIlluminantCause(const QString& name);
     // Why the export of `conditions` into `path` failed with `result`.
     QString ExportFailureCause(FuncRetCode result, const tMeasureConditionSetting& setting,
                                const QVector<MeasureConditionIndex>& conditions);
