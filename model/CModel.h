@@ -553,6 +553,13 @@ public:
     // compare, and the sheet's measured colours become the chart's, as a chart
     // registered from a measurement takes them.  0: no such chart.
     void SetChartColouredByMeasurement(int chartFileID);
+    // The colour a chart registered from a measured sheet takes from the
+    // patch measured at its place (`block`, its spectral block): its colour
+    // under M1 (D50) in the chart colour space of the settings, as the
+    // program and the instrument read a chart's colours, so that the chart
+    // printed, or its own page fed again, gives the sheet's colours.  False,
+    // and `patch` as it was, when the block gives no colour.
+    bool MeasuredChartColour(const float* block, tChartDefinitionData::PatchColor& patch);
     FuncRetCode DesignationChartColorSequence();
     FuncRetCode StartMeasurement2VR8(unsigned int measuringArea, bool noCompensation);
     int GetPreMeasurementError() const;
