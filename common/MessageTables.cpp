@@ -115,7 +115,7 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     { MessageIlluminantFileNegative, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The illuminant file was not imported: it holds a negative value, %1 at %2 nm.\nColours cannot be calculated under a light of negative power: every value of a user illuminant must be 0 or more.") },
     { MessageIlluminantFileDark, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The illuminant file was not imported: all its values are 0.\nColours cannot be calculated under a light without power.") },
     // %1: the illuminant's name.
-    { MessageIlluminantUnusable, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Colours cannot be calculated under the user illuminant \"%1\": its spectrum holds a negative or invalid value, or no light.\nThe values under it are left out; the other measurement conditions are not affected. Import a sound illuminant file for it under Settings > User Illuminant.") },
+    { MessageIlluminantUnusable, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Colours cannot be calculated under the user illuminant \"%1\": its spectrum holds a negative or invalid value, or no light over part or all of the visible range.\nThe values under it are left out; the other measurement conditions are not affected. Import a sound illuminant file for it under Settings > User Illuminant.") },
     // %1: the files not written, each with its cause; %2: the files written.
     { MessageExportPartlyWritten, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "Failed to save some of the files.\n\nNot written:\n%1\n\nWritten:\n%2") },
     // %1: the export path as set.
@@ -132,6 +132,18 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     { MessageSettingFileNameTooLong, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "File name is too long.\nWith the running number, the measurement condition and the extension added, an exported file name would be longer than the 255 bytes a file name may have. Please enter a shorter file name.") },
     // %1: the name the chart was stored under.
     { MessageChartNameCleaned, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Unusable character is included.\nThe chart was stored as \"%1\".") },
+    // %1: X, Y or Z; %2: the observer, 2° or 10°.
+    { MessageIlluminantFileUnseen, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The illuminant file was not imported: its light has no power where the %2 observer's %1 weighs it (%1 = 0), so colours cannot be calculated under it.\nA user illuminant needs light across the visible range, red, green and blue.") },
+    // %1: how many values, %2: the lowest, %3: its wavelength in nm.
+    { MessageIlluminantReadingClamped, ErrorIconInformation, false, QT_TRANSLATE_NOOP("QObject", "The instrument's illuminant data held %1 values a little below 0 (the lowest %2 at %3 nm), as a measured light does where it has next to no power.\nThey were stored as 0.") },
+    // %1: the value, %2: its wavelength in nm.
+    { MessageIlluminantReadingNegative, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The instrument's illuminant data was not taken: it holds a negative value, %1 at %2 nm, too far below 0 for a light without power there.\nColours cannot be calculated under a light of negative power. Measure the light again.") },
+    { MessageIlluminantReadingDark, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The instrument's illuminant data was not taken: all its values are 0.\nColours cannot be calculated under a light without power. Measure the light again.") },
+    // %1: X, Y or Z; %2: the observer, 2° or 10°.
+    { MessageIlluminantReadingUnseen, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The instrument's illuminant data was not taken: its light has no power where the %2 observer's %1 weighs it (%1 = 0), so colours cannot be calculated under it.\nA user illuminant needs light across the visible range, red, green and blue.") },
+    // %1: the conditions left out, each with its cause; %2: the file written.
+    { MessageExportConditionsLeftOut, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "The file was written without the measurement conditions that colours cannot be calculated under.\n\nLeft out:\n%1\n\nWritten:\n%2") },
+    { MessageAutoExportConditionsLeftOut, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Automatic output of measurement data left out the measurement conditions that colours cannot be calculated under.\n\nLeft out:\n%1\n\nWritten:\n%2") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

@@ -106,7 +106,24 @@ constexpr ErrorCode MessageSettingFileNameTooLong = 92;
 // An imported chart's name held characters a chart name cannot; %1 is the
 // name the chart was stored under.
 constexpr ErrorCode MessageChartNameCleaned = 93;
-constexpr ErrorCode ERROR_CODE_MAX = 93;      // the highest message number
+// An illuminant file refused at import: its light gives the tristimulus
+// value %1 (X, Y or Z) of 0 for the %2 observer (2° or 10°).
+constexpr ErrorCode MessageIlluminantFileUnseen = 94;
+// "<<" in the user-illuminant dialog: an instrument's reading with values a
+// hair below 0, stored as 0 (%1 how many, %2 the lowest, %3 its wavelength
+// in nm); and a reading not taken: a value too far below 0 (%1 the value,
+// %2 its wavelength in nm), no light at all, or a light whose tristimulus
+// value %1 is 0 for the %2 observer.
+constexpr ErrorCode MessageIlluminantReadingClamped = 95;
+constexpr ErrorCode MessageIlluminantReadingNegative = 96;
+constexpr ErrorCode MessageIlluminantReadingDark = 97;
+constexpr ErrorCode MessageIlluminantReadingUnseen = 98;
+// An export into one file for all conditions that left out the conditions
+// colours cannot be calculated under: %1 those conditions, each with its
+// cause, one a line; %2 the file written.  By hand, and automatic.
+constexpr ErrorCode MessageExportConditionsLeftOut = 99;
+constexpr ErrorCode MessageAutoExportConditionsLeftOut = 100;
+constexpr ErrorCode ERROR_CODE_MAX = 100;     // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

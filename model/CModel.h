@@ -28,6 +28,7 @@
 #include "Vocabulary.h"
 #include "DocumentIndexRecords.h"
 #include "CResourceData.h"
+#include "CIlluminantData.h"
 #include "VR8SDK.h"
 
 class CLanguage;
@@ -439,6 +440,10 @@ public:
         ErrorIlluminantNameTaken = 10068,    // another user illuminant's name
         ErrorIlluminantUnusable = 10069,     // a stored illuminant colours cannot be calculated under
         ErrorIlluminantFileUnusable = 10070, // an illuminant file whose light cannot be calculated under
+        ErrorIlluminantReadingUnusable = 10072, // an instrument's reading whose light cannot be calculated under
+        // Not a failure: an instrument's reading was stored with its values a
+        // hair below 0 taken as 0, which is said (MessageIlluminantReadingClamped).
+        IlluminantReadingClamped = 10073,
         ErrorRegisterIlluminant = 20024,
         // A deleted user illuminant was named by saved measuring conditions.
         ErrorDeletedIlluminantInUse = 10060
@@ -551,6 +556,13 @@ public:
     // compare, and the sheet's measured colours become the chart's, as a chart
     // registered from a measurement takes them.  0: no such chart.
     void SetChartColouredByMeasurement(int chartFileID);
+    // The colour a chart registered from a measured sheet takes from the
+    // patch measured at its place (`block`, its spectral block): its colour
+    // under M1 (D50) in the chart colour space of the settings, as the
+    // program and the instrument read a chart's colours, so that the chart
+    // printed, or its own page fed again, gives the sheet's colours.  False,
+    // and `patch` as it was, when the block gives no colour.
+    bool MeasuredChartColour(const float* block, tChartDefinitionData::PatchColor& patch);
     FuncRetCode DesignationChartColorSequence();
     FuncRetCode StartMeasurement2VR8(unsigned int measuringArea, bool noCompensation);
     int GetPreMeasurementError() const;
@@ -798,6 +810,30 @@ private:
     // Refuses an imported illuminant whose light colours cannot be calculated
     // under, saying why: ErrorIlluminantFileUnusable, or 0 for a sound one.
     FuncRetCode RefuseUnusableIlluminant(const tIlluminantData& record);
+    // Says why colours cannot be calculated under `record` (`fault` and
+    // `index` as CheckIlluminantSpectrum gave them) with the messages of its
+    // source (`other`: a fault without a message of its own) and returns
+    // `result`; 0, and nothing said, for a sound one.
+    struct tIlluminantFaultMessages
+    {
+        ErrorCode negative; // %1 the value, %2 its wavelength
+        ErrorCode dark;
+        ErrorCode unseen;   // %1 X, Y or Z, %2 the observer
+        ErrorCode other;
+    };
+    FuncRetCode ReportIlluminantFault(FuncRetCode result, const tIlluminantData& record,
+                                      IlluminantSpectrumFault fault, int index,
+                                      const tIlluminantFaultMessages& messages);
+    // The tristimulus value (X, Y or Z) and the observer (2° or 10°) of an
+    // unseen light's fault detail (CheckIlluminantSpectrum), as messages
+    // name them.
+    static QStringList UnseenLightArguments(int detail);
+    // An instrument's reading taken as a user illuminant (source 2 or 3):
+    // values a hair below 0 (measuring noise, down to 1 % of the reading's
+    // largest value below 0) become 0, counted in *clamped with the lowest
+    // and its wavelength; a reading that colours still cannot be calculated
+    // under is refused, saying why (ErrorIlluminantReadingUnusable).
+    FuncRetCode TakeIlluminantReading(tIlluminantData& record, QStringList* clamped);
 
     // Measurement renames: checks the name, renames the selected file's
     // measurement in the store and reports a failure.
@@ -823,12 +859,17 @@ private:
     {
         QStringList written;
         QStringList failed;
+        QStringList leftOut; // conditions left out of a one-file export, each with its cause
     };
     // Writes the buffered measurement: one file, or one per condition, going
-    // on past a file that fails; the first failure is returned.
+    // on past a file that fails; the first failure is returned.  One file for
+    // all conditions leaves out those colours cannot be calculated under
+    // (ErrorIlluminantUnusable, when it was written with the others).
     FuncRetCode WriteMeasurementFiles(const QString& path, MeasureFileFormatIndex format, const QString& dateText,
                                       const tMeasureConditionSetting& conditions, bool singleFile,
                                       tExportOutcome* outcome);
+    // The cause of an export failure under the user illuminant `name`.
+    static QString UnusableIlluminantCause(const QString& name);
     // Why the export of `conditions` into `path` failed with `result`.
     QString ExportFailureCause(FuncRetCode result, const tMeasureConditionSetting& setting,
                                const QVector<MeasureConditionIndex>& conditions);

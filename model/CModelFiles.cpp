@@ -132,15 +132,20 @@ QString CModel::FindTooLongFileName(const QStringList& paths)
     return QString();
 }
 
+QString CModel::UnusableIlluminantCause(const QString& name)
+{
+    return QCoreApplication::translate(
+               "QObject", QT_TRANSLATE_NOOP("QObject", "colours cannot be calculated under the user illuminant \"%1\""))
+        .arg(name);
+}
+
 QString CModel::ExportFailureCause(FuncRetCode result, const tMeasureConditionSetting& setting,
                                    const QVector<MeasureConditionIndex>& conditions)
 {
     for (MeasureConditionIndex condition : conditions) {
         const QString unusable = UnusableUserIlluminantName(setting, condition);
         if (!unusable.isEmpty()) {
-            return QCoreApplication::translate(
-                       "QObject", QT_TRANSLATE_NOOP("QObject", "colours cannot be calculated under the user illuminant \"%1\""))
-                .arg(unusable);
+            return UnusableIlluminantCause(unusable);
         }
     }
     const QString system = CIODataFile::LastFileError();
@@ -172,9 +177,29 @@ FuncRetCode CModel::WriteMeasurementFiles(const QString& path, MeasureFileFormat
     // fails keeps no other condition's file from being written.
     QStringList paths;
     QVector<QVector<MeasureConditionIndex>> parts;
+    bool leftOut = false;
     if (singleFile) {
+        // The conditions colours cannot be calculated under are left out of
+        // the file, so that they keep the others from none of it; when every
+        // condition is such a one, the file fails with its cause.
+        QVector<MeasureConditionIndex> usable;
+        QStringList left;
+        const tIlluminantDataList& illuminants = GetIlluminantDataList();
+        for (MeasureConditionIndex condition : list) {
+            const QString unusable = UnusableUserIlluminantName(conditions, condition);
+            if (unusable.isEmpty()) {
+                usable << condition;
+            } else {
+                left << GetMeasureConditionDisplay(condition, illuminants) + QStringLiteral(": ")
+                        + UnusableIlluminantCause(unusable);
+            }
+        }
+        leftOut = !left.isEmpty() && !usable.isEmpty();
+        if (leftOut && outcome) {
+            outcome->leftOut = left;
+        }
         paths << path;
-        parts << list;
+        parts << (leftOut ? usable : list);
     } else {
         paths = CreateMeasureConditionFilePaths(path, list);
         for (MeasureConditionIndex condition : list) {
@@ -199,7 +224,7 @@ FuncRetCode CModel::WriteMeasurementFiles(const QString& path, MeasureFileFormat
             first = result;
         }
     }
-    return first;
+    return FuncSucceeded(first) && leftOut ? FuncRetCode(ErrorIlluminantUnusable) : first;
 }
 
 FuncRetCode CModel::OutputFileMeasureData(const QString& path, MeasureFileFormatIndex format, const QString& dateText)
@@ -209,6 +234,12 @@ FuncRetCode CModel::OutputFileMeasureData(const QString& path, MeasureFileFormat
     if (m_selectDataType == DataTypeDesignationMeasure || m_selectDataType == DataTypeRecognitionMeasure) {
         result = WriteMeasurementFiles(path, format, dateText, GetMeasureConditionSetting(MainWindow),
                                        GetSetting().OutputMethod == 1, &outcome);
+    }
+    if (FuncFailed(result) && !outcome.leftOut.isEmpty() && !outcome.written.isEmpty()) {
+        // The file was written without some conditions: say which, and why.
+        CheckError(result, MessageExportConditionsLeftOut,
+                   QStringList { outcome.leftOut.join(QLatin1Char('\n')), outcome.written.join(QLatin1Char('\n')) });
+        return result;
     }
     if (FuncFailed(result) && !outcome.written.isEmpty()) {
         // Some files were written: say which, and which not and why.
@@ -329,6 +360,11 @@ FuncRetCode CModel::AutoSaveMeasureData()
         }
     }
     if (FuncFailed(result)) {
+        if (!outcome.leftOut.isEmpty() && !outcome.written.isEmpty()) {
+            CheckError(result, MessageAutoExportConditionsLeftOut,
+                       QStringList { outcome.leftOut.join(QLatin1Char('\n')), outcome.written.join(QLatin1Char('\n')) });
+            return result;
+        }
         if (outcome.failed.isEmpty()) {
             return fail(result);
         }

@@ -2,6 +2,8 @@
 
 #include "CModel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "CApplicationData.h"
@@ -57,6 +59,11 @@ bool MoveUserIlluminantReferences(tMeasureConditionSetting& setting, int deleted
     setting.MeasureConditionFlag = int(moved);
     return named;
 }
+
+// A measured light dips a little below 0 where it has next to no power:
+// down to this part of the reading's largest value, a value below 0 is the
+// instrument's noise about 0.
+constexpr float ILLUMINANT_READING_NOISE = 0.01f;
 
 } // namespace
 
@@ -165,12 +172,63 @@ FuncRetCode CModel::AddIlluminantData(tIlluminantDataList::Data* entry)
     if (FuncFailed(read)) {
         return read;
     }
+    QStringList clamped;
+    const FuncRetCode taken = TakeIlluminantReading(record, &clamped);
+    if (FuncFailed(taken)) {
+        return taken;
+    }
     tIlluminantDataList::Data named;
     m_illuminantIndex = m_illuminantCache.size();
     m_illuminants->AddIlluminantData(entry ? entry : &named, &record, QString(), m_illuminants->GetFileID());
     m_illuminantCache.append(record);
     SaveIlluminantData();
-    return m_illuminants->SetIlluminantDataList();
+    const FuncRetCode listed = m_illuminants->SetIlluminantDataList();
+    if (!clamped.isEmpty()) {
+        CheckError(IlluminantReadingClamped, MessageIlluminantReadingClamped, clamped);
+    }
+    return listed;
+}
+
+FuncRetCode CModel::TakeIlluminantReading(tIlluminantData& record, QStringList* clamped)
+{
+    // Noise is judged against the light the reading holds; a reading with
+    // a value that is no number is no reading.
+    float largest = 0.0f;
+    bool numbers = true;
+    for (const float value : record.Spectrum) {
+        numbers = numbers && std::isfinite(value);
+        largest = std::max(largest, value);
+    }
+    const float noise = numbers ? -largest * ILLUMINANT_READING_NOISE : 0.0f;
+    tIlluminantData taken = record;
+    int count = 0;
+    int lowest = -1;
+    for (int i = 0; i < ILLUMINANT_SPECTRUM_COUNT; ++i) {
+        const float value = record.Spectrum[i];
+        if (value < 0.0f && value >= noise) {
+            if (lowest < 0 || value < record.Spectrum[lowest]) {
+                lowest = i;
+            }
+            ++count;
+            taken.Spectrum[i] = 0.0f;
+        }
+    }
+    int index = 0;
+    const IlluminantSpectrumFault fault = CheckIlluminantSpectrum(taken, &index);
+    // No number, or no wavelength step: the instrument's answer was not a reading.
+    const FuncRetCode refused = ReportIlluminantFault(
+        ErrorIlluminantReadingUnusable, record, fault, index,
+        { MessageIlluminantReadingNegative, MessageIlluminantReadingDark, MessageIlluminantReadingUnseen,
+          m_illuminantKind == SELECT_LIIUMINANT_VADUD ? ErrorCode(13) : ErrorCode(12) });
+    if (FuncFailed(refused)) {
+        return refused;
+    }
+    if (clamped && count > 0) {
+        *clamped = QStringList { QString::number(count), QString::number(double(record.Spectrum[lowest]), 'g', 6),
+                                 QString::number(record.StartWavelength + lowest * record.Pitch) };
+    }
+    record = taken;
+    return 0;
 }
 
 FuncRetCode CModel::DeleteIlluminantData()
@@ -273,7 +331,7 @@ FuncRetCode CModel::RegisterUserIlluminant(int index)
         // The VR-8 controller is the only caller of the SDK; it keeps the
         // registration apart from a colour calculation on another thread.
         const tIlluminantData record = *stored;
-        if (CheckIlluminantSpectrum(record) != IlluminantSpectrumSound) {
+        if (m_illuminants->GetSpectrumFault(index) != IlluminantSpectrumSound) {
             // Kept by a version that took such files.  The callers go on with
             // the other conditions; the reason is said once, not at every
             // patch and every condition.
@@ -305,7 +363,7 @@ QString CModel::UnusableUserIlluminantName(const tMeasureConditionSetting& setti
             continue;
         }
         const tIlluminantData* stored = m_illuminants->GetRegisterIlluminantData(list.List[slot].Index);
-        if (stored && CheckIlluminantSpectrum(*stored) != IlluminantSpectrumSound) {
+        if (stored && m_illuminants->GetSpectrumFault(list.List[slot].Index) != IlluminantSpectrumSound) {
             return stored->Name;
         }
     }

@@ -16,6 +16,7 @@
 #include "Vocabulary.h"
 #include "CDocumentData.h"
 #include "CVR8SDKController.h"
+#include "RecordHelpers.h"
 
 #include <VR8SDK.h>
 
@@ -378,11 +379,8 @@ FuncRetCode CModel::UpdateChartSheetLayout(int chartID, const tChartDefinitionDa
 
 void CModel::TakeMeasuredColours(std::vector<tChartDefinitionData::PatchColor>& patches)
 {
-    // Each patch takes the colour measured at its place under M1 (D50), in
-    // the chart colour space of the settings as the program reads a chart's
-    // colours (sRGB against the D50 white): printed, the chart gives the
-    // sheet's colours again, which the instrument then finds matching.  A
-    // patch whose point was not measured (its spectral block all zero)
+    // Each patch takes the colour measured at its place (MeasuredChartColour).
+    // A patch whose point was not measured (its spectral block all zero)
     // stays as it is.
     tMeasurementDataSheets* measure = nullptr;
     m_buffer->GetMeasure(&measure);
@@ -395,23 +393,33 @@ void CModel::TakeMeasuredColours(std::vector<tChartDefinitionData::PatchColor>& 
     std::map<std::tuple<int, int, int>, const tMeasurementData::tMeasureData*> points;
     for (int p = 0; p < count; ++p) {
         const auto& point = sheet.MeasureData[p];
-        const float* block = point.PreRadFactor.Value;
-        if (std::any_of(block, block + PRE_RAD_FACTOR_COUNT, [](float v) { return v != 0.0f; }))
+        if (IsPatchMeasured(point.PreRadFactor.Value))
             points.emplace(std::make_tuple(point.Area, point.Row, point.Column), &point);
     }
-    const unsigned colorSpace = unsigned(GetSetting().ColorSystem);
     for (auto& patch : patches) {
         const auto found = points.find(std::make_tuple(patch.Area, patch.Row, patch.Column));
-        tMeasurementValue value;
-        if (found == points.end()
-            || FuncFailed(CalculateMeasureData(&value, found->second->PreRadFactor.Value,
-                                               GetDefaultMeasureConditionSetting(), MeasureConditionM1))) {
-            continue;
+        if (found != points.end()) {
+            MeasuredChartColour(found->second->PreRadFactor.Value, patch);
         }
-        std::fill(patch.ColorValue, patch.ColorValue + PATCH_COLOR_VALUE_MAX, 0.0f);
-        patch.ColorSpace = int(colorSpace);
-        ConvertColorSpaceData(patch.ColorValue, colorSpace, value.XYZ, GetColorSpaceInit(colorSpace));
     }
+}
+
+bool CModel::MeasuredChartColour(const float* block, tChartDefinitionData::PatchColor& patch)
+{
+    // The colour measured under M1 (D50), in the chart colour space of the
+    // settings as the program reads a chart's colours (sRGB against the D50
+    // white): printed, the chart gives the sheet's colours again, which the
+    // instrument then finds matching.
+    tMeasurementValue value;
+    if (!block || !IsPatchMeasured(block)
+        || FuncFailed(CalculateMeasureData(&value, block, GetDefaultMeasureConditionSetting(), MeasureConditionM1))) {
+        return false;
+    }
+    const unsigned colorSpace = unsigned(GetSetting().ColorSystem);
+    std::fill(patch.ColorValue, patch.ColorValue + PATCH_COLOR_VALUE_MAX, 0.0f);
+    patch.ColorSpace = int(colorSpace);
+    ConvertColorSpaceData(patch.ColorValue, colorSpace, value.XYZ, GetColorSpaceInit(colorSpace));
+    return true;
 }
 
 FuncRetCode CModel::SaveRecogMeasureData()

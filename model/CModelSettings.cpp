@@ -23,22 +23,44 @@ FuncRetCode CModel::OutputFileIlluminantData(const QString& path, unsigned forma
 FuncRetCode CModel::RefuseUnusableIlluminant(const tIlluminantData& record)
 {
     int index = 0;
-    switch (CheckIlluminantSpectrum(record, &index)) {
+    const IlluminantSpectrumFault fault = CheckIlluminantSpectrum(record, &index);
+    // The reader takes neither a value that is no number nor another step:
+    // such a fault has no message of its own.
+    return ReportIlluminantFault(ErrorIlluminantFileUnusable, record, fault, index,
+                                 { MessageIlluminantFileNegative, MessageIlluminantFileDark,
+                                   MessageIlluminantFileUnseen, 14 });
+}
+
+FuncRetCode CModel::ReportIlluminantFault(FuncRetCode result, const tIlluminantData& record,
+                                          IlluminantSpectrumFault fault, int index,
+                                          const tIlluminantFaultMessages& messages)
+{
+    switch (fault) {
     case IlluminantSpectrumSound:
         return 0;
     case IlluminantSpectrumNegative:
-        CheckError(ErrorIlluminantFileUnusable, MessageIlluminantFileNegative,
+        CheckError(result, messages.negative,
                    QStringList { QString::number(double(record.Spectrum[index]), 'g', 6),
                                  QString::number(record.StartWavelength + index * record.Pitch) });
-        return ErrorIlluminantFileUnusable;
+        break;
     case IlluminantSpectrumDark:
-        CheckError(ErrorIlluminantFileUnusable, MessageIlluminantFileDark);
-        return ErrorIlluminantFileUnusable;
+        CheckError(result, messages.dark);
+        break;
+    case IlluminantSpectrumUnseen:
+        CheckError(result, messages.unseen, UnseenLightArguments(index));
+        break;
     default:
-        // The reader takes neither a value that is no number nor another step.
-        CheckError(ErrorIlluminantFileUnusable, 14);
-        return ErrorIlluminantFileUnusable;
+        CheckError(result, messages.other);
+        break;
     }
+    return result;
+}
+
+QStringList CModel::UnseenLightArguments(int detail)
+{
+    static const char* const VALUES[] = { "X", "Y", "Z" };
+    const int value = detail >= 0 ? detail % 3 : 0;
+    return { QLatin1String(VALUES[value]), detail >= 3 ? QStringLiteral("10\u00b0") : QStringLiteral("2\u00b0") };
 }
 
 FuncRetCode CModel::InputFileIlluminantData(tIlluminantData& record, int index, const QString& path, unsigned format)

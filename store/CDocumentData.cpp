@@ -1192,18 +1192,22 @@ void CDocumentData::CreateDesignationChartColorFromRecognitionMeasure(tChartDefi
     const bool oneToOne = sheet.PatchCount == unsigned(points) && sheet.PatchCount == unsigned(measured.MeasuredCount);
     for (unsigned int i = 0; i < sheet.PatchCount && sheet.PatchColors; ++i) {
         auto& patch = sheet.PatchColors[i];
-        float rgb[3] = {255.0f, 255.0f, 255.0f};
-        if (oneToOne) {
-            std::memcpy(rgb, measured.MeasureData[i].ColorValue, sizeof(rgb));
-        } else {
-            for (int p = 0; p < measuredCount; ++p) {
-                const auto& point = measured.MeasureData[p];
-                if (point.Area == patch.Area && point.Row == patch.Row && point.Column == patch.Column) {
-                    std::memcpy(rgb, point.ColorValue, sizeof(rgb));
-                    break;
-                }
+        const tMeasurementData::tMeasureData* point = oneToOne ? &measured.MeasureData[i] : nullptr;
+        for (int p = 0; !oneToOne && p < measuredCount; ++p) {
+            const auto& candidate = measured.MeasureData[p];
+            if (candidate.Area == patch.Area && candidate.Row == patch.Row && candidate.Column == patch.Column) {
+                point = &candidate;
+                break;
             }
         }
+        // The colour measured at the patch's place, read as the program reads
+        // a chart's colours, so that the chart matches its own page; the
+        // display colour when the point gives none, white without a point.
+        if (point && m_model->MeasuredChartColour(point->PreRadFactor.Value, patch))
+            continue;
+        float rgb[3] = {255.0f, 255.0f, 255.0f};
+        if (point)
+            std::memcpy(rgb, point->ColorValue, sizeof(rgb));
         patch.ColorSpace = int(colorSpace);
         CreateDesignationChartColorDataFromRecognitionMeasureColorData(colorSpace, patch.ColorValue, rgb);
     }

@@ -5,12 +5,13 @@
 #include "TextChecks.h"
 #include "Vocabulary.h"
 
+#include <lxcolor.h>
+
 #include <QDataStream>
 #include <QDateTime>
 #include <QFile>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -54,17 +55,18 @@ IlluminantSpectrumFault CheckIlluminantSpectrum(const tIlluminantData& record, i
 {
     if (!IsIlluminantSpectrumUsable(record))
         return IlluminantSpectrumNoStep;
-    bool light = false;
-    for (int i = 0; i < ILLUMINANT_SPECTRUM_COUNT; ++i) {
-        const float value = record.Spectrum[i];
-        if (!std::isfinite(value) || value < 0.0f) {
-            if (index)
-                *index = i;
-            return std::isfinite(value) ? IlluminantSpectrumNegative : IlluminantSpectrumInvalid;
-        }
-        light = light || value > 0.0f;
+    int fault = USER_ILLUMINANT_USABLE;
+    int detail = 0;
+    CheckUserIlluminant(record.Spectrum, ILLUMINANT_SPECTRUM_COUNT, &fault, &detail);
+    if (index && fault != USER_ILLUMINANT_USABLE && fault != USER_ILLUMINANT_DARK)
+        *index = detail;
+    switch (fault) {
+    case USER_ILLUMINANT_USABLE: return IlluminantSpectrumSound;
+    case USER_ILLUMINANT_NOT_FINITE: return IlluminantSpectrumInvalid;
+    case USER_ILLUMINANT_NEGATIVE: return IlluminantSpectrumNegative;
+    case USER_ILLUMINANT_DARK: return IlluminantSpectrumDark;
+    default: return IlluminantSpectrumUnseen;
     }
-    return light ? IlluminantSpectrumSound : IlluminantSpectrumDark;
 }
 
 CIlluminantData::CIlluminantData(QObject* parent)
@@ -147,6 +149,7 @@ void CIlluminantData::ReadIlluminantData()
     if (!m_data)
         delete[] records;
     m_count = read;
+    CheckSpectra();
     if (damaged) {
         m_damaged = KeepDamagedStoreFile(GetIlluminantDataFilePath());
         m_readStatus = ILLUMINANT_DATA_DAMAGED;
@@ -185,6 +188,20 @@ tIlluminantData* CIlluminantData::GetRegisterIlluminantData(int index)
     return &m_data[index];
 }
 
+IlluminantSpectrumFault CIlluminantData::GetSpectrumFault(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_faults.size())
+        return IlluminantSpectrumSound;
+    return m_faults[static_cast<std::size_t>(index)];
+}
+
+void CIlluminantData::CheckSpectra()
+{
+    m_faults.assign(m_count, IlluminantSpectrumSound);
+    for (unsigned i = 0; i < m_count; ++i)
+        m_faults[i] = CheckIlluminantSpectrum(m_data[i]);
+}
+
 FuncRetCode CIlluminantData::SetIlluminantData(unsigned count, tIlluminantData* data)
 {
     if (data != m_data) {
@@ -192,6 +209,7 @@ FuncRetCode CIlluminantData::SetIlluminantData(unsigned count, tIlluminantData* 
         m_data = data;
     }
     m_count = data ? count : 0;
+    CheckSpectra();
     return WriteIlluminantData();
 }
 

@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QString>
 
+#include <vector>
+
 // UserLight.bin could not be written (opened, written or renamed).
 constexpr FuncRetCode ILLUMINANT_DATA_WRITE_FAILED = 90001;
 // Renaming: the illuminant is not in the display list.
@@ -32,18 +34,22 @@ constexpr FuncRetCode ILLUMINANT_NAME_TAKEN = 90005;
 bool IsIlluminantSpectrumUsable(const tIlluminantData& record);
 
 // What keeps colours from being calculated under a user illuminant: the
-// light must have a step, and its 97 values must be finite, none below 0
-// and at least one above 0.
+// light must have a step, and its 97 values must be what liblxcolor, which
+// the instrument's colour calculation goes through, calculates colours under
+// (CheckUserIlluminant): finite, none below 0, and giving X, Y and Z above 0
+// for both observers.
 enum IlluminantSpectrumFault
 {
     IlluminantSpectrumSound = 0,
     IlluminantSpectrumNoStep,   // no wavelength step (IsIlluminantSpectrumUsable)
     IlluminantSpectrumInvalid,  // a value that is no finite number
     IlluminantSpectrumNegative, // a value below 0
-    IlluminantSpectrumDark      // no value above 0: no light at all
+    IlluminantSpectrumDark,     // no value above 0: no light at all
+    IlluminantSpectrumUnseen    // X, Y or Z of the light is 0: no power where it weighs the light
 };
-// The first fault of a record's spectrum; for a fault of one value, that
-// value's position among the 97 in *index.
+// The first fault of a record's spectrum.  For a fault of one value, that
+// value's position among the 97 in *index; for an unseen light, the observer
+// (0 2 degree, 1 10 degree) times 3 plus 0 for X, 1 for Y, 2 for Z.
 IlluminantSpectrumFault CheckIlluminantSpectrum(const tIlluminantData& record, int* index = nullptr);
 
 // The longest illuminant name, "-N" of a made-unique name included.
@@ -71,6 +77,10 @@ public:
     void GetIlluminantData(unsigned* count, tIlluminantData** data);
     // The stored record at `index`; null for an index outside the store.
     tIlluminantData* GetRegisterIlluminantData(int index);
+    // CheckIlluminantSpectrum of the stored record at `index`, worked out
+    // once when the records change; IlluminantSpectrumSound for an index
+    // outside the store.
+    IlluminantSpectrumFault GetSpectrumFault(int index) const;
 
     // Takes ownership of `data` (an array of `count` made with array new),
     // frees the previous array and writes UserLight.bin.
@@ -105,10 +115,13 @@ public:
 private:
     void ReadIlluminantData();
     FuncRetCode WriteIlluminantData();
+    // Works out the faults of the stored records' spectra.
+    void CheckSpectra();
 
     QString m_homeDirectory;
     unsigned m_count = 0;
     tIlluminantData* m_data = nullptr;
+    std::vector<IlluminantSpectrumFault> m_faults; // one per stored record
     tIlluminantDataList m_list;
     FuncRetCode m_readStatus = 0;
     tDamagedStoreFile m_damaged;

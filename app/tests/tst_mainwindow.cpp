@@ -203,6 +203,42 @@ TestChart GridPage()
     return page;
 }
 
+// The patches of a chart registered from a GridPage sheet measured as
+// `sheet` whose colour is not the RGB printed at their measuring point's
+// place within 2 units (the stand-in's proof printer reproduces a printed
+// colour to a few hundredths of a dE): one text each, saying both.
+QStringList ColoursUnlikePrinted(const TestChart& page, const tChartDefinitionData& chartSheet,
+                                 const tMeasurementData& sheet)
+{
+    QStringList wrong;
+    for (unsigned p = 0; p < chartSheet.PatchCount; ++p) {
+        const tChartDefinitionData::PatchColor& patch = chartSheet.PatchColors[p];
+        const tMeasurementData::tMeasureData* point = nullptr;
+        for (int m = 0; m < sheet.PatchCount && !point; ++m) {
+            const tMeasurementData::tMeasureData& candidate = sheet.MeasureData[m];
+            if (candidate.Area == patch.Area && candidate.Row == patch.Row && candidate.Column == patch.Column)
+                point = &candidate;
+        }
+        // The printed colour of the point's place on the 3 x 3 grid (20 mm apart from 20, 60 mm).
+        const int row = point ? qRound((point->PositionY - 6750) / 2000.0) : -1;
+        const int column = point ? qRound((point->PositionX - 2750) / 2000.0) : -1;
+        if (row < 0 || row >= 3 || column < 0 || column >= 3) {
+            wrong << QStringLiteral("%1: no measuring point on the grid").arg(patch.ID);
+            continue;
+        }
+        const std::array<float, 4>& printed = page.Colours[size_t(3 * row + column)];
+        bool same = patch.ColorSpace == int(ColorSpaceRGB);
+        for (int c = 0; c < 3; ++c)
+            same = same && std::fabs(patch.ColorValue[c] - printed[size_t(c)]) < 2.0f;
+        if (!same)
+            wrong << QStringLiteral("%1: %2 %3 %4, printed %5 %6 %7")
+                         .arg(patch.ID)
+                         .arg(patch.ColorValue[0]).arg(patch.ColorValue[1]).arg(patch.ColorValue[2])
+                         .arg(printed[0]).arg(printed[1]).arg(printed[2]);
+    }
+    return wrong;
+}
+
 // Deletes the first two points of the first row in "Edit Patch Area".
 void DeleteFirstTwoPoints(CVCModifyPatchArea* editor)
 {
@@ -282,6 +318,7 @@ private slots:
     void editMeasurementPoints_data();
     void editMeasurementPoints();
     void chartRegisteredBeforeMeasuringTakesTheColours();
+    void chartRegisteredFromTheDataListMatchesItsPage();
     void damagedStoreFilesAreNamedOnce_data();
     void damagedStoreFilesAreNamedOnce();
     void unreadableDocumentIsNamed_data();
@@ -1628,31 +1665,7 @@ void TestMainWindow::chartRegisteredBeforeMeasuringTakesTheColours()
     QCOMPARE(measure.SheetCount, 1u);
     const tMeasurementData& sheet = measure.Sheets[0];
     QCOMPARE(sheet.PatchCount, 7);
-    QStringList wrong;
-    for (unsigned p = 0; p < chart.Sheets[0].PatchCount; ++p) {
-        const tChartDefinitionData::PatchColor& patch = chart.Sheets[0].PatchColors[p];
-        const tMeasurementData::tMeasureData* point = nullptr;
-        for (int m = 0; m < sheet.PatchCount && !point; ++m) {
-            const tMeasurementData::tMeasureData& candidate = sheet.MeasureData[m];
-            if (candidate.Area == patch.Area && candidate.Row == patch.Row && candidate.Column == patch.Column)
-                point = &candidate;
-        }
-        QVERIFY(point);
-        // The printed colour of the point's place on the 3 x 3 grid (20 mm apart from 20, 60 mm).
-        const int row = qRound((point->PositionY - 6750) / 2000.0);
-        const int column = qRound((point->PositionX - 2750) / 2000.0);
-        QVERIFY2(row >= 0 && row < 3 && column >= 0 && column < 3,
-                 qPrintable(QStringLiteral("%1 %2").arg(point->PositionX).arg(point->PositionY)));
-        const std::array<float, 4>& printed = page.Colours[size_t(3 * row + column)];
-        bool same = patch.ColorSpace == int(ColorSpaceRGB);
-        for (int c = 0; c < 3; ++c)
-            same = same && std::fabs(patch.ColorValue[c] - printed[size_t(c)]) < 2.0f;
-        if (!same)
-            wrong << QStringLiteral("%1: %2 %3 %4, printed %5 %6 %7")
-                         .arg(patch.ID)
-                         .arg(patch.ColorValue[0]).arg(patch.ColorValue[1]).arg(patch.ColorValue[2])
-                         .arg(printed[0]).arg(printed[1]).arg(printed[2]);
-    }
+    const QStringList wrong = ColoursUnlikePrinted(page, chart.Sheets[0], sheet);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1String(" | "))));
 
     // The page fed again for the chart's job is measured as the chart.
@@ -1662,6 +1675,66 @@ void TestMainWindow::chartRegisteredBeforeMeasuringTakesTheColours()
     QCOMPARE(chartRow->checkState(0), Qt::Checked);
     WritePage(page, QString(), QDir(trayDir.path()).filePath(QStringLiteral("grid again.tif")));
     QTRY_VERIFY2_WITH_TIMEOUT(chartRow->childCount() == 2, qPrintable(m_watcher->boxes.join(QLatin1Char('|'))),
+                              30000);
+    Drain();
+    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join(QLatin1Char('|'))));
+}
+
+void TestMainWindow::chartRegisteredFromTheDataListMatchesItsPage()
+{
+    // A page without a QR code measured with no chart selected; its
+    // measurement registered as a chart from the data list: the chart takes
+    // the colours printed, and the page fed again for the chart is measured
+    // as the chart, without a word about its colours.
+    Ui_MainWindow* ui = m_window->GetForm();
+    QTemporaryDir trayDir;
+    QVERIFY(trayDir.isValid());
+    qputenv("MERVIK_VR8_TRAY", QFile::encodeName(trayDir.path()));
+    const auto restore = qScopeGuard([&] { qunsetenv("MERVIK_VR8_TRAY"); });
+    QCOMPARE(m_model->GetSetting().ColorSystem, int(ColorSpaceRGB));
+    QVERIFY(!m_model->GetSetting().ConfirmChart);
+    StoreSimulatedUnit();
+    m_window->actionVR8ConnectTriggered(true);
+    QVERIFY(m_model->GetVR8ConnectStatus());
+
+    ui->treeRecognition->setCurrentItem(ui->treeRecognition->topLevelItem(0));
+    const int recognised = ui->treeRecognition->topLevelItemCount();
+    const TestChart page = GridPage();
+    WritePage(page, QString(), QDir(trayDir.path()).filePath(QStringLiteral("grid.tif")));
+    QTRY_COMPARE_WITH_TIMEOUT(ui->treeRecognition->topLevelItemCount(), recognised + 1, 30000);
+    Drain();
+    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join(QLatin1Char('|'))));
+    QTreeWidgetItem* measured = ui->treeRecognition->topLevelItem(recognised);
+    const int recognitionID = measured->data(0, Qt::UserRole).toInt();
+
+    const int charts = m_model->GetDesignationChart().size();
+    ui->treeRecognition->setCurrentItem(measured);
+    m_window->actionRegisterChartRecognitionTriggered();
+    QTRY_COMPARE(m_model->GetDesignationChart().size(), charts + 1);
+    const int chartID = m_model->GetDesignationChart().last().FileID;
+    QTreeWidgetItem* chartRow = ChartRow(m_model->GetDesignationChart().last().Name);
+    QVERIFY(chartRow);
+
+    tChartDefinitionDataSheets chart;
+    tChartDefinitionDataSheets recognitionChart;
+    tMeasurementDataSheets measure;
+    const auto freeRecords = qScopeGuard([&] {
+        FreeChart(chart);
+        FreeChart(recognitionChart);
+        FreeMeasure(measure);
+    });
+    QCOMPARE(m_model->ReadDesignationChart(chart, chartID), 0);
+    QCOMPARE(m_model->ReadRecognitionMeasure(recognitionChart, measure, recognitionID), 0);
+    QCOMPARE(chart.SheetCount, 1u);
+    QCOMPARE(chart.Sheets[0].PatchCount, 9u);
+    QCOMPARE(measure.SheetCount, 1u);
+    const QStringList wrong = ColoursUnlikePrinted(page, chart.Sheets[0], measure.Sheets[0]);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1String(" | "))));
+
+    chartRow->setCheckState(0, Qt::Checked);
+    QCOMPARE(chartRow->checkState(0), Qt::Checked);
+    WritePage(page, QString(), QDir(trayDir.path()).filePath(QStringLiteral("grid again.tif")));
+    QTRY_VERIFY2_WITH_TIMEOUT(chartRow->childCount() == 1, qPrintable(m_watcher->boxes.join(QLatin1Char('|'))),
                               30000);
     Drain();
     QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join(QLatin1Char('|'))));

@@ -23,7 +23,7 @@ private slots:
     void lookupsWorkBeforeTheTablesAreBuilt()
     {
         QCOMPARE(GetErrorData(3).message, QStringLiteral("Failed to load the file."));
-        QCOMPARE(GetErrorData(99).code, 61);
+        QCOMPARE(GetErrorData(ERROR_CODE_MAX + 1).code, 61);
         QCOMPARE(GetPreMeasurementError(6).message, QStringLiteral("Chart is too long."));
         QCOMPARE(GetMatchingResultMessage(2).result, 2);
         SetTranslateError();

@@ -10,7 +10,7 @@
  * none of them ever stops the calling process. A function that computes from
  * floating-point input answers a NaN or an infinity among the values it reads
  * with CALCOLOR_ERR_ARGUMENT and writes nothing (the numerical helpers at the
- * end excepted: they are plain arithmetic).
+ * end excepted: they are plain arithmetic; CheckUserIlluminant says why).
  *
  * Spectra:
  *   reflective  36 floats, reflectance factors as fractions, 380..730 nm, 10 nm
@@ -286,6 +286,35 @@ LXCOLOR_API int GetWeightFunction(LXCOLOR_ENUM(tILLUMINANTS) illuminant, LXCOLOR
                                   const void** weights, const double** whitePoint);
 /* 421 scotopic efficiencies, 360..780 nm at 1 nm. */
 LXCOLOR_API int GetVisionScotopic(const void** table);
+
+/* ---- User illuminants ------------------------------------------------------- */
+
+/* A user illuminant is a light of 97 relative spectral powers at 300, 305, ..., 780 nm, as a row of the
+ * illuminant table. Colours are calculated under it through its emissive form: its powers at 360..780 nm
+ * in 1 nm steps, linear between the 5 nm values and divided by the largest of the 97, so that only the
+ * shape of the light counts. */
+
+/* Why colours cannot be calculated under a user illuminant (CheckUserIlluminant). */
+typedef enum eUSERILLUMINANT {
+    USER_ILLUMINANT_USABLE = 0,
+    USER_ILLUMINANT_NOT_FINITE = 1, /* a power that is NaN or infinite; detail: its position, 0..96 */
+    USER_ILLUMINANT_NEGATIVE = 2,   /* a power below 0; detail: its position, 0..96 */
+    USER_ILLUMINANT_DARK = 3,       /* no power above 0 */
+    USER_ILLUMINANT_UNSEEN = 4      /* X, Y or Z of the light is 0 (no power where it weighs the light):
+                                       detail: observer x 3 + 0 for X, 1 for Y, 2 for Z, the first such */
+} eUSERILLUMINANT;
+
+/* The emissive form (421 values) of a user illuminant of count (97) powers. CALCOLOR_ERR_ARGUMENT, nothing
+ * written, for a missing pointer, another count, or powers that are not all finite and 0 or more with one
+ * above 0. */
+LXCOLOR_API int UserIlluminantToEmissive(const float* powers, int count, float* emissive);
+
+/* Whether colours can be calculated under a user illuminant of count (97) powers: every power finite and
+ * none below 0, and X, Y and Z of its emissive form above 0 (as floats) for both observers, for colours
+ * under it are related to that white. 0 when they can. CALCOLOR_ERR_ARGUMENT for a missing powers pointer
+ * or another count (nothing written) and for a power that is no finite number, CALCOLOR_ERR_UNDEFINED for
+ * the other faults; *fault (eUSERILLUMINANT) and *detail, each when given, say which. */
+LXCOLOR_API int CheckUserIlluminant(const float* powers, int count, int* fault, int* detail);
 
 /* ---- Numerical helpers (the same routines as liblxcalib's) ------------------- */
 

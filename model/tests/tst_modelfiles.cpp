@@ -39,6 +39,8 @@ private slots:
     void unusableIlluminantLeavesTheOtherFiles_data();
     void unusableIlluminantLeavesTheOtherFiles();
     void autoSaveNameTooLongForACondition();
+    void unusableIlluminantIsLeftOutOfTheOneFile_data();
+    void unusableIlluminantIsLeftOutOfTheOneFile();
 
 private:
     // Automatic export into m_dir with the given choices; the main window's
@@ -49,6 +51,11 @@ private:
     // names were kept apart may hold them.
     // A value of the first may be set apart (changed >= 0).
     void StoreUserIlluminants(const QStringList& names, int changed = -1, float value = 0.0f);
+    // A user illuminant "Lamp" kept with a negative value, ticked with M0,
+    // M1 and M2 in the main window: exported by hand into run.txt, or
+    // automatically as Proof0042, with the export method `method`.  The
+    // settings before the export in `setting`.
+    FuncRetCode ExportBesideAnUnusableLamp(bool automatic, int method, tSetting& setting);
 
     CExportTestModel m_fixture;
     QTemporaryDir m_dir;
@@ -88,6 +95,17 @@ tSetting TestModelFiles::AutoSetting(int kind, const QString& name, int number, 
 QStringList TestModelFiles::Files() const
 {
     return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+FuncRetCode TestModelFiles::ExportBesideAnUnusableLamp(bool automatic, int method, tSetting& setting)
+{
+    StoreUserIlluminants({ QStringLiteral("Lamp") }, 2, -0.001f);
+    const int conditions = 0x7 | GetMeasureConditionFlag(MeasureConditionUserIlluminant1);
+    setting = AutoSetting(1, "Proof", 41, method, MeasureFileFormatTxt);
+    m_fixture.model->SetMeasureConditionSetting(AllOnSetting(conditions), MainWindow);
+    return automatic ? m_fixture.model->AutoSaveMeasureData()
+                     : m_fixture.model->OutputFileMeasureData(m_dir.filePath("run.txt"), MeasureFileFormatTxt,
+                                                              "2024/03/01 09:30:00");
 }
 
 void TestModelFiles::conditionFilePath_data()
@@ -505,15 +523,8 @@ void TestModelFiles::unusableIlluminantLeavesTheOtherFiles()
     QFETCH(int, message);
     QFETCH(QString, base);
     QVERIFY(m_fixture.Start(ColorSpaceCMYK));
-    StoreUserIlluminants({ QStringLiteral("Lamp") }, 2, -0.001f);
-    const int conditions = 0x7 | GetMeasureConditionFlag(MeasureConditionUserIlluminant1);
-    tSetting setting = AutoSetting(1, "Proof", 41, 0, 1);
-    m_fixture.model->SetMeasureConditionSetting(AllOnSetting(conditions), MainWindow);
-    const FuncRetCode result = automatic
-        ? m_fixture.model->AutoSaveMeasureData()
-        : m_fixture.model->OutputFileMeasureData(m_dir.filePath("run.txt"), MeasureFileFormatTxt,
-                                                 "2024/03/01 09:30:00");
-    QCOMPARE(result, FuncRetCode(CModel::ErrorIlluminantUnusable));
+    tSetting setting;
+    QCOMPARE(ExportBesideAnUnusableLamp(automatic, 0, setting), FuncRetCode(CModel::ErrorIlluminantUnusable));
     QStringList written;
     for (const char* condition : { "M0", "M1", "M2" }) {
         written << m_dir.filePath(base + "_" + condition + ".txt");
@@ -528,6 +539,43 @@ void TestModelFiles::unusableIlluminantLeavesTheOtherFiles()
         + ": colours cannot be calculated under the user illuminant \"Lamp\"";
     QCOMPARE(m_fixture.model->ErrorMessageText(message),
              GetErrorData(message).message.arg(failed, written.join('\n')));
+    QCOMPARE(m_fixture.model->GetSetting().FileNumber, automatic ? 42 : setting.FileNumber);
+}
+
+// The same illuminant among the conditions of an export into one file for
+// all conditions: the file is written with the other conditions, and the
+// message names the condition left out, why, and the file written.
+void TestModelFiles::unusableIlluminantIsLeftOutOfTheOneFile_data()
+{
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("by hand") << false << int(MessageExportConditionsLeftOut) << "run.txt";
+    QTest::newRow("after a run") << true << int(MessageAutoExportConditionsLeftOut) << "Proof0042.txt";
+}
+
+void TestModelFiles::unusableIlluminantIsLeftOutOfTheOneFile()
+{
+    QFETCH(bool, automatic);
+    QFETCH(int, message);
+    QFETCH(QString, file);
+    QVERIFY(m_fixture.Start(ColorSpaceCMYK));
+    tSetting setting;
+    QCOMPARE(ExportBesideAnUnusableLamp(automatic, 1, setting), FuncRetCode(CModel::ErrorIlluminantUnusable));
+    QCOMPARE(Files(), QStringList { file });
+    // A block with its rows for each of M0, M1 and M2, none for the lamp.
+    const QByteArray written = ReadAll(m_dir.filePath(file));
+    QCOMPARE(written.count("#CONDITION\t"), 3);
+    QCOMPARE(written.count("#END_MEASUREMENT_DATA"), 3);
+    QVERIFY(written.contains("#CONDITION\tUVCUT"));
+    QVERIFY(!written.contains("Lamp"));
+    // The paper white, looked for under every condition, says the
+    // illuminant once, as the export with a file per condition does.
+    QCOMPARE(m_fixture.shown, (QList<int> { MessageIlluminantUnusable, message }));
+    QCOMPARE(m_fixture.model->ErrorMessageText(message),
+             GetErrorData(message).message.arg(
+                 QStringLiteral("Lamp: colours cannot be calculated under the user illuminant \"Lamp\""),
+                 m_dir.filePath(file)));
     QCOMPARE(m_fixture.model->GetSetting().FileNumber, automatic ? 42 : setting.FileNumber);
 }
 

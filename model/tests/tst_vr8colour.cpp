@@ -110,6 +110,8 @@ private slots:
     void paperWhiteBesideAnUnusableUserIlluminant();
     void userIlluminant();
     void userConditionWithBuiltInIlluminant();
+    void storedIlluminantIsUsableExactlyWhenColoursAreCalculated_data();
+    void storedIlluminantIsUsableExactlyWhenColoursAreCalculated();
     void unregisteredUserIlluminant_data();
     void unregisteredUserIlluminant();
     void wrongOutputType();
@@ -387,6 +389,79 @@ void TestVR8Colour::userIlluminant()
         QVERIFY(std::fabs(throughSpectrum[i] - direct[i]) < 1e-3f);
     }
     QVERIFY(m_errors.isEmpty());
+}
+
+void TestVR8Colour::storedIlluminantIsUsableExactlyWhenColoursAreCalculated_data()
+{
+    // D65 of the illuminant table, kept from `first` to `last` nm and 0
+    // elsewhere, times `scale`.
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<float>("scale");
+    QTest::addColumn<int>("fault");  // IlluminantSpectrumFault
+    QTest::addColumn<int>("detail"); // of an unseen light: observer x 3 + X, Y, Z
+    QTest::newRow("D65") << 300 << 780 << 1.0f << int(IlluminantSpectrumSound) << 0;
+    // The colour-matching function z is 0 from 650 nm on for the 2 degree
+    // observer, from 560 nm on for the 10 degree one: no Z.
+    QTest::newRow("only red light, from 655 nm") << 655 << 780 << 1.0f << int(IlluminantSpectrumUnseen) << 2;
+    QTest::newRow("orange and red light, from 565 nm") << 565 << 780 << 1.0f << int(IlluminantSpectrumUnseen) << 5;
+    // The colour calculation looks at 360 to 780 nm only.
+    QTest::newRow("only ultraviolet, up to 355 nm") << 300 << 355 << 1.0f << int(IlluminantSpectrumUnseen) << 0;
+    QTest::newRow("blue to red, 400 to 700 nm") << 400 << 700 << 1.0f << int(IlluminantSpectrumSound) << 0;
+    // Only the shape of a light counts, not its scale.
+    QTest::newRow("D65 times 1e36") << 300 << 780 << 1e36f << int(IlluminantSpectrumSound) << 0;
+    QTest::newRow("D65 times 1e-30") << 300 << 780 << 1e-30f << int(IlluminantSpectrumSound) << 0;
+}
+
+// What the store takes for a usable user illuminant is exactly what the
+// colour calculation takes: under a light it calls sound the instrument
+// calculates colours for both observers, from the block and under the
+// user condition; a light it calls unusable is never handed over.
+void TestVR8Colour::storedIlluminantIsUsableExactlyWhenColoursAreCalculated()
+{
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(float, scale);
+    QFETCH(int, fault);
+    QFETCH(int, detail);
+    const float* d65 = TableSpectrum(ILLUMINANT_D65);
+    QVERIFY(d65);
+    std::array<float, 97> light {};
+    for (int i = 0; i < 97; ++i) {
+        const int nm = 300 + 5 * i;
+        light[std::size_t(i)] = nm >= first && nm <= last ? d65[i] * scale : 0.0f;
+    }
+    StoreUserIlluminant(light.data());
+    tIlluminantData record;
+    record.StartWavelength = 300;
+    record.Pitch = 5;
+    record.EndWavelength = 780;
+    std::copy(light.begin(), light.end(), record.Spectrum);
+    int index = -1;
+    QCOMPARE(int(CheckIlluminantSpectrum(record, &index)), fault);
+    if (fault == IlluminantSpectrumUnseen) {
+        QCOMPARE(index, detail);
+    }
+
+    const Block block = BlockOf(Sample());
+    for (int observer : { 0, 1 }) {
+        const tMeasureConditionSetting setting = Conditions(int(ColorIlluminantUser1), observer);
+        for (MeasureConditionIndex condition : { MeasureConditionD65, MeasureConditionUserIlluminant1 }) {
+            tMeasurementValue value;
+            const FuncRetCode result = Controller()->CalculateMeasureData(value, block.data(), &setting, condition);
+            QCOMPARE(result == 0, fault == IlluminantSpectrumSound);
+            if (fault != IlluminantSpectrumSound) {
+                QCOMPARE(result, FuncRetCode(CModel::ErrorIlluminantUnusable));
+                continue;
+            }
+            for (int c = 0; c < 3; ++c) {
+                QVERIFY(std::isfinite(value.Lab[c]));
+                QVERIFY(std::isfinite(value.XYZ[c]));
+            }
+        }
+    }
+    QCOMPARE(VR8Sim_CallCount("VR8_RegisterUserIlluminant") > 0, fault == IlluminantSpectrumSound);
+    QCOMPARE(m_errors, fault == IlluminantSpectrumSound ? QList<int>() : QList<int> { MessageIlluminantUnusable });
 }
 
 void TestVR8Colour::userConditionWithBuiltInIlluminant()

@@ -1,6 +1,8 @@
 // The user-illuminant dialog on the simulated handheld.
 #include <QtTest>
 
+#include <algorithm>
+
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -84,6 +86,8 @@ private slots:
     void handheldUnpluggedAndBack();
     void lx610KThatIsNotThere();
     void lx610KSpectraAreImported();
+    void instrumentReadingIsTakenOnlyWhenUsable_data();
+    void instrumentReadingIsTakenOnlyWhenUsable();
     void importAgainstTheList_data();
     void importAgainstTheList();
     void importRefusesALightColoursCannotBeCalculatedUnder_data();
@@ -434,6 +438,109 @@ void TestIlluminantSetting::lx610KSpectraAreImported()
     QCOMPARE(record->Spectrum[96], stored.spectrum[420] * 1000.0f);
 }
 
+void TestIlluminantSetting::instrumentReadingIsTakenOnlyWhenUsable_data()
+{
+    QTest::addColumn<QString>("source");   // "VR-6": the handheld's lamp; "LX-610K": its first stored spectrum
+    QTest::addColumn<int>("position");     // the value changed, its place among the 97; -1 none
+    QTest::addColumn<float>("part");       // it becomes this part of the reading's largest value
+    QTest::addColumn<int>("darkBelow");    // the values before this place become 0
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<int>("message");      // 0: none
+    QTest::addColumn<QStringList>("args"); // "%v": the changed value as the reading held it
+    // A measured lamp dips a hair below 0 where it has next to no power:
+    // stored as 0, and said.
+    QTest::newRow("handheld, a hair below 0 at 310 nm")
+        << "VR-6" << 2 << -0.0005f << 0 << true << int(MessageIlluminantReadingClamped)
+        << QStringList { "1", "%v", "310" };
+    QTest::newRow("LX-610K, a hair below 0 at 380 nm")
+        << "LX-610K" << 16 << -0.002f << 0 << true << int(MessageIlluminantReadingClamped)
+        << QStringList { "1", "%v", "380" };
+    // Far below 0 is no noise: refused with the value.
+    QTest::newRow("handheld, far below 0 at 310 nm")
+        << "VR-6" << 2 << -0.2f << 0 << false << int(MessageIlluminantReadingNegative) << QStringList { "%v", "310" };
+    QTest::newRow("LX-610K, far below 0 at 500 nm")
+        << "LX-610K" << 40 << -0.05f << 0 << false << int(MessageIlluminantReadingNegative)
+        << QStringList { "%v", "500" };
+    QTest::newRow("handheld, no light") << "VR-6" << -1 << 0.0f << 97 << false << int(MessageIlluminantReadingDark)
+                                        << QStringList();
+    QTest::newRow("LX-610K, no light") << "LX-610K" << -1 << 0.0f << 97 << false
+                                       << int(MessageIlluminantReadingDark) << QStringList();
+    // Light from 650 nm on only: no Z for the 10 degree observer, so no
+    // colour under it.
+    QTest::newRow("handheld, red light only") << "VR-6" << -1 << 0.0f << 70 << false
+                                              << int(MessageIlluminantReadingUnseen)
+                                              << QStringList { "Z", QStringLiteral("10\u00b0") };
+    QTest::newRow("handheld, a sound lamp") << "VR-6" << -1 << 0.0f << 0 << true << 0 << QStringList();
+}
+
+// "<<" takes an instrument's reading only as a light colours can be
+// calculated under: values a hair below 0 become 0 and are said, a reading
+// that still cannot be used is refused with the reason and nothing is stored.
+void TestIlluminantSetting::instrumentReadingIsTakenOnlyWhenUsable()
+{
+    QFETCH(QString, source);
+    QFETCH(int, position);
+    QFETCH(float, part);
+    QFETCH(int, darkBelow);
+    QFETCH(bool, taken);
+    QFETCH(int, message);
+    QFETCH(QStringList, args);
+    const bool handheld = source == QLatin1String("VR-6");
+    float changed = 0.0f;
+    if (handheld) {
+        tIlluminantData lamp = Spectrum(70.f);
+        const float largest = *std::max_element(lamp.Spectrum, lamp.Spectrum + ILLUMINANT_SPECTRUM_COUNT);
+        for (int i = 0; i < darkBelow; ++i)
+            lamp.Spectrum[i] = 0.0f;
+        if (position >= 0)
+            lamp.Spectrum[position] = changed = part * largest;
+        QCOMPARE(VXSim_Plug(DI_MODEL_VR6, 1234), 0);
+        QCOMPARE(VXSim_SetUserIlluminant(lamp.Spectrum), 0);
+    } else {
+        // The instrument keeps 360 to 780 nm at 1 nm; the program takes
+        // every fifth value, times 1000.
+        tLXSIM_RECORD record;
+        QCOMPARE(LXSim_GetRecord(0, 1, &record), 0);
+        const float largest = *std::max_element(record.spectrum, record.spectrum + 421);
+        for (int i = 0; i < 421 && i < 5 * (darkBelow - 12); ++i)
+            record.spectrum[i] = 0.0f;
+        if (position >= 0) {
+            record.spectrum[5 * (position - 12)] = part * largest;
+            changed = record.spectrum[5 * (position - 12)] * 1000.0f;
+        }
+        QCOMPARE(LXSim_ClearRecords(0), 0);
+        QCOMPARE(LXSim_AddRecord(0, &record), 1);
+    }
+    QStringList names;
+    Run([&](CVCIlluminantSetting&, Ui_IlluminantSettingDialog* ui) {
+        QTreeWidgetItem* row = ui->treeInstrument->topLevelItem(handheld ? 0 : 1);
+        row->setCheckState(0, Qt::Checked);
+        if (!handheld) {
+            QCOMPARE(row->childCount(), 1);
+            ui->treeInstrument->setCurrentItem(row->child(0));
+        }
+        ui->pushDataImport->click();
+        names = Column(ui->treeIlluminant, 0);
+    });
+    QCOMPARE(names, taken ? QStringList { "UserIlluminant1" } : QStringList());
+    QCOMPARE(m_rig.ack->codes, message ? QList<int> { message } : QList<int>());
+    if (message) {
+        QString said = GetErrorData(message).message;
+        for (const QString& arg : args)
+            said = said.arg(arg == QLatin1String("%v") ? QString::number(double(changed), 'g', 6) : arg);
+        QCOMPARE(m_model->ErrorMessageText(message), said);
+    }
+    CIlluminantData store;
+    store.Initialize();
+    const tIlluminantData* stored = store.GetRegisterIlluminantData(0);
+    QCOMPARE(stored != nullptr, taken);
+    if (stored) {
+        QCOMPARE(int(CheckIlluminantSpectrum(*stored)), int(IlluminantSpectrumSound));
+        if (position >= 0)
+            QCOMPARE(stored->Spectrum[position], 0.0f);
+    }
+}
+
 void TestIlluminantSetting::importAgainstTheList_data()
 {
     QTest::addColumn<QString>("fileName");
@@ -510,7 +617,8 @@ void TestIlluminantSetting::importAgainstTheList()
 void TestIlluminantSetting::importRefusesALightColoursCannotBeCalculatedUnder_data()
 {
     QTest::addColumn<QString>("fileName");
-    QTest::addColumn<int>("changed");  // the value changed: its position among the 97, -1 all of them
+    QTest::addColumn<int>("changed");  // the value changed: its position among the 97, -1 all of them,
+                                       // -n the first n of them
     QTest::addColumn<float>("value");  // what it becomes
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<double>("officeFirst");
@@ -525,6 +633,10 @@ void TestIlluminantSetting::importRefusesALightColoursCannotBeCalculatedUnder_da
     QTest::newRow("a negative value over a stored one")
         << "Office.uid2" << 96 << -2.5f << QStringList { "Office" } << 10.0
         << QList<int> { MessageIlluminantFileNegative } << QStringList { "-2.5", "780" };
+    // Light from 655 nm on only: no Z for the 2 degree observer.
+    QTest::newRow("red light only") << "Red.uid2" << -71 << 0.0f << QStringList { "Office" } << 10.0
+                                    << QList<int> { MessageIlluminantFileUnseen }
+                                    << QStringList { "Z", QStringLiteral("2\u00b0") };
     // A light that is dark at one wavelength is light all the same.
     QTest::newRow("one value 0 is taken") << "Edge.uid2" << 0 << 0.0f << QStringList { "Edge", "Office" } << 10.0
                                           << QList<int>() << QStringList();
@@ -544,7 +656,7 @@ void TestIlluminantSetting::importRefusesALightColoursCannotBeCalculatedUnder()
     Store({ office });
     tIlluminantData light = Spectrum(90.f, 3);
     for (int i = 0; i < ILLUMINANT_SPECTRUM_COUNT; ++i) {
-        if (changed < 0 || i == changed)
+        if (changed == -1 || i == changed || i < -changed)
             light.Spectrum[i] = value;
     }
     const QString path = m_files.filePath(fileName);

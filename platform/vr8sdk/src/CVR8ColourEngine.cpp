@@ -56,16 +56,16 @@ double Sample(const float* values, int n, double first, double step, double nm)
 }
 
 // L*a*b*, L*C*h or XYZ of a reflectance lit by the user illuminant: the tristimulus values of the
-// reflected light and of the light itself come from liblxcolor's emissive integration; their ratios
-// then go through liblxcolor's conversion with a tabulated white, which depends on the ratios only.
+// reflected light and of the light itself (liblxcolor's emissive form of the user illuminant) come from
+// liblxcolor's emissive integration; their ratios then go through liblxcolor's conversion with a
+// tabulated white, which depends on the ratios only.
 int UserColour(const float* reflectance, const float* spd, unsigned observer, unsigned output, float* out)
 {
     std::array<float, kEmissiveValues> light{}, reflected{};
-    for (unsigned i = 0; i < kEmissiveValues; ++i) {
-        const double nm = 360.0 + i;
-        light[i] = float(Sample(spd, VR8_USER_ILLUMINANT_VALUES, 300.0, 5.0, nm));
-        reflected[i] = float(light[i] * Sample(reflectance, VR8_REFLECTANCE_VALUES, 380.0, 10.0, nm));
-    }
+    if (UserIlluminantToEmissive(spd, VR8_USER_ILLUMINANT_VALUES, light.data()) != 0)
+        return VR8_ERR_CALCULATION;
+    for (unsigned i = 0; i < kEmissiveValues; ++i)
+        reflected[i] = float(light[i] * Sample(reflectance, VR8_REFLECTANCE_VALUES, 380.0, 10.0, 360.0 + i));
     tCOLOR white{COLORSPACE_XYZ, observer, ILLUMINANT_EMISSIVE, {}};
     tCOLOR sample{COLORSPACE_XYZ, observer, ILLUMINANT_EMISSIVE, {}};
     if (SpectrumToColor(light.data(), int(kEmissiveValues), &white) != 0

@@ -7,6 +7,8 @@
 #include "CVR8Tray.h"
 #include "SpectralBlock.h"
 
+#include <lxcolor.h>
+
 #include <QCoreApplication>
 #include <QMutexLocker>
 #include <QThread>
@@ -1116,13 +1118,8 @@ int CVR8Instrument::CalculateData(float* out, unsigned* outCount, const float* i
 
 int CVR8Instrument::RegisterUserIlluminant(const float* spd)
 {
-    bool positive = false;
-    for (int i = 0; i < VR8_USER_ILLUMINANT_VALUES; ++i) {
-        if (!std::isfinite(spd[i]) || spd[i] < 0.0f)
-            return VR8_ERR_ARGUMENT;
-        positive = positive || spd[i] > 0.0f;
-    }
-    if (!positive)
+    // The instrument takes the lights that liblxcolor can calculate colours under, and no other.
+    if (CheckUserIlluminant(spd, VR8_USER_ILLUMINANT_VALUES, nullptr, nullptr) != CALCOLOR_SUCCESS)
         return VR8_ERR_ARGUMENT;
     QMutexLocker lock(&m_mutex);
     std::copy(spd, spd + VR8_USER_ILLUMINANT_VALUES, m_userIlluminant.begin());
