@@ -3,6 +3,7 @@
 
 #include "CModel.h"
 #include "CVCInstrumentTileMeasurement.h"
+#include "DecimalPointInput.h"
 #include "DiagnosisEvaluation.h"
 #include "DiagnosisFiles.h"
 #include "DiagnosisNumbers.h"
@@ -19,6 +20,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -134,8 +136,9 @@ FuncRetCode CVCInstrumentStandardValueSetting::CheckInputData()
     for (int r = 1; r < Rows; ++r) {
         for (int c = 1; c < Columns; ++c) {
             bool ok = false;
-            const float value = table->item(r, c)->text().toFloat(&ok);
-            if (!ok || !std::isfinite(value)) {
+            // A decimal comma reads as the point the table shows.
+            const double value = ReadDecimalNumber(table->item(r, c)->text(), &ok);
+            if (!ok || !(std::fabs(value) <= double(FLT_MAX))) {
                 m_model->CheckError(ErrorStandardValue, 37, false);
                 return ErrorStandardValue;
             }
@@ -149,7 +152,7 @@ void CVCInstrumentStandardValueSetting::UpdateStandardData()
     QTableWidget* table = m_ui->tableStandardValue;
     for (int c = 1; c < Columns; ++c)
         for (int r = 1; r < Rows; ++r)
-            m_records[c - 1].Lab[r - 1] = table->item(r, c)->text().toFloat();
+            m_records[c - 1].Lab[r - 1] = float(ReadDecimalNumber(table->item(r, c)->text()));
 }
 
 void CVCInstrumentStandardValueSetting::pushOKClicked()

@@ -2,6 +2,7 @@
 #include "CVCInstrumentToleranceSetting.h"
 
 #include "CModel.h"
+#include "DecimalPointInput.h"
 #include "DiagnosisFiles.h"
 #include "DiagnosisNumbers.h"
 #include "DiagnosisTables.h"
@@ -13,6 +14,7 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -140,8 +142,9 @@ FuncRetCode CVCInstrumentToleranceSetting::CheckInputData()
     for (int r = 1; r < Rows; ++r) {
         for (int c = FirstTileColumn; c < Columns; ++c) {
             bool ok = false;
-            const float value = table->item(r, c)->text().toFloat(&ok);
-            if (!ok || !std::isfinite(value) || !(value > 0.0f)) {
+            // A decimal comma reads as the point the table shows.
+            const double value = ReadDecimalNumber(table->item(r, c)->text(), &ok);
+            if (!ok || !(std::fabs(value) <= double(FLT_MAX)) || !(float(value) > 0.0f)) {
                 m_model->CheckError(ErrorToleranceValue, 37, false);
                 return ErrorToleranceValue;
             }
@@ -157,7 +160,7 @@ void CVCInstrumentToleranceSetting::UpdateToleranceData()
         tToleranceSetting& record = m_records[r - 1];
         record.State = int(table->item(r, 0)->checkState());
         for (int c = FirstTileColumn; c < Columns; ++c)
-            record.Entries[c - FirstTileColumn].Tolerance = table->item(r, c)->text().toFloat();
+            record.Entries[c - FirstTileColumn].Tolerance = float(ReadDecimalNumber(table->item(r, c)->text()));
     }
 }
 

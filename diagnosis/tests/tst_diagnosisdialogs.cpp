@@ -701,6 +701,11 @@ void TestDiagnosisDialogs::toleranceChecks_data()
     QTest::newRow("0.001 is accepted") << QList<int>{ 0 } << 1 << 2 << "0.001" << QList<int>{} << 0.001f;
     QTest::newRow("BLACK edited") << QList<int>{ 0, 4 } << 5 << 15 << "7.5" << QList<int>{} << 7.5f;
     QTest::newRow("no upper limit") << QList<int>{ 2 } << 3 << 8 << "1e6" << QList<int>{} << 1e6f;
+    QTest::newRow("a decimal comma") << QList<int>{ 0, 4 } << 5 << 15 << "7,5" << QList<int>{} << 7.5f;
+    QTest::newRow("past the float range") << QList<int>{ 0, 1, 2, 3, 4 } << 2 << 9 << "1e39" << QList<int>{ 37 }
+                                          << float(NAN);
+    QTest::newRow("below the float range") << QList<int>{ 0, 1, 2, 3, 4 } << 2 << 9 << "1e-50" << QList<int>{ 37 }
+                                           << float(NAN);
 }
 
 void TestDiagnosisDialogs::toleranceChecks()
