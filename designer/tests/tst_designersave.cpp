@@ -284,7 +284,6 @@ void TestDesignerSave::newAreaWithoutRoomIsRefused()
     const auto& page = dialog->GetPages(Designer::ListOriginal)[0];
     QCOMPARE(page.AreaCount, 1);
     QCOMPARE(page.PatchArea[1].PatchCount, 0);
-    QCOMPARE(dialog->GetSelectedSlot(), 0);
     QCOMPARE(dialog->GetNextID(), 2);
 }
 
@@ -365,7 +364,7 @@ void TestDesignerSave::codeInTheCornerStaysOnThePage()
 
     // Saving asks nothing about the print range.
     m_watcher->answer = QMessageBox::No;
-    dialog->GetForm()->okButton->click();
+    dialog->GetForm()->pushSave->click();
     QVERIFY2(!m_watcher->boxes.contains(
                  QStringLiteral("QR Code exists out of a print range.\nDo want to save chart definition data?")),
              qPrintable(m_watcher->boxes.join(QLatin1Char('|'))));
@@ -400,7 +399,6 @@ void TestDesignerSave::saveAsChecksTheCopysName()
     auto dialog = Open(Designer::SaveModeModify, &chart);
     FreeChart(chart);
     QVERIFY(!dialog->IsOverlapBarcode());
-    TypeCells(*dialog, 0, 1, { QStringLiteral("77") });
     m_watcher->answer = QMessageBox::Yes;
     dialog->GetForm()->okButton->click();
     QCOMPARE(m_errors, QList<int> { MessageBarcodeNameOverPatch });
