@@ -351,6 +351,9 @@ void TestCreateChart::overlapCheckUsesTheCodeAsItPrints()
     FreeChart(chart);
     QCOMPARE(dialog->GetPages(Designer::ListOriginal)[0].BarcodeCoordinate.Width, side);
     QVERIFY(dialog->IsOverlapBarcode());
+    // A colour changed: Save writes only changes.
+    dialog->GetForm()->treeLayout->setCurrentItem(dialog->AreaItem(0));
+    TypeCells(*dialog, 0, 1, { QStringLiteral("5") });
     m_watcher->answer = QMessageBox::No;
     dialog->GetForm()->pushSave->click();
     QVERIFY(m_watcher->boxes.contains(
@@ -981,7 +984,8 @@ void TestCreateChart::qrRange()
     QFETCH(bool, margin);
     QFETCH(int, beyond);
     QFETCH(bool, inside);
-    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Range"), 1, 1, 1);
+    // Named as "Save As" names the copy, so that the copy's code is the code checked.
+    tChartDefinitionDataSheets chart = MakeChart(m_model->GetNextDesignationChartName(), 1, 1, 1);
     chart.Barcode = 1;
     auto pixels = [](qint64 mm100) { return qint64(std::trunc(300.0 * double(mm100) / 25.4 / 100.0)); };
     auto lengthOf = [&](qint64 px) {  // the least length that is `px` pixels
