@@ -721,7 +721,15 @@ void TestMainWindowMeasuring::chartRegisteredThenCancelledIsRemoved()
     QTemporaryDir trayDir;
     QVERIFY(trayDir.isValid());
     qputenv("MERVIK_VR8_TRAY", QFile::encodeName(trayDir.path()));
-    const auto restore = qScopeGuard([] { qunsetenv("MERVIK_VR8_TRAY"); });
+    tSetting setting = m_model->GetSetting();
+    const auto restore = qScopeGuard([&] {
+        qunsetenv("MERVIK_VR8_TRAY");
+        setting.ConfirmChart = false;
+        m_model->SetSetting(setting);
+    });
+    // The sheet waits after pre-scanning, for its points to be edited.
+    setting.ConfirmChart = true;
+    m_model->SetSetting(setting);
     StoreSimulatedUnit();
     m_window->actionVR8ConnectTriggered(true);
     QVERIFY(m_model->GetVR8ConnectStatus());
