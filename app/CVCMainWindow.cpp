@@ -171,6 +171,7 @@ void CVCMainWindow::SetComponentsMenuBar()
     connect(m_ui->actionVR8Restart, &QAction::triggered, this, &CVCMainWindow::actionVR8RestartTriggered);
     connect(m_ui->actionVR8Cancel, &QAction::triggered, m_model, [this] { m_model->StopMeasurementVR8(false); });
     connect(m_ui->actionVR8Cancel, &QAction::triggered, m_model, &CModel::ResetSelectFileID);
+    connect(m_ui->actionVR8Cancel, &QAction::triggered, this, &CVCMainWindow::DiscardUncolouredChart);
     connect(m_ui->actionVR8Cancel, &QAction::triggered, this, &CVCMainWindow::ShowSelectionAgain);
     connect(m_ui->actionHelpVersion, &QAction::triggered, this, &CVCMainWindow::actionHelpVersionTriggered);
 

@@ -113,6 +113,8 @@ public slots:
     void DifferentVR8Answered(QString storedSerial, QString connectedSerial);
     void actionVR8RestartTriggered();
     void actionVR8CancelTriggered();
+    // A chart registered to take the colours of a sheet that was not measured after all is removed.
+    void DiscardUncolouredChart();
 
     // Data list.
     void ReadDesignationChartFinished(QList<ChartDesigData> charts, QList<ChartDesigMeasureData> measures);

@@ -66,8 +66,8 @@ void CVCMainWindow::actionModifyDesignationTriggered()
     const bool loaded = designer.SetChartDefinitionData(chart);
     FreeChart(chart);
     if (!loaded) {
-        // A stored chart the designer cannot hold (damaged or from elsewhere).
-        m_model->CheckError(CVCCreateChart::ErrorChartNotEditable, 3);
+        // A stored chart the designer cannot hold as it is: the reason is named, nothing is shown.
+        m_model->CheckError(CVCCreateChart::ErrorChartNotEditable, designer.GetRefusal(), designer.GetRefusalArgs());
         return;
     }
     if (measureFileID > 0) {

@@ -273,11 +273,42 @@ void CVCMainWindow::actionVR8CancelTriggered()
     if (m_colorMismatch) {
         m_colorMismatch = false;
         m_model->StopMeasurementVR8(false);
+        DiscardUncolouredChart();
         return;
     }
     m_model->StopMeasurementVR8(false);
     m_model->ResetSelectFileID();
+    DiscardUncolouredChart();
     ShowSelectionAgain();
+}
+
+void CVCMainWindow::DiscardUncolouredChart()
+{
+    // "Register Chart" on a sheet not measured yet stored a chart whose
+    // colours come from measuring the sheet.  Cancelled instead, the chart
+    // would stay without colours (every patch white) and print blank: it is
+    // removed, and the person told.
+    m_registeredChart = 0;
+    const int chartID = m_model->DiscardChartColouredByMeasurement();
+    if (chartID == 0)
+        return;
+    if (chartID < 0) {
+        m_model->CheckError(CModel::ErrorDelete, 2, true);
+        return;
+    }
+    QTreeWidget* tree = m_ui->treeDesignation;
+    for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem* item = tree->topLevelItem(i);
+        bool ok = false;
+        if (item->data(0, Qt::UserRole).toInt(&ok) == chartID && ok)
+            delete item;
+    }
+    if (tree->topLevelItemCount() == 0)
+        ShowNothingAfterDelete();
+    else
+        ShowNothingOfDeletedData();
+    FitDataListColumns(tree);
+    m_model->CheckError(CModel::ErrorDelete, MessageRegisteredChartRemoved, true);
 }
 
 void CVCMainWindow::ShowSelectionAgain()

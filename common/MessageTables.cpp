@@ -144,6 +144,23 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     // %1: the conditions left out, each with its cause; %2: the file written.
     { MessageExportConditionsLeftOut, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "The file was written without the measurement conditions that colours cannot be calculated under.\n\nLeft out:\n%1\n\nWritten:\n%2") },
     { MessageAutoExportConditionsLeftOut, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Automatic output of measurement data left out the measurement conditions that colours cannot be calculated under.\n\nLeft out:\n%1\n\nWritten:\n%2") },
+    // %1: the ID; %2: the highest ID the designer takes.
+    { MessageDesignerIdOutOfRange, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The chart cannot be edited in the chart designer: it has a patch with the ID %1, and the designer takes IDs from 1 to %2 only.\nThe chart is left as it is stored.") },
+    // %1: the chart's patches; %2: the IDs the designer has.
+    { MessageDesignerTooManyPatches, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The chart cannot be edited in the chart designer: it has %1 patches, and the designer takes at most %2, one for each ID from 1 to %2.\nThe chart is left as it is stored.") },
+    // %1: the chart's pages; %2: the most the designer takes.
+    { MessageDesignerTooManyPages, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The chart cannot be edited in the chart designer: it has %1 pages, and the designer takes at most %2.\nThe chart is left as it is stored.") },
+    // %1: the page; %2: its patch areas; %3: the most the designer takes.
+    { MessageDesignerTooManyAreas, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The chart cannot be edited in the chart designer: page %1 has %2 patch areas, and the designer takes at most %3 on a page.\nThe chart is left as it is stored.") },
+    // %1: the area; %2: the page; %3, %4: its rows and columns; %5, %6: the most the designer takes.
+    { MessageDesignerGridTooLarge, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The chart cannot be edited in the chart designer: Patch Area %1 of page %2 has %3 rows and %4 columns, and the designer takes 1 to %5 rows and 1 to %6 columns.\nThe chart is left as it is stored.") },
+    // %1: the page; %2, %3: the largest page width and height in mm.
+    { MessageDesignerPageTooLarge, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The chart cannot be edited in the chart designer: page %1 or one of its patch areas is larger than the designer takes (pages up to %2 x %3 mm).\nThe chart is left as it is stored.") },
+    { MessageDesignerNoRoomForArea, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "There is no room on the page for another patch area.\nMove or shrink the patch areas, or use a larger page or another page.") },
+    // %1, %2: the two patch areas; %3: the page.
+    { MessageDesignerAreasOverlap, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Patch Area %1 and Patch Area %2 of page %3 overlap: the patches of one would print over those of the other.\nMove the patch areas apart. The chart definition data is not saved.") },
+    { MessageTiffAreasOverlap, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Patch Area %1 and Patch Area %2 of page %3 overlap: the patches of one would print over those of the other.\nMove the patch areas apart in the chart designer. Tiff image cannot be created.") },
+    { MessageRegisteredChartRemoved, ErrorIconInformation, false, QT_TRANSLATE_NOOP("QObject", "The chart registered from the sheet was removed: its colours were to come from measuring the sheet, and the measurement was cancelled.\nRegister the chart again and press [Measurement] to keep it.") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

@@ -123,7 +123,30 @@ constexpr ErrorCode MessageIlluminantReadingUnseen = 98;
 // cause, one a line; %2 the file written.  By hand, and automatic.
 constexpr ErrorCode MessageExportConditionsLeftOut = 99;
 constexpr ErrorCode MessageAutoExportConditionsLeftOut = 100;
-constexpr ErrorCode ERROR_CODE_MAX = 100;     // the highest message number
+// A stored chart the chart designer cannot open as it is, refused before
+// anything is shown: a patch ID outside the IDs it takes (%1 the ID, %2 the
+// highest), more patches than it has IDs for (%1 the patches, %2 the IDs),
+// more pages than it takes (%1 the pages, %2 the most), more patch areas on a
+// page (%1 the page, %2 the areas, %3 the most), a patch area of more rows or
+// columns (%1 area, %2 page, %3 rows, %4 columns, %5 and %6 the most rows
+// and columns), a page larger than it takes or an area reaching past such a
+// page (%1 the page, %2 and %3 the largest width and height in mm).
+constexpr ErrorCode MessageDesignerIdOutOfRange = 101;
+constexpr ErrorCode MessageDesignerTooManyPatches = 102;
+constexpr ErrorCode MessageDesignerTooManyPages = 103;
+constexpr ErrorCode MessageDesignerTooManyAreas = 104;
+constexpr ErrorCode MessageDesignerGridTooLarge = 105;
+constexpr ErrorCode MessageDesignerPageTooLarge = 106;
+// "Patch Area +": no place on the page where a new area overlaps no area and no QR code.
+constexpr ErrorCode MessageDesignerNoRoomForArea = 107;
+// Two patch areas of a page overlap (%1 and %2 the areas, %3 the page): the
+// designer does not save the chart, "Save Tiff image data" writes no page.
+constexpr ErrorCode MessageDesignerAreasOverlap = 108;
+constexpr ErrorCode MessageTiffAreasOverlap = 109;
+// A chart registered from a sheet not yet measured, whose colours were to
+// come from measuring that sheet, removed when the measurement was cancelled.
+constexpr ErrorCode MessageRegisteredChartRemoved = 110;
+constexpr ErrorCode ERROR_CODE_MAX = 110;     // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

@@ -259,6 +259,33 @@ bool IsChartDefinitionOnPage(const tChartDefinitionDataSheets& sheets)
     });
 }
 
+bool AreasOverlap(const tChartDefinitionData::tAreaCoordinate& a, const tChartDefinitionData::tAreaLayout& aLayout,
+                  const tChartDefinitionData::tAreaCoordinate& b, const tChartDefinitionData::tAreaLayout& bLayout)
+{
+    const AreaExtent x = ExtentOf(a, aLayout);
+    const AreaExtent y = ExtentOf(b, bLayout);
+    return x.Left < y.Right && y.Left < x.Right && x.Top < y.Bottom && y.Top < x.Bottom;
+}
+
+bool FindOverlappingAreas(const tChartDefinitionData& sheet, int& first, int& second)
+{
+    // At most 50 areas a page: every pair is looked at.
+    for (int a = 0; a < CHART_AREA_MAX; ++a) {
+        if (sheet.AreaLayout[a].PatchCount <= 0)
+            continue;
+        for (int b = a + 1; b < CHART_AREA_MAX; ++b) {
+            if (sheet.AreaLayout[b].PatchCount > 0
+                && AreasOverlap(sheet.AreaCoordinate[a], sheet.AreaLayout[a], sheet.AreaCoordinate[b],
+                                sheet.AreaLayout[b])) {
+                first = a;
+                second = b;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool IsIlluminantConditionAllOff(const tMeasureConditionSetting& setting)
 {
     return setting.MeasureConditionFlag == 0;

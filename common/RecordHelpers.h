@@ -83,6 +83,14 @@ bool IsChartDefinitionRange(const tChartDefinitionDataSheets& sheets);
 // of or above the page's corner, none beyond its right or bottom edge (a
 // patch ending exactly at an edge is on the page).
 bool IsChartDefinitionOnPage(const tChartDefinitionDataSheets& sheets);
+// Whether two patch areas overlap: their extents, from the first patch's
+// corner to the far corner of the last patch, share some surface (areas that
+// only touch do not).
+bool AreasOverlap(const tChartDefinitionData::tAreaCoordinate& a, const tChartDefinitionData::tAreaLayout& aLayout,
+                  const tChartDefinitionData::tAreaCoordinate& b, const tChartDefinitionData::tAreaLayout& bLayout);
+// The first two used area slots of `sheet` (in slot order) that overlap:
+// true with first < second, false when no two do.
+bool FindOverlappingAreas(const tChartDefinitionData& sheet, int& first, int& second);
 // No measuring condition enabled.
 bool IsIlluminantConditionAllOff(const tMeasureConditionSetting& setting);
 // The resolution of a scan in dots per inch: its stored value, or 150 for 0

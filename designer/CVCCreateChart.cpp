@@ -4,6 +4,7 @@
 
 #include "CModel.h"
 #include "CVCEditChartGraphicsView.h"
+#include "common/MessageTables.h"
 #include "common/RecordHelpers.h"
 #include "common/Units.h"
 #include "common/gui/WindowHelpers.h"
@@ -17,7 +18,10 @@
 #include <QRect>
 #include <QTreeWidget>
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -41,8 +45,10 @@ constexpr int kQuietZoneFrame = 1000;      // 10 mm of white around the QR pictu
 constexpr int kPrintMarginSide = 400;      // what the VR-8 cannot reach: 4 mm right
 constexpr int kPrintMarginBottom = 3300;   // and 33 mm at the bottom
 constexpr int kBarcodeDpi = 300;
-constexpr int kBelowZone = 10;             // a new area starts 0.1 mm below the QR zone
+constexpr int kBelowZone = 10;             // a new area keeps 0.1 mm from the QR zone
+constexpr int kAreaGap = 600;              // and 6 mm from other areas
 constexpr int kWindowButtonHints = 0xc000; // minimise and maximise buttons
+constexpr ErrorCode kMessageUnreadable = 3; // "Failed to load the file."
 
 // The page geometry a measured chart must keep: size and number of areas.
 bool SamePageGeometry(const CVCCreateChart::tChartData& a, const CVCCreateChart::tChartData& b)
@@ -61,6 +67,25 @@ bool SameAreaGeometry(const CVCCreateChart::tChartData::tPatchArea& x, const CVC
 int UsedValues(int colorSystem)
 {
     return std::clamp(colorSystem + 2, 0, PATCH_COLOR_VALUE_MAX);
+}
+
+// A length (0.01 mm) in pixels of the printed page at 300 dpi, cut to whole
+// pixels: as the TIFF pages are drawn.
+qint64 PagePixels(qint64 mm100)
+{
+    return qint64(std::trunc(double(kBarcodeDpi) * double(mm100) / 25.4 / 100.0));
+}
+
+// An area slot's place and grid as the stored chart holds them.
+tChartDefinitionData::tAreaCoordinate CoordinateOf(const CVCCreateChart::tChartData::tPatchArea& area)
+{
+    return { area.LeftTopX, area.LeftTopY, area.PatchWidth, area.PatchHeight, area.PatchWidthGap,
+             area.PatchHeightGap };
+}
+
+tChartDefinitionData::tAreaLayout LayoutOf(const CVCCreateChart::tChartData::tPatchArea& area)
+{
+    return { area.Rows, area.Columns, area.PatchCount };
 }
 
 quint64 PositionKey(int area, int row, int column)
@@ -221,37 +246,86 @@ void CVCCreateChart::CreateChartDefinitionData(tChartDefinitionData& sheet, cons
 
 // --- loading ---------------------------------------------------------------
 
-bool CVCCreateChart::SetChartDefinitionData(const tChartDefinitionDataSheets& chart)
+bool CVCCreateChart::Refuse(ErrorCode message, const QStringList& args)
 {
-    // A stored chart is outside input: whatever the designer cannot hold is
-    // refused as a whole, before anything is taken over.
-    if (chart.SheetCount > static_cast<unsigned>(PageMax) || (chart.SheetCount > 0 && !chart.Sheets))
-        return false;
-    const int customSize = 8;
+    m_refusal = message;
+    m_refusalArgs = args;
+    return false;
+}
+
+bool CVCCreateChart::IsChartEditable(const tChartDefinitionDataSheets& chart)
+{
+    // A stored chart is outside input: whatever the designer cannot hold as
+    // it is stored is refused as a whole, naming the first reason, before
+    // anything is taken over.  Opening never changes a chart, so nothing is
+    // renumbered, filled white or cut to fit here.
+    auto number = [](qint64 value) { return QString::number(value); };
+    if (chart.SheetCount > 0 && !chart.Sheets)
+        return Refuse(kMessageUnreadable);
+    if (chart.SheetCount > static_cast<unsigned>(PageMax))
+        return Refuse(MessageDesignerTooManyPages, { number(chart.SheetCount), number(PageMax) });
     for (unsigned s = 0; s < chart.SheetCount; ++s) {
         const tChartDefinitionData& sheet = chart.Sheets[s];
-        if (sheet.AreaCount > static_cast<unsigned>(AreaSlots) || sheet.Width < 1 || sheet.Height < 1
-            || sheet.Width > m_model->GetPageSizeWidthMax(customSize)
-            || sheet.Height > m_model->GetPageSizeHeightMax(customSize)
-            || (sheet.PatchCount > 0 && !sheet.PatchColors))
-            return false;
-        const int widthMax = m_model->GetPageSizeWidthMax(customSize);
-        const int heightMax = m_model->GetPageSizeHeightMax(customSize);
-        auto within = [](int value, int low, int high) { return value >= low && value <= high; };
+        if (sheet.AreaCount > static_cast<unsigned>(AreaSlots))
+            return Refuse(MessageDesignerTooManyAreas, { number(s + 1), number(sheet.AreaCount), number(AreaSlots) });
+        if (sheet.PatchCount > 0 && !sheet.PatchColors)
+            return Refuse(kMessageUnreadable);
+    }
+    // IDs are unique over the chart and run from 1 to the limit: a chart of
+    // more patches can never be saved, whatever IDs it is given.
+    qint64 positions = 0;
+    for (unsigned s = 0; s < chart.SheetCount; ++s) {
+        const tChartDefinitionData& sheet = chart.Sheets[s];
+        qint64 grid = 0;
+        for (unsigned a = 0; a < sheet.AreaCount; ++a)
+            grid += qint64(std::max(sheet.AreaLayout[a].RowCount, 0)) * std::max(sheet.AreaLayout[a].ColumnCount, 0);
+        positions += std::max(grid, qint64(sheet.PatchCount));
+    }
+    if (positions > PATCH_ID_LIMIT)
+        return Refuse(MessageDesignerTooManyPatches, { number(positions), number(PATCH_ID_LIMIT) });
+    for (unsigned s = 0; s < chart.SheetCount; ++s) {
+        const tChartDefinitionData& sheet = chart.Sheets[s];
+        for (unsigned i = 0; i < sheet.PatchCount; ++i) {
+            const int id = sheet.PatchColors[i].ID;
+            if (id < 1 || id > PATCH_ID_LIMIT)
+                return Refuse(MessageDesignerIdOutOfRange, { number(id), number(PATCH_ID_LIMIT) });
+        }
+    }
+    const int customSize = 8;
+    const int widthMax = m_model->GetPageSizeWidthMax(customSize);
+    const int heightMax = m_model->GetPageSizeHeightMax(customSize);
+    auto within = [](int value, int low, int high) { return value >= low && value <= high; };
+    auto millimetres = [](int mm100) { return QString::number(mm100 / 100.0, 'f', 2); };
+    for (unsigned s = 0; s < chart.SheetCount; ++s) {
+        const tChartDefinitionData& sheet = chart.Sheets[s];
+        const QStringList pageTooLarge { number(s + 1), millimetres(widthMax), millimetres(heightMax) };
+        if (!within(sheet.Width, 1, widthMax) || !within(sheet.Height, 1, heightMax))
+            return Refuse(MessageDesignerPageTooLarge, pageTooLarge);
         for (unsigned a = 0; a < sheet.AreaCount; ++a) {
             const auto& layout = sheet.AreaLayout[a];
             const auto& at = sheet.AreaCoordinate[a];
             if (layout.RowCount < m_model->GetPatchCountRowMin() || layout.RowCount > m_model->GetPatchCountRowMax()
                 || layout.ColumnCount < m_model->GetPatchCountColumnMin()
                 || layout.ColumnCount > m_model->GetPatchCountColumnMax())
-                return false;
+                return Refuse(MessageDesignerGridTooLarge,
+                              { number(a + 1), number(s + 1), number(layout.RowCount), number(layout.ColumnCount),
+                                number(m_model->GetPatchCountRowMax()), number(m_model->GetPatchCountColumnMax()) });
             // Lengths within the largest page keep every sum over a grid far from overflowing.
             if (!within(at.LeftTopX, 0, widthMax) || !within(at.LeftTopY, 0, heightMax)
                 || !within(at.PatchWidth, 1, widthMax) || !within(at.PatchWidthGap, 1, widthMax)
                 || !within(at.PatchHeight, 1, heightMax) || !within(at.PatchHeightGap, 1, heightMax))
-                return false;
+                return Refuse(MessageDesignerPageTooLarge, pageTooLarge);
         }
     }
+    m_refusal = 0;
+    m_refusalArgs.clear();
+    return true;
+}
+
+bool CVCCreateChart::SetChartDefinitionData(const tChartDefinitionDataSheets& chart)
+{
+    if (!IsChartEditable(chart))
+        return false;
 
     m_chart = chart;
     m_chart.Sheets = nullptr;
@@ -307,7 +381,7 @@ bool CVCCreateChart::SetChartDefinitionData(const tChartDefinitionDataSheets& ch
                 for (int c = 0; c < area.Columns; ++c) {
                     tPatch patch;
                     const auto found = firstAt.constFind(PositionKey(static_cast<int>(a), r, c));
-                    if (found != firstAt.cend() && found.value()->ID >= 1 && found.value()->ID <= PATCH_ID_LIMIT) {
+                    if (found != firstAt.cend()) {
                         patch.ID = found.value()->ID;
                         std::copy(found.value()->ColorValue, found.value()->ColorValue + used, patch.Color);
                         SetMaxID(m_nextID, patch.ID, PATCH_ID_LIMIT);
@@ -328,7 +402,7 @@ bool CVCCreateChart::SetChartDefinitionData(const tChartDefinitionDataSheets& ch
     // The code is shown and checked as large as it prints for the chart's name and areas, whatever
     // size was stored with the chart.
     if (m_chart.Barcode == 1)
-        ResizeBarcodes();
+        ResizeBarcodes(false);
     m_pages[ListLoaded] = m_pages[ListOriginal];
     return true;
 }
@@ -480,32 +554,111 @@ void CVCCreateChart::AddChartDataPatchArea()
     }
     if (slot < 0)
         return;
+    const auto barcodeBefore = page->BarcodeCoordinate;
     tChartData::tPatchArea& area = page->PatchArea[slot];
     ClearChartData(area);
-    area.LeftTopX = m_model->GetLeftTopXMin();
-    area.LeftTopY = m_model->GetLeftTopYMin();
     area.Rows = area.Columns = area.PatchCount = 1;
     area.PatchWidth = area.PatchHeight = area.PatchWidthGap = area.PatchHeightGap = kNewAreaSize;
     ++page->AreaCount;
+    // The code carries the new area too: it is sized for it first, so that
+    // the new area keeps clear of the code as it will print.
+    if (m_chart.Barcode == 1)
+        ResizeBarcode(GetCurrentPage());
+    QPoint place;
+    if (!FindPlaceForArea(*page, slot, place)) {
+        ClearChartData(area);
+        --page->AreaCount;
+        page->BarcodeCoordinate = barcodeBefore;
+        m_model->CheckError(ErrorNoRoomForArea, MessageDesignerNoRoomForArea);
+        return;
+    }
+    area.LeftTopX = place.x();
+    area.LeftTopY = place.y();
     tPatch patch;
     patch.ID = GetMaxID(m_nextID, PATCH_ID_LIMIT);
     std::fill(patch.Color, patch.Color + UsedValues(m_colorSystem),
               m_model->GetColorSpaceInit(static_cast<unsigned>(m_colorSystem)));
     area.Patch.append(patch);
     m_selectSlot = slot;
+}
 
-    if (m_chart.Barcode == 1) {
-        ResizeBarcode(GetCurrentPage());
-        const int margin = ConvertUnitDataFromPixel(0, m_model->GetBarcodeImageMargin(), kBarcodeDpi);
-        const auto& qr = page->BarcodeCoordinate;
-        const int zoneBottom = qr.LeftTopY + qr.Height + 2 * (kQuietZoneFrame - margin) - 1;
-        const QRect zone(QPoint(qr.LeftTopX, qr.LeftTopY),
-                         QPoint(qr.LeftTopX + qr.Width + 2 * (kQuietZoneFrame - margin) - 1, zoneBottom));
-        const QRect first(QPoint(area.LeftTopX, area.LeftTopY),
-                          QPoint(area.LeftTopX + area.PatchWidth - 1, area.LeftTopY + area.PatchHeight - 1));
-        if (zone.intersects(first))
-            area.LeftTopY = zoneBottom + kBelowZone;
+bool CVCCreateChart::FindPlaceForArea(const tChartData& page, int slot, QPoint& place) const
+{
+    // The new area is one patch of kNewAreaSize.  It goes to the first place
+    // in reading order (top to bottom, then left to right) inside the print
+    // range that keeps kAreaGap from every other area and clear of the QR
+    // code's white block.  The places tried are the top-left corner and the
+    // places just right of and just below each of those: at most 51 x 51
+    // places against 51 rectangles.
+    const int size = kNewAreaSize;
+    const int xMin = m_model->GetLeftTopXMin();
+    const int yMin = m_model->GetLeftTopYMin();
+    const qint64 xMax = std::min<qint64>(m_model->GetLeftTopXMax(), qint64(page.Width) - kPrintMarginSide - size);
+    const qint64 yMax = std::min<qint64>(m_model->GetLeftTopYMax(), qint64(page.Height) - kPrintMarginBottom - size);
+    QVector<QRect> taken;
+    for (int s = 0; s < AreaSlots; ++s) {
+        const tChartData::tPatchArea& area = page.PatchArea[s];
+        if (s == slot || area.PatchCount <= 0)
+            continue;
+        const QRect extent(QPoint(area.LeftTopX, area.LeftTopY),
+                           QPoint(area.LeftTopX + area.PatchWidth + (area.Columns - 1) * area.PatchWidthGap - 1,
+                                  area.LeftTopY + area.PatchHeight + (area.Rows - 1) * area.PatchHeightGap - 1));
+        taken.append(extent.adjusted(-kAreaGap, -kAreaGap, kAreaGap, kAreaGap));
     }
+    if (m_chart.Barcode == 1) {
+        const int margin = ConvertUnitDataFromPixel(0, m_model->GetBarcodeImageMargin(), kBarcodeDpi);
+        const auto& qr = page.BarcodeCoordinate;
+        const int block = qr.Width + 2 * (kQuietZoneFrame - margin);
+        taken.append(QRect(qr.LeftTopX, qr.LeftTopY, block, block)
+                         .adjusted(-kBelowZone, -kBelowZone, kBelowZone, kBelowZone));
+    }
+    QVector<qint64> xs { xMin };
+    QVector<qint64> ys { yMin };
+    for (const QRect& rect : taken) {
+        xs.append(qint64(rect.right()) + 1);
+        ys.append(qint64(rect.bottom()) + 1);
+    }
+    std::sort(xs.begin(), xs.end());
+    std::sort(ys.begin(), ys.end());
+    for (const qint64 y : ys) {
+        if (y < yMin || y > yMax)
+            continue;
+        for (const qint64 x : xs) {
+            if (x < xMin || x > xMax)
+                continue;
+            const QRect candidate(int(x), int(y), size, size);
+            if (std::none_of(taken.cbegin(), taken.cend(),
+                             [&](const QRect& rect) { return rect.intersects(candidate); })) {
+                place = QPoint(int(x), int(y));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool CVCCreateChart::FindOverlappingAreas(int& page, int& first, int& second) const
+{
+    const QList<tChartData>& pages = CurrentList();
+    for (int p = 0; p < pages.size(); ++p) {
+        const tChartData& sheet = pages.at(p);
+        for (int a = 0; a < AreaSlots; ++a) {
+            if (sheet.PatchArea[a].PatchCount <= 0)
+                continue;
+            for (int b = a + 1; b < AreaSlots; ++b) {
+                const tChartData::tPatchArea& other = sheet.PatchArea[b];
+                if (other.PatchCount > 0
+                    && AreasOverlap(CoordinateOf(sheet.PatchArea[a]), LayoutOf(sheet.PatchArea[a]),
+                                    CoordinateOf(other), LayoutOf(other))) {
+                    page = p;
+                    first = a;
+                    second = b;
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
 }
 
 void CVCCreateChart::DeleteChartDataPatchArea()
@@ -567,20 +720,65 @@ void CVCCreateChart::SetBarcode(int page)
     qr.Height = side;
 }
 
-void CVCCreateChart::ResizeBarcode(int page)
+void CVCCreateChart::ResizeBarcode(int page, bool keepCorner)
 {
     if (page < 0 || page >= CurrentList().size())
         return;
+    tChartData& sheet = CurrentList()[page];
+    auto& qr = sheet.BarcodeCoordinate;
+    // Whether the code printed whole as it was: its stored side is the
+    // image's side in pixels, in 0.01 mm rounded to the nearest unit.
+    const int margin = ConvertUnitDataFromPixel(0, m_model->GetBarcodeImageMargin(), kBarcodeDpi);
+    const qint64 oldBlock = qRound64(double(qr.Width) * kBarcodeDpi / 2540.0) + 2 * PagePixels(kQuietZoneFrame - margin);
+    const bool fitted = qr.LeftTopX >= 0 && qr.LeftTopY >= 0
+        && PagePixels(qr.LeftTopX) + oldBlock <= PagePixels(sheet.Width)
+        && PagePixels(qr.LeftTopY) + oldBlock <= PagePixels(sheet.Height);
     const int side = BarcodeSide(page);
-    auto& qr = CurrentList()[page].BarcodeCoordinate;
     qr.Width = side;
     qr.Height = side;
+    if (!keepCorner || !fitted)
+        return;
+    // The code grows from its top-left corner where the page has room; a code
+    // placed against the right or bottom edge keeps that edge and grows
+    // towards the left or up, so that it still prints whole.
+    const qint64 block = BarcodeBlockPixels(page);
+    auto pullIn = [&](int& leftTop, int pageLength, int minimum) {
+        while (leftTop > minimum && PagePixels(leftTop) + block > PagePixels(pageLength)) {
+            // Back by the pixels it reaches over, in 0.01 mm rounded up (a pixel is 8.47).
+            const qint64 over = PagePixels(leftTop) + block - PagePixels(pageLength);
+            leftTop = int(std::max<qint64>(minimum, leftTop - std::max<qint64>(1, (over * 2540 + 299) / 300)));
+        }
+    };
+    pullIn(qr.LeftTopX, sheet.Width, m_model->GetLeftTopXMin());
+    pullIn(qr.LeftTopY, sheet.Height, m_model->GetLeftTopYMin());
 }
 
-void CVCCreateChart::ResizeBarcodes()
+void CVCCreateChart::ResizeBarcodes(bool keepCorner)
 {
     for (int p = 0; p < CurrentList().size(); ++p)
-        ResizeBarcode(p);
+        ResizeBarcode(p, keepCorner);
+}
+
+qint64 CVCCreateChart::BarcodeBlockPixels(int page) const
+{
+    // As the TIFF page prints it: the code's image for the payload, with the
+    // white frame round it.
+    qint64 code = m_model->GetBarcodeSize(CreateBarcodeData(page));
+    if (code <= 0) {
+        const auto& stored = CurrentList().at(page).BarcodeCoordinate;
+        code = std::max(PagePixels(stored.Width), PagePixels(stored.Height));
+    }
+    const int margin = ConvertUnitDataFromPixel(0, m_model->GetBarcodeImageMargin(), kBarcodeDpi);
+    return std::max<qint64>(code, 0) + 2 * PagePixels(kQuietZoneFrame - margin);
+}
+
+bool CVCCreateChart::IsBarcodeOnPage(int page) const
+{
+    const tChartData& sheet = CurrentList().at(page);
+    const auto& qr = sheet.BarcodeCoordinate;
+    const qint64 block = BarcodeBlockPixels(page);
+    return qr.LeftTopX >= 0 && qr.LeftTopY >= 0 && PagePixels(qr.LeftTopX) + block <= PagePixels(sheet.Width)
+        && PagePixels(qr.LeftTopY) + block <= PagePixels(sheet.Height);
 }
 
 int CVCCreateChart::BarcodeSide(int page) const
@@ -640,19 +838,11 @@ void CVCCreateChart::ClearBarcode(int page)
 
 bool CVCCreateChart::IsRangeBarcode() const
 {
-    // The code prints inside a white block: the stored square, quiet zone
-    // included, with the rest of the 10 mm frame on each side.  The whole
-    // block must stay inside the print range, or the printed code is cut.
-    const int margin = ConvertUnitDataFromPixel(0, m_model->GetBarcodeImageMargin(), kBarcodeDpi);
-    const qint64 frame = 2 * qint64(kQuietZoneFrame - margin);
-    const QList<tChartData>& pages = CurrentList();
-    for (int p = 0; p < pages.size(); ++p) {
-        const tChartData& page = pages.at(p);
-        const auto& qr = page.BarcodeCoordinate;
-        const qint64 side = BarcodeSide(p);
-        if (qr.LeftTopX < 0 || qr.LeftTopY < 0
-            || qint64(qr.LeftTopX) + side + frame > qint64(page.Width) - kPrintMarginSide
-            || qint64(qr.LeftTopY) + side + frame > qint64(page.Height) - kPrintMarginBottom)
+    // The code prints inside a white block: the code's image with the rest
+    // of the 10 mm frame on each side.  The whole block must lie on the page,
+    // as "Save Tiff image data" draws it, or the printed code is cut.
+    for (int p = 0; p < CurrentList().size(); ++p) {
+        if (!IsBarcodeOnPage(p))
             return false;
     }
     return true;
@@ -908,7 +1098,46 @@ void CVCCreateChart::done(int r)
         r = saveAs ? 1 : 2;
     }
 
+    // "Save" with nothing changed leaves the stored chart as it is: what the
+    // designer filled in while opening (a short row's missing patches, the
+    // code's size) is written only with the person's own changes.  The
+    // scrambled pages are a change of their own.
+    if (r == 2 && m_currentTab == ListOriginal && !IsChanged()) {
+        QDialog::done(r);
+        return;
+    }
+
+    // Patches of two areas printed over each other could not be measured:
+    // such a chart is not stored; the dialog stays open.
+    int overlapPage = -1;
+    int firstArea = -1;
+    int secondArea = -1;
+    if (FindOverlappingAreas(overlapPage, firstArea, secondArea)) {
+        m_model->CheckError(ErrorAreasOverlap, MessageDesignerAreasOverlap,
+                            { QString::number(firstArea + 1), QString::number(secondArea + 1),
+                              QString::number(overlapPage + 1) });
+        return;
+    }
+
     if (m_chart.Barcode == 1) {
+        // "Save As" stores a copy under the next free name, whose code may be
+        // larger than the one of the name shown: the copy's code is checked
+        // as Edit Name checks a new name, and the questions below judge it.
+        const QString shownName = BarcodeName();
+        QScopedValueRollback<QString> copyName(m_chart.ChartName);
+        if (r == 1) {
+            tChartDefinitionDataSheets shown;
+            ClearChart(shown);
+            const QList<int> slotMap = m_areaSlotMap;
+            CreateChartDefinitionData(shown);
+            m_areaSlotMap = slotMap;
+            shown.ChartName = shownName;
+            const FuncRetCode named = m_model->CheckDesignationChartName(m_model->GetNextDesignationChartName(), shown);
+            FreeChart(shown);
+            if (FuncFailed(named))
+                return;
+            m_chart.ChartName.clear();
+        }
         QString question;
         if (!IsRangeBarcode())
             question = tr("QR Code exists out of a print range.\nDo want to save chart definition data?");

@@ -21,12 +21,15 @@
 
 #include "CVCDialog.h"
 #include "common/ChartRecords.h"
+#include "common/ResultCodes.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QVector>
 #include <QMetaType>
+#include <QPoint>
 #include <QSize>
+#include <QStringList>
 #include <QUndoStack>
 
 class CModel;
@@ -64,8 +67,8 @@ public:
     // The three page lists.
     enum PageList { ListOriginal = 0, ListScramble = 1, ListLoaded = 2 };
 
-    // A stored chart that the designer refuses to open.
-    enum : int { ErrorChartNotEditable = 1 };
+    // Result codes of what the designer refuses: a stored chart it cannot open, a new area without room, saving overlapping areas.
+    enum : int { ErrorChartNotEditable = 1, ErrorNoRoomForArea = 2, ErrorAreasOverlap = 3 };
 
     static constexpr int AreaSlots = CHART_AREA_MAX;
     static constexpr int PageMax = 100;
@@ -117,10 +120,16 @@ public:
 
     // Loading, in this order, before exec().
     void SetIsMeasure(bool measured);
-    // Refuses (false, nothing loaded) a chart the designer cannot hold: more
-    // than 100 pages or 50 areas, rows or columns out of range, a page size
-    // out of range.  Missing patch positions are filled with new IDs.
+    // Refuses (false, nothing loaded) a chart the designer cannot hold as it
+    // is stored: more than 100 pages or 50 areas on a page, more patches than
+    // it has IDs (1..9999), an ID outside them, rows or columns out of range,
+    // a page size out of range.  GetRefusal then names the reason.  Missing
+    // patch positions are filled with new IDs.
     bool SetChartDefinitionData(const tChartDefinitionDataSheets& chart);
+    // The message (of the message tables) that says why the last chart given
+    // to SetChartDefinitionData was refused, and its arguments; 0 when taken.
+    ErrorCode GetRefusal() const { return m_refusal; }
+    const QStringList& GetRefusalArgs() const { return m_refusalArgs; }
     void SetImageData(const tMeasurementDataSheets& measurement);
 
     // The opening steps of exec() without the modal loop: a first page for a
@@ -137,10 +146,17 @@ public:
     static void DeleteChartDefinitionData(tChartDefinitionData& sheet);
     // Places the QR code of page `page` at the designer's top-left corner, sized for its payload.
     void SetBarcode(int page);
-    // Sizes the QR code of page `page` for its payload where it lies: an
-    // edit of the page's areas changes the payload, never the code's place.
-    void ResizeBarcode(int page);
-    void ResizeBarcodes();
+    // Sizes the QR code of page `page` for its payload.  With `keepCorner`
+    // (an edit that changes the payload) a code that printed whole stays on
+    // the page: it grows from its top-left corner where there is room, and
+    // keeps the right or bottom edge it was placed against otherwise; without,
+    // it keeps its place (opening a chart).
+    void ResizeBarcode(int page, bool keepCorner = true);
+    void ResizeBarcodes(bool keepCorner = true);
+    // The side of the QR code's printed white block on page `page`, in
+    // pixels of the printed page, and whether the block lies whole on it.
+    qint64 BarcodeBlockPixels(int page) const;
+    bool IsBarcodeOnPage(int page) const;
     // The side (0.01 mm, quiet zone included) of the QR code that page
     // `page` prints for its payload; the page's stored side when the list of
     // QR sizes has none for it.
@@ -153,8 +169,11 @@ public:
     // Name checks a name; false after the model said why not.
     bool IsBarcodeNameAccepted();
     void ClearBarcode(int page);
-    // False when the white block the QR code prints in reaches past the print range of a page.
+    // False when the white block the QR code prints in reaches past the edge of a page.
     bool IsRangeBarcode() const;
+    // The first two areas of a page of the current list that overlap: true
+    // with their slots and the page.
+    bool FindOverlappingAreas(int& page, int& first, int& second) const;
     bool IsOverlapBarcode() const;
     bool IsRange() const;
     bool IsDuplicatedID();
@@ -316,6 +335,13 @@ private:
     void SetComponentsDialogButton();
     void SetComponentsChartViewGesture();
     void SetComponentsChartViewTransform();
+    // Whether the designer can hold `chart` as it is stored; on false the
+    // refusal names the reason.
+    bool IsChartEditable(const tChartDefinitionDataSheets& chart);
+    // Where a new one-patch area in slot `slot` of `page` overlaps no other
+    // area and no QR code, inside the print range; false when nowhere.
+    bool FindPlaceForArea(const tChartData& page, int slot, QPoint& place) const;
+    bool Refuse(ErrorCode message, const QStringList& args = {});
     void SwapPatches(int slot, int a, int b);
     // Mirrors every area of the current page left to right or top to bottom.
     void MirrorAreas(bool leftRight);
@@ -378,6 +404,8 @@ private:
     int m_selectSlot = -1;
     int m_currentTab = 0;
     int m_areaItemOffset = -1;
+    ErrorCode m_refusal = 0;
+    QStringList m_refusalArgs;
 
     int m_tableRow = -1;
     int m_tableColumn = -1;

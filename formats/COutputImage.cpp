@@ -417,6 +417,13 @@ FuncRetCode COutputImage::OutputChartDefinitionTiff(const QString& path, const t
     // refused before any page is written.
     if (!IsChartDefinitionOnPage(chart))
         return ErrorPage;
+    // Nor may the patches of two areas print over each other.
+    for (unsigned i = 0; chart.Sheets && i < chart.SheetCount; ++i) {
+        int first = -1;
+        int second = -1;
+        if (FindOverlappingAreas(chart.Sheets[i], first, second))
+            return ErrorPage;
+    }
     // So would a QR code reaching past its page's edge, and a cut code cannot be read; a code's white
     // block over a patch would change the colour the instrument measures there.
     if (!IsBarcodeOnPage(chart) || IsBarcodeOverPatch(chart))

@@ -44,7 +44,8 @@ public:
     // Starts the image library; called once, first thing in main.
     static void InitializeImageMagick(const char* path);
 
-    // All pages of the chart: 0, 100001 (a patch lies off its page, or a QR
+    // All pages of the chart: 0, 100001 (a patch lies off its page, two
+    // patch areas of a page overlap, or a QR
     // code would be cut at its edge or print over a patch: nothing is
     // written; or a page failed: earlier pages stay), 100002 (image library)
     // or the first QR image failure's code (that sheet is skipped, the others

@@ -142,6 +142,8 @@ FuncRetCode CModel::Initialize()
 
 FuncRetCode CModel::Finalize()
 {
+    // A chart still waiting for the colours of a sheet never measured has none: it is not kept.
+    DiscardChartColouredByMeasurement();
     if (FuncFailed(m_illuminants->Finalize()) || FuncFailed(m_diagnosis->Finalize())
         || FuncFailed(m_documents->Finalize()) || FuncFailed(m_settings->Finalize())) {
         return 2;

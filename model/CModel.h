@@ -556,6 +556,12 @@ public:
     // compare, and the sheet's measured colours become the chart's, as a chart
     // registered from a measurement takes them.  0: no such chart.
     void SetChartColouredByMeasurement(int chartFileID);
+    int GetChartColouredByMeasurement() const { return m_chartColouredByMeasurement.load(); }
+    // The measurement that was to colour that chart ended without measuring
+    // it (cancelled, or the program ends): the chart, which has no colours of
+    // its own, is removed from the store.  Its file ID (0 when there was none),
+    // or -1 when it could not be removed; the mark is cleared either way.
+    int DiscardChartColouredByMeasurement();
     // The colour a chart registered from a measured sheet takes from the
     // patch measured at its place (`block`, its spectral block): its colour
     // under M1 (D50) in the chart colour space of the settings, as the

@@ -365,6 +365,14 @@ void CModel::SetChartColouredByMeasurement(int chartFileID)
     m_chartColouredByMeasurement = chartFileID;
 }
 
+int CModel::DiscardChartColouredByMeasurement()
+{
+    const int chartID = m_chartColouredByMeasurement.exchange(0);
+    if (chartID == 0)
+        return 0;
+    return FuncSucceeded(DeleteDesignationChart(chartID)) ? chartID : -1;
+}
+
 FuncRetCode CModel::DesignationChartColorSequence()
 {
     return m_vr8->DesignationChartColorSequence();

@@ -61,6 +61,18 @@ bool CChartTiffSave::Save(QWidget* parent, CModel* model, const tChartDefinition
         Warning(parent, GetErrorData(65).message);
         return false;
     }
+    // Nor could patches of two areas printed over each other be measured.
+    for (unsigned i = 0; chart.Sheets && i < chart.SheetCount; ++i) {
+        int first = -1;
+        int second = -1;
+        if (FindOverlappingAreas(chart.Sheets[i], first, second)) {
+            Warning(parent, GetErrorData(MessageTiffAreasOverlap)
+                                .message.arg(first + 1)
+                                .arg(second + 1)
+                                .arg(i + 1));
+            return false;
+        }
+    }
     // Nor could a QR code cut at the page's edge be read by the instrument.
     if (chart.Barcode == 1 && !model->IsChartBarcodeOnPage(chart)) {
         Warning(parent, GetErrorData(MessageBarcodeOffPage).message);

@@ -181,6 +181,8 @@ private slots:
     void editMeasurementPoints_data();
     void editMeasurementPoints();
     void chartRegisteredBeforeMeasuringTakesTheColours();
+    void chartRegisteredThenCancelledIsRemoved_data();
+    void chartRegisteredThenCancelledIsRemoved();
     void chartRegisteredFromTheDataListMatchesItsPage();
 
 private:
@@ -699,6 +701,71 @@ void TestMainWindowMeasuring::chartRegisteredBeforeMeasuringTakesTheColours()
                               30000);
     Drain();
     QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join(QLatin1Char('|'))));
+}
+
+void TestMainWindowMeasuring::chartRegisteredThenCancelledIsRemoved_data()
+{
+    QTest::addColumn<bool>("byMenu");
+    QTest::newRow("Cancel button") << false;
+    QTest::newRow("Cancel in the instrument menu") << true;
+}
+
+void TestMainWindowMeasuring::chartRegisteredThenCancelledIsRemoved()
+{
+    // "Register Chart" on a page not measured yet stores a chart whose
+    // colours come from measuring the page.  Cancelled instead of measured,
+    // the chart would keep no colours (every patch white): it is removed and
+    // the person told; no chart without colours is left, after a restart either.
+    QFETCH(bool, byMenu);
+    Ui_MainWindow* ui = m_window->GetForm();
+    QTemporaryDir trayDir;
+    QVERIFY(trayDir.isValid());
+    qputenv("MERVIK_VR8_TRAY", QFile::encodeName(trayDir.path()));
+    tSetting setting = m_model->GetSetting();
+    const auto restore = qScopeGuard([&] {
+        qunsetenv("MERVIK_VR8_TRAY");
+        setting.ConfirmChart = false;
+        m_model->SetSetting(setting);
+    });
+    // The sheet waits after pre-scanning, for its points to be edited.
+    setting.ConfirmChart = true;
+    m_model->SetSetting(setting);
+    StoreSimulatedUnit();
+    m_window->actionVR8ConnectTriggered(true);
+    QVERIFY(m_model->GetVR8ConnectStatus());
+    const int charts = m_model->GetDesignationChart().size();
+
+    WritePage(GridPage(), QString(), QDir(trayDir.path()).filePath(QStringLiteral("grid.tif")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_model->IsCompletePremesurement(), 30000);
+    Drain();
+    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join(QLatin1Char('|'))));
+    m_watcher->onDialog = [&](QDialog* shown) {
+        auto* editor = qobject_cast<CVCModifyPatchArea*>(shown);
+        if (!editor) {
+            shown->reject();
+            return;
+        }
+        DeleteFirstTwoPoints(editor);
+        editor->findChild<QPushButton*>(QStringLiteral("pushRegisterChart"))->click();
+    };
+    ui->pushMeasuredPointModifyPatch->click();
+    Drain();
+    m_watcher->onDialog = nullptr;
+    QCOMPARE(m_model->GetDesignationChart().size(), charts + 1);
+    const QString name = m_model->GetDesignationChart().last().Name;
+    QVERIFY(ChartRow(name));
+
+    if (byMenu) {
+        QVERIFY(ui->actionVR8Cancel->isEnabled());
+        ui->actionVR8Cancel->trigger();
+    } else {
+        QVERIFY(ui->pushMeasuredPointCancel->isEnabled());
+        ui->pushMeasuredPointCancel->click();
+    }
+    QTRY_COMPARE(m_model->GetDesignationChart().size(), charts);
+    QTRY_VERIFY(!ChartRow(name));
+    QTRY_COMPARE(m_watcher->boxes, QStringList { GetErrorData(MessageRegisteredChartRemoved).message });
+    QCOMPARE(m_model->GetChartColouredByMeasurement(), 0);
 }
 
 void TestMainWindowMeasuring::chartRegisteredFromTheDataListMatchesItsPage()

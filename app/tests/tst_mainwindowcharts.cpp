@@ -4,6 +4,7 @@
 // chart opens again as a second chart with the same pages, and a name with
 // a slash or a dot is cleaned with one message naming the chart stored.
 #include <QAction>
+#include <QApplication>
 #include <QPushButton>
 #include <QFileDialog>
 #include <QPointer>
@@ -17,11 +18,13 @@
 #include "CDocumentData.h"
 #include "CLanguage.h"
 #include "CModel.h"
+#include "CVCCreateChart.h"
 #include "CVCMainWindow.h"
 #include "MessageTables.h"
 #include "MainWindowFixture.h"
 #include "Paths.h"
 #include "VR8SDKSimulator.h"
+#include "ui_CreateChartDialog.h"
 #include "ui_MainWindow.h"
 
 class TestMainWindowCharts : public QObject, protected MainWindowFixture
@@ -40,6 +43,8 @@ private slots:
     void nameWithSlashIsCleanedOnce();
     void argyllChartWithADotInItsName();
     void failedImportStoresNothing();
+    void importedChartInEditChart_data();
+    void importedChartInEditChart();
 
 private:
     QString Write(const QString& name, const QByteArray& bytes);
@@ -320,6 +325,98 @@ void TestMainWindowCharts::failedImportStoresNothing()
     m_window->GetForm()->actionFileOpen->trigger();
     QTRY_COMPARE(Boxes(), QStringList { GetErrorData(5).message });
     QCOMPARE(ChartNames(), QStringList {});
+}
+
+void TestMainWindowCharts::importedChartInEditChart_data()
+{
+    QTest::addColumn<int>("firstID");
+    QTest::addColumn<QString>("refusal");   // empty: the designer opens the chart
+    QTest::newRow("IDs 20001-20100") << 20001
+                                     << GetErrorData(MessageDesignerIdOutOfRange).message.arg(20001).arg(9999);
+    QTest::newRow("IDs 1-100") << 1 << QString();
+}
+
+void TestMainWindowCharts::importedChartInEditChart()
+{
+    // A CGATS chart of 100 patches, its IDs in SAMPLE_ID and its colours in
+    // RGB, imported with a 10 x 10 layout, then opened with Edit Chart and
+    // saved with nothing changed.  The designer opens it with its IDs and
+    // colours and Save writes nothing different, or it refuses the chart
+    // before anything is shown, naming the reason; the stored chart stays.
+    QFETCH(int, firstID);
+    QFETCH(QString, refusal);
+    QByteArray text = "CGATS.17\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID RGB_R RGB_G RGB_B\n"
+                      "END_DATA_FORMAT\nNUMBER_OF_SETS 100\nBEGIN_DATA\n";
+    for (int i = 0; i < 100; ++i) {
+        text += QByteArray::number(firstID + i) + ' ' + QByteArray::number(2 * i) + ' ' + QByteArray::number(i)
+            + " 40\n";
+    }
+    text += "END_DATA\n";
+    Answer({ OpenFile(Write(QStringLiteral("sample ids.txt"), text), QStringLiteral("cgats File (*.txt)")),
+             [](QDialog* dialog) {
+                 auto* rows = dialog->findChild<QSpinBox*>(QStringLiteral("spinRow"));
+                 auto* columns = dialog->findChild<QSpinBox*>(QStringLiteral("spinColumn"));
+                 if (!rows || !columns) {
+                     dialog->reject();
+                     return;
+                 }
+                 rows->setValue(10);
+                 columns->setValue(10);
+                 dialog->accept();
+             } });
+    m_window->GetForm()->actionFileOpen->trigger();
+    QTRY_COMPARE(ChartNames(), QStringList { "sample ids" });
+    QVERIFY2(Boxes().isEmpty(), qPrintable(Boxes().join('|')));
+    const int fileID = m_model->GetDocumentData()->GetDesignationChart().last().FileID;
+    const QString path = m_model->GetDocumentFilePath(DataTypeDesignationChart, fileID, 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    tChartDefinitionDataSheets imported = ReadLastChart();
+    QCOMPARE(imported.ChartPatchCount, 100u);
+    FreeChart(imported);
+
+    bool opened = false;
+    QString shown;
+    m_seen.clear();
+    m_watcher->onDialog = [&](QDialog* dialog) {
+        auto* designer = qobject_cast<CVCCreateChart*>(dialog);
+        if (!designer || opened) {
+            dialog->reject();
+            return;
+        }
+        opened = true;
+        QTimer::singleShot(0, designer, [designer, &shown] {
+            // What the first patch shows: its ID and colour.
+            const auto& patch = designer->GetPages(CVCCreateChart::ListOriginal).value(0).PatchArea[0].Patch.value(0);
+            shown = QStringLiteral("%1 %2 %3").arg(patch.ID).arg(patch.Color[0]).arg(patch.Color[2]);
+            designer->GetForm()->pushSave->click();
+        });
+    };
+    QTreeWidget* tree = m_window->GetForm()->treeDesignation;
+    tree->setCurrentItem(tree->topLevelItem(0));
+    QVERIFY(m_window->GetForm()->pushEditChart->isEnabled());
+    QTest::mouseClick(m_window->GetForm()->pushEditChart, Qt::LeftButton);
+    if (refusal.isEmpty()) {
+        QTRY_VERIFY(opened);
+        QTRY_COMPARE(shown, QStringLiteral("%1 0 40").arg(firstID));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY2(Boxes().isEmpty(), qPrintable(Boxes().join('|')));
+    } else {
+        QTRY_COMPARE(Boxes(), QStringList { refusal });
+        QVERIFY(!opened);
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == before);
+    tChartDefinitionDataSheets stored = ReadLastChart();
+    float last = -1.0f;
+    for (unsigned p = 0; p < stored.Sheets[0].PatchCount; ++p) {
+        if (stored.Sheets[0].PatchColors[p].ID == firstID + 99)
+            last = stored.Sheets[0].PatchColors[p].ColorValue[0];
+    }
+    FreeChart(stored);
+    QCOMPARE(last, 198.0f);
 }
 
 QTEST_MAIN(TestMainWindowCharts)

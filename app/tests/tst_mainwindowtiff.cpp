@@ -66,6 +66,8 @@ private slots:
     void failedOutput();
     void offPage_data();
     void offPage();
+    void overlappingAreas_data();
+    void overlappingAreas();
     void barcodeOffPage_data();
     void barcodeOffPage();
     void barcodeOverPatches_data();
@@ -304,6 +306,48 @@ void TestMainWindowTiff::offPage()
         QVERIFY(QDir(m_dir.path()).entryList({ QStringLiteral("*.tiff") }, QDir::Files).isEmpty());
     else
         QVERIFY(ReadTiffPage(m_dir.filePath(QStringLiteral("page_001.tiff"))).Read);
+}
+
+void TestMainWindowTiff::overlappingAreas_data()
+{
+    // Two 2 x 3 areas (6 mm patches on an 8 mm step, 22 x 14 mm), the second `shift` right of the first.
+    QTest::addColumn<int>("shift");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("second area on the first") << 0 << true;
+    QTest::newRow("second area over the first's last column") << 1600 << true;
+    QTest::newRow("second area touching the first") << 2200 << false;
+}
+
+void TestMainWindowTiff::overlappingAreas()
+{
+    // Patches of two areas printed over each other could not be measured: refused before the save
+    // dialog, naming the areas, and nothing is written.
+    QFETCH(int, shift);
+    QFETCH(bool, refused);
+    tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, 1, 2, 3, 1, 0, 12);
+    tChartDefinitionData& sheet = chart.Sheets[0];
+    sheet.AreaCount = 2;
+    sheet.AreaLayout[0] = { 2, 3, 6 };
+    sheet.AreaLayout[1] = { 2, 3, 6 };
+    sheet.AreaCoordinate[1] = sheet.AreaCoordinate[0];
+    sheet.AreaCoordinate[1].LeftTopX += shift;
+    for (int i = 0; i < 12; ++i) {
+        sheet.PatchColors[i].Area = i / 6;
+        sheet.PatchColors[i].Row = (i % 6) / 3;
+        sheet.PatchColors[i].Column = i % 3;
+    }
+    QVERIFY(StoreAndSelect(chart));
+    AnswerSaveDialog(QStringLiteral("page.tiff"));
+    m_watcher->answer = QMessageBox::Yes;
+    m_window->actionSaveImageDesignationTriggered();
+    if (refused) {
+        QCOMPARE(m_watcher->boxes, QStringList { GetErrorData(MessageTiffAreasOverlap).message.arg(1).arg(2).arg(1) });
+        QCOMPARE(m_proposed.size(), 0);
+        QVERIFY(QDir(m_dir.path()).entryList({ QStringLiteral("*.tiff") }, QDir::Files).isEmpty());
+    } else {
+        QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join(QLatin1Char('|'))));
+        QVERIFY(ReadTiffPage(m_dir.filePath(QStringLiteral("page_001.tiff"))).Read);
+    }
 }
 
 void TestMainWindowTiff::barcodeOffPage_data()

@@ -15,6 +15,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <cmath>
+
 #include "CLanguage.h"
 #include "CModel.h"
 #include "CreateChartFixture.h"
@@ -280,8 +282,12 @@ void TestCreateChart::qrZonePushesANewAreaDown()
     QVERIFY(qr.Width > 0 && qr.Width == qr.Height);
     // The white frame around the QR picture reaches 10 mm less the picture's own quiet zone.
     const int frame = 1000 - ConvertUnitDataFromPixel(0, m_model->GetBarcodeImageMargin(), 300);
-    const int zoneBottom = qr.LeftTopY + qr.Height + 2 * frame - 1;
-    QCOMPARE(page.PatchArea[1].LeftTopY, zoneBottom + 10);
+    // The new area starts 0.1 mm clear of the zone, beside it or below it, and clear of area 1.
+    const QRect zone(qr.LeftTopX, qr.LeftTopY, qr.Width + 2 * frame, qr.Height + 2 * frame);
+    const auto& added = page.PatchArea[1];
+    const QRect patch(added.LeftTopX, added.LeftTopY, added.PatchWidth, added.PatchHeight);
+    QVERIFY(!zone.adjusted(-10, -10, 10, 10).intersects(patch));
+    QVERIFY(added.LeftTopY == zone.bottom() + 1 + 10 || added.LeftTopX == zone.right() + 1 + 10);
     QVERIFY(dialog->IsOverlapBarcode());  // the first area still lies under the code
 }
 
@@ -345,6 +351,9 @@ void TestCreateChart::overlapCheckUsesTheCodeAsItPrints()
     FreeChart(chart);
     QCOMPARE(dialog->GetPages(Designer::ListOriginal)[0].BarcodeCoordinate.Width, side);
     QVERIFY(dialog->IsOverlapBarcode());
+    // A colour changed: Save writes only changes.
+    dialog->GetForm()->treeLayout->setCurrentItem(dialog->AreaItem(0));
+    TypeCells(*dialog, 0, 1, { QStringLiteral("5") });
     m_watcher->answer = QMessageBox::No;
     dialog->GetForm()->pushSave->click();
     QVERIFY(m_watcher->boxes.contains(
@@ -953,40 +962,53 @@ void TestCreateChart::keysInAnOpenCellEditor()
 
 void TestCreateChart::qrRange_data()
 {
-    // The code's stored square (quiet zone included) at (x, y): `x` and `y` count from where its printed
-    // white block, the square with the rest of the 10 mm frame round it, ends exactly at the print range
-    // (4 mm from the right edge, 33 mm from the bottom).  `squareOnly` places the stored square alone there.
+    // The code's printed white block (its image with the rest of the 10 mm frame round it) placed with
+    // its far edge `beyond` pixels past the page's right (or bottom) edge, as the TIFF page prints it:
+    // the question comes only when the block is cut.  `margin` places it instead at the print range
+    // (4 mm from the right edge, 33 mm from the bottom), which prints whole.
     QTest::addColumn<bool>("vertical");
-    QTest::addColumn<bool>("squareOnly");
+    QTest::addColumn<bool>("margin");
     QTest::addColumn<int>("beyond");
     QTest::addColumn<bool>("inside");
-    QTest::newRow("white block ends at the right limit") << false << false << 0 << true;
-    QTest::newRow("white block 0.01 mm beyond the right limit") << false << false << 1 << false;
-    QTest::newRow("white block ends at the bottom limit") << true << false << 0 << true;
-    QTest::newRow("white block 0.01 mm beyond the bottom limit") << true << false << 1 << false;
-    QTest::newRow("square at the right limit, its white block past it") << false << true << 0 << false;
-    QTest::newRow("square at the bottom limit, its white block past it") << true << true << 0 << false;
+    QTest::newRow("white block ends at the right edge") << false << false << 0 << true;
+    QTest::newRow("white block a pixel beyond the right edge") << false << false << 1 << false;
+    QTest::newRow("white block ends at the bottom edge") << true << false << 0 << true;
+    QTest::newRow("white block a pixel beyond the bottom edge") << true << false << 1 << false;
+    QTest::newRow("white block past the right print range, on the page") << false << true << 1 << true;
+    QTest::newRow("white block past the bottom print range, on the page") << true << true << 1 << true;
 }
 
 void TestCreateChart::qrRange()
 {
     QFETCH(bool, vertical);
-    QFETCH(bool, squareOnly);
+    QFETCH(bool, margin);
     QFETCH(int, beyond);
     QFETCH(bool, inside);
-    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Range"), 1, 1, 1);
+    // Named as "Save As" names the copy, so that the copy's code is the code checked.
+    tChartDefinitionDataSheets chart = MakeChart(m_model->GetNextDesignationChartName(), 1, 1, 1);
     chart.Barcode = 1;
-    // The square the code prints for the chart's payload.
-    const int side = ConvertUnitDataFromPixel(0, m_model->GetBarcodeSize(CreateBarcodeData(chart, 0)), 300);
-    QVERIFY(side > 0);
-    const int margin = ConvertUnitDataFromPixel(0, m_model->GetBarcodeImageMargin(), 300);
-    const int extent = side + (squareOnly ? 0 : 2 * (1000 - margin));
+    auto pixels = [](qint64 mm100) { return qint64(std::trunc(300.0 * double(mm100) / 25.4 / 100.0)); };
+    auto lengthOf = [&](qint64 px) {  // the least length that is `px` pixels
+        int length = int(px * 2540 / 300);
+        while (pixels(length) < px)
+            ++length;
+        while (length > 0 && pixels(length - 1) >= px)
+            --length;
+        return length;
+    };
+    // The block the code prints for the chart's payload, in page pixels.
+    const int code = m_model->GetBarcodeSize(CreateBarcodeData(chart, 0));
+    QVERIFY(code > 0);
+    const int quiet = ConvertUnitDataFromPixel(0, m_model->GetBarcodeImageMargin(), 300);
+    const qint64 block = code + 2 * pixels(1000 - quiet);
+    const int side = ConvertUnitDataFromPixel(0, code, 300);
     auto& qr = chart.Sheets[0].BarcodeCoordinate;
     qr = { 0, 0, side, side };
-    if (vertical)
-        qr.LeftTopY = chart.Sheets[0].Height - 3300 - extent + beyond;
-    else
-        qr.LeftTopX = chart.Sheets[0].Width - 400 - extent + beyond;
+    const tChartDefinitionData& sheet = chart.Sheets[0];
+    const int length = vertical ? sheet.Height : sheet.Width;
+    const int far = margin ? length - (vertical ? 3300 : 400) : length;
+    const int at = lengthOf(pixels(far) - block + beyond);
+    (vertical ? qr.LeftTopY : qr.LeftTopX) = at;
     auto dialog = Open(Designer::SaveModeModify, &chart);
     FreeChart(chart);
     QCOMPARE(dialog->IsRangeBarcode(), inside);
@@ -1036,6 +1058,8 @@ void TestCreateChart::failedSaveKeepsTheWork()
     tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Orphan"), 1, 1, 2);
     auto dialog = Open(Designer::SaveModeOverwrite, &chart);
     FreeChart(chart);
+    dialog->GetForm()->treeLayout->setCurrentItem(dialog->AreaItem(0));
+    TypeCells(*dialog, 0, 0, { QStringLiteral("7") });  // a change: Save writes only changes
     dialog->GetForm()->pushSave->click();
     QCOMPARE(m_errors, QList<int>{ 2 });
     QVERIFY(dialog->isVisible());
