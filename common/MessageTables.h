@@ -123,7 +123,16 @@ constexpr ErrorCode MessageIlluminantReadingUnseen = 98;
 // cause, one a line; %2 the file written.  By hand, and automatic.
 constexpr ErrorCode MessageExportConditionsLeftOut = 99;
 constexpr ErrorCode MessageAutoExportConditionsLeftOut = 100;
-constexpr ErrorCode ERROR_CODE_MAX = 100;     // the highest message number
+// A renaming of data groups that failed and whose undoing failed too: %1 the
+// group whose folders could not move, %2 its new name.
+constexpr ErrorCode MessageDataGroupRenameUndoFailed = 101;
+// At start-up, a renaming of data groups cut short at the last end of the
+// program: finished, undone, or neither.  %1 the renames, one a line
+// ("old" -> "new"); for the last, %2 the folders as they are named now.
+constexpr ErrorCode MessageDataGroupRenamingFinished = 102;
+constexpr ErrorCode MessageDataGroupRenamingUndone = 103;
+constexpr ErrorCode MessageDataGroupRenamingUnsettled = 104;
+constexpr ErrorCode ERROR_CODE_MAX = 104;     // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.
