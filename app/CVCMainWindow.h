@@ -388,6 +388,9 @@ private:
     QtCharts::QValueAxis* m_axisX = nullptr;
     QtCharts::QValueAxis* m_axisY = nullptr;
     bool m_measuring = false;
+    // The measurement a run stores made the current row quietly (without
+    // reading it over the run's own); the run's end shows it.  0: none.
+    int m_quietlyCurrentMeasureID = 0;
     bool m_vr8Released = false;
     bool m_colorMismatch = false;
     bool m_defaultDockSizes = false;
