@@ -6,10 +6,12 @@
 #include "MessageTables.h"
 #include "TextChecks.h"
 
+#include <QAbstractItemDelegate>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QHash>
 #include <QSignalBlocker>
+#include <QTimer>
 
 namespace {
 
@@ -61,6 +63,15 @@ void CVCSelectMeasDataEnvironment::SetComponents()
     connect(table, &QTableWidget::cellPressed, this, [this](int row) { m_chosenRow = row; });
     connect(table, &QTableWidget::cellDoubleClicked, this, [this] { m_chosenRow = m_choiceBeforePress; });
     table->viewport()->installEventFilter(this);
+    // Once a name's editor closes, the row highlighted is the chosen one
+    // again: the double click that opened it highlighted its own row.
+    connect(table->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            QTableWidget* rows = m_ui->tableDataGroup;
+            if (m_chosenRow >= 0 && m_chosenRow < rows->rowCount() && rows->currentRow() != m_chosenRow)
+                rows->setCurrentCell(m_chosenRow, 0);
+        });
+    });
 }
 
 bool CVCSelectMeasDataEnvironment::eventFilter(QObject* watched, QEvent* event)

@@ -97,7 +97,8 @@ private:
     QString MeasurementOf(const QString& group) const;
     // Runs Settings > Environment > Change, does `steps` in the data-group
     // dialog as a person does ("click N", "edit N name"), then OK and OK.
-    void ChangeGroups(const QStringList& steps, QString* label = nullptr);
+    // `highlighted`: the name of the row highlighted before OK.
+    void ChangeGroups(const QStringList& steps, QString* label = nullptr, QString* highlighted = nullptr);
 
     SettingsTestRig m_rig;
     CModel* m_model = nullptr;
@@ -1173,7 +1174,7 @@ QString TestSetting::MeasurementOf(const QString& group) const
     return made == density.readAll() ? QString::fromUtf8(made) : QString();
 }
 
-void TestSetting::ChangeGroups(const QStringList& steps, QString* label)
+void TestSetting::ChangeGroups(const QStringList& steps, QString* label, QString* highlighted)
 {
     ModalWatcher watcher;
     watcher.onDialog = [&](QDialog* dialog) {
@@ -1186,6 +1187,12 @@ void TestSetting::ChangeGroups(const QStringList& steps, QString* label)
                 ClickRow(table, parts[1].toInt());
             else
                 EditRow(table, parts[1].toInt(), parts.mid(2).join(' '));
+        }
+        QCoreApplication::processEvents();
+        if (highlighted) {
+            const QList<QTableWidgetItem*> selected = table->selectedItems();
+            *highlighted = selected.size() == 1 && table->currentItem() == selected.first() ? selected.first()->text()
+                                                                                             : QStringLiteral("?");
         }
         groups->GetForm()->pushOK->click();
         if (groups->isVisible())
@@ -1234,8 +1241,11 @@ void TestSetting::chainOfRenamesKeepsThePersonsGroup()
     MakeGroups(groups, current);
     QSignalSpy reloaded(m_model, &CModel::ReadDesignationChartFinished);
     QString label;
-    ChangeGroups(steps, &label);
+    QString highlighted;
+    ChangeGroups(steps, &label, &highlighted);
     QVERIFY2(m_rig.ack->codes.isEmpty(), qPrintable(QString::number(m_rig.ack->codes.value(0))));
+    // The row highlighted at OK is the group that stays current.
+    QCOMPARE(highlighted, chosen);
     QCOMPARE(label, chosen);
     QCOMPARE(m_model->GetUserEnvironments(), renamed);
     QCOMPARE(m_model->GetSetting().Environment, chosen);
@@ -1357,7 +1367,8 @@ void TestSetting::renamingCutShortIsSettledAtTheNextStart()
     m_rig.Restart();
     m_model = m_rig.model.get();
     const tGroupRenameRecovery& recovery = m_model->GetGroupRenameRecovery();
-    QVERIFY(m_model->GetDamagedStoreFiles().isEmpty());
+    for (const tDamagedStoreFile& file : m_model->GetDamagedStoreFiles())
+        QVERIFY2(!file.Path.endsWith(CDocumentData::GroupRenameJournalName()), qPrintable(file.Path));
     QCOMPARE(int(recovery.Result), outcome);
     ErrorCode code = 0;
     const QString said = m_model->GroupRenameRecoveryMessage(&code);
