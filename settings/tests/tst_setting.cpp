@@ -82,6 +82,8 @@ private slots:
     void groupsAlikeFromAnOlderStoreStay();
     void renamingCutShortIsSettledAtTheNextStart_data();
     void renamingCutShortIsSettledAtTheNextStart();
+    void journalNotOursMovesNothing_data();
+    void journalNotOursMovesNothing();
 
 private:
     // Runs the settings dialog on page; act works on it while it is open and
@@ -1403,6 +1405,45 @@ void TestSetting::renamingCutShortIsSettledAtTheNextStart()
     m_model = m_rig.model.get();
     QCOMPARE(m_model->GetSetting().Environment, renamed[0]);
     QCOMPARE(m_model->GetGroupRenameRecovery().Result, tGroupRenameRecovery::NoneCutShort);
+}
+
+void TestSetting::journalNotOursMovesNothing_data()
+{
+    // A file left under the journal's name that this program did not write
+    // whole: kept aside as a damaged store file; no folder moves by it.
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("cut short before its end") << QByteArray(
+        "Mervik data group renaming 1\ncurrent\tData\tXm\nmove\tChart\tData\tXm\t1:2\n");
+    QTest::newRow("a move out of the store") << QByteArray(
+        "Mervik data group renaming 1\ncurrent\tData\tXm\nmove\tChart\tData\t../../outside\t1:2\nend\n");
+    QTest::newRow("a base that is no store folder") << QByteArray(
+        "Mervik data group renaming 1\ncurrent\tData\tXm\nmove\t..\tData\tXm\t1:2\nend\n");
+}
+
+void TestSetting::journalNotOursMovesNothing()
+{
+    QFETCH(QByteArray, content);
+    MakeGroups({ "Data", "Lab" }, "Data");
+    const QString home = m_model->GetDocumentData()->GetHomePath();
+    const QString journal = home + "/" + CDocumentData::GroupRenameJournalName();
+    {
+        QFile file(journal);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    m_rig.Restart();
+    m_model = m_rig.model.get();
+    QCOMPARE(m_model->GetGroupRenameRecovery().Result, tGroupRenameRecovery::NoneCutShort);
+    QVERIFY(!QFileInfo::exists(journal));
+    QVERIFY(QFileInfo::exists(journal + ".damaged"));
+    bool named = false;
+    for (const tDamagedStoreFile& file : m_model->GetDamagedStoreFiles())
+        named = named || file.Path == journal;
+    QVERIFY(named);
+    QCOMPARE(MeasurementOf("Data"), QStringLiteral("Data"));
+    QCOMPARE(MeasurementOf("Lab"), QStringLiteral("Lab"));
+    QCOMPARE(m_model->GetSetting().Environment, QStringLiteral("Data"));
 }
 
 QTEST_MAIN(TestSetting)
