@@ -60,6 +60,8 @@ public:
     // them with their copies in its details, so that it fits the screen
     // however many there are; no box when there are none.
     void ReportDamagedStoreFiles();
+    // A renaming of data groups cut short at the last end, settled at start-up.
+    void ReportGroupRenameRecovery();
     // A document selected in a data list whose file could not be read, or
     // a measurement that holds no sheet: one box names its file.
     void ReportUnreadableDocument(DataType type, int fileID, int chartFileID);
@@ -388,6 +390,9 @@ private:
     QtCharts::QValueAxis* m_axisX = nullptr;
     QtCharts::QValueAxis* m_axisY = nullptr;
     bool m_measuring = false;
+    // The measurement a run stores made the current row quietly (without
+    // reading it over the run's own); the run's end shows it.  0: none.
+    int m_quietlyCurrentMeasureID = 0;
     bool m_vr8Released = false;
     bool m_colorMismatch = false;
     bool m_defaultDockSizes = false;

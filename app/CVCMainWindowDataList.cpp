@@ -247,8 +247,17 @@ void CVCMainWindow::CreateDesignationMeasureFinished(ChartDesigMeasureData* data
     ChangeTreeQuietly(tree, [&] { parent->addChild(item); });
     FitDataListColumns(tree);
     parent->setExpanded(true);
-    tree->clearSelection();
-    item->setSelected(true);
+    // The row highlighted is the current one, which Export, Save, Delete and
+    // Edit Name act on.  In a run the model has the new measurement selected
+    // already and goes on with its next sheet: it is made current quietly,
+    // so that nothing is read over the run's own.
+    if (m_measuring) {
+        ChangeTreeQuietly(tree, [&] { tree->setCurrentItem(item); });
+        m_quietlyCurrentMeasureID = data->FileID;
+    } else {
+        tree->clearSelection();
+        item->setSelected(true);
+    }
     ClearMeasuredPatchCount();
 }
 
@@ -265,9 +274,14 @@ void CVCMainWindow::UpdateDesignationMeasureFinished(ChartDesigMeasureData* data
             continue;
         ChangeTreeQuietly(tree, [&] {
             SetItemTexts(child, data->Name, data->Date, data->MeasuredCount, data->MeasurementDiameter);
+            if (m_measuring) {
+                tree->setCurrentItem(child);
+                m_quietlyCurrentMeasureID = data->FileID;
+            }
         });
         FitDataListColumns(tree);
-        child->setSelected(true);
+        if (!m_measuring)
+            child->setSelected(true);
         break;
     }
 }
@@ -857,7 +871,12 @@ void CVCMainWindow::MeasurementFinished(int dataType, int fileID)
                 QTreeWidgetItem* child = chart->child(j);
                 if (FileIDOf(child) != fileID)
                     continue;
-                tree->setCurrentItem(child);
+                // Made current quietly while the run went on: shown now.
+                if (tree->currentItem() == child && m_quietlyCurrentMeasureID == fileID)
+                    treeDesignationCurrentItemChanged(child);
+                else
+                    tree->setCurrentItem(child);
+                m_quietlyCurrentMeasureID = 0;
                 if (IstDesignationMeasureItemMeasNotComplete(FileIDOf(chart), fileID))
                     SetItemBackColor(child);
             }

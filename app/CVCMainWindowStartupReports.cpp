@@ -54,10 +54,22 @@ void CVCMainWindow::ReportAfterStartUp()
     // Setting.bin also took the stored instrument, so that the connection
     // below fails); the connection, whose failure brings a box and a dialog
     // of its own, starts only once they are closed.
+    ReportGroupRenameRecovery();
     ReportDamagedStoreFiles();
     ReportPrinterPasswords();
     if (m_model->GetSetting().StartupConnect)
         QTimer::singleShot(500, this, SLOT(StartupConnection()));
+}
+
+void CVCMainWindow::ReportGroupRenameRecovery()
+{
+    ErrorCode code = 0;
+    const QString text = m_model->GroupRenameRecoveryMessage(&code);
+    if (code == 0)
+        return;
+    QMessageBox box(QMessageBox::Icon(GetErrorData(code).icon), QString(), text, QMessageBox::Ok, this);
+    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    box.exec();
 }
 
 void CVCMainWindow::ReportDamagedStoreFiles()

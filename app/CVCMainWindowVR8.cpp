@@ -346,7 +346,7 @@ void CVCMainWindow::ErrorMessage(int errorCode)
         }
         // The data-group messages name the group that failed.
         const tUserEnvironmentFailure& group = m_model->GetUserEnvironmentFailure();
-        if (errorCode == MessageDataGroupRenameFailed)
+        if (errorCode == MessageDataGroupRenameFailed || errorCode == MessageDataGroupRenameUndoFailed)
             message = message.arg(group.From, group.To);
         else if (errorCode == MessageDataGroupAddFailed)
             message = message.arg(group.To);

@@ -161,6 +161,13 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     { MessageDesignerAreasOverlap, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Patch Area %1 and Patch Area %2 of page %3 overlap: the patches of one would print over those of the other.\nMove the patch areas apart. The chart definition data is not saved.") },
     { MessageTiffAreasOverlap, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Patch Area %1 and Patch Area %2 of page %3 overlap: the patches of one would print over those of the other.\nMove the patch areas apart in the chart designer. Tiff image cannot be created.") },
     { MessageRegisteredChartRemoved, ErrorIconInformation, false, QT_TRANSLATE_NOOP("QObject", "The chart registered from the sheet was removed: its colours were to come from measuring the sheet, and the measurement was cancelled.\nRegister the chart again and press [Measurement] to keep it.") },
+    // %1: the group, %2: its new name.
+    { MessageDataGroupRenameUndoFailed, ErrorIconCritical, false, QT_TRANSLATE_NOOP("QObject", "Failed to rename the data group \"%1\" to \"%2\", and the data groups renamed before it could not take their earlier names back.\nNo measurement was deleted. The renaming will be finished or undone at the next start of the software.\nCheck whether disk is write-protected.") },
+    // %1: the renames, one a line.
+    { MessageDataGroupRenamingFinished, ErrorIconInformation, false, QT_TRANSLATE_NOOP("QObject", "The renaming of data groups that was cut short when the software last ended has been finished:\n%1") },
+    { MessageDataGroupRenamingUndone, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The renaming of data groups that was cut short when the software last ended could not be finished and has been undone. The data groups keep their earlier names:\n%1") },
+    // %1: the renames, one a line; %2: the folders as they are named now.
+    { MessageDataGroupRenamingUnsettled, ErrorIconCritical, false, QT_TRANSLATE_NOOP("QObject", "The renaming of data groups that was cut short when the software last ended could be neither finished nor undone:\n%1\nNo measurement was deleted; the data groups' folders are now named:\n%2\nThe software tries again at its next start. Check whether disk is write-protected.") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

@@ -146,7 +146,16 @@ constexpr ErrorCode MessageTiffAreasOverlap = 109;
 // A chart registered from a sheet not yet measured, whose colours were to
 // come from measuring that sheet, removed when the measurement was cancelled.
 constexpr ErrorCode MessageRegisteredChartRemoved = 110;
-constexpr ErrorCode ERROR_CODE_MAX = 110;     // the highest message number
+// A renaming of data groups that failed and whose undoing failed too: %1 the
+// group whose folders could not move, %2 its new name.
+constexpr ErrorCode MessageDataGroupRenameUndoFailed = 111;
+// At start-up, a renaming of data groups cut short at the last end of the
+// program: finished, undone, or neither.  %1 the renames, one a line
+// ("old" -> "new"); for the last, %2 the folders as they are named now.
+constexpr ErrorCode MessageDataGroupRenamingFinished = 112;
+constexpr ErrorCode MessageDataGroupRenamingUndone = 113;
+constexpr ErrorCode MessageDataGroupRenamingUnsettled = 114;
+constexpr ErrorCode ERROR_CODE_MAX = 114;     // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

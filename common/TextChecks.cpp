@@ -141,3 +141,19 @@ bool IsControlCharacter(QChar c)
 {
     return c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control;
 }
+
+QString NameComparisonForm(const QString& name)
+{
+    QString packed;
+    packed.reserve(name.size());
+    for (const QChar c : name) {
+        if (!c.isSpace())
+            packed.append(c);
+    }
+    return packed.toCaseFolded();
+}
+
+bool IsSameGivenName(const QString& a, const QString& b)
+{
+    return NameComparisonForm(a) == NameComparisonForm(b);
+}

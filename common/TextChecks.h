@@ -45,3 +45,11 @@ bool IsPrinterAtAddress(const QString& given, const QString& ipAddress, const QS
 // (a print ID read from a printed QR code, or typed) are checked with it
 // before they become part of a file name.
 bool IsSafeFileBaseName(const QString& text, int maxLength = 64);
+
+// The form in which two names a person gives are compared: without any
+// blanks and without regard to letter case ("La mp", " lamp" and "LAMP" are
+// all Lamp).  Data groups and user illuminants are told apart by it: a name
+// whose form another one has is refused.
+QString NameComparisonForm(const QString& name);
+// True when the two names have the same comparison form.
+bool IsSameGivenName(const QString& a, const QString& b);

@@ -316,6 +316,9 @@ private:
     QMessageBox m_messageBox;
     CVCProgressMessage* m_progressMessage;
     bool m_measuring = false;
+    // The measurement a run stores made the current row quietly (without
+    // reading it over the run's own); the run's end shows it.  0: none.
+    int m_quietlyCurrentMeasureID = 0;
     bool m_chartCurrent = false;
     int m_templateNo = -1;
     int m_instrumentNo = -1;

@@ -425,8 +425,19 @@ void CVCAdjustDensity::CreateDensityMeasureFinished(ChartDesigMeasureData* recor
     QTreeWidgetItem* item = AddMeasureItem(chart, *record);
     FitChartListColumns();
     chart->setExpanded(true);
-    ui->treeChartList->clearSelection();
-    item->setSelected(true);
+    // The row highlighted is the current one, which the menus act on.  Made
+    // current quietly: the model has the new measurement selected already,
+    // and loading it would put the sheets stored so far over the run's own.
+    // (A handheld's run between its pages keeps its chart current: another
+    // current item ends the run.)
+    if (m_measuring && !IsHandheld()) {
+        const QSignalBlocker blocker(ui->treeChartList);
+        ui->treeChartList->setCurrentItem(item);
+        m_quietlyCurrentMeasureID = record->FileID;
+    } else {
+        ui->treeChartList->clearSelection();
+        item->setSelected(true);
+    }
     ClearMeasuredPatchCount();
 }
 
@@ -451,12 +462,18 @@ void CVCAdjustDensity::UpdateDensityMeasureFinished(ChartDesigMeasureData* recor
             }
         }
         FitChartListColumns();
-        if (m_measuring || !m_model->IsFirstPage()) {
-            // A sheet appended by a VR-8 run that goes on.  Making the item
-            // current would load the stored measurement (the sheets saved so
-            // far) over the run's own in the model, and the run would lose
-            // its next sheet.  The item is only selected; the run's end makes
-            // it current (MeasurementFinished).
+        if (m_measuring && !IsHandheld()) {
+            // A sheet appended by a VR-8 run that goes on.  Loading the
+            // stored measurement (the sheets saved so far) over the run's own
+            // in the model would lose the run's next sheet: the item is made
+            // current quietly, so that what is highlighted is what the menus
+            // act on, and the run's end shows it (MeasurementFinished).
+            const QSignalBlocker blocker(ui->treeChartList);
+            ui->treeChartList->setCurrentItem(child);
+            m_quietlyCurrentMeasureID = record->FileID;
+        } else if (!m_model->IsFirstPage()) {
+            // A page of a handheld run that goes on: only selected, for the
+            // same reason; the run's end makes it current.
             ui->treeChartList->clearSelection();
             child->setSelected(true);
         } else if (ui->treeChartList->currentItem() != child) {

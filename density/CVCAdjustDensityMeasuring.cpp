@@ -245,9 +245,16 @@ void CVCAdjustDensity::MeasurementFinished(int dataType, int fileID)
     for (int i = 0; i < ui->treeChartList->topLevelItemCount(); ++i) {
         QTreeWidgetItem* chart = ui->treeChartList->topLevelItem(i);
         for (int c = 0; c < chart->childCount(); ++c) {
-            if (FileIDOf(chart->child(c)) == fileID) {
+            if (FileIDOf(chart->child(c)) != fileID) {
+                continue;
+            }
+            // Made current quietly while the run went on: shown now.
+            if (ui->treeChartList->currentItem() == chart->child(c) && m_quietlyCurrentMeasureID == fileID) {
+                treeChartListCurrentItemChanged(chart->child(c));
+            } else {
                 ui->treeChartList->setCurrentItem(chart->child(c));
             }
+            m_quietlyCurrentMeasureID = 0;
         }
     }
 }

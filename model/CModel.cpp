@@ -123,6 +123,9 @@ FuncRetCode CModel::Initialize()
     if (FuncFailed(m_settings->Initialize())) {
         return 1;
     }
+    // A renaming of data groups cut short is settled before the groups are
+    // listed; the main window says how once it is up.
+    m_groupRenameRecovery = m_documents->RecoverGroupRenames();
     if (FuncFailed(m_documents->Initialize(firstRun))) {
         return 1;
     }

@@ -316,6 +316,16 @@ public:
     // Whether a data group may not take the name: the store names its own
     // files or folders so (CDocumentData::IsReservedUserEnvironmentName).
     static bool IsReservedUserEnvironmentName(const QString& name);
+    // Has the settings name the current data group `name` (it was renamed):
+    // written at once; quietly (at start-up, before the groups are listed)
+    // without reloading the lists and without a message.  False when the
+    // settings could not be written.
+    bool RenameCurrentUserEnvironment(const QString& name, bool quietly);
+    // How a renaming of data groups cut short at the last end of the program
+    // was settled at this start.
+    const tGroupRenameRecovery& GetGroupRenameRecovery() const { return m_groupRenameRecovery; }
+    // Its message, texts filled in; code 0 and no text when none was cut short.
+    QString GroupRenameRecoveryMessage(ErrorCode* code) const;
     QList<tChartDesigData>& GetDesignationChart();
     QList<tChartDesigMeasureData>& GetDesignationMeasure();
     QList<tDensityBalanceData>& GetDensityChart();
@@ -898,6 +908,7 @@ private:
     CVRSDKController* m_handy = nullptr;
     QList<tIlluminantData> m_illuminantCache;
     tUserEnvironmentFailure m_userEnvironmentFailure;
+    tGroupRenameRecovery m_groupRenameRecovery;
     bool m_handyScanMode = false;
     int m_densityTemplateNo = 0;
     QStringList* m_arguments = nullptr;

@@ -1,6 +1,9 @@
 // What the settings dialogs ask of the model: user-illuminant files and the data groups.
 #include "CModel.h"
 
+#include <QDir>
+#include <QSignalBlocker>
+
 #include "CApplicationData.h"
 #include "CDocumentData.h"
 #include "CIlluminantData.h"
@@ -124,22 +127,11 @@ FuncRetCode CModel::InputFileIlluminantData(tIlluminantDataList::Data* entry, co
 
 FuncRetCode CModel::SetUserEnvironments(const QStringList& names)
 {
-    const QStringList before = m_documents->GetUserEnvironments();
+    // The store renames the groups and has the settings name the renamed
+    // current group at once (RenameCurrentUserEnvironment), so that they
+    // never name a folder that is gone, whatever the caller does next.
     tUserEnvironmentFailure failure;
     const FuncRetCode result = m_documents->SetUserEnvironments(names, &failure);
-    const QStringList& after = m_documents->GetUserEnvironments();
-
-    // The settings name the renamed current group at once, so that they
-    // never name a folder that is gone, whatever the caller does next.
-    const QString current = m_settings->GetSetting().Environment;
-    const int position = before.indexOf(current);
-    if (position >= 0 && position < after.size() && after[position] != current) {
-        tSetting setting = m_settings->GetSetting();
-        setting.Environment = after[position];
-        const FuncRetCode written = m_settings->SetSetting(setting);
-        if (FuncFailed(written))
-            CheckError(written, 2);
-    }
     if (FuncSucceeded(result))
         return 0;
 
@@ -148,6 +140,8 @@ FuncRetCode CModel::SetUserEnvironments(const QStringList& names)
     ErrorCode message = MessageDataGroupAddFailed;
     if (result == CDocumentFile::ErrorGroupRename) {
         message = MessageDataGroupRenameFailed;
+    } else if (result == CDocumentFile::ErrorGroupRenameUndo) {
+        message = MessageDataGroupRenameUndoFailed;
     } else if (result == CDocumentFile::ErrorGroupName) {
         if (failure.To.trimmed().isEmpty())
             message = 55;
@@ -160,6 +154,56 @@ FuncRetCode CModel::SetUserEnvironments(const QStringList& names)
     }
     CheckError(ErrorUserEnvironment, message);
     return result;
+}
+
+QString CModel::GroupRenameRecoveryMessage(ErrorCode* code) const
+{
+    const tGroupRenameRecovery& recovery = m_groupRenameRecovery;
+    ErrorCode message = 0;
+    switch (recovery.Result) {
+    case tGroupRenameRecovery::Finished:
+        message = MessageDataGroupRenamingFinished;
+        break;
+    case tGroupRenameRecovery::Undone:
+        message = MessageDataGroupRenamingUndone;
+        break;
+    case tGroupRenameRecovery::Unsettled:
+        message = MessageDataGroupRenamingUnsettled;
+        break;
+    case tGroupRenameRecovery::NoneCutShort:
+        break;
+    }
+    if (code)
+        *code = message;
+    if (message == 0)
+        return QString();
+    QStringList renames;
+    for (const auto& rename : recovery.Renames)
+        renames << QStringLiteral("\"%1\" -> \"%2\"").arg(rename.first, rename.second);
+    QStringList folders;
+    for (const QString& folder : recovery.Folders)
+        folders << QDir::toNativeSeparators(m_documents->GetHomePath() + QLatin1Char('/') + folder);
+    const QString text = GetErrorData(message).message;
+    return message == MessageDataGroupRenamingUnsettled
+        ? text.arg(renames.join(QLatin1Char('\n')), folders.join(QLatin1Char('\n')))
+        : text.arg(renames.join(QLatin1Char('\n')));
+}
+
+bool CModel::RenameCurrentUserEnvironment(const QString& name, bool quietly)
+{
+    tSetting setting = m_settings->GetSetting();
+    setting.Environment = name;
+    FuncRetCode written = 0;
+    if (quietly) {
+        // At start-up nothing is listed yet: the groups are read after.
+        const QSignalBlocker blocker(m_settings);
+        written = m_settings->SetSetting(setting);
+    } else {
+        written = m_settings->SetSetting(setting);
+    }
+    if (FuncFailed(written) && !quietly)
+        CheckError(written, 2);
+    return FuncSucceeded(written);
 }
 
 bool CModel::IsReservedUserEnvironmentName(const QString& name)

@@ -6,8 +6,12 @@
 #include "MessageTables.h"
 #include "TextChecks.h"
 
+#include <QAbstractItemDelegate>
 #include <QDialogButtonBox>
+#include <QEvent>
+#include <QHash>
 #include <QSignalBlocker>
+#include <QTimer>
 
 namespace {
 
@@ -52,6 +56,32 @@ void CVCSelectMeasDataEnvironment::SetComponents()
     connect(m_ui->pushOK, &QPushButton::clicked, this, &CVCSelectMeasDataEnvironment::pushOKClicked);
     connect(m_ui->tableDataGroup, &QTableWidget::itemChanged, this,
             &CVCSelectMeasDataEnvironment::tableDataGroupItemChanged);
+    // The current group is the row the person selects; a double click that
+    // opens a name for editing selects nothing (see eventFilter).
+    QTableWidget* table = m_ui->tableDataGroup;
+    connect(table, &QTableWidget::currentCellChanged, this, [this](int row) { m_chosenRow = row; });
+    connect(table, &QTableWidget::cellPressed, this, [this](int row) { m_chosenRow = row; });
+    connect(table, &QTableWidget::cellDoubleClicked, this, [this] { m_chosenRow = m_choiceBeforePress; });
+    table->viewport()->installEventFilter(this);
+    // Once a name's editor closes, the row highlighted is the chosen one
+    // again: the double click that opened it highlighted its own row.
+    connect(table->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            QTableWidget* rows = m_ui->tableDataGroup;
+            if (m_chosenRow >= 0 && m_chosenRow < rows->rowCount() && rows->currentRow() != m_chosenRow)
+                rows->setCurrentCell(m_chosenRow, 0);
+        });
+    });
+}
+
+bool CVCSelectMeasDataEnvironment::eventFilter(QObject* watched, QEvent* event)
+{
+    // The first press of a double click selects its row before the view
+    // knows that a double click follows: the choice it replaced is kept
+    // until then.
+    if (watched == m_ui->tableDataGroup->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_choiceBeforePress = m_chosenRow;
+    return CVCDialog::eventFilter(watched, event);
 }
 
 void CVCSelectMeasDataEnvironment::SetComponentsDialogButton()
@@ -103,10 +133,14 @@ void CVCSelectMeasDataEnvironment::DisplayData()
     table->setRowCount(0);
     for (const QString& name : m_names)
         AppendRow(name);
+    m_chosenRow = -1;
     for (int row = 0; row < table->rowCount(); ++row) {
-        if (table->item(row, 0)->text() == m_current)
+        if (table->item(row, 0)->text() == m_current) {
             table->setCurrentCell(row, 0);
+            m_chosenRow = row;
+        }
     }
+    m_choiceBeforePress = m_chosenRow;
 }
 
 void CVCSelectMeasDataEnvironment::AppendRow(const QString& name)
@@ -133,12 +167,27 @@ FuncRetCode CVCSelectMeasDataEnvironment::CheckName(const QString& name, int row
         return ErrorNameLength;
     if (CModel::IsReservedUserEnvironmentName(plain))
         return ErrorReservedName;
+    if (row >= 0)
+        return 0;
     const QTableWidget* table = m_ui->tableDataGroup;
     for (int other = 0; other < table->rowCount(); ++other) {
-        if (other != row && table->item(other, 0) && table->item(other, 0)->text().trimmed() == plain)
+        if (table->item(other, 0) && IsSameGivenName(table->item(other, 0)->text(), plain))
             return ErrorSameName;
     }
     return 0;
+}
+
+int CVCSelectMeasDataEnvironment::FindRepeatedName() const
+{
+    const QTableWidget* table = m_ui->tableDataGroup;
+    QHash<QString, int> seen;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QString form = NameComparisonForm(table->item(row, 0)->text());
+        if (seen.contains(form))
+            return row;
+        seen.insert(form, row);
+    }
+    return -1;
 }
 
 bool CVCSelectMeasDataEnvironment::CheckData(const QString& name, int row)
@@ -173,6 +222,7 @@ void CVCSelectMeasDataEnvironment::pushAddClicked()
         return;
     AppendRow(name.trimmed());
     m_ui->tableDataGroup->setCurrentCell(m_ui->tableDataGroup->rowCount() - 1, 0);
+    m_chosenRow = m_ui->tableDataGroup->rowCount() - 1;
     m_ui->editDataGroup->clear();
     SetComponentsButtonEnabled();
 }
@@ -192,11 +242,17 @@ void CVCSelectMeasDataEnvironment::tableDataGroupItemChanged(QTableWidgetItem* i
 
 void CVCSelectMeasDataEnvironment::pushOKClicked()
 {
+    // The names are checked as a whole: two rows may have swapped names
+    // through edits one after the other, but no two may end alike.
+    if (FindRepeatedName() >= 0) {
+        m_model->CheckError(ErrorSameName, 48);
+        return;
+    }
     const QTableWidget* table = m_ui->tableDataGroup;
     QStringList names;
     for (int row = 0; row < table->rowCount(); ++row)
         names << table->item(row, 0)->text();
-    const int current = table->currentRow();
+    const int current = m_chosenRow;
     if (current >= 0 && current < names.size())
         m_current = names[current];
     else if (!names.contains(m_current))

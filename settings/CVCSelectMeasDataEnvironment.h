@@ -40,15 +40,28 @@ public:
 
     Ui_SelectMeasDataEnvironmentDialog* GetForm() const { return m_ui; }
 
-    // The check of a name for a row other than `row` (-1: a new row): 0, or
-    // the result code of the first rule it breaks (no message).
+    // The check of a name for a new row (`row` -1), compared with every
+    // row, or for the name typed into row `row`, which is compared with the
+    // others only at OK (so that two rows may swap names): 0, or the result
+    // code of the first rule it breaks (no message).
     FuncRetCode CheckName(const QString& name, int row) const;
+    // The first row whose name another row above it has (NameComparisonForm),
+    // or -1 when every name is its own.
+    int FindRepeatedName() const;
+    // The row the person chose as the current group: the current group's row
+    // at opening, a row selected since (clicked or reached with the keys) or
+    // added; a double click that opens a row's name for editing chooses
+    // nothing.  -1 when no row is chosen.
+    int GetChosenRow() const { return m_chosenRow; }
 
 public slots:
     int exec() override;
     void pushAddClicked();
     void pushOKClicked();
     void tableDataGroupItemChanged(QTableWidgetItem* item);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SetComponents();
@@ -62,4 +75,8 @@ private:
     CModel* m_model = nullptr;
     QStringList m_names;
     QString m_current;
+    int m_chosenRow = -1;
+    // The row chosen before the last mouse press on the table: a press that
+    // turns out to open an editor (a double click) gives the choice back.
+    int m_choiceBeforePress = -1;
 };

@@ -85,6 +85,16 @@ public:
     // the two it has; false, with nothing moved, when the new name is not
     // usable or either target exists.
     bool MoveData(const QString& from, const QString& to);
+    // The renames of groups are written into this file of the home folder
+    // before the first folder moves and it is removed once all have moved
+    // and the settings name the current group by its new name, so that a
+    // renaming cut short is settled at the next start.
+    static QString GroupRenameJournalName();
+    // Settles a renaming cut short: every group takes its new name or, when
+    // that cannot be made, its earlier one; the current group stays the
+    // person's under the name it then has.  Called at start-up before the
+    // groups are listed.
+    tGroupRenameRecovery RecoverGroupRenames();
 
     // Index lists.
     QList<tChartRecogData>& GetRecognitionMeasure();
@@ -265,6 +275,46 @@ private:
     // target is still held; false, with every folder back where it was and
     // `failed` naming the group, when a folder cannot be moved.
     bool MoveGroups(QList<tGroupRename> renames, tUserEnvironmentFailure& failed);
+    // One folder moved by a renaming: under Chart or Density, from a name to
+    // another (a temporary one while names are swapped round).
+    struct tFolderMove
+    {
+        QString Base; // "Chart" or "Density"
+        QString From;
+        QString To;
+        QString Group; // the group's name before the renaming (not journalled)
+        // The folder moved, as the disk knows it whatever its name
+        // (FolderIdentity): a folder keeps it through renames.
+        QString Identity;
+    };
+    // "device:inode" of the folder at `path`; empty when no folder stands there.
+    static QString FolderIdentity(const QString& path);
+    // How many of the moves the store's folders show made: the count after
+    // which every folder the moves touch has the name it then has; -1 when
+    // the folders are in no such state.
+    int CountFolderMovesMade(const QList<tFolderMove>& moves) const;
+    // What the journal holds.
+    struct tGroupRenameJournal
+    {
+        QString CurrentBefore;
+        QString CurrentAfter;
+        QList<QPair<QString, QString>> Renames;
+        QList<tFolderMove> Moves;
+    };
+    // The folder moves that rename the groups, in an order in which no
+    // target is still held.
+    QList<tFolderMove> PlanGroupMoves(QList<tGroupRename> renames) const;
+    // Makes moves[first..] one by one, each folder's parent flushed after it;
+    // `done` is the count of moves made when it returns (false at the first
+    // that fails).
+    bool MakeFolderMoves(const QList<tFolderMove>& moves, int first, int& done) const;
+    // Takes back moves[0..done-1], the last first; false at the first that fails.
+    bool UndoFolderMoves(const QList<tFolderMove>& moves, int done) const;
+    bool WriteGroupRenameJournal(const tGroupRenameJournal& journal) const;
+    bool ReadGroupRenameJournal(tGroupRenameJournal& journal) const;
+    bool RemoveGroupRenameJournal() const;
+    QString GroupRenameJournalPath() const;
+    QString FolderMovePath(const QString& base, const QString& name) const;
 
     QString CurrentUserEnvironment() const;
     QString CurrentTime() const;

@@ -3,15 +3,39 @@
 
 #include "CModel.h"
 #include "DurableSave.h"
+#include "TextChecks.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
 #include <QSet>
+
+#include <sys/stat.h>
 
 namespace {
 
 const char* const DEFAULT_USER_ENVIRONMENT = "Data";
+
+// The journal of a renaming: its first line, then one line per record with
+// tab-separated fields (a group's name holds neither tabs nor line breaks).
+const char* const JOURNAL_HEAD = "Mervik data group renaming 1";
+// A journal is a few lines per group; a longer file is no journal of ours.
+constexpr qint64 JOURNAL_BYTES_MAX = 4 * 1024 * 1024;
+
+// "device:inode", two decimal numbers.
+bool IsFolderIdentityText(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    bool device = false;
+    bool inode = false;
+    if (parts.size() == 2) {
+        parts[0].toULongLong(&device);
+        parts[1].toULongLong(&inode);
+    }
+    return device && inode;
+}
 
 // Whether something stands at `path`: a file, a folder or a link, dangling or not.
 bool IsTaken(const QString& path)
@@ -114,26 +138,33 @@ FuncRetCode CDocumentData::SetUserEnvironments(const QStringList& names, tUserEn
     wanted += added;
 
     // The whole change is checked before any folder moves: a usable name for
-    // every renamed and new group, no name twice, and no target that
-    // something stands on, other than a group that moves away in the same
-    // change.
+    // every renamed and new group, no two names alike (in letter case and
+    // blanks, NameComparisonForm), and no target that something stands on,
+    // other than a group that moves away in the same change.  Two groups
+    // alike from an older store, neither of them changed, are left as they are.
     const auto changed = [&](int i) { return i >= present || wanted[i] != m_userEnvironments[i]; };
     const auto fail = [&](int i) {
         failed = {i < present ? m_userEnvironments[i] : QString(), wanted[i]};
     };
-    QHash<QString, int> seen;
+    QHash<QString, QList<int>> seen;
     for (int i = 0; i < wanted.size(); ++i) {
         const QString& name = wanted[i];
         const bool usable = !changed(i)
             || (IsValidUserEnvironmentName(name) && !IsReservedUserEnvironmentName(name)
                 && (i >= present || IsValidUserEnvironmentName(m_userEnvironments[i])));
-        const int other = seen.value(name, -1);
-        if (!usable || other >= 0) {
-            // The group named is the one that was to change.
-            fail(usable && !changed(i) ? other : i);
+        if (!usable) {
+            fail(i);
             return CDocumentFile::ErrorGroupName;
         }
-        seen.insert(name, i);
+        QList<int>& alike = seen[NameComparisonForm(name)];
+        for (const int other : alike) {
+            if (changed(i) || changed(other)) {
+                // The group named is the one that was to change.
+                fail(changed(i) ? i : other);
+                return CDocumentFile::ErrorGroupName;
+            }
+        }
+        alike.append(i);
     }
     QSet<QString> leaving;
     for (const tGroupRename& rename : renames)
@@ -147,10 +178,45 @@ FuncRetCode CDocumentData::SetUserEnvironments(const QStringList& names, tUserEn
         }
     }
 
-    if (!MoveGroups(renames, failed))
-        return CDocumentFile::ErrorGroupRename;
-    for (int i = 0; i < present; ++i)
-        m_userEnvironments[i] = wanted[i];
+    if (!renames.isEmpty()) {
+        // The current group keeps being the person's: the settings name it
+        // by its new name once its folders have moved.
+        tGroupRenameJournal journal;
+        journal.CurrentBefore = CurrentUserEnvironment();
+        const int position = m_userEnvironments.indexOf(journal.CurrentBefore);
+        journal.CurrentAfter = position >= 0 ? wanted[position] : journal.CurrentBefore;
+        for (const tGroupRename& rename : renames)
+            journal.Renames.append({rename.Group, rename.To});
+        journal.Moves = PlanGroupMoves(renames);
+        // Written before the first folder moves, so that the next start
+        // finishes or undoes a renaming cut short.
+        if (!WriteGroupRenameJournal(journal)) {
+            fail(m_userEnvironments.indexOf(renames.first().Group));
+            return CDocumentFile::ErrorGroupRename;
+        }
+        int done = 0;
+        if (!MakeFolderMoves(journal.Moves, 0, done)) {
+            // The group whose folder did not move.
+            const QString group = journal.Moves[done].Group;
+            for (const tGroupRename& rename : renames) {
+                if (rename.Group == group)
+                    failed = {rename.Group, rename.To};
+            }
+            if (UndoFolderMoves(journal.Moves, done)) {
+                RemoveGroupRenameJournal();
+                return CDocumentFile::ErrorGroupRename;
+            }
+            // The journal stays: the next start settles the groups.
+            return CDocumentFile::ErrorGroupRenameUndo;
+        }
+        for (int i = 0; i < present; ++i)
+            m_userEnvironments[i] = wanted[i];
+        // The journal goes only once the settings name the current group
+        // by its new name; otherwise the next start makes them do so.
+        if (journal.CurrentAfter == journal.CurrentBefore
+            || m_model->RenameCurrentUserEnvironment(journal.CurrentAfter, false))
+            RemoveGroupRenameJournal();
+    }
 
     // A new group has its folder from the start, so that it is listed at the
     // next start whether or not it was ever made current.
@@ -166,29 +232,31 @@ FuncRetCode CDocumentData::SetUserEnvironments(const QStringList& names, tUserEn
     return result;
 }
 
-bool CDocumentData::MoveGroups(QList<tGroupRename> renames, tUserEnvironmentFailure& failed)
+QList<CDocumentData::tFolderMove> CDocumentData::PlanGroupMoves(QList<tGroupRename> renames) const
 {
-    // Every folder renamed so far, so that a failure puts them all back.
-    QList<QPair<QString, QString>> moved;
-    const auto undo = [&moved] {
-        QDir dir;
-        for (int i = moved.size() - 1; i >= 0; --i)
-            dir.rename(moved[i].second, moved[i].first);
+    // Which folder stands at each name under Chart and Density as the moves
+    // go on: only the groups' own folders move, and a base that lacks a
+    // group's folder has nothing to move.
+    QHash<QString, QString> standing;
+    const auto folderAt = [&](const QString& base, const QString& name) {
+        const QString key = base + QLatin1Char('/') + name;
+        const auto known = standing.constFind(key);
+        if (known != standing.constEnd())
+            return known.value();
+        return FolderIdentity(FolderMovePath(base, name));
     };
-    const auto move = [this, &moved](const QString& from, const QString& to) {
-        QDir dir;
-        for (const QString& base : {ChartFolder(), DensityFolder()}) {
-            const QString source = base + QLatin1Char('/') + from;
-            const QString target = base + QLatin1Char('/') + to;
-            // Only the group's own folders move; an existing target is never
-            // merged into.
-            if (!QFileInfo(source).isDir())
+    const QStringList bases = {QStringLiteral("Chart"), QStringLiteral("Density")};
+    QList<tFolderMove> moves;
+    const auto move = [&](const tGroupRename& group, const QString& to) {
+        const QString from = group.From;
+        for (const QString& base : bases) {
+            const QString folder = folderAt(base, from);
+            if (folder.isEmpty())
                 continue;
-            if (IsTaken(target) || !dir.rename(source, target))
-                return false;
-            moved.append({source, target});
+            moves.append({base, from, to, group.Group, folder});
+            standing.insert(base + QLatin1Char('/') + from, QString());
+            standing.insert(base + QLatin1Char('/') + to, folder);
         }
-        return true;
     };
     int aside = 0;
     while (!renames.isEmpty()) {
@@ -212,22 +280,115 @@ bool CDocumentData::MoveGroups(QList<tGroupRename> renames, tUserEnvironmentFail
                 temporary = QStringLiteral("~renaming %1").arg(++aside);
             } while (IsTaken(ChartFolder() + QLatin1Char('/') + temporary)
                      || IsTaken(DensityFolder() + QLatin1Char('/') + temporary));
-            if (!move(first.From, temporary)) {
-                undo();
-                failed = {first.Group, first.To};
-                return false;
-            }
+            move(first, temporary);
             first.From = temporary;
             continue;
         }
         const tGroupRename rename = renames.takeAt(next);
-        if (!move(rename.From, rename.To)) {
-            undo();
-            failed = {rename.Group, rename.To};
+        move(rename, rename.To);
+    }
+    return moves;
+}
+
+QString CDocumentData::FolderMovePath(const QString& base, const QString& name) const
+{
+    return m_home + QLatin1Char('/') + base + QLatin1Char('/') + name;
+}
+
+QString CDocumentData::FolderIdentity(const QString& path)
+{
+    struct stat status;
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return QString();
+    return QStringLiteral("%1:%2").arg(qulonglong(status.st_dev)).arg(qulonglong(status.st_ino));
+}
+
+int CDocumentData::CountFolderMovesMade(const QList<tFolderMove>& moves) const
+{
+    // The folder each name should hold after k moves, against the folder it
+    // holds: k moves were made when no name differs.  Names swapped round
+    // come back to the same names, so the folders, not the names, tell.
+    QHash<QString, QString> wanted;
+    for (const tFolderMove& move : moves) {
+        const QString from = move.Base + QLatin1Char('/') + move.From;
+        const QString to = move.Base + QLatin1Char('/') + move.To;
+        if (!wanted.contains(from))
+            wanted.insert(from, move.Identity);
+        if (!wanted.contains(to))
+            wanted.insert(to, QString());
+    }
+    QHash<QString, QString> present;
+    int differing = 0;
+    for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it) {
+        const int slash = it.key().indexOf(QLatin1Char('/'));
+        // Something else than a folder standing there counts as no folder:
+        // a move onto it cannot be made, whichever way the renaming goes.
+        const QString folder = FolderIdentity(FolderMovePath(it.key().left(slash), it.key().mid(slash + 1)));
+        present.insert(it.key(), folder);
+        if (present.value(it.key()) != it.value())
+            ++differing;
+    }
+    if (differing == 0)
+        return 0;
+    const auto set = [&](const QString& name, const QString& folder) {
+        const bool was = wanted.value(name) != present.value(name);
+        wanted[name] = folder;
+        const bool is = folder != present.value(name);
+        differing += int(is) - int(was);
+    };
+    for (int k = 0; k < moves.size(); ++k) {
+        const tFolderMove& move = moves[k];
+        set(move.Base + QLatin1Char('/') + move.From, QString());
+        set(move.Base + QLatin1Char('/') + move.To, move.Identity);
+        if (differing == 0)
+            return k + 1;
+    }
+    return -1;
+}
+
+bool CDocumentData::MakeFolderMoves(const QList<tFolderMove>& moves, int first, int& done) const
+{
+    done = first;
+    QDir dir;
+    for (int i = first; i < moves.size(); ++i) {
+        const tFolderMove& move = moves[i];
+        const QString source = FolderMovePath(move.Base, move.From);
+        const QString target = FolderMovePath(move.Base, move.To);
+        // Only the folder planned moves, and an existing target is never
+        // merged into.
+        if (FolderIdentity(source) != move.Identity || IsTaken(target) || !dir.rename(source, target))
             return false;
-        }
+        done = i + 1;
+        // The new name is on the disk before the next folder moves.
+        if (!SyncFolder(m_home + QLatin1Char('/') + move.Base))
+            return false;
     }
     return true;
+}
+
+bool CDocumentData::UndoFolderMoves(const QList<tFolderMove>& moves, int done) const
+{
+    QDir dir;
+    for (int i = done - 1; i >= 0; --i) {
+        const tFolderMove& move = moves[i];
+        const QString source = FolderMovePath(move.Base, move.To);
+        const QString target = FolderMovePath(move.Base, move.From);
+        if (FolderIdentity(source) != move.Identity || IsTaken(target) || !dir.rename(source, target)
+            || !SyncFolder(m_home + QLatin1Char('/') + move.Base))
+            return false;
+    }
+    return true;
+}
+
+bool CDocumentData::MoveGroups(QList<tGroupRename> renames, tUserEnvironmentFailure& failed)
+{
+    const QList<tFolderMove> moves = PlanGroupMoves(renames);
+    int done = 0;
+    if (MakeFolderMoves(moves, 0, done))
+        return true;
+    UndoFolderMoves(moves, done);
+    failed = {renames.first().Group, renames.first().To};
+    return false;
 }
 
 bool CDocumentData::MoveData(const QString& from, const QString& to)
@@ -239,4 +400,125 @@ bool CDocumentData::MoveData(const QString& from, const QString& to)
         return false;
     tUserEnvironmentFailure failed;
     return MoveGroups({{from, from, to}}, failed);
+}
+
+// ---------------------------------------------------------------------------
+// The journal of a renaming
+
+QString CDocumentData::GroupRenameJournalName()
+{
+    return QStringLiteral("DataGroupRenaming.journal");
+}
+
+QString CDocumentData::GroupRenameJournalPath() const
+{
+    return m_home + QLatin1Char('/') + GroupRenameJournalName();
+}
+
+bool CDocumentData::WriteGroupRenameJournal(const tGroupRenameJournal& journal) const
+{
+    QByteArray text = QByteArray(JOURNAL_HEAD) + '\n';
+    const auto line = [&text](const QStringList& fields) { text += fields.join(QLatin1Char('\t')).toUtf8() + '\n'; };
+    line({QStringLiteral("current"), journal.CurrentBefore, journal.CurrentAfter});
+    for (const auto& rename : journal.Renames)
+        line({QStringLiteral("group"), rename.first, rename.second});
+    for (const tFolderMove& move : journal.Moves)
+        line({QStringLiteral("move"), move.Base, move.From, move.To, move.Identity});
+    text += "end\n";
+    QSaveFile file(GroupRenameJournalPath());
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && CommitDurably(file);
+}
+
+bool CDocumentData::ReadGroupRenameJournal(tGroupRenameJournal& journal) const
+{
+    QFile file(GroupRenameJournalPath());
+    if (!file.open(QIODevice::ReadOnly) || file.size() > JOURNAL_BYTES_MAX)
+        return false;
+    const QList<QByteArray> lines = file.read(JOURNAL_BYTES_MAX).split('\n');
+    if (lines.isEmpty() || lines.first() != JOURNAL_HEAD)
+        return false;
+    bool current = false;
+    bool ended = false;
+    for (int i = 1; i < lines.size() && !ended; ++i) {
+        const QStringList fields = QString::fromUtf8(lines[i]).split(QLatin1Char('\t'));
+        const QString& kind = fields.first();
+        // Every name must be one a group can have; any other text is no
+        // journal of ours, and nothing is moved by it.
+        const bool move = kind == QLatin1String("move");
+        for (int f = 1; f < fields.size(); ++f) {
+            if (move && (f == 1 || f == 4))
+                continue;
+            if (!IsValidUserEnvironmentName(fields[f]))
+                return false;
+        }
+        if (kind == QLatin1String("current") && fields.size() == 3 && !current) {
+            journal.CurrentBefore = fields[1];
+            journal.CurrentAfter = fields[2];
+            current = true;
+        } else if (kind == QLatin1String("group") && fields.size() == 3) {
+            journal.Renames.append({fields[1], fields[2]});
+        } else if (move && fields.size() == 5
+                   && (fields[1] == QLatin1String("Chart") || fields[1] == QLatin1String("Density"))
+                   && IsFolderIdentityText(fields[4])) {
+            journal.Moves.append({fields[1], fields[2], fields[3], QString(), fields[4]});
+        } else if (kind == QLatin1String("end") && fields.size() == 1) {
+            ended = true;
+        } else {
+            return false;
+        }
+    }
+    return current && ended;
+}
+
+bool CDocumentData::RemoveGroupRenameJournal() const
+{
+    return QFile::remove(GroupRenameJournalPath()) && SyncFolder(m_home);
+}
+
+tGroupRenameRecovery CDocumentData::RecoverGroupRenames()
+{
+    tGroupRenameRecovery recovery;
+    if (!QFileInfo::exists(GroupRenameJournalPath()))
+        return recovery;
+    tGroupRenameJournal journal;
+    if (!ReadGroupRenameJournal(journal)) {
+        // Not a journal this program wrote whole: kept aside, named as a
+        // damaged store file, and nothing moves.
+        PassOver(GroupRenameJournalPath());
+        QFile::remove(GroupRenameJournalPath());
+        return recovery;
+    }
+    recovery.Renames = journal.Renames;
+
+    // The moves made form a beginning of the list; the folders tell how
+    // long.  Folders in no state of the renaming are left as they are.
+    const int done = CountFolderMovesMade(journal.Moves);
+    QString current;
+    int made = done;
+    if (done >= 0 && MakeFolderMoves(journal.Moves, done, made)) {
+        recovery.Result = tGroupRenameRecovery::Finished;
+        current = journal.CurrentAfter;
+    } else if (done >= 0 && UndoFolderMoves(journal.Moves, made)) {
+        recovery.Result = tGroupRenameRecovery::Undone;
+        current = journal.CurrentBefore;
+    } else {
+        // The journal stays, and the next start tries again.
+        recovery.Result = tGroupRenameRecovery::Unsettled;
+        for (const QString& base : {QStringLiteral("Chart"), QStringLiteral("Density")}) {
+            const QStringList folders =
+                QDir(m_home + QLatin1Char('/') + base).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+            for (const QString& folder : folders)
+                recovery.Folders << base + QLatin1Char('/') + folder;
+        }
+        return recovery;
+    }
+    // The settings name the person's group by the name it has now; the
+    // journal goes only once they do.
+    const QString environment = m_model->GetSetting().Environment;
+    const bool named = environment == current
+        || (environment != journal.CurrentBefore && environment != journal.CurrentAfter)
+        || m_model->RenameCurrentUserEnvironment(current, true);
+    if (named)
+        RemoveGroupRenameJournal();
+    return recovery;
 }

@@ -57,7 +57,8 @@ public:
         ErrorNoSheet = 80006,       // a recognition measurement holds no sheet
         ErrorGroupName = 80008,     // a data group's new name is not usable or is another's
         ErrorGroupRename = 80009,   // a data group's folders could not take their new name
-        ErrorGroupAdd = 80010       // a new data group's folder could not be made
+        ErrorGroupAdd = 80010,      // a new data group's folder could not be made
+        ErrorGroupRenameUndo = 80011 // a renaming failed and could not be undone either
     };
 
     // Version table: name (prefix of default item names), major, minor.

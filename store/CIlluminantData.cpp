@@ -293,9 +293,11 @@ FuncRetCode CIlluminantData::EditIlluminantData(QString& name, int index)
 
 bool CIlluminantData::SearchIlluminantName(const QString& name, int index) const
 {
-    const QString wanted = name.toUpper();
+    // Two names that differ only in letter case or blanks are one to the
+    // person and to the exports.
+    const QString wanted = NameComparisonForm(name);
     for (const tIlluminantDataList::Data& slot : m_list.List) {
-        if (slot.Index != index && slot.Name.toUpper() == wanted)
+        if (slot.Index != index && NameComparisonForm(slot.Name) == wanted)
             return true;
     }
     return false;

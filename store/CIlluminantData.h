@@ -25,7 +25,8 @@ constexpr FuncRetCode ILLUMINANT_DATA_DAMAGED = 90003;
 // Naming: the name is that of a standard illuminant or measuring condition
 // (IsStandardIlluminantName), which the exports would take it for.
 constexpr FuncRetCode ILLUMINANT_NAME_STANDARD = 90004;
-// Naming: another listed illuminant has the name (in any letter case).
+// Naming: another listed illuminant has the name, whatever the letter case
+// and blanks of either (NameComparisonForm).
 constexpr FuncRetCode ILLUMINANT_NAME_TAKEN = 90005;
 
 // Whether a record's spectrum can be placed on a wavelength scale (its step

@@ -7,6 +7,8 @@
 
 #include <QList>
 #include <QMetaType>
+#include <QPair>
+#include <QStringList>
 #include <QString>
 
 // The data group that a change of the groups could not make: its name before
@@ -15,6 +17,24 @@ struct tUserEnvironmentFailure
 {
     QString From;
     QString To;
+};
+
+// How a renaming of data groups that was cut short (the program ended in it,
+// or its undoing failed) was settled at the next start.
+struct tGroupRenameRecovery
+{
+    enum Outcome {
+        NoneCutShort = 0, // no renaming was left
+        Finished,         // every group took its new name
+        Undone,           // every group has its earlier name again
+        Unsettled         // neither could be made; tried again at the next start
+    };
+    Outcome Result = NoneCutShort;
+    // The renames the person had made: each group's earlier and new name.
+    QList<QPair<QString, QString>> Renames;
+    // Unsettled: the folders of the groups as they are named now, relative
+    // to the store's home folder.
+    QStringList Folders;
 };
 
 // The kind of a selected document.

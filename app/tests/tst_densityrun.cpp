@@ -142,6 +142,8 @@ private slots:
     void finishedRunUnticksTheChart_data();
     void finishedRunUnticksTheChart();
     void progressShowsWholeCounts();
+    void highlightedRowIsActedOnAfterARun_data();
+    void highlightedRowIsActedOnAfterARun();
 
 private:
     bool Open();
@@ -381,6 +383,57 @@ void TestDensityRun::progressShowsWholeCounts()
                                     .arg(needed)));
         }
     }
+}
+
+void TestDensityRun::highlightedRowIsActedOnAfterARun_data()
+{
+    QTest::addColumn<bool>("cancel"); // Instrument > Cancel while the run waits for sheet 2
+    QTest::newRow("Cancel while waiting for sheet 2") << true;
+    QTest::newRow("the run's end") << false;
+}
+
+void TestDensityRun::highlightedRowIsActedOnAfterARun()
+{
+    QFETCH(bool, cancel);
+    QVERIFY(Open());
+    const QString name = cancel ? QStringLiteral("CANCEL2") : QStringLiteral("END2");
+    const int chartID = StoreChart(2, name);
+    QVERIFY(chartID > 0);
+    QTreeWidgetItem* chart = ChartItem(name);
+    QVERIFY(chart);
+    chart->setCheckState(0, Qt::Checked);
+    const unsigned job = m_model->GetSelectDensityChart().JobID;
+    QVERIFY(job != 0);
+    const int before = m_model->GetDensityMeasure().size();
+    tChartDefinitionDataSheets stored;
+    QCOMPARE(m_model->ReadDensityChart(stored, chartID), 0);
+
+    // Sheet 1 is stored; the run waits for sheet 2.
+    FeedWithJob(stored.Sheets[0], 0, job);
+    QTRY_VERIFY2_WITH_TIMEOUT(m_model->GetDensityMeasure().size() > before
+                                  && m_model->GetDensityMeasure().last().MeasuredCount == kPatches
+                                  && m_model->GetVR8Status() == CModel::VR8_STATUS_WAIT_NEXT_SHEET,
+                              qPrintable(RunState(before)), 30000);
+    if (cancel)
+        Form()->actionVR8Cancel->trigger();
+    else
+        FeedWithJob(stored.Sheets[1], 1, job);
+    FreeChart(stored);
+    QTRY_VERIFY2_WITH_TIMEOUT(!Window()->IsMeasuring() && m_model->GetVR8Status() == CModel::VR8_STATUS_WAIT_SHEET
+                                  && m_model->GetDensityMeasure().last().MeasuredCount == (cancel ? 1 : 2) * kPatches,
+                              qPrintable(RunState(before)), 30000);
+    const tChartDesigMeasureData record = m_model->GetDensityMeasure().last();
+
+    // The row highlighted is the current one, and the model's selection.
+    QTreeWidgetItem* current = Form()->treeChartList->currentItem();
+    QVERIFY(current);
+    QCOMPARE(current->data(0, Qt::UserRole).toInt(), record.FileID);
+    QCOMPARE(Form()->treeChartList->selectedItems(), QList<QTreeWidgetItem*> { current });
+    int selected = 0;
+    DataType type = DataTypeRecognitionMeasure;
+    m_model->GetSelectFileID(&selected, &type);
+    QCOMPARE(selected, record.FileID);
+    QCOMPARE(int(type), int(DataTypeDensityMeasure));
 }
 
 QTEST_MAIN(TestDensityRun)

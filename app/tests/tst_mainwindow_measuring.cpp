@@ -1,6 +1,7 @@
 // The main window and the simulated VR-8: connecting, measuring, pre-scanned pages edited, charts made of pages.
 #include <QAction>
 #include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -96,6 +97,27 @@ tChartDefinitionDataSheets MeasuringChart(const QString& name = QStringLiteral("
     return chart;
 }
 
+// MeasuringChart on two sheets alike.
+tChartDefinitionDataSheets TwoSheetChart(const QString& name)
+{
+    tChartDefinitionDataSheets chart = MeasuringChart(name);
+    auto* sheets = new tChartDefinitionData[2]();
+    for (int s = 0; s < 2; ++s) {
+        sheets[s] = chart.Sheets[0];
+        sheets[s].PatchColors = new tChartDefinitionData::PatchColor[kPatches]();
+        for (int p = 0; p < kPatches; ++p) {
+            sheets[s].PatchColors[p] = chart.Sheets[0].PatchColors[p];
+            sheets[s].PatchColors[p].ID = s * kPatches + p + 1;
+        }
+    }
+    delete[] chart.Sheets[0].PatchColors;
+    delete[] chart.Sheets;
+    chart.Sheets = sheets;
+    chart.SheetCount = 2;
+    chart.ChartPatchCount = 2 * kPatches;
+    return chart;
+}
+
 // A printed 3 x 3 grid of 15 mm patches, 20 mm apart, without QR code.
 TestChart GridPage()
 {
@@ -184,6 +206,8 @@ private slots:
     void chartRegisteredThenCancelledIsRemoved_data();
     void chartRegisteredThenCancelledIsRemoved();
     void chartRegisteredFromTheDataListMatchesItsPage();
+    void highlightedRowIsActedOnBetweenSheets_data();
+    void highlightedRowIsActedOnBetweenSheets();
 
 private:
     void StoreSimulatedUnit();
@@ -826,6 +850,88 @@ void TestMainWindowMeasuring::chartRegisteredFromTheDataListMatchesItsPage()
                               30000);
     Drain();
     QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join(QLatin1Char('|'))));
+}
+
+void TestMainWindowMeasuring::highlightedRowIsActedOnBetweenSheets_data()
+{
+    QTest::addColumn<bool>("cancel"); // Cancel while the run waits for sheet 2; else sheet 2 ends it
+    QTest::newRow("Cancel while waiting for sheet 2") << true;
+    QTest::newRow("the run's end") << false;
+}
+
+void TestMainWindowMeasuring::highlightedRowIsActedOnBetweenSheets()
+{
+    QFETCH(bool, cancel);
+    Ui_MainWindow* ui = m_window->GetForm();
+    StoreSimulatedUnit();
+    m_window->actionVR8ConnectTriggered(true);
+    QVERIFY(m_model->GetVR8ConnectStatus());
+    tSetting setting = m_model->GetSetting();
+    setting.ConfirmChart = false;
+    m_model->SetSetting(setting);
+
+    const QString name = cancel ? QStringLiteral("Pair") : QStringLiteral("Pair2");
+    tChartDefinitionDataSheets chart = TwoSheetChart(name);
+    QCOMPARE(m_model->CreateDesignationChart(chart), 0);
+    FreeChart(chart);
+    const int chartID = m_model->GetDesignationChart().last().FileID;
+    QTreeWidgetItem* chartRow = nullptr;
+    for (int i = 0; i < ui->treeDesignation->topLevelItemCount(); ++i) {
+        if (ui->treeDesignation->topLevelItem(i)->data(0, Qt::UserRole).toInt() == chartID)
+            chartRow = ui->treeDesignation->topLevelItem(i);
+    }
+    QVERIFY(chartRow);
+    QCOMPARE(chartRow->childCount(), 0);
+    chartRow->setCheckState(0, Qt::Checked);
+    unsigned job = 0;
+    for (const tChartDesigData& record : m_model->GetDesignationChart()) {
+        if (record.FileID == chartRow->data(0, Qt::UserRole).toInt())
+            job = record.JobID;
+    }
+    QVERIFY(job != 0);
+
+    // Sheet 1 is stored as a measurement of its own; the run waits for sheet 2.
+    FeedSheet(job);
+    Drain();
+    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join(QLatin1Char('|'))));
+    QCOMPARE(chartRow->childCount(), 1);
+    QTreeWidgetItem* measured = chartRow->child(0);
+    QVERIFY(measured->isSelected());
+    const int measureID = measured->data(0, Qt::UserRole).toInt();
+    if (cancel) {
+        ui->actionVR8Cancel->trigger();
+    } else {
+        FeedSheet(job);
+    }
+    Drain();
+    QVERIFY(!m_window->IsMeasuring());
+
+    // The row highlighted is the current row, and the model has its measurement.
+    QCOMPARE(ui->treeDesignation->selectedItems(), QList<QTreeWidgetItem*> { measured });
+    QCOMPARE(ui->treeDesignation->currentItem(), measured);
+    int selectedID = 0;
+    DataType type = DataTypeRecognitionMeasure;
+    m_model->GetSelectFileID(&selectedID, &type);
+    QCOMPARE(selectedID, measureID);
+    QCOMPARE(int(type), int(DataTypeDesignationMeasure));
+    tMeasurementDataSheets* buffer = nullptr;
+    QCOMPARE(m_model->GetSelectMeasurementData(&buffer), 0);
+    QVERIFY(buffer && buffer->Sheets);
+    QCOMPARE(int(buffer->SheetCount), cancel ? 1 : 2);
+    QCOMPARE(ShownPoints(ui->graphicsViewMeasuredPoint), kPatches);
+
+    // File > Export Data offers that measurement.
+    QStringList proposed;
+    m_watcher->onDialog = [&](QDialog* dialog) {
+        if (auto* files = qobject_cast<QFileDialog*>(dialog))
+            proposed << QFileInfo(files->selectedFiles().value(0)).fileName();
+        dialog->reject();
+    };
+    QVERIFY(ui->actionFileSaveMeasureData->isEnabled());
+    ui->actionFileSaveMeasureData->trigger();
+    QCOMPARE(proposed, QStringList { QStringLiteral("%1_%2.txt").arg(chartRow->text(0)).arg(measureID, 5, 10, QLatin1Char('0')) });
+    setting.ConfirmChart = true;
+    m_model->SetSetting(setting);
 }
 
 QTEST_MAIN(TestMainWindowMeasuring)

@@ -559,6 +559,10 @@ void TestIlluminantSetting::importAgainstTheList_data()
     QTest::newRow("other letter case is refused")
         << "office.uid2" << int(QMessageBox::No) << 0 << QStringList { "Office" } << 10.0 << "VR-6"
         << QList<int> { MessageIlluminantNameTaken };
+    // ... and so is one that differs from it only in blanks.
+    QTest::newRow("blanks inside are refused")
+        << "Off ice.uid2" << int(QMessageBox::No) << 0 << QStringList { "Office" } << 10.0 << "VR-6"
+        << QList<int> { MessageIlluminantNameTaken };
     QTest::newRow("a value file is added")
         << "Booth.uid" << int(QMessageBox::No) << 0 << QStringList { "Booth", "Office" } << 10.0 << "VR-6" << none;
     QTest::newRow("suffix in capitals is refused") << "Lamp.UID2" << int(QMessageBox::No) << 0
@@ -738,6 +742,11 @@ void TestIlluminantSetting::rename_data()
     QTest::newRow("a colon") << "D50: booth" << "Office" << QList<int> { 47 };
     QTest::newRow("another's name") << "Booth" << "Office" << QList<int> { MessageIlluminantNameTaken };
     QTest::newRow("another's name in capitals") << "BOOTH" << "Office" << QList<int> { MessageIlluminantNameTaken };
+    QTest::newRow("another's name and a blank") << "Booth " << "Office" << QList<int> { MessageIlluminantNameTaken };
+    QTest::newRow("another's name after a blank, in small letters")
+        << " booth" << "Office" << QList<int> { MessageIlluminantNameTaken };
+    QTest::newRow("another's name with a blank inside") << "Bo oth" << "Office"
+                                                         << QList<int> { MessageIlluminantNameTaken };
     QTest::newRow("another's 100-character name") << QString(100, 'z') << "Office"
                                                    << QList<int> { MessageIlluminantNameTaken };
     QTest::newRow("a standard name with a blank inside") << "d 50" << "Office"

@@ -18,6 +18,7 @@
 #include "CVCSelectMeasDataEnvironment.h"
 #include "CVCSetting.h"
 #include "CutTextCheck.h"
+#include "FolderRenameFailer.h"
 #include "MeasurementSettingsTree.h"
 #include "ModalWatcher.h"
 #include "SettingsTestRig.h"
@@ -74,6 +75,15 @@ private slots:
     void dataGroupEditedInPlace();
     void dataGroupCurrentAtOK_data();
     void dataGroupCurrentAtOK();
+    void chainOfRenamesKeepsThePersonsGroup_data();
+    void chainOfRenamesKeepsThePersonsGroup();
+    void namesAlikeAreRefusedAtOK_data();
+    void namesAlikeAreRefusedAtOK();
+    void groupsAlikeFromAnOlderStoreStay();
+    void renamingCutShortIsSettledAtTheNextStart_data();
+    void renamingCutShortIsSettledAtTheNextStart();
+    void journalNotOursMovesNothing_data();
+    void journalNotOursMovesNothing();
 
 private:
     // Runs the settings dialog on page; act works on it while it is open and
@@ -84,6 +94,13 @@ private:
                   const std::function<void(CVCSelectMeasDataEnvironment&, Ui_SelectMeasDataEnvironmentDialog*)>& act,
                   QStringList* namesOut = nullptr, QString* currentOut = nullptr);
     void StoreSetting(const std::function<void(tSetting&)>& change);
+    // Groups whose measurement files name the group they were made in.
+    void MakeGroups(const QStringList& groups, const QString& current);
+    QString MeasurementOf(const QString& group) const;
+    // Runs Settings > Environment > Change, does `steps` in the data-group
+    // dialog as a person does ("click N", "edit N name"), then OK and OK.
+    // `highlighted`: the name of the row highlighted before OK.
+    void ChangeGroups(const QStringList& steps, QString* label = nullptr, QString* highlighted = nullptr);
 
     SettingsTestRig m_rig;
     CModel* m_model = nullptr;
@@ -124,6 +141,7 @@ void TestSetting::init()
 
 void TestSetting::cleanup()
 {
+    FolderRenameFailer::Reset();
     m_rig.Stop();
 }
 
@@ -772,7 +790,7 @@ void TestSetting::renamingAGroupWithoutDensityFolders()
     ModalWatcher watcher;
     watcher.onDialog = [](QDialog* dialog) {
         auto* groups = qobject_cast<CVCSelectMeasDataEnvironment*>(dialog);
-        // A double click on the row makes it current and opens its editor.
+        // The row selected (so made the current group), then its name edited.
         groups->GetForm()->tableDataGroup->setCurrentCell(1, 0);
         groups->GetForm()->tableDataGroup->item(1, 0)->setText(QStringLiteral("Lab 2"));
         groups->GetForm()->pushOK->click();
@@ -965,7 +983,10 @@ void TestSetting::dataGroupNameChecks_data()
     QTest::newRow("a measurement file's name in capitals") << "00007.MVMEAS" << int(MessageDataGroupNameReserved);
     QTest::newRow("a kept copy's name") << "00001.mvchart.damaged" << int(MessageDataGroupNameReserved);
     QTest::newRow("a number") << "00001" << int(MessageDataGroupNameReserved);
-    QTest::newRow("other letter case") << "data" << 0;
+    // Names are told apart as user illuminants' are: not by letter case or blanks.
+    QTest::newRow("other letter case") << "data" << 48;
+    QTest::newRow("a blank inside") << "Da ta" << 48;
+    QTest::newRow("other letter case and a blank inside") << "d ATA" << 48;
     QTest::newRow("inner dot and blanks") << "Lab 2.1 (proof)" << 0;
     // Blanks around a name are no part of it: two rows never read alike.
     QTest::newRow("blanks only") << "   " << 55;
@@ -1009,14 +1030,17 @@ void TestSetting::dataGroupEditedInPlace_data()
     QTest::addColumn<int>("message");
     QTest::addColumn<QString>("shown");
     QTest::newRow("a new name") << "Lab" << 0 << "Lab";
-    QTest::newRow("another group's name") << "Proof" << 48 << "Data";
+    // Another group's name stays in the row: the names are checked together
+    // at OK, which refuses them while two rows read alike.
+    QTest::newRow("another group's name") << "Proof" << 48 << "Proof";
     QTest::newRow("empty") << "" << 55 << "Data";
     QTest::newRow("a colon") << "a:b" << 47 << "Data";
     QTest::newRow("dot dot") << ".." << 47 << "Data";
     QTest::newRow("its own name in other case") << "DATA" << 0 << "DATA";
     QTest::newRow("a chart file's name") << "00001.mvchart" << int(MessageDataGroupNameReserved) << "Data";
     QTest::newRow("blanks only") << "  " << 55 << "Data";
-    QTest::newRow("another group's name in blanks") << " Proof " << 48 << "Data";
+    QTest::newRow("another group's name in blanks") << " Proof " << 48 << "Proof";
+    QTest::newRow("another group's name in small letters") << "proof" << 48 << "proof";
     QTest::newRow("its own name and a blank") << "Data " << 0 << "Data";
     QTest::newRow("a new name in blanks") << "  Lab " << 0 << "Lab";
 }
@@ -1028,14 +1052,22 @@ void TestSetting::dataGroupEditedInPlace()
     QFETCH(QString, shown);
     QStringList names;
     QString text;
-    RunGroups({ "Data", "Proof" }, "Proof", [&](CVCSelectMeasDataEnvironment&, Ui_SelectMeasDataEnvironmentDialog* ui) {
+    bool closed = false;
+    const int result = RunGroups({ "Data", "Proof" }, "Proof",
+                                 [&](CVCSelectMeasDataEnvironment& dialog, Ui_SelectMeasDataEnvironmentDialog* ui) {
         ui->tableDataGroup->item(0, 0)->setText(edited);
         text = ui->tableDataGroup->item(0, 0)->text();
         ui->pushOK->click();
+        closed = !dialog.isVisible();
     }, &names);
     QCOMPARE(text, shown);
     QCOMPARE(m_rig.ack->codes, message == 0 ? QList<int>() : QList<int> { message });
-    QCOMPARE(names, QStringList({ shown, "Proof" }));
+    // A name refused at the edit is put back and OK takes the list; one
+    // refused at OK keeps the dialog open, and Cancel then changes nothing.
+    const bool refusedAtOK = message == 48;
+    QCOMPARE(closed, !refusedAtOK);
+    QCOMPARE(result, refusedAtOK ? 0 : 1);
+    QCOMPARE(names, refusedAtOK ? QStringList({ "Data", "Proof" }) : QStringList({ shown, "Proof" }));
 }
 
 void TestSetting::dataGroupCurrentAtOK_data()
@@ -1070,6 +1102,348 @@ void TestSetting::dataGroupCurrentAtOK()
     QCOMPARE(result, 1);
     QCOMPARE(row, shownRow);
     QCOMPARE(out, returned);
+}
+
+// ---- renames as a person makes them --------------------------------------------------------------------------
+
+namespace {
+
+QPoint RowCentre(QTableWidget* table, int row)
+{
+    return table->visualItemRect(table->item(row, 0)).center();
+}
+
+// A click on a row: pressed and released.
+void ClickRow(QTableWidget* table, int row)
+{
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, RowCentre(table, row));
+}
+
+// A double click on a row, as the window system delivers it (press,
+// release, double click, release), the name typed into the editor it opens
+// and Return pressed.
+void EditRow(QTableWidget* table, int row, const QString& name)
+{
+    const QPoint at = RowCentre(table, row);
+    QTest::mousePress(table->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, at);
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* edit : table->viewport()->findChildren<QLineEdit*>()) {
+        if (edit->isVisible())
+            editor = edit;
+    }
+    QVERIFY2(editor, "the double click opened no editor");
+    editor->selectAll();
+    QTest::keyClicks(editor, name);
+    const QPointer<QLineEdit> open(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The name is taken once the editor has closed.
+    QTRY_VERIFY_WITH_TIMEOUT(!open || !open->isVisible(), 30000);
+}
+
+} // namespace
+
+void TestSetting::MakeGroups(const QStringList& groups, const QString& current)
+{
+    const QString home = m_model->GetDocumentData()->GetHomePath();
+    for (const QString& group : groups) {
+        for (const QString& path :
+             { home + "/Chart/" + group + "/00000/00001.mvmeas", home + "/Density/" + group + "/00001/00001.mvmeas" }) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(group.toUtf8());
+        }
+    }
+    m_rig.Restart();
+    m_model = m_rig.model.get();
+    StoreSetting([&](tSetting& s) { s.Environment = current; });
+    QCOMPARE(m_model->GetUserEnvironments(), groups);
+}
+
+QString TestSetting::MeasurementOf(const QString& group) const
+{
+    // The group whose measurements lie in the folders of `group`, under
+    // Chart and Density alike; empty when they disagree or are missing.
+    const QString home = m_model->GetDocumentData()->GetHomePath();
+    QFile chart(home + "/Chart/" + group + "/00000/00001.mvmeas");
+    QFile density(home + "/Density/" + group + "/00001/00001.mvmeas");
+    if (!chart.open(QIODevice::ReadOnly) || !density.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray made = chart.readAll();
+    return made == density.readAll() ? QString::fromUtf8(made) : QString();
+}
+
+void TestSetting::ChangeGroups(const QStringList& steps, QString* label, QString* highlighted)
+{
+    ModalWatcher watcher;
+    watcher.onDialog = [&](QDialog* dialog) {
+        auto* groups = qobject_cast<CVCSelectMeasDataEnvironment*>(dialog);
+        QVERIFY(groups);
+        QTableWidget* table = groups->GetForm()->tableDataGroup;
+        for (const QString& step : steps) {
+            const QStringList parts = step.split(' ');
+            if (parts[0] == "click")
+                ClickRow(table, parts[1].toInt());
+            else
+                EditRow(table, parts[1].toInt(), parts.mid(2).join(' '));
+        }
+        QCoreApplication::processEvents();
+        if (highlighted) {
+            const QList<QTableWidgetItem*> selected = table->selectedItems();
+            *highlighted = selected.size() == 1 && table->currentItem() == selected.first() ? selected.first()->text()
+                                                                                             : QStringLiteral("?");
+        }
+        groups->GetForm()->pushOK->click();
+        if (groups->isVisible())
+            groups->reject();
+    };
+    Run(1, [&](CVCSetting&, Ui_SettingDialog* ui) {
+        ui->pushChange->click();
+        if (label)
+            *label = ui->labelEnvironment->text();
+        ui->okButton->click();
+    });
+}
+
+void TestSetting::chainOfRenamesKeepsThePersonsGroup_data()
+{
+    QTest::addColumn<QStringList>("groups");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("renamed"); // each group's name after OK, in the groups' order
+    QTest::addColumn<QString>("chosen");      // the current group after OK
+    const QStringList two { "Data", "G3" };
+    QTest::newRow("G3 -> G5, then Data -> G3")
+        << two << "G3" << QStringList { "edit 1 G5", "edit 0 G3" } << QStringList { "G3", "G5" } << "G5";
+    QTest::newRow("the same, the person's row clicked before OK")
+        << two << "G3" << QStringList { "edit 1 G5", "edit 0 G3", "click 1" } << QStringList { "G3", "G5" } << "G5";
+    QTest::newRow("a swap begun on the other row")
+        << two << "G3" << QStringList { "edit 0 T", "edit 1 Data", "edit 0 G3" } << QStringList { "G3", "Data" }
+        << "Data";
+    QTest::newRow("a swap begun on the person's row")
+        << two << "Data" << QStringList { "edit 0 T", "edit 1 Data", "edit 0 G3" } << QStringList { "G3", "Data" }
+        << "G3";
+    QTest::newRow("Data -> Proofs, then Proofs -> Data")
+        << QStringList { "Data", "Proofs" } << "Data" << QStringList { "edit 0 Proofs", "edit 1 Data" }
+        << QStringList { "Proofs", "Data" } << "Proofs";
+    QTest::newRow("another row clicked, then the person's renamed")
+        << two << "G3" << QStringList { "click 0", "edit 1 G5" } << QStringList { "Data", "G5" } << "Data";
+}
+
+void TestSetting::chainOfRenamesKeepsThePersonsGroup()
+{
+    QFETCH(QStringList, groups);
+    QFETCH(QString, current);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, renamed);
+    QFETCH(QString, chosen);
+    MakeGroups(groups, current);
+    QSignalSpy reloaded(m_model, &CModel::ReadDesignationChartFinished);
+    QString label;
+    QString highlighted;
+    ChangeGroups(steps, &label, &highlighted);
+    QVERIFY2(m_rig.ack->codes.isEmpty(), qPrintable(QString::number(m_rig.ack->codes.value(0))));
+    // The row highlighted at OK is the group that stays current.
+    QCOMPARE(highlighted, chosen);
+    QCOMPARE(label, chosen);
+    QCOMPARE(m_model->GetUserEnvironments(), renamed);
+    QCOMPARE(m_model->GetSetting().Environment, chosen);
+    for (int i = 0; i < groups.size(); ++i)
+        QCOMPARE(MeasurementOf(renamed[i]), groups[i]);
+    // The group chosen is the one whose measurements the lists show.
+    QCOMPARE(MeasurementOf(m_model->GetSetting().Environment), groups[renamed.indexOf(chosen)]);
+    QVERIFY(!QFileInfo::exists(m_model->GetDocumentData()->GetHomePath() + "/"
+                               + CDocumentData::GroupRenameJournalName()));
+    m_rig.Restart();
+    m_model = m_rig.model.get();
+    QCOMPARE(m_model->GetSetting().Environment, chosen);
+    QCOMPARE(m_model->GetUserEnvironments().size(), groups.size());
+    QCOMPARE(m_model->GetGroupRenameRecovery().Result, tGroupRenameRecovery::NoneCutShort);
+}
+
+void TestSetting::namesAlikeAreRefusedAtOK_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("another group's name") << QStringList { "edit 1 Data" } << false;
+    QTest::newRow("another group's name in small letters") << QStringList { "edit 1 data" } << false;
+    QTest::newRow("another group's name with a blank inside") << QStringList { "edit 1 Da ta" } << false;
+    QTest::newRow("another group's name, then the other renamed") << QStringList { "edit 1 Data", "edit 0 Lab" }
+                                                                   << true;
+    QTest::newRow("its own name in capitals") << QStringList { "edit 1 PROOFS" } << true;
+}
+
+void TestSetting::namesAlikeAreRefusedAtOK()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, accepted);
+    MakeGroups({ "Data", "Proofs" }, "Data");
+    bool closed = false;
+    QStringList names;
+    ModalWatcher watcher;
+    watcher.onDialog = [&](QDialog* dialog) {
+        auto* groups = qobject_cast<CVCSelectMeasDataEnvironment*>(dialog);
+        for (const QString& step : steps) {
+            const QStringList parts = step.split(' ');
+            EditRow(groups->GetForm()->tableDataGroup, parts[1].toInt(), parts.mid(2).join(' '));
+        }
+        groups->GetForm()->pushOK->click();
+        closed = !groups->isVisible();
+        if (!closed)
+            groups->reject();
+        names = groups->GetUserEnvironmentList();
+    };
+    Run(1, [&](CVCSetting&, Ui_SettingDialog* ui) {
+        ui->pushChange->click();
+        ui->okButton->click();
+    });
+    QCOMPARE(closed, accepted);
+    QCOMPARE(m_rig.ack->codes, accepted ? QList<int>() : QList<int> { 48 });
+    // Refused, nothing is renamed.
+    if (!accepted)
+        QCOMPARE(m_model->GetUserEnvironments(), QStringList({ "Data", "Proofs" }));
+    else
+        QCOMPARE(m_model->GetUserEnvironments(), names);
+}
+
+void TestSetting::groupsAlikeFromAnOlderStoreStay()
+{
+    // An older store kept Data and data as two groups: both stay listed and
+    // a group can still be added beside them, but none like them.
+    MakeGroups({ "Data", "data" }, "Data");
+    QCOMPARE(m_model->SetUserEnvironments({ "Data", "data", "Press B" }), 0);
+    QCOMPARE(m_model->GetUserEnvironments(), QStringList({ "Data", "data", "Press B" }));
+    QCOMPARE(m_model->SetUserEnvironments({ "Data", "data", "Press B", "press b" }),
+             FuncRetCode(CDocumentFile::ErrorGroupName));
+    QCOMPARE(m_rig.ack->codes, QList<int> { 48 });
+    QCOMPARE(m_model->SetUserEnvironments({ "Data", "DATA ", "Press B" }), FuncRetCode(CDocumentFile::ErrorGroupName));
+    QCOMPARE(m_model->GetUserEnvironments(), QStringList({ "Data", "data", "Press B" }));
+    QCOMPARE(MeasurementOf("data"), QStringLiteral("data"));
+}
+
+void TestSetting::renamingCutShortIsSettledAtTheNextStart_data()
+{
+    // Data (current) and Xm swap names and Lab becomes Lab 2: eight folder
+    // moves (Lab's two, Data's two aside, Xm's two, Data's two back).  From
+    // the Nth on every folder rename fails, the undoing too, which leaves
+    // the store as a program ended at the Nth leaves it.
+    QTest::addColumn<int>("failFrom");
+    QTest::addColumn<int>("failAtRestart"); // 0: the disk is sound again at the next start
+    QTest::addColumn<QString>("blocked");   // something standing at the next start where a group moves
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("cut short at the 3rd move: finished") << 3 << 0 << QString() << int(tGroupRenameRecovery::Finished);
+    QTest::newRow("cut short at the 4th move: finished") << 4 << 0 << QString() << int(tGroupRenameRecovery::Finished);
+    QTest::newRow("cut short at the 6th move: finished") << 6 << 0 << QString() << int(tGroupRenameRecovery::Finished);
+    QTest::newRow("cut short at the 2nd move, the new name taken: undone")
+        << 2 << 0 << "Density/Lab 2" << int(tGroupRenameRecovery::Undone);
+    QTest::newRow("cut short at the 4th move, the disk still failing: unsettled")
+        << 4 << 1 << QString() << int(tGroupRenameRecovery::Unsettled);
+}
+
+void TestSetting::renamingCutShortIsSettledAtTheNextStart()
+{
+    QFETCH(int, failFrom);
+    QFETCH(int, failAtRestart);
+    QFETCH(QString, blocked);
+    QFETCH(int, outcome);
+    const QStringList groups { "Data", "Lab", "Xm" };
+    MakeGroups(groups, "Data");
+    const QString home = m_model->GetDocumentData()->GetHomePath();
+    const QString journal = home + "/" + CDocumentData::GroupRenameJournalName();
+
+    FolderRenameFailer::Reset(home, failFrom);
+    ChangeGroups({ "edit 0 Xm", "edit 2 Data", "edit 1 Lab 2" });
+    // Said as what it is: the earlier names could not be put back.
+    QCOMPARE(m_rig.ack->codes, QList<int> { MessageDataGroupRenameUndoFailed });
+    QVERIFY(QFileInfo::exists(journal));
+    QCOMPARE(m_model->GetSetting().Environment, QStringLiteral("Data"));
+
+    FolderRenameFailer::Reset(home, failAtRestart);
+    if (!blocked.isEmpty()) {
+        QFile file(home + "/" + blocked);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    m_rig.Restart();
+    m_model = m_rig.model.get();
+    const tGroupRenameRecovery& recovery = m_model->GetGroupRenameRecovery();
+    for (const tDamagedStoreFile& file : m_model->GetDamagedStoreFiles())
+        QVERIFY2(!file.Path.endsWith(CDocumentData::GroupRenameJournalName()), qPrintable(file.Path));
+    QCOMPARE(int(recovery.Result), outcome);
+    ErrorCode code = 0;
+    const QString said = m_model->GroupRenameRecoveryMessage(&code);
+    QVERIFY2(said.contains(QStringLiteral("\"Lab\" -> \"Lab 2\"")), qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("\"Data\" -> \"Xm\"")), qPrintable(said));
+
+    if (outcome == tGroupRenameRecovery::Unsettled) {
+        QCOMPARE(code, MessageDataGroupRenamingUnsettled);
+        QVERIFY(QFileInfo::exists(journal));
+        QVERIFY2(said.contains(QStringLiteral("~renaming 1")), qPrintable(said));
+        // The disk sound again, the next start finishes it.
+        FolderRenameFailer::Reset();
+        m_rig.Restart();
+        m_model = m_rig.model.get();
+        QCOMPARE(m_model->GetGroupRenameRecovery().Result, tGroupRenameRecovery::Finished);
+    }
+    QVERIFY(!QFileInfo::exists(journal));
+    const bool finished = outcome != tGroupRenameRecovery::Undone;
+    QCOMPARE(m_model->GroupRenameRecoveryMessage(&code).isEmpty(), false);
+    QCOMPARE(code, finished ? MessageDataGroupRenamingFinished : MessageDataGroupRenamingUndone);
+    const QStringList renamed = finished ? QStringList { "Xm", "Lab 2", "Data" } : groups;
+    QCOMPARE(m_model->GetUserEnvironments().size(), 3);
+    for (int i = 0; i < groups.size(); ++i) {
+        QCOMPARE(MeasurementOf(renamed[i]), groups[i]);
+        QVERIFY(m_model->GetUserEnvironments().contains(renamed[i]));
+    }
+    // Nothing hidden under a temporary name, and the person's group current.
+    QVERIFY(!QFileInfo::exists(home + "/Chart/~renaming 1"));
+    QVERIFY(!QFileInfo::exists(home + "/Density/~renaming 1"));
+    QCOMPARE(m_model->GetSetting().Environment, renamed[0]);
+    m_rig.Restart();
+    m_model = m_rig.model.get();
+    QCOMPARE(m_model->GetSetting().Environment, renamed[0]);
+    QCOMPARE(m_model->GetGroupRenameRecovery().Result, tGroupRenameRecovery::NoneCutShort);
+}
+
+void TestSetting::journalNotOursMovesNothing_data()
+{
+    // A file left under the journal's name that this program did not write
+    // whole: kept aside as a damaged store file; no folder moves by it.
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("cut short before its end") << QByteArray(
+        "Mervik data group renaming 1\ncurrent\tData\tXm\nmove\tChart\tData\tXm\t1:2\n");
+    QTest::newRow("a move out of the store") << QByteArray(
+        "Mervik data group renaming 1\ncurrent\tData\tXm\nmove\tChart\tData\t../../outside\t1:2\nend\n");
+    QTest::newRow("a base that is no store folder") << QByteArray(
+        "Mervik data group renaming 1\ncurrent\tData\tXm\nmove\t..\tData\tXm\t1:2\nend\n");
+}
+
+void TestSetting::journalNotOursMovesNothing()
+{
+    QFETCH(QByteArray, content);
+    MakeGroups({ "Data", "Lab" }, "Data");
+    const QString home = m_model->GetDocumentData()->GetHomePath();
+    const QString journal = home + "/" + CDocumentData::GroupRenameJournalName();
+    {
+        QFile file(journal);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    m_rig.Restart();
+    m_model = m_rig.model.get();
+    QCOMPARE(m_model->GetGroupRenameRecovery().Result, tGroupRenameRecovery::NoneCutShort);
+    QVERIFY(!QFileInfo::exists(journal));
+    QVERIFY(QFileInfo::exists(journal + ".damaged"));
+    bool named = false;
+    for (const tDamagedStoreFile& file : m_model->GetDamagedStoreFiles())
+        named = named || file.Path == journal;
+    QVERIFY(named);
+    QCOMPARE(MeasurementOf("Data"), QStringLiteral("Data"));
+    QCOMPARE(MeasurementOf("Lab"), QStringLiteral("Lab"));
+    QCOMPARE(m_model->GetSetting().Environment, QStringLiteral("Data"));
 }
 
 QTEST_MAIN(TestSetting)
