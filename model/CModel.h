@@ -792,6 +792,8 @@ private:
     FuncRetCode RegisterJobOf(unsigned* jobID);
     FuncRetCode CancelJobOf(unsigned& jobID);
     bool WaitForAcknowledgement(unsigned ticket, const QMetaMethod& signal);
+    // True while message `ticket` waits for its acknowledgement.
+    bool IsErrorOpen(unsigned ticket) const;
     bool IsGuiThread() const;
     // Density-balance measuring (CModelDensity.cpp).
     bool CheckDensityBarcodeData(const tVR8_BarcodeData& record);
@@ -896,11 +898,18 @@ private:
     int m_densityTemplateNo = 0;
     QStringList* m_arguments = nullptr;
 
-    // The error hand-shake.  Every emitted message takes the next ticket; a
-    // window's acknowledgement counts one up.  A wait ends when the
-    // acknowledgements have caught up with its ticket.
-    std::atomic<unsigned> m_errorTickets { 0 };
-    std::atomic<unsigned> m_errorAcknowledged { 0 };
+    // The error hand-shake.  Every emitted message takes the next ticket and
+    // stays open until a window acknowledges it; its wait ends then.  A
+    // window acknowledges the message whose box it has just closed: on the
+    // GUI thread the innermost message still being delivered there (a box
+    // opened while another one is open closes first), otherwise the oldest
+    // open one.  An acknowledgement with no message open ends the next
+    // message's wait at once.  Guarded by m_errorAckMutex.
+    mutable QMutex m_errorAckMutex;
+    unsigned m_errorTickets = 0;
+    QList<unsigned> m_openErrorTickets;
+    QList<unsigned> m_deliveringErrorTickets; // GUI thread, innermost last
+    int m_spareErrorAcknowledgements = 0;
     std::atomic<int> m_parkedCode { 0 };
     std::atomic<qint64> m_parkedSince { 0 };
     // The arguments each message was last reported with, and those of the
