@@ -123,7 +123,17 @@ constexpr ErrorCode MessageIlluminantReadingUnseen = 98;
 // cause, one a line; %2 the file written.  By hand, and automatic.
 constexpr ErrorCode MessageExportConditionsLeftOut = 99;
 constexpr ErrorCode MessageAutoExportConditionsLeftOut = 100;
-constexpr ErrorCode ERROR_CODE_MAX = 100;     // the highest message number
+// An upload to a printer that asked for its password with Basic
+// authentication, which sends it readable: %1 the printer's name, %2 its
+// address and port.
+constexpr ErrorCode MessagePrinterPasswordInClear = 101;
+// A printer's address that names no single printer (from a printer's QR
+// code, typed, or stored): %1 the address.
+constexpr ErrorCode MessagePrinterAddressUnspecified = 102; // 0.0.0.0
+constexpr ErrorCode MessagePrinterAddressBroadcast = 103;   // 255.255.255.255
+constexpr ErrorCode MessagePrinterAddressMulticast = 104;   // 224.0.0.0 to 239.255.255.255
+constexpr ErrorCode MessagePrinterAddressIPv6 = 105;        // an IPv6 address
+constexpr ErrorCode ERROR_CODE_MAX = 105;     // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

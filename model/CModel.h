@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -140,7 +141,8 @@ public:
         ErrorChartCountMax = 10039,
         ErrorOneDevice = 10042,
         ErrorDelete = 10045,
-        ErrorOtherInstrument = 10046
+        ErrorOtherInstrument = 10046,
+        ResultPasswordSentInClear = 10080 // a printer took its password readable (a warning)
     };
 
     CModel(CLanguage* language, QStringList* arguments, QObject* parent = nullptr);
@@ -662,6 +664,10 @@ public:
     // Registers a printer (at most five) and stores the settings at once, the
     // password in the keyring; 0 or the store's write failure.
     FuncRetCode AddPrinterSetting(tPrinterSetting& printer);
+    // After an upload that sent the password of the printer at ipAddress
+    // and port readable (Basic authentication): shows once per printer and
+    // run of the program that the printer asked for it so (named by name).
+    void WarnPasswordSentInClear(const QString& name, const QString& ipAddress, const QString& port);
     // The folders and printers moved down to slot 0 in their order, with
     // their counts; empty folders and printers without a name are dropped.
     static tAdjustDensitySaveSetting PackAdjustDensitySaveSetting(const tAdjustDensitySaveSetting& setting);
@@ -897,6 +903,9 @@ private:
     bool m_handyScanMode = false;
     int m_densityTemplateNo = 0;
     QStringList* m_arguments = nullptr;
+    // Printers ("address:port", plain numbers) already named as sending
+    // their password readable.
+    QSet<QString> m_clearPasswordPrinters;
 
     // The error hand-shake.  Every emitted message takes the next ticket and
     // stays open until a window acknowledges it; its wait ends then.  A
