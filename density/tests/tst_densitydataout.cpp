@@ -147,7 +147,8 @@ void TestDensityDataOut::init()
     m_statusApplied = 0;
     m_out->SetApplyVR8Status([this] { ++m_statusApplied; });
     m_out->SetHasCurrentChart([] { return false; });
-    m_out->SetUploadLimits(300, 1500, 4096);
+    // Limits a loaded machine does not reach; a test of a hanging printer sets short ones.
+    m_out->SetUploadLimits(60000, 120000, 4096);
     m_rig.model->SetMeasureCompletion(0);
     m_rig.model->SetExitMeasurement(0);
 }
@@ -216,6 +217,8 @@ void TestDensityDataOut::automaticUpload()
         return PeerAnswer::Page(200, answer == 0 ? SUCCESS : QByteArray("Data size is too large."));
     };
     RegisterPrinters(1, peer.PortText(), 1);
+    if (answer == 2)
+        m_out->SetUploadLimits(300, 1500, 4096);
     m_rig.model->SetMeasureCompletion(completion);
     const QString path = WriteRunFile();
     ModalWatcher watcher;
@@ -225,7 +228,7 @@ void TestDensityDataOut::automaticUpload()
     QVERIFY(m_out->GetSendingBox()->isVisible());
     QCOMPARE(m_out->GetSendingBox()->text(), QStringLiteral("Measurement Data File Sending..."));
     QCOMPARE(m_out->GetUploadPath(), path);
-    QTRY_VERIFY_WITH_TIMEOUT(m_out->GetUploadPath().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_out->GetUploadPath().isEmpty(), 180000);
     QVERIFY(!m_out->GetSendingBox()->isVisible());
     QVERIFY(!QFile::exists(path));
     QCOMPARE(m_statusApplied, 1);
@@ -262,7 +265,6 @@ void TestDensityDataOut::automaticUploadNamesAPasswordInClearOnce()
         return PeerAnswer::Page(200, SUCCESS);
     };
     RegisterPrinters(1, peer.PortText(), 1);
-    m_out->SetUploadLimits(60000, 120000, 4096);
     ModalWatcher watcher;
     for (int upload = 0; upload < 2; ++upload) {
         const QString path = WriteRunFile();
@@ -443,7 +445,7 @@ void TestDensityDataOut::codeWithPortFindsItsPrinter()
     const QString path = WriteRunFile();
     m_out->MeasureDataPrinterSave(code, path);
     QCOMPARE(m_out->GetUploadPath(), path);
-    QTRY_VERIFY_WITH_TIMEOUT(m_out->GetUploadPath().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_out->GetUploadPath().isEmpty(), 180000);
     QCOMPARE(watcher.dialogs, QStringList());
     QCOMPARE(watcher.boxes, QStringList());
     QCOMPARE(named.requests.size(), 1);

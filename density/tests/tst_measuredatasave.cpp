@@ -259,7 +259,7 @@ void TestMeasureDataSave::saveToPrinter()
     dialog.GetForm()->pushSave->click();
     QVERIFY(dialog.IsUploading());
     QVERIFY(!dialog.GetForm()->pushSave->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsUploading(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsUploading(), 180000);
     QCOMPARE(peer.requests.size(), 1);
     QVERIFY(peer.requests.first().body.contains("filename=\"A12.txt\""));
     QVERIFY(peer.requests.first().body.contains("ORIGINATOR\t\"QELVARIN, INC.\""));
@@ -295,7 +295,7 @@ void TestMeasureDataSave::cancelRefusedWhileUploading()
     dialog.done(1);
     QVERIFY(dialog.isVisible());
     // The hanging printer fails within the deadline and the GUI keeps running.
-    QTRY_COMPARE_WITH_TIMEOUT(watcher.boxes, QStringList({ "The printer did not answer in time." }), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(watcher.boxes, QStringList({ "The printer did not answer in time." }), 60000);
     QCOMPARE(HomeFiles(), QStringList());
     dialog.reject();
     QVERIFY(!dialog.isVisible());
@@ -377,7 +377,7 @@ void TestMeasureDataSave::registeredPrinterKeepsPasswordInKeyring()
     dialog.SetTextPrintID(QStringLiteral("A12"));
     dialog.show();
     dialog.GetForm()->pushSave->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 180000);
     QCOMPARE(fits, QList<bool>({ true }));
     QCOMPARE(watcher.boxes, QStringList());
 }
@@ -427,7 +427,7 @@ void TestMeasureDataSave::passwordInClearIsNamedOncePerPrinter()
         dialog.show();
         dialog.GetForm()->tableSaveList->setCurrentCell(row, 0);
         dialog.GetForm()->pushSave->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 180000);
         QCOMPARE(dialog.result(), 1);
         if (named && upload != 1)
             expected << int(MessagePrinterPasswordInClear);

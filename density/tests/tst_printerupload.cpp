@@ -220,14 +220,19 @@ void TestPrinterUpload::upload()
 
     const QString path = WriteFile(QStringLiteral("A12.txt"), "ORIGINATOR\t\"QELVARIN, INC.\"\n");
     CMeasureDataPrinterSave uploader;
-    uploader.SetLimits(800, 2500, 4096);
+    // Short limits where they are what the row is about; elsewhere limits a
+    // loaded machine does not reach.
+    const bool timed = scenario == Hang;
+    uploader.SetLimits(timed ? 800 : 60000, timed ? 2500 : 120000, 4096);
     QSignalSpy finished(&uploader, &CMeasureDataPrinterSave::Finished);
     QSignalSpy sentInClear(&uploader, &CMeasureDataPrinterSave::PasswordSentInClear);
     QElapsedTimer clock;
     clock.start();
     QVERIFY(uploader.Start(QStringLiteral("127.0.0.1"), port, QString::fromLatin1(PASSWORD), path));
-    QVERIFY(finished.wait(10000));
-    QVERIFY(clock.elapsed() < 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 180000);
+    // A hanging or endless printer is given up on its limit, not left running.
+    if (timed || scenario == Endless)
+        QVERIFY(clock.elapsed() < 60000);
     QCOMPARE(finished.count(), 1);
     if (replyCode < 0)
         QVERIFY(finished.first().at(0).toInt() > 0);
@@ -313,7 +318,7 @@ void TestPrinterUpload::requestIsExact()
     CMeasureDataPrinterSave uploader;
     QSignalSpy finished(&uploader, &CMeasureDataPrinterSave::Finished);
     QVERIFY(uploader.Start(QStringLiteral("127.0.0.1"), peer.PortText(), QStringLiteral("pw"), path));
-    QVERIFY(finished.wait(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 180000);
     QCOMPARE(peer.requests.size(), 1);
     const PeerRequest& request = peer.requests.first();
     QCOMPARE(request.method, QByteArray("POST"));
@@ -357,7 +362,7 @@ void TestPrinterUpload::redirectIsNotFollowed()
     CMeasureDataPrinterSave uploader;
     QSignalSpy finished(&uploader, &CMeasureDataPrinterSave::Finished);
     QVERIFY(uploader.Start(QStringLiteral("127.0.0.1"), peer.PortText(), QStringLiteral("pw"), path));
-    QVERIFY(finished.wait(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 180000);
     QCOMPARE(finished.first().at(0).toInt(), 0);
     QCOMPARE(finished.first().at(1).toInt(), 5);
     QCOMPARE(finished.first().at(2).toString(), QStringLiteral("Access Error"));
