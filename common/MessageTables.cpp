@@ -168,6 +168,13 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     { MessageDataGroupRenamingUndone, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The renaming of data groups that was cut short when the software last ended could not be finished and has been undone. The data groups keep their earlier names:\n%1") },
     // %1: the renames, one a line; %2: the folders as they are named now.
     { MessageDataGroupRenamingUnsettled, ErrorIconCritical, false, QT_TRANSLATE_NOOP("QObject", "The renaming of data groups that was cut short when the software last ended could be neither finished nor undone:\n%1\nNo measurement was deleted; the data groups' folders are now named:\n%2\nThe software tries again at its next start. Check whether disk is write-protected.") },
+    // %1: the printer's name; %2: its address and port.
+    { MessagePrinterPasswordInClear, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The printer \"%1\" (%2) asked for its password with Basic authentication, which sends the password unencrypted: anyone on the network can read it.\nThe measurement data were sent as before. Set the printer's web interface to Digest authentication, or give it a password used nowhere else.") },
+    // %1: the address.
+    { MessagePrinterAddressUnspecified, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The address \"%1\" is the unspecified address, which names no printer.\nPlease enter the printer's own IP address.") },
+    { MessagePrinterAddressBroadcast, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The address \"%1\" is the broadcast address, which names every device of the network, not one printer.\nPlease enter the printer's own IP address.") },
+    { MessagePrinterAddressMulticast, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The address \"%1\" is a multicast address (224.0.0.0 to 239.255.255.255), which names a group of devices, not one printer.\nPlease enter the printer's own IP address.") },
+    { MessagePrinterAddressIPv6, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The address \"%1\" is an IPv6 address. A printer is registered by its IPv4 address, four numbers from 0 to 255 separated by dots.\nPlease enter the printer's IPv4 address.") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

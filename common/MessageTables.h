@@ -155,7 +155,17 @@ constexpr ErrorCode MessageDataGroupRenameUndoFailed = 111;
 constexpr ErrorCode MessageDataGroupRenamingFinished = 112;
 constexpr ErrorCode MessageDataGroupRenamingUndone = 113;
 constexpr ErrorCode MessageDataGroupRenamingUnsettled = 114;
-constexpr ErrorCode ERROR_CODE_MAX = 114;     // the highest message number
+// An upload to a printer that asked for its password with Basic
+// authentication, which sends it readable: %1 the printer's name, %2 its
+// address and port.
+constexpr ErrorCode MessagePrinterPasswordInClear = 115;
+// A printer's address that names no single printer (from a printer's QR
+// code, typed, or stored): %1 the address.
+constexpr ErrorCode MessagePrinterAddressUnspecified = 116; // 0.0.0.0
+constexpr ErrorCode MessagePrinterAddressBroadcast = 117;   // 255.255.255.255
+constexpr ErrorCode MessagePrinterAddressMulticast = 118;   // 224.0.0.0 to 239.255.255.255
+constexpr ErrorCode MessagePrinterAddressIPv6 = 119;        // an IPv6 address
+constexpr ErrorCode ERROR_CODE_MAX = 119;     // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

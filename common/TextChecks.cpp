@@ -71,6 +71,84 @@ QString CanonicalIPAddress(const QString& text)
     return groups.join(QLatin1Char('.'));
 }
 
+bool IsIPv6Address(const QString& text)
+{
+    QString address = text;
+    const int zone = address.indexOf(QLatin1Char('%'));
+    if (zone >= 0) {
+        if (zone == address.size() - 1)
+            return false;
+        address.truncate(zone);
+    }
+    if (address.isEmpty() || address.size() > 45)
+        return false;
+    const int gap = address.indexOf(QStringLiteral("::"));
+    if (gap >= 0 && address.indexOf(QStringLiteral("::"), gap + 1) >= 0)
+        return false;
+    // The groups before and after "::" (all of them when there is none).
+    const QStringList halves = gap >= 0
+        ? QStringList{ address.left(gap), address.mid(gap + 2) }
+        : QStringList{ address };
+    int groups = 0;
+    for (int h = 0; h < halves.size(); ++h) {
+        if (halves[h].isEmpty())
+            continue;
+        const QStringList parts = halves[h].split(QLatin1Char(':'));
+        for (int i = 0; i < parts.size(); ++i) {
+            const QString& part = parts[i];
+            const bool last = h == halves.size() - 1 && i == parts.size() - 1;
+            if (last && part.contains(QLatin1Char('.'))) {
+                // An IPv4 address in the last two groups.
+                if (!CheckIPAddress(part))
+                    return false;
+                groups += 2;
+                continue;
+            }
+            if (part.isEmpty() || part.size() > 4)
+                return false;
+            for (const QChar c : part) {
+                const ushort u = c.unicode();
+                if (!((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')))
+                    return false;
+            }
+            ++groups;
+        }
+    }
+    return gap >= 0 ? groups <= 7 : groups == 8;
+}
+
+AddressKind GetAddressKind(const QString& text)
+{
+    if (CheckIPAddress(text)) {
+        const QStringList groups = text.split(QLatin1Char('.'));
+        const int first = groups[0].toInt();
+        bool allZero = true;
+        bool allOnes = true;
+        for (const QString& group : groups) {
+            allZero = allZero && group.toInt() == 0;
+            allOnes = allOnes && group.toInt() == 255;
+        }
+        if (allZero)
+            return AddressKind::Unspecified;
+        if (allOnes)
+            return AddressKind::Broadcast;
+        if (first >= 224 && first <= 239)
+            return AddressKind::Multicast;
+        return AddressKind::Host;
+    }
+    QString address = text;
+    if (address.startsWith(QLatin1Char('['))) {
+        const int close = address.indexOf(QLatin1Char(']'));
+        if (close < 0)
+            return AddressKind::None;
+        const QString rest = address.mid(close + 1);
+        if (!rest.isEmpty() && !(rest.startsWith(QLatin1Char(':')) && CheckPortNumber(rest.mid(1))))
+            return AddressKind::None;
+        address = address.mid(1, close - 1);
+    }
+    return IsIPv6Address(address) ? AddressKind::IPv6 : AddressKind::None;
+}
+
 bool IsSameIPAddress(const QString& a, const QString& b)
 {
     if (a == b)

@@ -26,6 +26,25 @@ bool CheckPortNumber(const QString& text);
 // The address as plain dotted decimal without leading zeros
 // ("127.000.000.001" is 127.0.0.1); empty when CheckIPAddress refuses it.
 QString CanonicalIPAddress(const QString& text);
+// What an address text names.  Dotted decimal (CheckIPAddress) names the
+// unspecified address 0.0.0.0, the broadcast address 255.255.255.255, a
+// multicast address (first group 224 to 239) or a host; an IPv6 address is
+// taken bare, or in brackets with or without ":port" after them (with a
+// zone "%name" or not).  Anything else is None.
+enum class AddressKind
+{
+    Host,
+    Unspecified,
+    Broadcast,
+    Multicast,
+    IPv6,
+    None
+};
+AddressKind GetAddressKind(const QString& text);
+// True for an IPv6 address in text form (RFC 4291: eight groups of one to
+// four hex digits, "::" once for a run of zero groups, the last two groups
+// possibly as dotted decimal).
+bool IsIPv6Address(const QString& text);
 // True when two addresses name one host: the same text, or the same
 // address once both are read as dotted decimal.
 bool IsSameIPAddress(const QString& a, const QString& b);

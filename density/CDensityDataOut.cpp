@@ -148,6 +148,10 @@ void CDensityDataOut::MeasureDataPrinterSave(const QString& ipAddress, const QSt
         if (m_transferTimeoutMs >= 0) {
             uploader->SetLimits(m_transferTimeoutMs, m_deadlineMs, m_replyMaxBytes);
         }
+        m_uploadPrinter = printer;
+        m_uploadPrinter.Password.clear();
+        m_uploadSentInClear = false;
+        connect(uploader, &CMeasureDataPrinterSave::PasswordSentInClear, this, [this] { m_uploadSentInClear = true; });
         connect(uploader, &CMeasureDataPrinterSave::Finished, this, &CDensityDataOut::measureDataPrinterSaveFinished);
         connect(uploader, &CMeasureDataPrinterSave::Finished, uploader, &QObject::deleteLater);
         if (!uploader->Start(printer.IPAddress, printer.Port, printer.Password, filePath)) {
@@ -205,6 +209,10 @@ void CDensityDataOut::measureDataPrinterSaveFinished(int error, int code, const 
     }
     m_sendingBox->hide();
     emit UploadRunning(false);
+    if (m_uploadSentInClear) {
+        m_uploadSentInClear = false;
+        m_model->WarnPasswordSentInClear(m_uploadPrinter.PrinterName, m_uploadPrinter.IPAddress, m_uploadPrinter.Port);
+    }
     if (error != 0 || code != 0) {
         if (!message.isEmpty()) {
             QMessageBox::warning(m_window, QString(), message, QMessageBox::Ok);

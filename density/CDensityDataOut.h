@@ -78,6 +78,10 @@ private:
     CVCMeasureDataSave* m_saveDialog = nullptr;
     QPointer<QMessageBox> m_sendingBox;
     QString m_uploadPath;
+    // The printer of the running automatic upload (without its password),
+    // and whether it took the password readable.
+    tPrinterSetting m_uploadPrinter;
+    bool m_uploadSentInClear = false;
     int m_adjustmentType = 0;
     int m_templateType = 0;
     int m_instrumentNo = 0;

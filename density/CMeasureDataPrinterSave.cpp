@@ -95,13 +95,33 @@ void CMeasureDataPrinterSave::SetLimits(int transferTimeoutMs, int deadlineMs, q
 
 int CMeasureDataPrinterSave::CheckPrinterAddress(const QString& ipAddress, const QString& port)
 {
-    if (!CheckIPAddress(ipAddress)) {
-        return 44;
+    const int address = PrinterAddressMessage(ipAddress);
+    if (address != 0) {
+        return address;
     }
     if (!CheckPortNumber(port)) {
         return 45;
     }
     return 0;
+}
+
+int CMeasureDataPrinterSave::PrinterAddressMessage(const QString& ipAddress)
+{
+    switch (GetAddressKind(ipAddress)) {
+    case AddressKind::Host:
+        return 0;
+    case AddressKind::Unspecified:
+        return MessagePrinterAddressUnspecified;
+    case AddressKind::Broadcast:
+        return MessagePrinterAddressBroadcast;
+    case AddressKind::Multicast:
+        return MessagePrinterAddressMulticast;
+    case AddressKind::IPv6:
+        return MessagePrinterAddressIPv6;
+    case AddressKind::None:
+        break;
+    }
+    return 44;
 }
 
 QString CMeasureDataPrinterSave::GetUrl(const QString& ipAddress, const QString& port)
@@ -128,18 +148,37 @@ bool CMeasureDataPrinterSave::Start(const QString& ipAddress, const QString& por
         return false;
     }
     m_authenticationCount = 0;
+    m_challengeRead = false;
+    m_challengeLeft = false;
+    m_basicOnly = false;
+    m_clearPasswordTold = false;
     const QString url = GetUrl(ipAddress, port);
     const QString fileName = QFileInfo(filePath).fileName();
     const QByteArray nameBytes = fileName.toLocal8Bit();
     if (url.isEmpty() || fileName.isEmpty() || !IsHeaderSafe(nameBytes)) {
         return false;
     }
-    auto* file = new UploadFile(filePath);
+    m_filePath = filePath;
+    m_url = QUrl(url, QUrl::TolerantMode);
+    if (!Post()) {
+        return false;
+    }
+    m_password = password;
+    m_deadline = new QTimer(this);
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, &CMeasureDataPrinterSave::onDeadline);
+    m_deadline->start(m_deadlineMs);
+    return true;
+}
+
+bool CMeasureDataPrinterSave::Post()
+{
+    const QByteArray nameBytes = QFileInfo(m_filePath).fileName().toLocal8Bit();
+    auto* file = new UploadFile(m_filePath);
     if (!file->open(QIODevice::ReadOnly)) {
         delete file;
         return false;
     }
-    m_password = password;
     m_file = file;
 
     auto* body = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -149,14 +188,13 @@ bool CMeasureDataPrinterSave::Start(const QString& ipAddress, const QString& por
     body->append(namePart);
 
     QHttpPart filePart;
-    const QString mime = QMimeDatabase().mimeTypeForFile(filePath).name();
+    const QString mime = QMimeDatabase().mimeTypeForFile(m_filePath).name();
     filePart.setRawHeader("Content-Type", mime.toLatin1());
     filePart.setRawHeader("Content-Disposition", "form-data; name=\"fname\"; filename=\"" + nameBytes + "\"");
     filePart.setBodyDevice(file);
     file->setParent(body);
     body->append(filePart);
 
-    m_url = QUrl(url, QUrl::TolerantMode);
     QNetworkRequest request(m_url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(m_transferTimeoutMs);
@@ -166,11 +204,46 @@ bool CMeasureDataPrinterSave::Start(const QString& ipAddress, const QString& por
     body->setParent(m_reply);
     connect(m_reply, &QNetworkReply::readyRead, this, &CMeasureDataPrinterSave::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &CMeasureDataPrinterSave::onFinished);
-    m_deadline = new QTimer(this);
-    m_deadline->setSingleShot(true);
-    connect(m_deadline, &QTimer::timeout, this, &CMeasureDataPrinterSave::onDeadline);
-    m_deadline->start(m_deadlineMs);
     return true;
+}
+
+bool CMeasureDataPrinterSave::OffersOnlyBasic(const QByteArray& challenges)
+{
+    // The schemes are the first words of the comma-separated items that are
+    // no parameters (name=value); quoted commas belong to a value.
+    QList<QByteArray> items;
+    QByteArray item;
+    bool quoted = false;
+    for (int i = 0; i < challenges.size(); ++i) {
+        const char c = challenges[i];
+        if (c == '"' && (i == 0 || challenges[i - 1] != '\\')) {
+            quoted = !quoted;
+        }
+        if ((c == ',' || c == '\n') && !quoted) {
+            items << item;
+            item.clear();
+        } else {
+            item += c;
+        }
+    }
+    items << item;
+    bool basic = false;
+    for (QByteArray entry : items) {
+        entry = entry.trimmed();
+        const int space = entry.indexOf(' ');
+        const QByteArray word = space < 0 ? entry : entry.left(space);
+        if (word.isEmpty() || word.contains('=')) {
+            continue;
+        }
+        const QByteArray scheme = word.toLower();
+        if (scheme == "basic") {
+            basic = true;
+        } else if (scheme == "digest" || scheme == "ntlm" || scheme == "negotiate") {
+            // The HTTP client answers these instead of Basic.
+            return false;
+        }
+    }
+    return basic;
 }
 
 void CMeasureDataPrinterSave::onAuthenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator)
@@ -184,6 +257,13 @@ void CMeasureDataPrinterSave::onAuthenticationRequired(QNetworkReply* reply, QAu
     if (asked.scheme() != m_url.scheme() || asked.host() != m_url.host() || asked.port(80) != m_url.port(80)) {
         return;
     }
+    // The first challenge is left unanswered: the HTTP client shows the
+    // schemes the printer offers only with the refusal, and the password
+    // is sent once they are known (onFinished posts again).
+    if (!m_challengeRead) {
+        m_challengeLeft = true;
+        return;
+    }
     ++m_authenticationCount;
     if (auto* file = static_cast<UploadFile*>(m_file)) {
         // The answered challenge sends the request again, file and all.
@@ -191,6 +271,10 @@ void CMeasureDataPrinterSave::onAuthenticationRequired(QNetworkReply* reply, QAu
     }
     authenticator->setUser(QString::fromLatin1(USER_NAME));
     authenticator->setPassword(m_password);
+    if (m_basicOnly && !m_clearPasswordTold) {
+        m_clearPasswordTold = true;
+        emit PasswordSentInClear();
+    }
 }
 
 int CMeasureDataPrinterSave::EvaluatePage(const QByteArray& page)
@@ -242,6 +326,32 @@ void CMeasureDataPrinterSave::onFinished()
     }
     QNetworkReply* reply = m_reply;
     m_reply = nullptr;
+    if (!m_challengeRead && m_challengeLeft && m_abort == Abort::None && reply->error() == QNetworkReply::AuthenticationRequiredError
+        && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 401) {
+        // The printer's first challenge: what it offers decides whether the
+        // password goes out in clear; then the file is posted again, and
+        // this time the challenge is answered.
+        m_challengeRead = true;
+        m_basicOnly = OffersOnlyBasic(reply->rawHeader("WWW-Authenticate"));
+        if (m_file) {
+            m_file->close();
+            m_file = nullptr; // deleted with the multipart body, a child of the reply
+        }
+        reply->disconnect(this);
+        reply->deleteLater();
+        if (Post()) {
+            return;
+        }
+        // The file cannot be read again: the refusal is the result.
+        m_reply = nullptr;
+        m_password.fill(QLatin1Char('\0'));
+        m_password.clear();
+        if (m_deadline) {
+            m_deadline->stop();
+        }
+        emit Finished(int(QNetworkReply::AuthenticationRequiredError), RESPONSE_AUTHENTICATION, tr("Authenticator Error"));
+        return;
+    }
     if (m_deadline) {
         m_deadline->stop();
     }

@@ -570,6 +570,10 @@ void CVCMeasureDataSave::pushSaveClicked()
     if (m_transferTimeoutMs >= 0) {
         uploader->SetLimits(m_transferTimeoutMs, m_deadlineMs, m_replyMaxBytes);
     }
+    m_uploadPrinter = target;
+    m_uploadPrinter.Password.clear();
+    m_uploadSentInClear = false;
+    connect(uploader, &CMeasureDataPrinterSave::PasswordSentInClear, this, [this] { m_uploadSentInClear = true; });
     connect(uploader, &CMeasureDataPrinterSave::Finished, this, &CVCMeasureDataSave::measureDataSaveFinished);
     connect(uploader, &CMeasureDataPrinterSave::Finished, uploader, &QObject::deleteLater);
     m_ui->groupSaveLocation->setEnabled(false);
@@ -601,6 +605,10 @@ void CVCMeasureDataSave::measureDataSaveFinished(int replyCode, int responseCode
 {
     // The file was written for this upload only: it goes whatever the outcome.
     EndUpload(true);
+    if (m_uploadSentInClear) {
+        m_uploadSentInClear = false;
+        m_model->WarnPasswordSentInClear(m_uploadPrinter.PrinterName, m_uploadPrinter.IPAddress, m_uploadPrinter.Port);
+    }
     if (replyCode != 0 || responseCode != 0) {
         Warn(errorMessage);
         return;

@@ -101,6 +101,10 @@ private:
     CModel* m_model = nullptr;
     tAdjustDensitySaveSetting m_setting;
     QList<tPrinterSetting> m_printers;
+    // The printer of the running upload (without its password), and whether
+    // it took the password readable.
+    tPrinterSetting m_uploadPrinter;
+    bool m_uploadSentInClear = false;
     QStringList m_folders;
     QString m_date;
     unsigned m_instrumentType = 0;

@@ -47,19 +47,26 @@ void CVCPrinterAdd::SetIPAddress(const QString& address)
     // filled in, with the port of a code "a.b.c.d:port" in its own field;
     // otherwise the fields stay empty and the address is shown as it was
     // given.
+    // An address that names no one printer (0.0.0.0, a broadcast or
+    // multicast address, IPv6) is not filled in either, and is named for
+    // what it is.
     QString host = address;
     QString port;
     const bool withPort = SplitPrinterAddress(address, host, port);
-    m_ui->editIPAddress->setText(host);
-    const bool whole = AddressText() == host;
+    const int kind = address.isEmpty() ? 0 : CMeasureDataPrinterSave::PrinterAddressMessage(host);
+    const bool usable = kind == 0 || kind == 44;
+    m_ui->editIPAddress->setText(usable ? host : QString());
+    const bool whole = usable && AddressText() == host;
     if (!whole) {
         m_ui->editIPAddress->clear();
     }
     m_ui->editPort->setText(whole && withPort ? port : QString());
-    m_codeAddress->setText(whole || address.isEmpty()
-                               ? QString()
-                               : tr("The printer's QR code gives the address \"%1\", which is not an IP address.")
-                                     .arg(address));
+    QString named;
+    if (!whole && !address.isEmpty()) {
+        named = usable ? tr("The printer's QR code gives the address \"%1\", which is not an IP address.").arg(address)
+                       : GetErrorData(kind).message.arg(address);
+    }
+    m_codeAddress->setText(named);
     m_codeAddress->setVisible(!m_codeAddress->text().isEmpty());
     // The wrapped text needs more height than the form gives: the dialog
     // grows to show it whole (at least as large as it was).
@@ -129,8 +136,11 @@ void CVCPrinterAdd::PushOK()
         m_ui->editPassword->setFocus();
         return;
     }
-    if (!CheckIPAddress(AddressText())) {
-        m_model->CheckError(ErrorAddress, 44, false);
+    // An address that names no one printer is named for what it is.
+    const int address = CMeasureDataPrinterSave::PrinterAddressMessage(AddressText());
+    if (address != 0) {
+        m_model->CheckError(ErrorAddress, ErrorCode(address),
+                            address == 44 ? QStringList() : QStringList{ AddressText() }, false);
         m_ui->editIPAddress->setCursorPosition(0);
         m_ui->editIPAddress->setFocus();
         return;
@@ -164,6 +174,7 @@ bool CVCPrinterAdd::CheckStoredPrinter(CModel* model, const QString& ipAddress, 
     if (message == 0) {
         return true;
     }
-    model->CheckError(message == 44 ? ErrorAddress : ErrorPort, ErrorCode(message), false);
+    const QStringList args = message == 44 || message == 45 ? QStringList() : QStringList{ ipAddress };
+    model->CheckError(message == 45 ? ErrorPort : ErrorAddress, ErrorCode(message), args, false);
     return false;
 }

@@ -25,7 +25,8 @@ public:
     Ui_PrinterAddDialog* GetForm() const { return m_ui; }
     // Fills in an address the field can hold whole, and from a printer's
     // code "a.b.c.d:port" the port too; any other address leaves the fields
-    // empty and is shown under them.
+    // empty and is shown under them, named for what it is when it names no
+    // one printer (0.0.0.0, 255.255.255.255, multicast, IPv6).
     void SetIPAddress(const QString& address);
     // The four texts, then the fields are emptied.
     void GetPrinterInfo(QString& name, QString& password, QString& ipAddress, QString& port);
@@ -40,7 +41,8 @@ public:
                            const QString& port);
 
     // True for a stored printer whose address and port pass the dialog's
-    // checks; otherwise reports 7003/44 or 7004/45 through the model.
+    // checks; otherwise reports 7003 with the address's message
+    // (PrinterAddressMessage) or 7004/45 through the model.
     static bool CheckStoredPrinter(CModel* model, const QString& ipAddress, const QString& port);
 
     // Result codes of the checks.

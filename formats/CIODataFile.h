@@ -269,7 +269,8 @@ public:
     // Import dispatch by the open dialog's filter index (0 xml, 1 csv, 2 cxf,
     // 3 CGATS text; any other reads nothing and returns 0).  kind reports the
     // file kind found, patchCount the patches of a file without layout.
-    // Prints "Recog Mode: %d\n" afterwards.  A chart read is refused with its
+    // Logs "Recog Mode: %d" afterwards to the category "mervik.chartimport"
+    // (debug, off unless enabled through QT_LOGGING_RULES).  A chart read is refused with its
     // format's code when it is not consistent (IsConsistentChart) or, unless it
     // is the program's own chart XML, when a patch lies off its page
     // (IsChartDefinitionOnPage).  A failed import leaves what it read in sheets

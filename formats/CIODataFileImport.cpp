@@ -4,6 +4,7 @@
 #include "CIODataFile.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QHash>
 #include <QSet>
 
@@ -24,6 +25,11 @@
 static_assert(qint64(CXmlTree::ELEMENT_MAX)
                   == 32 * qint64(CIODataFile::IMPORT_PATCH_MAX) + 100 * qint64(CIODataFile::IMPORT_SHEET_MAX),
               "the XML element ceiling follows the import limits");
+
+// The recognition mode of each chart read, for whoever looks into an
+// import: silent unless enabled, e.g. with
+// QT_LOGGING_RULES="mervik.chartimport.debug=true".
+Q_LOGGING_CATEGORY(lcChartImport, "mervik.chartimport", QtInfoMsg)
 
 const CResourceData& CIODataFile::Resources()
 {
@@ -78,8 +84,7 @@ FuncRetCode CIODataFile::InputChartDefinition(tChartDefinitionDataSheets& sheets
             result = inconsistent;
         }
     }
-    std::printf("Recog Mode: %d\n", sheets.Recog);
-    std::fflush(stdout);
+    qCDebug(lcChartImport, "Recog Mode: %d", sheets.Recog);
     return result;
 }
 

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -469,8 +470,13 @@ FuncRetCode COutputImage::CreateBarcodeImage(Magick::Image& out, const tChartDef
     if (chart.Barcode != 1)
         return 0;
     const tVR8_BarcodeData payload = CreateBarcodeData(chart, sheet);
-    const QString file = GetBarcodeImageFilePath();
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    // The code's picture passes through a file of its own in a folder that
+    // is removed again: nothing of it stays in the data folder, and two
+    // pages made at once do not share one file.
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return ErrorImageLibrary;
+    const QString file = folder.filePath(GetBarcodeImageFileName());
     const FuncRetCode made = m_model->CreateBarcodeImage(file, payload);
     if (made != 0)
         return made;

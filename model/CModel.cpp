@@ -471,7 +471,20 @@ void CModel::ReportError(ErrorCode code, bool noStop, const QStringList& args)
         QMutexLocker lock(&m_errorArgsMutex);
         m_errorArgs.insert(code, args);
     }
-    const unsigned ticket = ++m_errorTickets;
+    const bool gui = IsGuiThread();
+    unsigned ticket = 0;
+    {
+        QMutexLocker lock(&m_errorAckMutex);
+        ticket = ++m_errorTickets;
+        if (m_spareErrorAcknowledgements > 0) {
+            --m_spareErrorAcknowledgements;
+        } else {
+            m_openErrorTickets << ticket;
+        }
+        if (gui) {
+            m_deliveringErrorTickets << ticket;
+        }
+    }
     QMetaMethod signal;
     if (route == Route::Main) {
         signal = QMetaMethod::fromSignal(&CModel::ErrorMessage);
@@ -479,6 +492,10 @@ void CModel::ReportError(ErrorCode code, bool noStop, const QStringList& args)
     } else {
         signal = QMetaMethod::fromSignal(&CModel::ErrorMessageDensity);
         emit ErrorMessageDensity(code);
+    }
+    if (gui) {
+        QMutexLocker lock(&m_errorAckMutex);
+        m_deliveringErrorTickets.removeOne(ticket);
     }
 
     // 5.-7. Wait for the acknowledgement while a window listens.
@@ -490,14 +507,21 @@ bool CModel::IsGuiThread() const
     return QThread::currentThread() == thread();
 }
 
+bool CModel::IsErrorOpen(unsigned ticket) const
+{
+    QMutexLocker lock(&m_errorAckMutex);
+    return m_openErrorTickets.contains(ticket);
+}
+
 bool CModel::WaitForAcknowledgement(unsigned ticket, const QMetaMethod& signal)
 {
     const qint64 deadline = NowMs() + m_acknowledgeLimitMs;
     const bool gui = IsGuiThread() && QCoreApplication::instance();
-    while (m_errorAcknowledged.load() < ticket) {
+    while (IsErrorOpen(ticket)) {
         if (!isSignalConnected(signal)) {
             // Nobody shows the message, so nobody will acknowledge it.
-            ++m_errorAcknowledged;
+            QMutexLocker lock(&m_errorAckMutex);
+            m_openErrorTickets.removeOne(ticket);
             return false;
         }
         if (NowMs() >= deadline) {
@@ -519,14 +543,43 @@ bool CModel::WaitForAcknowledgement(unsigned ticket, const QMetaMethod& signal)
 
 void CModel::ErrorMessagePushOK()
 {
-    ++m_errorAcknowledged;
+    QMutexLocker lock(&m_errorAckMutex);
+    // A box shown inside another one's event loop closes before it: the
+    // innermost message delivered on this thread is the one answered.
+    // Counting answers in order instead would leave that message waiting for
+    // the outer box, which cannot return before the inner wait ends.
+    if (IsGuiThread()) {
+        for (int i = m_deliveringErrorTickets.size() - 1; i >= 0; --i) {
+            if (m_openErrorTickets.removeOne(m_deliveringErrorTickets[i])) {
+                return;
+            }
+        }
+    }
+    if (!m_openErrorTickets.isEmpty()) {
+        m_openErrorTickets.removeFirst();
+    } else {
+        ++m_spareErrorAcknowledgements;
+    }
 }
 
 void CModel::WaitErrorMessagePushOK()
 {
-    const unsigned ticket = m_errorTickets.load();
+    unsigned last = 0;
+    {
+        QMutexLocker lock(&m_errorAckMutex);
+        last = m_errorTickets;
+    }
+    const auto anyOpen = [this, last] {
+        QMutexLocker lock(&m_errorAckMutex);
+        for (const unsigned ticket : m_openErrorTickets) {
+            if (ticket <= last) {
+                return true;
+            }
+        }
+        return false;
+    };
     const qint64 deadline = NowMs() + m_acknowledgeLimitMs;
-    while (m_errorAcknowledged.load() < ticket && NowMs() < deadline) {
+    while (anyOpen() && NowMs() < deadline) {
         QThread::msleep(ACKNOWLEDGE_POLL_MS);
     }
 }

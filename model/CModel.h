@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -140,7 +141,8 @@ public:
         ErrorChartCountMax = 10039,
         ErrorOneDevice = 10042,
         ErrorDelete = 10045,
-        ErrorOtherInstrument = 10046
+        ErrorOtherInstrument = 10046,
+        ResultPasswordSentInClear = 10080 // a printer took its password readable (a warning)
     };
 
     CModel(CLanguage* language, QStringList* arguments, QObject* parent = nullptr);
@@ -678,6 +680,10 @@ public:
     // Registers a printer (at most five) and stores the settings at once, the
     // password in the keyring; 0 or the store's write failure.
     FuncRetCode AddPrinterSetting(tPrinterSetting& printer);
+    // After an upload that sent the password of the printer at ipAddress
+    // and port readable (Basic authentication): shows once per printer and
+    // run of the program that the printer asked for it so (named by name).
+    void WarnPasswordSentInClear(const QString& name, const QString& ipAddress, const QString& port);
     // The folders and printers moved down to slot 0 in their order, with
     // their counts; empty folders and printers without a name are dropped.
     static tAdjustDensitySaveSetting PackAdjustDensitySaveSetting(const tAdjustDensitySaveSetting& setting);
@@ -808,6 +814,8 @@ private:
     FuncRetCode RegisterJobOf(unsigned* jobID);
     FuncRetCode CancelJobOf(unsigned& jobID);
     bool WaitForAcknowledgement(unsigned ticket, const QMetaMethod& signal);
+    // True while message `ticket` waits for its acknowledgement.
+    bool IsErrorOpen(unsigned ticket) const;
     bool IsGuiThread() const;
     // Density-balance measuring (CModelDensity.cpp).
     bool CheckDensityBarcodeData(const tVR8_BarcodeData& record);
@@ -912,12 +920,22 @@ private:
     bool m_handyScanMode = false;
     int m_densityTemplateNo = 0;
     QStringList* m_arguments = nullptr;
+    // Printers ("address:port", plain numbers) already named as sending
+    // their password readable.
+    QSet<QString> m_clearPasswordPrinters;
 
-    // The error hand-shake.  Every emitted message takes the next ticket; a
-    // window's acknowledgement counts one up.  A wait ends when the
-    // acknowledgements have caught up with its ticket.
-    std::atomic<unsigned> m_errorTickets { 0 };
-    std::atomic<unsigned> m_errorAcknowledged { 0 };
+    // The error hand-shake.  Every emitted message takes the next ticket and
+    // stays open until a window acknowledges it; its wait ends then.  A
+    // window acknowledges the message whose box it has just closed: on the
+    // GUI thread the innermost message still being delivered there (a box
+    // opened while another one is open closes first), otherwise the oldest
+    // open one.  An acknowledgement with no message open ends the next
+    // message's wait at once.  Guarded by m_errorAckMutex.
+    mutable QMutex m_errorAckMutex;
+    unsigned m_errorTickets = 0;
+    QList<unsigned> m_openErrorTickets;
+    QList<unsigned> m_deliveringErrorTickets; // GUI thread, innermost last
+    int m_spareErrorAcknowledgements = 0;
     std::atomic<int> m_parkedCode { 0 };
     std::atomic<qint64> m_parkedSince { 0 };
     // The arguments each message was last reported with, and those of the

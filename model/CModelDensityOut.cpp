@@ -5,6 +5,8 @@
 #include "CDocumentData.h"
 #include "CIODataFile.h"
 #include "CVR8SDKController.h"
+#include "MessageTables.h"
+#include "TextChecks.h"
 
 FuncRetCode CModel::OutputDensityMeasurement(const QString& path, const QString& dateText, int templateType,
                                              const tMeasureConditionSetting& conditions)
@@ -31,6 +33,18 @@ FuncRetCode CModel::AddPrinterSetting(tPrinterSetting& printer)
     m_settings->AddPrinterSetting(printer);
     const tAdjustDensitySaveSetting setting = m_settings->GetAdjustDensitySaveSetting();
     return SetAdjustDensitySaveSetting(setting);
+}
+
+void CModel::WarnPasswordSentInClear(const QString& name, const QString& ipAddress, const QString& port)
+{
+    const QString address = CanonicalIPAddress(ipAddress);
+    const QString key = (address.isEmpty() ? ipAddress : address) + QLatin1Char(':')
+        + (CheckPortNumber(port) ? QString::number(port.toInt()) : port);
+    if (m_clearPasswordPrinters.contains(key)) {
+        return;
+    }
+    m_clearPasswordPrinters.insert(key);
+    CheckError(ResultPasswordSentInClear, MessagePrinterPasswordInClear, QStringList{ name, key }, true);
 }
 
 tAdjustDensitySaveSetting CModel::PackAdjustDensitySaveSetting(const tAdjustDensitySaveSetting& setting)

@@ -24,6 +24,7 @@ private slots:
     void deletedMeasurementLeavesTheTabs_data();
     void deletedMeasurementLeavesTheTabs();
     void renameRejectedByTheModelIsUndone();
+    void startupConnectionInsideAnOpenBox();
     void tickWithTooManyPagesIsRefused();
     void tickNobodyConfirmsIsUndoneAndReported();
     void patchOfTheSecondPage();
@@ -136,6 +137,56 @@ void TestMainWindowDataList::renameRejectedByTheModelIsUndone()
     row->setText(0, QStringLiteral("Bad*Name"));
     QCOMPARE(row->text(0), QStringLiteral("Keep"));
     QVERIFY(m_watcher->boxes.contains(QStringLiteral("Unusable character is included.")));
+}
+
+namespace {
+
+// Starts the window's start-up connection from the event loop of the first
+// message box shown, as its timer does when it falls due while a box is
+// open on a loaded machine.
+class StartInsideTheFirstBox : public QObject
+{
+public:
+    explicit StartInsideTheFirstBox(QObject* window) : m_window(window) {}
+    bool started = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!started && event->type() == QEvent::Show && qobject_cast<QMessageBox*>(watched)) {
+            started = true;
+            QTimer::singleShot(0, m_window, SLOT(StartupConnection()));
+        }
+        return false;
+    }
+
+private:
+    QObject* m_window;
+};
+
+} // namespace
+
+void TestMainWindowDataList::startupConnectionInsideAnOpenBox()
+{
+    // The start-up connection runs inside an open message box and fails
+    // there: its failure box and the connection dialog come and go inside
+    // the first box, and everything returns once each box is answered (the
+    // failure's wait once used to wait for the outer box, and hung).
+    tChartDefinitionDataSheets chart = MakeChart(QStringLiteral("Keep"), 1);
+    QCOMPARE(m_model->CreateDesignationChart(chart), 0);
+    FreeChart(chart);
+    QTreeWidgetItem* row = ChartRow(QStringLiteral("Keep"));
+    QVERIFY(row);
+    StartInsideTheFirstBox starter(m_window);
+    qApp->installEventFilter(&starter);
+    row->setText(0, QStringLiteral("Bad*Name"));
+    qApp->removeEventFilter(&starter);
+    QVERIFY(starter.started);
+    QCOMPARE(row->text(0), QStringLiteral("Keep"));
+    // The rename's box, the connection's failure inside it, then its dialog.
+    QCOMPARE(m_watcher->boxes, QStringList({ QStringLiteral("Unusable character is included."), GetErrorData(4).message }));
+    QCOMPARE(m_watcher->dialogs, QStringList({ QStringLiteral("Instrument Connection Settings") }));
+    QVERIFY(!m_model->GetVR8ConnectStatus());
 }
 
 void TestMainWindowDataList::tickWithTooManyPagesIsRefused()

@@ -147,6 +147,51 @@ private slots:
         QCOMPARE(IsSafeFileBaseName(text, maxLength), safe);
     }
 
+    void addressKind_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kind");
+        const int host = int(AddressKind::Host);
+        const int v6 = int(AddressKind::IPv6);
+        const int none = int(AddressKind::None);
+        QTest::newRow("private host") << "192.168.0.10" << host;
+        QTest::newRow("loopback") << "127.0.0.1" << host;
+        QTest::newRow("zeros before the groups") << "010.000.000.009" << host;
+        QTest::newRow("0.0.0.0") << "0.0.0.0" << int(AddressKind::Unspecified);
+        QTest::newRow("0.0.0.0 with zeros") << "000.000.000.000" << int(AddressKind::Unspecified);
+        QTest::newRow("255.255.255.255") << "255.255.255.255" << int(AddressKind::Broadcast);
+        QTest::newRow("first multicast") << "224.0.0.0" << int(AddressKind::Multicast);
+        QTest::newRow("last multicast") << "239.255.255.255" << int(AddressKind::Multicast);
+        QTest::newRow("just below multicast") << "223.255.255.255" << host;
+        QTest::newRow("just above multicast") << "240.0.0.1" << host;
+        QTest::newRow("subnet broadcast is a host's form") << "192.168.0.255" << host;
+        QTest::newRow("IPv6 loopback") << "::1" << v6;
+        QTest::newRow("IPv6 unspecified") << "::" << v6;
+        QTest::newRow("IPv6 link-local") << "fe80::1ff:fe23:4567:890a" << v6;
+        QTest::newRow("IPv6 with zone") << "fe80::1%eth0" << v6;
+        QTest::newRow("IPv6 full") << "2001:0db8:0000:0000:0000:ff00:0042:8329" << v6;
+        QTest::newRow("IPv6 mapped IPv4") << "::ffff:192.168.0.1" << v6;
+        QTest::newRow("IPv6 in brackets") << "[2001:db8::7]" << v6;
+        QTest::newRow("IPv6 in brackets with a port") << "[2001:db8::7]:631" << v6;
+        QTest::newRow("two gaps") << "2001::db8::7" << none;
+        QTest::newRow("nine groups") << "1:2:3:4:5:6:7:8:9" << none;
+        QTest::newRow("seven groups without a gap") << "1:2:3:4:5:6:7" << none;
+        QTest::newRow("group of five digits") << "12345::1" << none;
+        QTest::newRow("not hex") << "fe80::g1" << none;
+        QTest::newRow("bracket with a bad port") << "[::1]:99999" << none;
+        QTest::newRow("address with a port") << "10.0.0.9:80" << none;
+        QTest::newRow("host name") << "printer.local" << none;
+        QTest::newRow("empty") << "" << none;
+        QTest::newRow("empty zone") << "fe80::1%" << none;
+    }
+
+    void addressKind()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, kind);
+        QCOMPARE(int(GetAddressKind(text)), kind);
+    }
+
     void nameCharacters_data()
     {
         QTest::addColumn<QString>("text");

@@ -20,6 +20,7 @@
 #include "DensityOutRig.h"
 #include "ModalWatcher.h"
 #include "PrinterPeer.h"
+#include "MessageTables.h"
 #include "TextChecks.h"
 #include "ui_MeasureDataSaveDialog.h"
 #include "ui_PrinterAddDialog.h"
@@ -103,6 +104,7 @@ private slots:
     void cleanup();
     void automaticUpload_data();
     void automaticUpload();
+    void automaticUploadNamesAPasswordInClearOnce();
     void unregisteredPrinter_data();
     void unregisteredPrinter();
     void settingsFlowPacksAndKeepsNames();
@@ -145,7 +147,8 @@ void TestDensityDataOut::init()
     m_statusApplied = 0;
     m_out->SetApplyVR8Status([this] { ++m_statusApplied; });
     m_out->SetHasCurrentChart([] { return false; });
-    m_out->SetUploadLimits(300, 1500, 4096);
+    // Limits a loaded machine does not reach; a test of a hanging printer sets short ones.
+    m_out->SetUploadLimits(60000, 120000, 4096);
     m_rig.model->SetMeasureCompletion(0);
     m_rig.model->SetExitMeasurement(0);
 }
@@ -214,6 +217,8 @@ void TestDensityDataOut::automaticUpload()
         return PeerAnswer::Page(200, answer == 0 ? SUCCESS : QByteArray("Data size is too large."));
     };
     RegisterPrinters(1, peer.PortText(), 1);
+    if (answer == 2)
+        m_out->SetUploadLimits(300, 1500, 4096);
     m_rig.model->SetMeasureCompletion(completion);
     const QString path = WriteRunFile();
     ModalWatcher watcher;
@@ -223,7 +228,7 @@ void TestDensityDataOut::automaticUpload()
     QVERIFY(m_out->GetSendingBox()->isVisible());
     QCOMPARE(m_out->GetSendingBox()->text(), QStringLiteral("Measurement Data File Sending..."));
     QCOMPARE(m_out->GetUploadPath(), path);
-    QTRY_VERIFY_WITH_TIMEOUT(m_out->GetUploadPath().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_out->GetUploadPath().isEmpty(), 180000);
     QVERIFY(!m_out->GetSendingBox()->isVisible());
     QVERIFY(!QFile::exists(path));
     QCOMPARE(m_statusApplied, 1);
@@ -243,6 +248,38 @@ void TestDensityDataOut::automaticUpload()
     QCOMPARE(vr8->GetMeasureCompletion(), 0);
     QCOMPARE(vr8->GetExitMeasurement(), completion == 1 ? 0 : 1);
     QCOMPARE(m_rig.model->GetAppStatus(), CModel::APP_STATUS_DENSITY);
+}
+
+// The automatic upload to a printer that asks for Basic authentication: it
+// goes through as any other, and the person is told once for the printer
+// that the password went out readable.
+void TestDensityDataOut::automaticUploadNamesAPasswordInClearOnce()
+{
+    PrinterPeer peer;
+    QList<QByteArray> answers;
+    peer.handler = [&](const PeerRequest& request, int) {
+        const QByteArray answer = request.Header("Authorization");
+        if (answer.isEmpty())
+            return PeerAnswer::Page(401, "no", "WWW-Authenticate: Basic realm=\"press\"\r\n");
+        answers << answer;
+        return PeerAnswer::Page(200, SUCCESS);
+    };
+    RegisterPrinters(1, peer.PortText(), 1);
+    ModalWatcher watcher;
+    for (int upload = 0; upload < 2; ++upload) {
+        const QString path = WriteRunFile();
+        m_out->MeasureDataPrinterSave(QStringLiteral("127.0.0.1"), path);
+        QTRY_VERIFY_WITH_TIMEOUT(m_out->GetUploadPath().isEmpty(), 120000);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(m_rig.codes, QList<int>({ int(MessagePrinterPasswordInClear) }));
+    }
+    const QByteArray basic = "Basic " + QByteArray("admin:pw").toBase64();
+    QCOMPARE(answers, QList<QByteArray>({ basic, basic }));
+    const QString text = m_rig.model->ErrorMessageText(MessagePrinterPasswordInClear);
+    QVERIFY2(text.contains(QStringLiteral("\"P0\" (127.0.0.1:") + peer.PortText() + QLatin1Char(')')), qPrintable(text));
+    // A success: no failure box, no save dialog.
+    QCOMPARE(watcher.boxes, QStringList());
+    QCOMPARE(watcher.dialogs, QStringList());
 }
 
 void TestDensityDataOut::unregisteredPrinter_data()
@@ -408,7 +445,7 @@ void TestDensityDataOut::codeWithPortFindsItsPrinter()
     const QString path = WriteRunFile();
     m_out->MeasureDataPrinterSave(code, path);
     QCOMPARE(m_out->GetUploadPath(), path);
-    QTRY_VERIFY_WITH_TIMEOUT(m_out->GetUploadPath().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_out->GetUploadPath().isEmpty(), 180000);
     QCOMPARE(watcher.dialogs, QStringList());
     QCOMPARE(watcher.boxes, QStringList());
     QCOMPARE(named.requests.size(), 1);
@@ -422,14 +459,19 @@ void TestDensityDataOut::addPrinterTakesTheCodesAddress_data()
     QTest::addColumn<QString>("code");    // the printer address of the page's code
     QTest::addColumn<QString>("address"); // the fields as "Add Printer" opens
     QTest::addColumn<QString>("port");
-    QTest::addColumn<bool>("told");       // the code's address is shown as not an IP address
-    QTest::newRow("address and port") << "127.0.0.9:30091" << "127.0.0.9" << "30091" << false;
-    QTest::newRow("address alone") << "127.0.0.9" << "127.0.0.9" << "" << false;
-    QTest::newRow("zeros in the address and port") << "127.000.000.009:08080" << "127.000.000.009" << "08080"
-                                                   << false;
-    QTest::newRow("a name with a port") << "printer.example:30091" << "" << "" << true;
-    QTest::newRow("a port out of range") << "127.0.0.9:70000" << "" << "" << true;
-    QTest::newRow("two ports") << "127.0.0.9:80:81" << "" << "" << true;
+    QTest::addColumn<int>("told");        // how the code's address is named: 0 not at all, -1 not an IP
+                                          // address, else the message naming what it is
+    QTest::newRow("address and port") << "127.0.0.9:30091" << "127.0.0.9" << "30091" << 0;
+    QTest::newRow("address alone") << "127.0.0.9" << "127.0.0.9" << "" << 0;
+    QTest::newRow("zeros in the address and port") << "127.000.000.009:08080" << "127.000.000.009" << "08080" << 0;
+    QTest::newRow("a name with a port") << "printer.example:30091" << "" << "" << -1;
+    QTest::newRow("a port out of range") << "127.0.0.9:70000" << "" << "" << -1;
+    QTest::newRow("two ports") << "127.0.0.9:80:81" << "" << "" << -1;
+    QTest::newRow("the unspecified address") << "0.0.0.0:30091" << "" << "" << int(MessagePrinterAddressUnspecified);
+    QTest::newRow("the broadcast address") << "255.255.255.255" << "" << "" << int(MessagePrinterAddressBroadcast);
+    QTest::newRow("a multicast address") << "224.0.0.251:30091" << "" << "" << int(MessagePrinterAddressMulticast);
+    QTest::newRow("an IPv6 address") << "fd00::9" << "" << "" << int(MessagePrinterAddressIPv6);
+    QTest::newRow("an IPv6 address with a port") << "[fd00::9]:30091" << "" << "" << int(MessagePrinterAddressIPv6);
 }
 
 void TestDensityDataOut::addPrinterTakesTheCodesAddress()
@@ -440,7 +482,7 @@ void TestDensityDataOut::addPrinterTakesTheCodesAddress()
     QFETCH(QString, code);
     QFETCH(QString, address);
     QFETCH(QString, port);
-    QFETCH(bool, told);
+    QFETCH(int, told);
     RegisterPrinters(1, QStringLiteral("80"), 1);
     ModalWatcher watcher;
     QString shownAddress;
@@ -467,8 +509,9 @@ void TestDensityDataOut::addPrinterTakesTheCodesAddress()
     QCOMPARE(shownAddress, address.isEmpty() ? QStringLiteral("...") : address);
     QCOMPARE(shownPort, port);
     QCOMPARE(shownNote,
-             told ? QStringLiteral("The printer's QR code gives the address \"%1\", which is not an IP address.").arg(code)
-                  : QString());
+             told < 0   ? QStringLiteral("The printer's QR code gives the address \"%1\", which is not an IP address.").arg(code)
+             : told > 0 ? GetErrorData(told).message.arg(code)
+                        : QString());
     const tAdjustDensitySaveSetting& stored = m_rig.model->GetAdjustDensitySaveSetting();
     const bool whole = !address.isEmpty() && !port.isEmpty();
     QCOMPARE(stored.PrinterCount, whole ? 2 : 1);

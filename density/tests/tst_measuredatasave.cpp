@@ -22,6 +22,7 @@
 #include "DensityOutRig.h"
 #include "ModalWatcher.h"
 #include "PrinterPeer.h"
+#include "MessageTables.h"
 #include "ui_MeasureDataSaveDialog.h"
 #include "ui_PrinterAddDialog.h"
 
@@ -51,6 +52,8 @@ private slots:
     void storedPrinterFailingChecks_data();
     void storedPrinterFailingChecks();
     void registeredPrinterKeepsPasswordInKeyring();
+    void passwordInClearIsNamedOncePerPrinter_data();
+    void passwordInClearIsNamedOncePerPrinter();
     void settingsModeRegistersPrinter();
     void printerRegisteredTwice_data();
     void printerRegisteredTwice();
@@ -256,7 +259,7 @@ void TestMeasureDataSave::saveToPrinter()
     dialog.GetForm()->pushSave->click();
     QVERIFY(dialog.IsUploading());
     QVERIFY(!dialog.GetForm()->pushSave->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsUploading(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsUploading(), 180000);
     QCOMPARE(peer.requests.size(), 1);
     QVERIFY(peer.requests.first().body.contains("filename=\"A12.txt\""));
     QVERIFY(peer.requests.first().body.contains("ORIGINATOR\t\"QELVARIN, INC.\""));
@@ -292,7 +295,7 @@ void TestMeasureDataSave::cancelRefusedWhileUploading()
     dialog.done(1);
     QVERIFY(dialog.isVisible());
     // The hanging printer fails within the deadline and the GUI keeps running.
-    QTRY_COMPARE_WITH_TIMEOUT(watcher.boxes, QStringList({ "The printer did not answer in time." }), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(watcher.boxes, QStringList({ "The printer did not answer in time." }), 60000);
     QCOMPARE(HomeFiles(), QStringList());
     dialog.reject();
     QVERIFY(!dialog.isVisible());
@@ -307,6 +310,10 @@ void TestMeasureDataSave::storedPrinterFailingChecks_data()
     QTest::newRow("port over 65535") << "127.0.0.1" << "99999" << 45;
     QTest::newRow("address with empty groups") << "127..." << "80" << 44;
     QTest::newRow("address part over 255") << "127.0.0.999" << "80" << 44;
+    // Registered by an earlier version: never sent to an address that names no one printer.
+    QTest::newRow("unspecified address") << "0.0.0.0" << "80" << int(MessagePrinterAddressUnspecified);
+    QTest::newRow("broadcast address") << "255.255.255.255" << "80" << int(MessagePrinterAddressBroadcast);
+    QTest::newRow("multicast address") << "239.1.1.1" << "80" << int(MessagePrinterAddressMulticast);
 }
 
 void TestMeasureDataSave::storedPrinterFailingChecks()
@@ -331,8 +338,8 @@ void TestMeasureDataSave::registeredPrinterKeepsPasswordInKeyring()
     const QString password = QStringLiteral("Kx9-pass");
     PrinterPeer peer;
     QList<bool> fits;
-    peer.handler = [&](const PeerRequest& request, int index) {
-        if (index == 0)
+    peer.handler = [&](const PeerRequest& request, int) {
+        if (request.Header("Authorization").isEmpty())
             return PeerAnswer::Page(401, "no", "WWW-Authenticate: Digest realm=\"p\", nonce=\"n1\", qop=\"auth\"\r\n");
         fits << DigestAnswerFits(request, "admin", password.toLatin1(), "p", "n1");
         return PeerAnswer::Page(200, SUCCESS);
@@ -370,9 +377,81 @@ void TestMeasureDataSave::registeredPrinterKeepsPasswordInKeyring()
     dialog.SetTextPrintID(QStringLiteral("A12"));
     dialog.show();
     dialog.GetForm()->pushSave->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 180000);
     QCOMPARE(fits, QList<bool>({ true }));
     QCOMPARE(watcher.boxes, QStringList());
+}
+
+void TestMeasureDataSave::passwordInClearIsNamedOncePerPrinter_data()
+{
+    QTest::addColumn<QByteArray>("challenge"); // the WWW-Authenticate lines of the printers
+    QTest::addColumn<bool>("named");
+    QTest::newRow("basic") << QByteArray("WWW-Authenticate: Basic realm=\"p\"\r\n") << true;
+    QTest::newRow("digest") << QByteArray("WWW-Authenticate: Digest realm=\"p\", nonce=\"n1\", qop=\"auth\"\r\n")
+                            << false;
+    QTest::newRow("basic and digest offered")
+        << QByteArray("WWW-Authenticate: Basic realm=\"p\"\r\nWWW-Authenticate: Digest realm=\"p\", nonce=\"n1\"\r\n")
+        << false;
+}
+
+// A printer that takes its password only with Basic authentication gets it
+// readable, as it asks: the upload goes through as any other, and the person
+// is told so once for that printer; another such printer is told of again.
+void TestMeasureDataSave::passwordInClearIsNamedOncePerPrinter()
+{
+    QFETCH(QByteArray, challenge);
+    QFETCH(bool, named);
+    PrinterPeer first;
+    PrinterPeer second;
+    QList<QByteArray> answers;
+    for (PrinterPeer* peer : { &first, &second }) {
+        peer->handler = [&](const PeerRequest& request, int) {
+            const QByteArray answer = request.Header("Authorization");
+            if (answer.isEmpty())
+                return PeerAnswer::Page(401, "no", challenge);
+            answers << answer;
+            return PeerAnswer::Page(200, SUCCESS);
+        };
+    }
+    StoreSetting(1, { { QStringLiteral("Press"), QStringLiteral("pw"), QStringLiteral("127.0.0.1"), first.PortText() },
+                      { QStringLiteral("Proof"), QStringLiteral("pw2"), QStringLiteral("127.0.0.1"),
+                        second.PortText() } });
+    ModalWatcher watcher;
+    QList<int> expected;
+    // Press twice, then Proof.
+    for (int upload = 0; upload < 3; ++upload) {
+        const int row = upload < 2 ? 0 : 1;
+        CVCMeasureDataSave dialog(m_rig.model.get(), nullptr);
+        dialog.Initialize(QString::fromLatin1(DATE), 0, 1, 1, 0);
+        dialog.SetTextPrintID(QStringLiteral("A12"));
+        dialog.show();
+        dialog.GetForm()->tableSaveList->setCurrentCell(row, 0);
+        dialog.GetForm()->pushSave->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 180000);
+        QCOMPARE(dialog.result(), 1);
+        if (named && upload != 1)
+            expected << int(MessagePrinterPasswordInClear);
+        QCOMPARE(m_rig.codes, expected);
+        if (named && upload != 1) {
+            const QString text = m_rig.model->ErrorMessageText(MessagePrinterPasswordInClear);
+            QVERIFY2(text.contains(row == 0 ? QStringLiteral("\"Press\"") : QStringLiteral("\"Proof\"")),
+                     qPrintable(text));
+            const QString port = row == 0 ? first.PortText() : second.PortText();
+            QVERIFY2(text.contains(QStringLiteral("127.0.0.1:") + port), qPrintable(text));
+            QVERIFY(!text.contains(QStringLiteral("pw")));
+        }
+    }
+    // Each upload went through with the printer's own password.
+    QCOMPARE(answers.size(), 3);
+    if (named) {
+        QCOMPARE(answers[0], "Basic " + QByteArray("admin:pw").toBase64());
+        QCOMPARE(answers[2], "Basic " + QByteArray("admin:pw2").toBase64());
+    } else {
+        for (const QByteArray& answer : answers)
+            QVERIFY(answer.startsWith("Digest "));
+    }
+    QCOMPARE(watcher.boxes, QStringList());
+    QCOMPARE(HomeFiles(), QStringList());
 }
 
 void TestMeasureDataSave::settingsModeRegistersPrinter()

@@ -10,6 +10,7 @@
 #include "CVCPrinterAdd.h"
 #include "CutTextCheck.h"
 #include "DensityOutRig.h"
+#include "MessageTables.h"
 #include "ui_PrinterAddDialog.h"
 
 class TestPrinterAdd : public QObject
@@ -24,6 +25,8 @@ private slots:
     void passwordIsMasked();
     void prefilledAddress_data();
     void prefilledAddress();
+    void typedAddressNamingNoPrinter_data();
+    void typedAddressNamingNoPrinter();
     void registeredPrinterRefused_data();
     void registeredPrinterRefused();
 
@@ -132,17 +135,30 @@ void TestPrinterAdd::prefilledAddress_data()
     QTest::addColumn<QString>("given"); // the address of a printer's code
     QTest::addColumn<QString>("field"); // what the address field then holds, as handed over
     QTest::addColumn<bool>("shown");    // the given text is shown under the field
+    QTest::addColumn<int>("named");     // the message naming what the address is; 0: "not an IP address"
 
-    QTest::newRow("bare address") << "192.168.0.10" << "192.168.0.10" << false;
-    QTest::newRow("short groups") << "10.0.0.9" << "10.0.0.9" << false;
-    QTest::newRow("three-digit groups") << "192.168.100.254" << "192.168.100.254" << false;
+    QTest::newRow("bare address") << "192.168.0.10" << "192.168.0.10" << false << 0;
+    QTest::newRow("short groups") << "10.0.0.9" << "10.0.0.9" << false << 0;
+    QTest::newRow("three-digit groups") << "192.168.100.254" << "192.168.100.254" << false << 0;
     // The mask would drop the colon and keep the digits (127.0.0.118): the
     // port goes to its own field.
-    QTest::newRow("address with a port") << "127.0.0.1:18210" << "127.0.0.1" << false;
-    QTest::newRow("host name") << "printer.local" << "..." << true;
-    QTest::newRow("five groups") << "10.0.0.9.1" << "..." << true;
-    QTest::newRow("four-digit group") << "10.0.0.1000" << "..." << true;
-    QTest::newRow("empty") << "" << "..." << false;
+    QTest::newRow("address with a port") << "127.0.0.1:18210" << "127.0.0.1" << false << 0;
+    QTest::newRow("host name") << "printer.local" << "..." << true << 0;
+    QTest::newRow("five groups") << "10.0.0.9.1" << "..." << true << 0;
+    QTest::newRow("four-digit group") << "10.0.0.1000" << "..." << true << 0;
+    QTest::newRow("empty") << "" << "..." << false << 0;
+    // Addresses that name no one printer are not filled in as if they did.
+    QTest::newRow("unspecified address") << "0.0.0.0" << "..." << true << int(MessagePrinterAddressUnspecified);
+    QTest::newRow("unspecified address with a port") << "0.0.0.0:30091" << "..." << true
+                                                     << int(MessagePrinterAddressUnspecified);
+    QTest::newRow("broadcast address") << "255.255.255.255" << "..." << true << int(MessagePrinterAddressBroadcast);
+    QTest::newRow("multicast address") << "224.0.0.1" << "..." << true << int(MessagePrinterAddressMulticast);
+    QTest::newRow("multicast address with a port") << "239.255.255.250:1900" << "..." << true
+                                                   << int(MessagePrinterAddressMulticast);
+    QTest::newRow("below multicast") << "223.255.255.254" << "223.255.255.254" << false << 0;
+    QTest::newRow("IPv6 address") << "fe80::1ff:fe23:4567:890a" << "..." << true << int(MessagePrinterAddressIPv6);
+    QTest::newRow("IPv6 address with a port") << "[2001:db8::7]:631" << "..." << true
+                                              << int(MessagePrinterAddressIPv6);
 }
 
 // Only an address the field holds whole is filled in; OK never registers a
@@ -152,6 +168,7 @@ void TestPrinterAdd::prefilledAddress()
     QFETCH(QString, given);
     QFETCH(QString, field);
     QFETCH(bool, shown);
+    QFETCH(int, named);
 
     CVCPrinterAdd dialog(m_rig.model.get(), nullptr);
     Ui_PrinterAddDialog* ui = dialog.GetForm();
@@ -168,8 +185,13 @@ void TestPrinterAdd::prefilledAddress()
     QCOMPARE(ui->editPort->text(), given.endsWith(QStringLiteral(":18210")) ? QStringLiteral("18210") : QString());
     auto* label = dialog.findChild<QLabel*>(QStringLiteral("labelCodeAddress"));
     QCOMPARE(label && label->isVisible(), shown);
-    if (shown)
+    if (shown) {
         QVERIFY2(label->text().contains(QLatin1Char('"') + given + QLatin1Char('"')), qPrintable(label->text()));
+        // Named for what it is: an IP address of a kind that names no printer is not "not an IP address".
+        QCOMPARE(label->text().contains(QStringLiteral("not an IP address")), named == 0);
+        if (named != 0)
+            QCOMPARE(label->text(), GetErrorData(named).message.arg(given));
+    }
 
     ui->editPrinterName->setText(QStringLiteral("Press"));
     ui->editPassword->setText(QStringLiteral("pw"));
@@ -189,6 +211,38 @@ void TestPrinterAdd::prefilledAddress()
     dialog.ClearPrinterInfo();
     QVERIFY(!label || !label->isVisible());
     QCOMPARE(ui->editIPAddress->text(), QStringLiteral("..."));
+}
+
+void TestPrinterAdd::typedAddressNamingNoPrinter_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("message");
+    QTest::newRow("unspecified") << "0.0.0.0" << int(MessagePrinterAddressUnspecified);
+    QTest::newRow("unspecified with zeros") << "000.000.000.000" << int(MessagePrinterAddressUnspecified);
+    QTest::newRow("broadcast") << "255.255.255.255" << int(MessagePrinterAddressBroadcast);
+    QTest::newRow("multicast") << "232.1.2.3" << int(MessagePrinterAddressMulticast);
+}
+
+// Typed into the field, such an address is refused by OK with the message
+// that names it, and the dialog stays open on the field to mend.
+void TestPrinterAdd::typedAddressNamingNoPrinter()
+{
+    QFETCH(QString, address);
+    QFETCH(int, message);
+    CVCPrinterAdd dialog(m_rig.model.get(), nullptr);
+    Ui_PrinterAddDialog* ui = dialog.GetForm();
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ui->editPrinterName->setText(QStringLiteral("Press"));
+    ui->editPassword->setText(QStringLiteral("pw"));
+    ui->editIPAddress->setText(address);
+    ui->editPort->setText(QStringLiteral("80"));
+    m_rig.codes.clear();
+    ui->pushOK->click();
+    QCOMPARE(m_rig.codes, QList<int>({ message }));
+    QVERIFY(m_rig.model->ErrorMessageText(message).contains(address));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui->editIPAddress));
 }
 
 void TestPrinterAdd::registeredPrinterRefused_data()

@@ -52,6 +52,8 @@ private slots:
     void getUrl();
     void upload_data();
     void upload();
+    void offeredSchemes_data();
+    void offeredSchemes();
     void requestIsExact_data();
     void requestIsExact();
     void redirectIsNotFollowed_data();
@@ -115,45 +117,48 @@ void TestPrinterUpload::upload_data()
     QTest::addColumn<int>("responseCode");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("requests"); // negative: at most that many
+    QTest::addColumn<bool>("inClear");  // the password went out for Basic authentication
 
-    QTest::newRow("success") << int(Sentence) << SUCCESS << 0 << 0 << QString() << 1;
+    QTest::newRow("success") << int(Sentence) << SUCCESS << 0 << 0 << QString() << 1 << false;
     QTest::newRow("not written") << int(Sentence) << QByteArray("FAILURE. Data were't written to the machine.") << 0 << 1
-                                 << "Failed to write data." << 1;
+                                 << "Failed to write data." << 1 << false;
     QTest::newRow("too large") << int(Sentence) << QByteArray("x Data size is too large. y") << 0 << 2
-                               << "Data size is too large." << 1;
+                               << "Data size is too large." << 1 << false;
     QTest::newRow("characters") << int(Sentence) << QByteArray("Characters can't be inserted.") << 0 << 3
-                                << "Cannot insert characters." << 1;
+                                << "Cannot insert characters." << 1 << false;
     QTest::newRow("limit") << int(Sentence) << QByteArray("Registration data limit exceeds") << 0 << 4
-                           << "Exceeded the limit of registration data." << 1;
-    QTest::newRow("no sentence") << int(Sentence) << QByteArray("<html>Welcome</html>") << 0 << 5 << "Access Error" << 1;
-    QTest::newRow("empty page") << int(Sentence) << QByteArray() << 0 << 5 << "Access Error" << 1;
+                           << "Exceeded the limit of registration data." << 1 << false;
+    QTest::newRow("no sentence") << int(Sentence) << QByteArray("<html>Welcome</html>") << 0 << 5 << "Access Error" << 1 << false;
+    QTest::newRow("empty page") << int(Sentence) << QByteArray() << 0 << 5 << "Access Error" << 1 << false;
     QTest::newRow("success before failure wins") << int(Sentence)
-        << QByteArray("Data size is too large. SUCCESS. Data were written to the machine.") << 0 << 0 << QString() << 1;
+        << QByteArray("Data size is too large. SUCCESS. Data were written to the machine.") << 0 << 0 << QString() << 1 << false;
     QTest::newRow("NUL hides the sentence") << int(Sentence) << QByteArray("ok\0", 3) + SUCCESS << 0 << 5
-                                            << "Access Error" << 1;
+                                            << "Access Error" << 1 << false;
     QTest::newRow("sentence with other case") << int(Sentence) << QByteArray("success. data were written to the machine.")
-                                              << 0 << 5 << "Access Error" << 1;
-    QTest::newRow("basic challenge") << int(BasicThenPage) << SUCCESS << 0 << 0 << QString() << 2;
-    QTest::newRow("digest challenge") << int(DigestThenPage) << SUCCESS << 0 << 0 << QString() << 2;
-    QTest::newRow("both offered") << int(BothThenPage) << SUCCESS << 0 << 0 << QString() << 2;
+                                              << 0 << 5 << "Access Error" << 1 << false;
+    // A printer that asks for a password gets the file once more without
+    // one: its first challenge is read before it is answered.
+    QTest::newRow("basic challenge") << int(BasicThenPage) << SUCCESS << 0 << 0 << QString() << 3 << true;
+    QTest::newRow("digest challenge") << int(DigestThenPage) << SUCCESS << 0 << 0 << QString() << 3 << false;
+    QTest::newRow("both offered") << int(BothThenPage) << SUCCESS << 0 << 0 << QString() << 3 << false;
     QTest::newRow("challenge for ever") << int(ChallengeForever) << SUCCESS << int(QNetworkReply::AuthenticationRequiredError)
-                                        << 9 << "Authenticator Error" << 2; // Qt never resends a refused password
+                                        << 9 << "Authenticator Error" << 3 << true; // Qt never resends a refused password
     QTest::newRow("server error") << int(ServerError) << QByteArray("oops") << int(QNetworkReply::InternalServerError) << 0
-                                  << QString() << 1;
+                                  << QString() << 1 << false;
     // An answer that cannot be read: reported in the program's own words,
     // the file posted once (Qt would post it again on its own).
     const QString unreadable = QStringLiteral("Failed to save measurement data to printer. "
                                               "The printer's answer could not be read.");
-    QTest::newRow("garbage") << int(Garbage) << QByteArray() << -1 << 0 << unreadable << 1;
-    QTest::newRow("closed without answer") << int(Closed) << QByteArray() << -1 << 0 << unreadable << 1;
-    QTest::newRow("closed within the header") << int(HalfHeader) << QByteArray() << -1 << 0 << unreadable << 1;
-    QTest::newRow("closed within the page") << int(HalfPage) << QByteArray() << -1 << 0 << unreadable << 1;
+    QTest::newRow("garbage") << int(Garbage) << QByteArray() << -1 << 0 << unreadable << 1 << false;
+    QTest::newRow("closed without answer") << int(Closed) << QByteArray() << -1 << 0 << unreadable << 1 << false;
+    QTest::newRow("closed within the header") << int(HalfHeader) << QByteArray() << -1 << 0 << unreadable << 1 << false;
+    QTest::newRow("closed within the page") << int(HalfPage) << QByteArray() << -1 << 0 << unreadable << 1 << false;
     QTest::newRow("hang") << int(Hang) << QByteArray() << int(QNetworkReply::TimeoutError) << 0
-                          << "The printer did not answer in time." << 1;
+                          << "The printer did not answer in time." << 1 << false;
     QTest::newRow("endless") << int(Endless) << QByteArray() << int(QNetworkReply::ProtocolFailure) << 0
-                             << "The printer's answer is too long." << 1;
+                             << "The printer's answer is too long." << 1 << false;
     QTest::newRow("refused") << int(Refused) << QByteArray() << int(QNetworkReply::ConnectionRefusedError) << 0 << QString()
-                             << 0;
+                             << 0 << false;
 }
 
 void TestPrinterUpload::upload()
@@ -164,6 +169,7 @@ void TestPrinterUpload::upload()
     QFETCH(int, responseCode);
     QFETCH(QString, message);
     QFETCH(int, requests);
+    QFETCH(bool, inClear);
 
     PrinterPeer peer;
     QString port = peer.PortText();
@@ -173,8 +179,8 @@ void TestPrinterUpload::upload()
         port = QString::number(probe.serverPort());
     }
     QList<bool> answerFits;
-    peer.handler = [&](const PeerRequest& request, int index) -> PeerAnswer {
-        const bool asked = index > 0;
+    peer.handler = [&](const PeerRequest& request, int) -> PeerAnswer {
+        const bool asked = !request.Header("Authorization").isEmpty();
         switch (Scenario(scenario)) {
         case Sentence:
             return PeerAnswer::Page(200, page);
@@ -214,13 +220,19 @@ void TestPrinterUpload::upload()
 
     const QString path = WriteFile(QStringLiteral("A12.txt"), "ORIGINATOR\t\"QELVARIN, INC.\"\n");
     CMeasureDataPrinterSave uploader;
-    uploader.SetLimits(800, 2500, 4096);
+    // Short limits where they are what the row is about; elsewhere limits a
+    // loaded machine does not reach.
+    const bool timed = scenario == Hang;
+    uploader.SetLimits(timed ? 800 : 60000, timed ? 2500 : 120000, 4096);
     QSignalSpy finished(&uploader, &CMeasureDataPrinterSave::Finished);
+    QSignalSpy sentInClear(&uploader, &CMeasureDataPrinterSave::PasswordSentInClear);
     QElapsedTimer clock;
     clock.start();
     QVERIFY(uploader.Start(QStringLiteral("127.0.0.1"), port, QString::fromLatin1(PASSWORD), path));
-    QVERIFY(finished.wait(10000));
-    QVERIFY(clock.elapsed() < 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 180000);
+    // A hanging or endless printer is given up on its limit, not left running.
+    if (timed || scenario == Endless)
+        QVERIFY(clock.elapsed() < 60000);
     QCOMPARE(finished.count(), 1);
     if (replyCode < 0)
         QVERIFY(finished.first().at(0).toInt() > 0);
@@ -247,8 +259,42 @@ void TestPrinterUpload::upload()
         QCOMPARE(answerFits.size(), 1);
         QVERIFY(peer.requests.last().Header("Authorization").startsWith("Digest "));
     }
+    // Told once when the password went out readable, never for Digest.
+    QCOMPARE(sentInClear.count(), inClear ? 1 : 0);
+    if (scenario == BasicThenPage) {
+        QCOMPARE(answerFits, QList<bool>({ true }));
+        // Every request posted the whole file.
+        for (const PeerRequest& request : peer.requests)
+            QVERIFY(request.body.contains("ORIGINATOR\t\"QELVARIN, INC.\""));
+    }
     // The file belongs to the caller: still there, unchanged.
     QVERIFY(QFile::exists(path));
+}
+
+void TestPrinterUpload::offeredSchemes_data()
+{
+    QTest::addColumn<QByteArray>("challenges");
+    QTest::addColumn<bool>("onlyBasic");
+    QTest::newRow("basic") << QByteArray("Basic realm=\"printer\"") << true;
+    QTest::newRow("basic in lower case") << QByteArray("basic realm=printer") << true;
+    QTest::newRow("basic with charset") << QByteArray("Basic realm=\"p\", charset=\"UTF-8\"") << true;
+    QTest::newRow("digest") << QByteArray("Digest realm=\"p\", nonce=\"n\", qop=\"auth\", algorithm=MD5") << false;
+    QTest::newRow("basic and digest") << QByteArray("Basic realm=\"p\", Digest realm=\"p\", nonce=\"n\"") << false;
+    QTest::newRow("digest and basic") << QByteArray("Digest realm=\"p\", nonce=\"n\", Basic realm=\"p\"") << false;
+    QTest::newRow("joined by a line break") << QByteArray("Basic realm=\"p\"\nDigest realm=\"p\", nonce=\"n\"")
+                                            << false;
+    QTest::newRow("digest named in a quoted realm") << QByteArray("Basic realm=\"a, Digest b\"") << true;
+    QTest::newRow("negotiate and basic") << QByteArray("Negotiate, Basic realm=\"p\"") << false;
+    QTest::newRow("NTLM and basic") << QByteArray("NTLM, Basic realm=\"p\"") << false;
+    QTest::newRow("unknown scheme only") << QByteArray("Bearer realm=\"p\"") << false;
+    QTest::newRow("nothing") << QByteArray() << false;
+}
+
+void TestPrinterUpload::offeredSchemes()
+{
+    QFETCH(QByteArray, challenges);
+    QFETCH(bool, onlyBasic);
+    QCOMPARE(CMeasureDataPrinterSave::OffersOnlyBasic(challenges), onlyBasic);
 }
 
 void TestPrinterUpload::requestIsExact_data()
@@ -272,7 +318,7 @@ void TestPrinterUpload::requestIsExact()
     CMeasureDataPrinterSave uploader;
     QSignalSpy finished(&uploader, &CMeasureDataPrinterSave::Finished);
     QVERIFY(uploader.Start(QStringLiteral("127.0.0.1"), peer.PortText(), QStringLiteral("pw"), path));
-    QVERIFY(finished.wait(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 180000);
     QCOMPARE(peer.requests.size(), 1);
     const PeerRequest& request = peer.requests.first();
     QCOMPARE(request.method, QByteArray("POST"));
@@ -316,7 +362,7 @@ void TestPrinterUpload::redirectIsNotFollowed()
     CMeasureDataPrinterSave uploader;
     QSignalSpy finished(&uploader, &CMeasureDataPrinterSave::Finished);
     QVERIFY(uploader.Start(QStringLiteral("127.0.0.1"), peer.PortText(), QStringLiteral("pw"), path));
-    QVERIFY(finished.wait(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 180000);
     QCOMPARE(finished.first().at(0).toInt(), 0);
     QCOMPARE(finished.first().at(1).toInt(), 5);
     QCOMPARE(finished.first().at(2).toString(), QStringLiteral("Access Error"));

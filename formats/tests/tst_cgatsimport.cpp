@@ -5,12 +5,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 #include "CIODataFile.h"
 #include "CModel.h"
@@ -82,6 +86,7 @@ private slots:
     void statedSets();
     void argyllDeviceScale_data();
     void argyllDeviceScale();
+    void importWritesNothingToTheOutput();
 
 private:
     QString Write(const QString& name, const QByteArray& bytes);
@@ -216,6 +221,66 @@ FuncRetCode TestCgatsImport::ImportCgats(const QString& name, const QByteArray& 
     summary = result == 0 ? DescribeChart(read) : QString();
     FreeChart(read);
     return result;
+}
+
+namespace {
+
+QStringList g_logged;
+
+void RecordMessage(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    g_logged << QString::fromLatin1(context.category) + QLatin1String(": ") + text;
+}
+
+} // namespace
+
+void TestCgatsImport::importWritesNothingToTheOutput()
+{
+    // A shipped program prints nothing: the recognition mode of a chart read
+    // is a diagnostic of its own logging category, off unless enabled.
+    const QString path = Write(QStringLiteral("quiet.txt"), I1ProfilerCgats(4));
+    int recog = -1;
+    const auto import = [&path, &recog] {
+        CIODataFile files(nullptr);
+        tChartDefinitionDataSheets read;
+        InputFileFormatType kind = InputFileFormatNone;
+        int patchCount = 0;
+        const FuncRetCode result = files.InputChartDefinition(read, kind, patchCount, path, 3);
+        recog = int(read.Recog);
+        FreeChart(read);
+        return result;
+    };
+
+    // The standard output goes to a file while the chart is read.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray outPath = QFile::encodeName(dir.filePath(QStringLiteral("stdout.txt")));
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    QVERIFY(saved >= 0);
+    FILE* capture = std::fopen(outPath.constData(), "w");
+    QVERIFY(capture);
+    QCOMPARE(dup2(fileno(capture), STDOUT_FILENO), STDOUT_FILENO);
+    g_logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(RecordMessage);
+    const FuncRetCode result = import();
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    std::fclose(capture);
+    QFile written(QFile::decodeName(outPath));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(result, FuncRetCode(0));
+    QCOMPARE(written.readAll(), QByteArray());
+    QCOMPARE(g_logged, QStringList());
+
+    // Enabled as a person would through QT_LOGGING_RULES, the line is there.
+    QLoggingCategory::setFilterRules(QStringLiteral("mervik.chartimport.debug=true"));
+    const FuncRetCode again = import();
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+    QCOMPARE(again, FuncRetCode(0));
+    QCOMPARE(g_logged, QStringList({ QStringLiteral("mervik.chartimport: Recog Mode: %1").arg(recog) }));
 }
 
 void TestCgatsImport::itemsOverTheStream()

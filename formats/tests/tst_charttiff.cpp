@@ -222,6 +222,9 @@ void tst_ChartTiff::pages()
     tChartDefinitionDataSheets chart = MakeTiffChart(width, height, colorSpace, 3, 4, 2, barcode);
     QCOMPARE(m_model->OutputFileChartDataTiff(Path("x.tiff"), chart), FuncRetCode(0));
     QVERIFY(!QFile::exists(Path("x.tiff")));
+    // The QR code's picture leaves no file behind in the data folder.
+    QVERIFY(!QFile::exists(GetBarcodeImageFilePath()));
+    QCOMPARE(QDir(GetHomeDirectory()).entryList({ QStringLiteral("*.tif*") }, QDir::Files), QStringList());
     for (unsigned s = 0; s < 2; ++s) {
         const TiffPage page = ReadTiffPage(Path(QStringLiteral("x_%1.tiff").arg(s + 1, 3, 10, QLatin1Char('0'))));
         QVERIFY(page.Read);

@@ -281,6 +281,12 @@ int32_t cITervanSDK::GetRankData(int slot, tLX_RANK_DATA* rank)
 {
     if (!isRemoteON()) return 8202;
     if (!rank) return 8203;
+    // A slot outside 1..kSlots is refused before slot - 1 is formed, which
+    // would overflow for the lowest int.
+    if (slot < 1 || slot > cRank::kSlots) {
+        setPrevError(kRankOffset + RANK_GET_SLOT);
+        return 8205;
+    }
     const int32_t r = m_rank.GetRankData(rank, slot - 1);
     if (r == RANK_OK) return 0;
     setPrevError(kRankOffset + r);

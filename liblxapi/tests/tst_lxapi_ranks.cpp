@@ -61,6 +61,8 @@ private slots:
     void tcpDuvConversion_data();
     void tcpDuvConversion();
     void rankCopyServesReads();
+    void rankReadOfASlotOutOfRange_data();
+    void rankReadOfASlotOutOfRange();
     void rankWriteChecksBeforeSending();
     void failedRankWriteKeepsTheOldRank();
     void rankOfTemperaturePointsUsesTheObserver();
@@ -238,6 +240,33 @@ void TestLxapiRanks::rankCopyServesReads()
     QCOMPARE(LXGetRankData(handle, 1, nullptr), 8203);
     // Only remote queries were sent.
     for (const auto& req : Requests()) QCOMPARE(req.first, 1);
+}
+
+void TestLxapiRanks::rankReadOfASlotOutOfRange_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::newRow("lowest int") << std::numeric_limits<int>::min();
+    QTest::newRow("-1") << -1;
+    QTest::newRow("0") << 0;
+    QTest::newRow("past the last slot") << 21;
+    QTest::newRow("highest int") << std::numeric_limits<int>::max();
+}
+
+void TestLxapiRanks::rankReadOfASlotOutOfRange()
+{
+    // Refused with the slot's own code before any arithmetic on the slot
+    // (the lowest int would overflow slot - 1); the record stays untouched.
+    QFETCH(int, slot);
+    void* handle = OpenRemote();
+    QVERIFY(handle);
+    tLX_RANK_DATA r;
+    std::memset(&r, 0x5a, sizeof r);
+    const QByteArray before(reinterpret_cast<const char*>(&r), sizeof r);
+    QCOMPARE(LXGetRankData(handle, slot, &r), 8205);
+    QCOMPARE(Errors(handle), std::vector<int>{20103});
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(&r), sizeof r), before);
+    // The slots in range still answer.
+    QCOMPARE(LXGetRankData(handle, 1, &r), 0);
 }
 
 void TestLxapiRanks::rankWriteChecksBeforeSending()

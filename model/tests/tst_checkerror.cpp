@@ -99,6 +99,7 @@ private slots:
     void unansweredWaitIsBounded();
     void acknowledgementWithoutWaiterEndsTheNextWait();
     void guiThreadWithQueuedSlotDoesNotDeadlock();
+    void messageInsideAnOpenBoxEndsWithItsOwnAnswer();
     void workerThreadReturnsOnlyAfterAcknowledgement();
     void workerThreadReturnsWhenTheWindowGoes();
     void measureReady_data();
@@ -361,6 +362,61 @@ void TestCheckError::guiThreadWithQueuedSlotDoesNotDeadlock()
     m_model->CheckError(1, 5);
     QCOMPARE(window.shown, QList<int>{ 5 });
     QVERIFY(timer.elapsed() < 2000);
+}
+
+void TestCheckError::messageInsideAnOpenBoxEndsWithItsOwnAnswer()
+{
+    // A failure reported while another message's box is open (the start-up
+    // connection failing inside a box's event loop) shows its own box inside
+    // it.  When that inner box is answered, its wait ends: it must not wait
+    // for the outer box, which cannot return before the inner wait has.
+    constexpr int outer = 5;
+    constexpr int inner = 4;
+    QList<int> shown;
+    bool innerAnswered = false;
+    bool innerReturned = false;
+    bool waitedAfterItsAnswer = false;
+    CModel* model = m_model.get();
+    QObject window;
+    connect(model, &CModel::ErrorMessage, &window, [&](int code) {
+        shown << code;
+        if (code == inner) {
+            innerAnswered = true;
+            model->ErrorMessagePushOK();
+            return;
+        }
+        QEventLoop box;
+        QTimer::singleShot(0, &box, [&] {
+            // Anything that still runs in the inner wait after its answer
+            // means it waits for another one: this answer stands in for the
+            // outer box's, so that such a wait ends and the test can fail.
+            QTimer spin;
+            connect(&spin, &QTimer::timeout, &window, [&] {
+                if (innerAnswered && !innerReturned && !waitedAfterItsAnswer) {
+                    waitedAfterItsAnswer = true;
+                    model->ErrorMessagePushOK();
+                }
+            });
+            spin.start(0);
+            model->CheckError(1, inner);
+            innerReturned = true;
+            box.quit();
+        });
+        box.exec();
+        model->ErrorMessagePushOK();
+    });
+    model->CheckError(1, outer);
+    QCOMPARE(shown, (QList<int>{ outer, inner }));
+    QVERIFY(innerReturned);
+    QVERIFY2(!waitedAfterItsAnswer, "the inner message waited on after its own box was answered");
+
+    // The hand-shake is in step afterwards: the next message waits for its own answer.
+    FakeWindow later(model, FakeWindow::Later, 50);
+    disconnect(model, &CModel::ErrorMessage, &window, nullptr);
+    connectWindow(&later);
+    model->CheckError(1, 3);
+    QCOMPARE(later.shown, QList<int>{ 3 });
+    QVERIFY(later.acknowledgedAt.load() != 0);
 }
 
 void TestCheckError::workerThreadReturnsOnlyAfterAcknowledgement()

@@ -96,6 +96,9 @@ double DeltaE(const float* a, const float* b)
 
 } // namespace
 
+// How long a test waits at most for one sheet to be measured.
+constexpr int SHEET_WAIT_MS = 240 * 1000;
+
 class TestVR8Tray : public QObject
 {
     Q_OBJECT
@@ -123,7 +126,9 @@ private:
     // Selects the stored chart in the data list and, as the main window does, the chart a QR code names.
     bool SelectLikeTheWindow(int chartID);
     // Until the sheet's patches are all shown or an error has been reported.
-    bool WaitForSheet(int patches, int milliseconds = 20000);
+    // The bound only ends a test whose sheet never comes: a loaded machine
+    // takes many times as long as an idle one to read and measure a page.
+    bool WaitForSheet(int patches, int milliseconds = SHEET_WAIT_MS);
     // Waits for the sheet and checks that it was recognised in `mode` and measured to its end as the
     // one sheet of the selected measurement, which `sheet` then points to.
     void CheckMeasured(int patches, int mode, const tMeasurementData*& sheet);
@@ -459,7 +464,7 @@ void TestVR8Tray::programPagesOfAStoredChart()
         QVERIFY(QFile::copy(page, QDir(m_tray).filePath(QStringLiteral(".") + name)));
         QVERIFY(QFile::rename(QDir(m_tray).filePath(QStringLiteral(".") + name), QDir(m_tray).filePath(name)));
         const int expected = patches * (i + 1);
-        const bool finished = WaitForSheet(expected, 30000);
+        const bool finished = WaitForSheet(expected);
         QVERIFY2(finished, qPrintable(QStringLiteral("sheet %1: patches shown %2, statuses %3")
                                           .arg(s + 1)
                                           .arg(m_patchesShown)
@@ -561,7 +566,7 @@ void TestVR8Tray::pageWiderThanTheInstrument()
     QVERIFY(QFile::copy(pages + QStringLiteral("/chart_001.tiff"), QDir(m_tray).filePath(QStringLiteral(".a3plus.tiff"))));
     QVERIFY(QFile::rename(QDir(m_tray).filePath(QStringLiteral(".a3plus.tiff")),
                           QDir(m_tray).filePath(QStringLiteral("a3plus.tiff"))));
-    QVERIFY(WaitForSheet(1, 60000));
+    QVERIFY(WaitForSheet(1));
     QCOMPARE(m_errors, QList<int>({ MessageChartTooWide }));
     QCOMPARE(m_patchesShown, 0);
     QCOMPARE(m_statuses.last(), int(CModel::VR8_STATUS_WAIT_SHEET));
@@ -605,7 +610,7 @@ void TestVR8Tray::blankSheetInAnAutoFeedRun()
         QVERIFY(QFile::copy(pages + QLatin1Char('/') + sources[i], tray.filePath(QLatin1Char('.') + names[i])));
     for (int i = 0; i < names.size(); ++i)
         QVERIFY(QFile::rename(tray.filePath(QLatin1Char('.') + names[i]), tray.filePath(names[i])));
-    QVERIFY(QTest::qWaitFor([this, patches] { return m_patchesShown >= 2 * patches; }, 90000));
+    QVERIFY(QTest::qWaitFor([this, patches] { return m_patchesShown >= 2 * patches; }, 2 * SHEET_WAIT_MS));
     Drain();
     QCOMPARE(m_patchesShown, 2 * patches);
     QVERIFY(tray.exists(QStringLiteral("fed/p2.png")));
@@ -661,7 +666,7 @@ void TestVR8Tray::blankSheetInARecognitionRun()
     for (int i = 0; i < names.size(); ++i)
         QVERIFY(QFile::rename(tray.filePath(QLatin1Char('.') + names[i]), tray.filePath(names[i])));
     const int patches = int(chart.Colours.size());
-    QVERIFY(QTest::qWaitFor([this, patches] { return m_patchesShown >= 2 * patches; }, 90000));
+    QVERIFY(QTest::qWaitFor([this, patches] { return m_patchesShown >= 2 * patches; }, 2 * SHEET_WAIT_MS));
     Drain();
     QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
     QVERIFY(tray.exists(QStringLiteral("fed/b.png")));

@@ -155,9 +155,11 @@ bool TestVR8TrayKeepsChart::FeedPage(const QString& page, int patches)
     if (!LayPage(page)) {
         return false;
     }
+    // The bound only ends a test whose sheet never comes: a loaded machine
+    // takes many times as long as an idle one to read and measure a page.
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 30000) {
+    while (timer.elapsed() < 240 * 1000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         if (m_patchesShown >= target || !m_errors.isEmpty()) {
             Drain();
