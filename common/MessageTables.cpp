@@ -144,6 +144,8 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     // %1: the conditions left out, each with its cause; %2: the file written.
     { MessageExportConditionsLeftOut, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "The file was written without the measurement conditions that colours cannot be calculated under.\n\nLeft out:\n%1\n\nWritten:\n%2") },
     { MessageAutoExportConditionsLeftOut, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Automatic output of measurement data left out the measurement conditions that colours cannot be calculated under.\n\nLeft out:\n%1\n\nWritten:\n%2") },
+    // %1: the sheets the measurement holds, %2: the sheets of its chart.
+    { MessageDensityMeasureLacksSheets, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "This measurement holds %1 of %2 sheets: its sheets still to measure are missing.\nThe file would hold only the patches of the sheets measured. Select the measurement and press Measurement to measure the missing sheets into it.\nSave it anyway?") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

@@ -123,7 +123,11 @@ constexpr ErrorCode MessageIlluminantReadingUnseen = 98;
 // cause, one a line; %2 the file written.  By hand, and automatic.
 constexpr ErrorCode MessageExportConditionsLeftOut = 99;
 constexpr ErrorCode MessageAutoExportConditionsLeftOut = 100;
-constexpr ErrorCode ERROR_CODE_MAX = 100;     // the highest message number
+// Saving a density measurement that lacks sheets (a handheld run left
+// between its sheets): %1 the sheets it holds, %2 the chart's sheets.  A
+// question: Yes saves what it holds.
+constexpr ErrorCode MessageDensityMeasureLacksSheets = 101;
+constexpr ErrorCode ERROR_CODE_MAX = 101;     // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.
