@@ -486,6 +486,8 @@ void TestHandheldRun::runLeftBetweenSheetsIsCompletedLater()
     // Save says what the file would lack; No writes nothing.
     QAction* save = MeasureMenuAction(QStringLiteral("Save"));
     QVERIFY(save);
+    m_watcher->boxes.clear();
+    m_watcher->dialogs.clear();
     m_watcher->answer = QMessageBox::No;
     m_watcher->onDialog = [](QDialog* dialog) { dialog->reject(); };
     save->trigger();
