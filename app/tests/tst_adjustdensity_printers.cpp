@@ -397,10 +397,10 @@ void TestAdjustDensityPrinters::saveDialogOffersThePrinterOfTheUpload()
     PrinterPeer first;
     PrinterPeer second;
     PrinterPeer last;
-    // The first printer cannot write the first file it is sent.
-    first.handler = [](const PeerRequest&, int index) {
-        return PeerAnswer::Page(200, index == 0 ? "FAILURE. Data were't written to the machine."
-                                                : "SUCCESS. Data were written to the machine.");
+    // The first printer cannot write the file the automatic upload sends.
+    first.handler = [autoSend](const PeerRequest&, int index) {
+        return PeerAnswer::Page(200, autoSend && index == 0 ? "FAILURE. Data were't written to the machine."
+                                                            : "SUCCESS. Data were written to the machine.");
     };
     second.handler = [](const PeerRequest&, int) {
         return PeerAnswer::Page(200, "SUCCESS. Data were written to the machine.");
@@ -450,7 +450,8 @@ void TestAdjustDensityPrinters::saveDialogOffersThePrinterOfTheUpload()
     QTRY_VERIFY_WITH_TIMEOUT(Window()->DataOut()->GetUploadPath().isEmpty(), 10000);
     m_watcher->onDialog = nullptr;
     // The upload, when it ran, went to the first printer and failed there.
-    QCOMPARE(m_watcher->boxes, autoSend ? QStringList({ "Failed to write data." }) : QStringList());
+    QVERIFY2(m_watcher->boxes == (autoSend ? QStringList({ "Failed to write data." }) : QStringList()),
+             qPrintable(m_watcher->boxes.join('|')));
     QCOMPARE(selected, QStringLiteral("First"));
     QVERIFY(saved);
     QCOMPARE(first.requests.size(), autoSend ? 2 : 1);
