@@ -146,6 +146,7 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     { MessageAutoExportConditionsLeftOut, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Automatic output of measurement data left out the measurement conditions that colours cannot be calculated under.\n\nLeft out:\n%1\n\nWritten:\n%2") },
     // %1: the sheets the measurement holds, %2: the sheets of its chart.
     { MessageDensityMeasureLacksSheets, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "This measurement holds %1 of %2 sheets: its sheets still to measure are missing.\nThe file would hold only the patches of the sheets measured. Select the measurement and press Measurement to measure the missing sheets into it.\nSave it anyway?") },
+    { MessageDensityRunEndedLacksSheets, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "This measurement holds %1 of %2 sheets: its run ended before the others were measured.\nThe file would hold only the patches of the sheets measured.\nSave it anyway?") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

@@ -123,11 +123,13 @@ constexpr ErrorCode MessageIlluminantReadingUnseen = 98;
 // cause, one a line; %2 the file written.  By hand, and automatic.
 constexpr ErrorCode MessageExportConditionsLeftOut = 99;
 constexpr ErrorCode MessageAutoExportConditionsLeftOut = 100;
-// Saving a density measurement that lacks sheets (a handheld run left
-// between its sheets): %1 the sheets it holds, %2 the chart's sheets.  A
-// question: Yes saves what it holds.
+// Saving a density measurement that lacks sheets: %1 the sheets it holds,
+// %2 the chart's sheets.  A question: Yes saves what it holds.  A handheld
+// run left between its sheets (which Measurement can complete), and a VR-8
+// run that ended before its last sheet (which nothing completes).
 constexpr ErrorCode MessageDensityMeasureLacksSheets = 101;
-constexpr ErrorCode ERROR_CODE_MAX = 101;     // the highest message number
+constexpr ErrorCode MessageDensityRunEndedLacksSheets = 102;
+constexpr ErrorCode ERROR_CODE_MAX = 102;     // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

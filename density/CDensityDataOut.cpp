@@ -144,8 +144,10 @@ bool CDensityDataOut::AskSaveWithoutMissingSheets(const tMeasurementDataSheets& 
     if (held >= sheets) {
         return true;
     }
-    // A run left between its sheets: the file would lack their patches.
-    const tErrorData row = GetErrorData(MessageDensityMeasureLacksSheets);
+    // A run ended before its last sheet: the file would lack their patches.
+    // A handheld measurement can still be completed, a VR-8 one cannot.
+    const tErrorData row = GetErrorData(measure.MeasureDevice == 0 ? MessageDensityRunEndedLacksSheets
+                                                                   : MessageDensityMeasureLacksSheets);
     QMessageBox box(QMessageBox::Icon(row.icon), QString(), row.message.arg(held).arg(sheets),
                     QMessageBox::Yes | QMessageBox::No, m_window);
     box.setDefaultButton(QMessageBox::No);
