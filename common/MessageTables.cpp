@@ -175,6 +175,9 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     { MessagePrinterAddressBroadcast, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The address \"%1\" is the broadcast address, which names every device of the network, not one printer.\nPlease enter the printer's own IP address.") },
     { MessagePrinterAddressMulticast, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The address \"%1\" is a multicast address (224.0.0.0 to 239.255.255.255), which names a group of devices, not one printer.\nPlease enter the printer's own IP address.") },
     { MessagePrinterAddressIPv6, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The address \"%1\" is an IPv6 address. A printer is registered by its IPv4 address, four numbers from 0 to 255 separated by dots.\nPlease enter the printer's IPv4 address.") },
+    // %1: the sheets the measurement holds, %2: the sheets of its chart.
+    { MessageDensityMeasureLacksSheets, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "This measurement holds %1 of %2 sheets: its sheets still to measure are missing.\nThe file would hold only the patches of the sheets measured. Select the measurement and press Measurement to measure the missing sheets into it.\nSave it anyway?") },
+    { MessageDensityRunEndedLacksSheets, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "This measurement holds %1 of %2 sheets: its run ended before the others were measured.\nThe file would hold only the patches of the sheets measured.\nSave it anyway?") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

@@ -165,7 +165,13 @@ constexpr ErrorCode MessagePrinterAddressUnspecified = 116; // 0.0.0.0
 constexpr ErrorCode MessagePrinterAddressBroadcast = 117;   // 255.255.255.255
 constexpr ErrorCode MessagePrinterAddressMulticast = 118;   // 224.0.0.0 to 239.255.255.255
 constexpr ErrorCode MessagePrinterAddressIPv6 = 119;        // an IPv6 address
-constexpr ErrorCode ERROR_CODE_MAX = 119;     // the highest message number
+// Saving a density measurement that lacks sheets: %1 the sheets it holds,
+// %2 the chart's sheets.  A question: Yes saves what it holds.  A handheld
+// run left between its sheets (which Measurement can complete), and a VR-8
+// run that ended before its last sheet (which nothing completes).
+constexpr ErrorCode MessageDensityMeasureLacksSheets = 120;
+constexpr ErrorCode MessageDensityRunEndedLacksSheets = 121;
+constexpr ErrorCode ERROR_CODE_MAX = 121;     // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

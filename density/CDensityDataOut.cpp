@@ -9,6 +9,7 @@
 #include "CModel.h"
 #include "CVCMeasureDataSave.h"
 #include "CVCPrinterAdd.h"
+#include "MessageTables.h"
 
 CDensityDataOut::CDensityDataOut(CModel* model, QWidget* window, CVCMeasureDataSave* saveDialog,
                                  QMessageBox* sendingBox)
@@ -96,6 +97,10 @@ void CDensityDataOut::OpenSaveDialog(bool defaultAddFileName, const tPrinterSett
         EndOfSaving();
         return;
     }
+    if (!AskSaveWithoutMissingSheets(*measure)) {
+        EndOfSaving();
+        return;
+    }
     m_saveDialog->Initialize(m_model->GetSelectDensityMeasure().Date, unsigned(qMax(measure->MeasureDevice, 0)),
                              m_adjustmentType, m_templateType, m_instrumentNo);
     if (!measure->MeasureName.isEmpty()) {
@@ -129,6 +134,37 @@ void CDensityDataOut::OpenSaveDialog(bool defaultAddFileName, const tPrinterSett
         m_model->SetAdjustDensitySaveSetting(MergeDialogSetting(dialog, false));
     }
     EndOfSaving();
+}
+
+bool CDensityDataOut::AskSaveWithoutMissingSheets(const tMeasurementDataSheets& measure)
+{
+    const tChartDefinitionDataSheets* chart = m_model->GetSelectChartDefinition();
+    const int sheets = chart ? int(chart->SheetCount) : 0;
+    const int held = MeasuredSheetCount(measure);
+    if (held >= sheets) {
+        return true;
+    }
+    // A run ended before its last sheet: the file would lack their patches.
+    // A handheld measurement can still be completed, a VR-8 one cannot.
+    const tErrorData row = GetErrorData(measure.MeasureDevice == 0 ? MessageDensityRunEndedLacksSheets
+                                                                   : MessageDensityMeasureLacksSheets);
+    QMessageBox box(QMessageBox::Icon(row.icon), QString(), row.message.arg(held).arg(sheets),
+                    QMessageBox::Yes | QMessageBox::No, m_window);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+int CDensityDataOut::MeasuredSheetCount(const tMeasurementDataSheets& measure)
+{
+    // The sheets stored carry their chart page; a sheet a run has not
+    // measured yet has none, and no readings.
+    int held = 0;
+    for (unsigned s = 0; measure.Sheets && s < measure.SheetCount; ++s) {
+        if (measure.Sheets[s].Page >= 1 || measure.Sheets[s].MeasuredCount > 0) {
+            ++held;
+        }
+    }
+    return held;
 }
 
 void CDensityDataOut::MeasureDataPrinterSave(const QString& ipAddress, const QString& filePath)

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+#include "ChartRecords.h"
 #include "SettingRecords.h"
 
 class CModel;
@@ -47,6 +48,8 @@ public:
     // packed from slot 0; with keepNames the print ID and additional file
     // name keep their stored values.
     tAdjustDensitySaveSetting MergeDialogSetting(const tAdjustDensitySaveSetting& dialog, bool keepNames) const;
+    // The chart sheets a measurement holds readings of.
+    static int MeasuredSheetCount(const tMeasurementDataSheets& measure);
 
 signals:
     // True while an automatic upload runs: the window disables its controls.
@@ -69,6 +72,9 @@ private:
     // The save dialog; registered: a printer just registered for this
     // measurement, selected in it (null: none).
     void OpenSaveDialog(bool defaultAddFileName, const tPrinterSetting* registered);
+    // True when the selected measurement holds every sheet of its chart, or
+    // when the user chooses to save it without the sheets it lacks.
+    bool AskSaveWithoutMissingSheets(const tMeasurementDataSheets& measure);
     void RestoreStatus();
     void ClearPrinterAddress();
     void UploadFailed(const QString& message);

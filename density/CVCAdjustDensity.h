@@ -229,10 +229,16 @@ private:
     void DisplayDataList();
     QTreeWidgetItem* AddChartItem(const tDensityBalanceData& record);
     QTreeWidgetItem* AddMeasureItem(QTreeWidgetItem* chartItem, const tChartDesigMeasureData& record);
+    // The "Number of Patches" text of a measurement under chartItem, with
+    // the sheets it holds when it lacks some ("384 (1 of 2 sheets)").
+    static QString MeasuredCountText(const QTreeWidgetItem* chartItem, const tChartDesigMeasureData& record);
     QTreeWidgetItem* ChartItemOf(QTreeWidgetItem* item) const;
     static int FileIDOf(const QTreeWidgetItem* item, bool* ok = nullptr);
     bool DeleteSelectData();
     bool IsCurrentItemMeasureData() const;
+    // True when the selected measurement is a handheld one that lacks
+    // sheets of its chart.
+    bool CurrentMeasureLacksSheets() const;
     void CancelJob();
     void ClearMeasuredPatchCount();
     // The stop controls and the measured-patch display for a VR-8 status.

@@ -187,6 +187,9 @@ void CVCAdjustDensity::ShowChartSheet(bool handheld, int sheet)
     // measured in; a page not measured shows no colours.
     if (const tMeasurementData* measured = measure ? MeasureSheetOfPage(*measure, unsigned(sheet)) : nullptr) {
         view->SetPatchMeasureColor(*measured);
+    } else {
+        // Not the chart's design colours, which would read as readings.
+        view->SetPatchMeasureColor(tMeasurementData());
     }
 }
 
@@ -204,6 +207,8 @@ void CVCAdjustDensity::menuChartLayoutPageTriggered(QAction* action)
         return;
     }
     m_chartLayoutPage = page;
+    // The data panel showed a patch of the page left.
+    ClearSelectPatchData();
     ShowChartSheet(false, page);
     const tChartDefinitionDataSheets* chart = m_model->GetSelectChartDefinition();
     ui->pushVR8ChartLayoutPage->setText(
@@ -260,6 +265,8 @@ void CVCAdjustDensity::menuHandyChartLayoutPageTriggered(QAction* action)
         }
     }
     m_handyPage = page;
+    // The data panel showed a patch of the page left.
+    ClearSelectPatchData();
     ShowChartSheet(true, page);
     m_handyFit = true;
     ui->pushHandyDensitometerChartLayoutPage->setText(

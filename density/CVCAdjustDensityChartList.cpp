@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int kFileIDRole = Qt::UserRole;
+constexpr int kSheetCountRole = Qt::UserRole + 1; // a chart item's sheets
 
 } // namespace
 
@@ -99,6 +100,7 @@ QTreeWidgetItem* CVCAdjustDensity::AddChartItem(const tDensityBalanceData& recor
     item->setText(1, record.Date);
     item->setText(2, QString::number(record.PatchCount));
     item->setData(0, kFileIDRole, record.FileID);
+    item->setData(0, kSheetCountRole, record.SheetCount);
     item->setCheckState(0, record.JobID != 0 ? Qt::Checked : Qt::Unchecked);
     ui->treeChartList->addTopLevelItem(item);
     return item;
@@ -111,10 +113,20 @@ QTreeWidgetItem* CVCAdjustDensity::AddMeasureItem(QTreeWidgetItem* chartItem, co
     auto* item = new QTreeWidgetItem();
     item->setText(0, record.Name);
     item->setText(1, record.Date);
-    item->setText(2, QString::number(record.MeasuredCount));
+    item->setText(2, MeasuredCountText(chartItem, record));
     item->setData(0, kFileIDRole, record.FileID);
     chartItem->addChild(item);
     return item;
+}
+
+QString CVCAdjustDensity::MeasuredCountText(const QTreeWidgetItem* chartItem, const tChartDesigMeasureData& record)
+{
+    // A measurement left between the sheets of its run says how many it has.
+    const int sheets = chartItem ? chartItem->data(0, kSheetCountRole).toInt() : 0;
+    if (record.SheetCount > 0 && record.SheetCount < sheets) {
+        return tr("%1 (%2 of %3 sheets)").arg(record.MeasuredCount).arg(record.SheetCount).arg(sheets);
+    }
+    return QString::number(record.MeasuredCount);
 }
 
 void CVCAdjustDensity::DisplayDataList()
@@ -454,7 +466,7 @@ void CVCAdjustDensity::UpdateDensityMeasureFinished(ChartDesigMeasureData* recor
         }
         {
             const QSignalBlocker blocker(ui->treeChartList);
-            const QStringList texts { record->Name, record->Date, QString::number(record->MeasuredCount) };
+            const QStringList texts { record->Name, record->Date, MeasuredCountText(chart, *record) };
             for (int c = 0; c < 3; ++c) {
                 if (child->text(c) != texts.at(c)) {
                     child->setText(c, texts.at(c));

@@ -2,6 +2,7 @@
 
 #include "CVCAdjustDensity.h"
 
+#include "CDensityDataOut.h"
 #include "CVCConnectSetting.h"
 #include "CVCProgressMessage.h"
 #include "CVRSDKController.h"
@@ -149,15 +150,22 @@ void CVCAdjustDensity::setHandyConnect(bool status)
 {
     QString text;
     if (status) {
-        if (m_handyKind == 2) {
-            text = QStringLiteral("VR-3 %1").arg(m_handySerial);
-        } else if (m_handyKind == 1) {
+        // Every handheld model is named with its serial number alike.
+        switch (m_handyKind) {
+        case CVRSDKController::InstrumentVR6:
             text = QStringLiteral("VR-6 %1").arg(m_handySerial);
+            break;
+        case CVRSDKController::InstrumentVR3:
+            text = QStringLiteral("VR-3 %1").arg(m_handySerial);
+            break;
+        case CVRSDKController::InstrumentVR3WL:
+            text = QStringLiteral("VR-3 WL %1").arg(m_handySerial);
+            break;
+        default:
+            break;
         }
-        if (!text.isEmpty()) {
-            ui->actionVR8Connect->setVisible(false);
-            ui->actionVR8Disconnect->setVisible(true);
-        }
+        ui->actionVR8Connect->setVisible(false);
+        ui->actionVR8Disconnect->setVisible(true);
     } else {
         ui->actionVR8Connect->setVisible(true);
         ui->actionVR8Disconnect->setVisible(false);
@@ -248,8 +256,10 @@ void CVCAdjustDensity::MeasurementFinished(int dataType, int fileID)
             if (FileIDOf(chart->child(c)) != fileID) {
                 continue;
             }
-            // Made current quietly while the run went on: shown now.
-            if (ui->treeChartList->currentItem() == chart->child(c) && m_quietlyCurrentMeasureID == fileID) {
+            if (ui->treeChartList->currentItem() == chart->child(c)) {
+                // Made current quietly while the run went on, or its missing
+                // sheets were measured into it: shown now, whole, as a new
+                // measurement is.
                 treeChartListCurrentItemChanged(chart->child(c));
             } else {
                 ui->treeChartList->setCurrentItem(chart->child(c));
@@ -332,6 +342,14 @@ void CVCAdjustDensity::pushHandyDensitometerChartLayoutMeasurementClicked()
             return;
         }
     }
+    // A measurement selected that lacks sheets of its chart (a run left
+    // between its sheets) gets its missing sheets measured into it.
+    // (One whose stored sheets name no chart page cannot be completed: a new
+    // measurement of the chart begins, as for a whole one.)
+    if (IsCurrentItemMeasureData() && m_model->IsFirstPage() && CurrentMeasureLacksSheets()) {
+        m_model->ResumeHandyMeasure();
+    }
+    const bool runGoesOn = !m_model->IsFirstPage();
     // The page measured is the one the handheld canvas shows, unless the run
     // under way has stored it already: then the run's next sheet is shown
     // and measured.
@@ -345,7 +363,7 @@ void CVCAdjustDensity::pushHandyDensitometerChartLayoutMeasurementClicked()
     }
     ui->actionVR8Disconnect->setEnabled(false);
     m_model->DoHandyMeasurementWait();
-    if (IsCurrentItemMeasureData()) {
+    if (IsCurrentItemMeasureData() && !runGoesOn) {
         // A new measurement of the chart begins: its page without colours.
         ShowChartSheet(true, m_handyPage);
         ui->graphicsViewHandyChartLayout->SetPatchMeasureColor(tMeasurementData());
@@ -355,6 +373,17 @@ void CVCAdjustDensity::pushHandyDensitometerChartLayoutMeasurementClicked()
     SetVisibleHandyMeasureComponents(false);
     ClearSelectPatchData();
     m_measuring = true;
+}
+
+bool CVCAdjustDensity::CurrentMeasureLacksSheets() const
+{
+    const tChartDefinitionDataSheets* chart = m_model->GetSelectChartDefinition();
+    tMeasurementDataSheets* measure = nullptr;
+    if (!chart || FuncFailed(m_model->GetSelectMeasurementData(&measure)) || !measure
+        || measure->MeasureDevice == 0) {
+        return false;
+    }
+    return CDensityDataOut::MeasuredSheetCount(*measure) < int(chart->SheetCount);
 }
 
 void CVCAdjustDensity::handyChartLayoutAllMeasurementFinished()

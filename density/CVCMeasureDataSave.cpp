@@ -307,11 +307,12 @@ void CVCMeasureDataSave::SetPrinterIPAddress(const QString& address)
         // just now: it stays selected.
         return;
     }
+    // The printer the automatic upload sends to (a bare address: the first
+    // printer registered with it), so that Save sends where the upload did.
     int found = -1;
-    for (int i = 0; i < m_printers.size(); ++i) {
-        if (IsPrinterAtAddress(address, m_printers[i].IPAddress, m_printers[i].Port)) {
-            found = i;
-        }
+    tPrinterSetting printer;
+    if (m_model->SearchPrinterSetting(printer, address)) {
+        found = CVCPrinterAdd::FindPrinter(m_printers, printer.PrinterName, printer.IPAddress, printer.Port);
     }
     if (found >= 0) {
         SelectRowOfIndex(found);

@@ -431,6 +431,10 @@ public:
     // page shown, unless the run under way has stored it already; then the
     // first page the run has not stored.
     int GetHandyMeasurePage(int shownPage) const;
+    // The selected density measurement lacks sheets of its chart (a
+    // handheld run left between its sheets): a run begins that measures
+    // the missing sheets into it.  Fails when it lacks none.
+    FuncRetCode ResumeHandyMeasure();
     // Ends a handheld run between its sheets (another item chosen, the window
     // closed): the sheets stored so far stay one measurement.
     void EndHandyRun();

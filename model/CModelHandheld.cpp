@@ -23,6 +23,9 @@ void CModel::SetHandyPatchPosition(QList<VRSDK_PatchPosition*>& listPatchPositio
 {
     // The model keeps copies: the canvas frees the records it sends.
     ClearHandyPatchPositions();
+    if (m_handy) {
+        m_handy->ResetSpotOfColumn();
+    }
     for (const tVRSDK_PatchPosition* position : listPatchPosition) {
         if (position) {
             m_handyPatchPositions->append(new tVRSDK_PatchPosition(*position));
@@ -49,6 +52,15 @@ void CModel::GetHandyPatchPosition(QList<tVRSDK_PatchPosition*>** out)
 FuncRetCode CModel::ConnectVRSDK(unsigned* kind, unsigned* serial)
 {
     if (m_handy->IsConnect()) {
+        // Connected before (by another window): the caller still learns
+        // which instrument it is.
+        const unsigned instrument = m_handy->GetInstrument();
+        if (kind && instrument != CVRSDKController::InstrumentNone) {
+            *kind = instrument;
+        }
+        if (serial) {
+            *serial = m_handy->GetSerial().toUInt();
+        }
         return 0;
     }
     const FuncRetCode result = m_handy->Connect(kind, serial);
@@ -116,6 +128,36 @@ int CModel::GetHandyMeasurePage(int shownPage) const
         }
     }
     return shownPage;
+}
+
+FuncRetCode CModel::ResumeHandyMeasure()
+{
+    const tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    tMeasurementDataSheets* measure = nullptr;
+    m_buffer->GetMeasure(&measure);
+    if (!m_buffer->IsFirstPage() || m_selectDataType != DataTypeDensityMeasure || m_selectFileID < 1
+        || !chart->Sheets || !measure || !measure->Sheets) {
+        return ErrorSheetPage;
+    }
+    // The chart pages the stored sheets are of, each once.
+    QList<int> stored;
+    for (unsigned s = 0; s < measure->SheetCount; ++s) {
+        const int page = measure->Sheets[s].Page - 1;
+        if (page < 0 || unsigned(page) >= chart->SheetCount || stored.contains(page)) {
+            return ErrorSheetPage;
+        }
+        stored.append(page);
+    }
+    if (stored.isEmpty() || unsigned(stored.size()) >= chart->SheetCount) {
+        return ErrorSheetPage;
+    }
+    // The run goes on as if its stored sheets had just been measured: each
+    // sheet measured now is appended to the measurement.
+    m_runningMeasureID = m_selectFileID;
+    m_handyRunPages = stored;
+    m_buffer->SetChartSheets(int(chart->SheetCount));
+    m_buffer->SetMeasureCurrentPageNo(stored.size());
+    return 0;
 }
 
 void CModel::EndHandyRun()

@@ -78,7 +78,9 @@ FuncRetCode CModel::GetSelectPatchValueData(tPatchValue* value)
         return ErrorPatchResult;
     }
     const tChartDefinitionDataSheets* chart = m_buffer->GetChart();
-    const int page = m_buffer->GetChartCurrentPageNo();
+    // The sheet the caller names (1-based), whose patch the values beside
+    // these are of; without one, the sheet a run is on.
+    const int page = value->Page >= 1 ? value->Page - 1 : m_buffer->GetChartCurrentPageNo();
     if (page < 0 || unsigned(page) >= chart->SheetCount || !chart->Sheets) {
         return ErrorSheetIndex;
     }

@@ -367,6 +367,17 @@ void CVRSDKController::waitTimeout()
             MeasureOnce();
             return;
         }
+        // No strip, but the button pressed: a spot reading of the column's
+        // patches one after the other.
+        const bool pressed = status[1] != 0;
+        if (m_armed && pressed) {
+            m_armed = false;
+            MeasureSpotOfColumn();
+            return;
+        }
+        if (!m_armed && !pressed) {
+            m_armed = true;
+        }
     } else {
         const bool pressed = status[1] != 0;
         if (m_armed && pressed) {
@@ -387,6 +398,38 @@ void CVRSDKController::MeasureOnce()
 {
     m_busy = true;
     DoMeasurement();
+    m_busy = false;
+}
+
+void CVRSDKController::ResetSpotOfColumn()
+{
+    m_spotOfColumn = 0;
+}
+
+void CVRSDKController::MeasureSpotOfColumn()
+{
+    QList<tVRSDK_PatchPosition*>* list = nullptr;
+    m_pModel->GetHandyPatchPosition(&list);
+    const int positions = list ? list->size() : 0;
+    if (positions == 0) {
+        return;
+    }
+    if (m_spotOfColumn < 0 || m_spotOfColumn >= positions) {
+        m_spotOfColumn = 0;
+    }
+    m_busy = true;
+    SetProperty(false); // the one patch under the aperture
+    const bool read = DIDoMeasurement(m_handle) == DI_OK && DIGetNumSamples(m_handle) > 0;
+    if (read) {
+        m_measured = true;
+        if (FuncFailed(SaveMeasurement(0, m_spotOfColumn, list, 1))) {
+            // Nothing was stored: the same patch is read again next.
+            ShowWarning();
+        } else if (++m_spotOfColumn >= positions) {
+            m_spotOfColumn = 0;
+            emit HandyMeasurementFinished();
+        }
+    }
     m_busy = false;
 }
 

@@ -85,6 +85,10 @@ public:
     FuncRetCode SaveMeasurement(int sample, int position, QList<tVRSDK_PatchPosition*>* list,
                                 unsigned count);
 
+    // The handheld canvas chose other patches to measure: a spot reading
+    // with a column chosen begins again at the column's first patch.
+    void ResetSpotOfColumn();
+
     FuncRetCode GetIlluminantData(tIlluminantData* data);
     // 1 VR-6, 2 VR-3, 3 VR-3 WL; 0 when not connected, unreadable or another model.
     unsigned GetInstrument();
@@ -134,6 +138,9 @@ private:
     // while a reading is awaited, else HandyInstrumentGone.
     void LoseInstrument(bool awaited);
     void MeasureOnce();
+    // A spot reading (the button pressed, no strip) while a column is
+    // chosen: the column's next patch, the column done after its last.
+    void MeasureSpotOfColumn();
     void StopTimer();
     void ShowWarning();
     bool ReadDeviceInformation(quint32* serial, quint32* model);
@@ -151,6 +158,7 @@ private:
     bool m_stopRequest = false;
     bool m_waiting = false;     // a reading is awaited (DoMeasurementWait until StopMeasurementWait)
     bool m_busy = false;        // a measurement, its warning or the report of a lost instrument is under way
+    int m_spotOfColumn = 0;     // the patch of the chosen column the next spot reading measures
 };
 
 #endif // CVRSDKCONTROLLER_H

@@ -948,6 +948,7 @@ FuncRetCode CDocumentData::CreateDensityMeasure(int& newID, int chartFileID, con
     record.Date = CurrentTime();
     record.MeasurementDiameter = measure.MeasurementDiameter;
     record.MeasuredCount = measure.Sheets[0].PatchCount;
+    record.SheetCount = 1;
 
     tMeasurementDataSheets first = measure;
     first.SheetCount = 1;

@@ -1118,8 +1118,10 @@ FuncRetCode AppendMeasureSheet(const QString& path, tChartDesigMeasureData& reco
         if (s.status() == QDataStream::Ok && !CopyBytes(old, sheetsEnd, -1, s))
             s.setStatus(QDataStream::WriteFailed);
     });
-    if (result == 0)
+    if (result == 0) {
         record.MeasuredCount = newTotal;
+        record.SheetCount = int(count) + 1;
+    }
     return result;
 }
 
@@ -1150,8 +1152,10 @@ FuncRetCode CDocumentFile::WriteDensityMeasure(const QString& path, tChartDesigM
         WriteMeasure(s, measure, sheet, page);
         s << measure.MeasureName << measure.MeasureDate;
     });
-    if (result == 0)
+    if (result == 0) {
         record.MeasuredCount = total;
+        record.SheetCount = int(WrittenCount(measure.SheetCount, sheet, page));
+    }
     return result;
 }
 
@@ -1385,6 +1389,13 @@ FuncRetCode ReadMeasureFile(tChartDesigMeasureData& record, tMeasurementDataShee
     record.MeasurementDiameter = in.Int();
     if (!in.Ok())
         return CDocumentFile::ErrorContent;
+    {
+        // The sheet count that opens the measurement block, read again below.
+        const qint64 countAt = in.Pos();
+        record.SheetCount = qMax(0, in.Int());
+        if (!in.Ok() || !in.Rewind(countAt))
+            return CDocumentFile::ErrorContent;
+    }
     if (depth == Depth::Index) {
         // The start-up scan: the sheets by their counts and lengths, and the
         // file's end where they put it, so that a file cut short (or grown)

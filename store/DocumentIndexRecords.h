@@ -69,6 +69,7 @@ struct tChartDesigMeasureData {
     int MeasurementDiameter = 0;
     QString Name;
     QString Date;
+    int SheetCount = 0;   // sheets the file holds (a run left between sheets holds fewer than its chart)
 };
 
 // A recognition measurement (Chart/<group>/00000/MMMMM.mvmeas); ChartFileID is always 0.

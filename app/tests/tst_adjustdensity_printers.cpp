@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -17,8 +19,10 @@
 #include "AdjustDensityTestSupport.h"
 #include "CDensityDataOut.h"
 #include "Paths.h"
+#include "CVCMeasureDataSave.h"
 #include "PrinterPeer.h"
 #include "ui_AdjustDensity.h"
+#include "ui_MeasureDataSaveDialog.h"
 
 namespace {
 
@@ -47,6 +51,8 @@ private slots:
     void printerCodeRoadThroughTheTray();
     void printerAddressOfTheCodeIsOffered_data();
     void printerAddressOfTheCodeIsOffered();
+    void saveDialogOffersThePrinterOfTheUpload_data();
+    void saveDialogOffersThePrinterOfTheUpload();
 };
 
 void TestAdjustDensityPrinters::printerChartRunIsSentOrSaved_data()
@@ -371,6 +377,87 @@ void TestAdjustDensityPrinters::printerAddressOfTheCodeIsOffered()
     QCOMPARE(offered, field);
     QCOMPARE(offeredPort, port);
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
+}
+
+void TestAdjustDensityPrinters::saveDialogOffersThePrinterOfTheUpload_data()
+{
+    QTest::addColumn<bool>("autoSend");
+    QTest::newRow("the upload failed") << true;
+    QTest::newRow("sending off") << false;
+}
+
+// Three printers registered at one address, and a page whose code gives
+// that address alone: the automatic upload goes to the first of them, and
+// the save dialog that follows (after its failure, or at once without
+// automatic sending) has that same printer selected, so that Save sends
+// there and to no other.
+void TestAdjustDensityPrinters::saveDialogOffersThePrinterOfTheUpload()
+{
+    QFETCH(bool, autoSend);
+    PrinterPeer first;
+    PrinterPeer second;
+    PrinterPeer last;
+    // The first printer cannot write the file the automatic upload sends.
+    first.handler = [autoSend](const PeerRequest&, int index) {
+        return PeerAnswer::Page(200, autoSend && index == 0 ? "FAILURE. Data were't written to the machine."
+                                                            : "SUCCESS. Data were written to the machine.");
+    };
+    second.handler = [](const PeerRequest&, int) {
+        return PeerAnswer::Page(200, "SUCCESS. Data were written to the machine.");
+    };
+    last.handler = second.handler;
+    tAdjustDensitySaveSetting save = m_model->GetAdjustDensitySaveSetting();
+    save.AutoSave = autoSend;
+    save.SaveLocation = 1;
+    save.SaveListIndex = 0;
+    save.Printers[0] = { QStringLiteral("First"), QStringLiteral("pw"), QStringLiteral("127.0.0.1"), first.PortText() };
+    save.Printers[1] = { QStringLiteral("Second"), QStringLiteral("pw"), QStringLiteral("127.0.0.1"),
+                         second.PortText() };
+    save.Printers[2] = { QStringLiteral("Last"), QStringLiteral("pw"), QStringLiteral("127.0.0.1"), last.PortText() };
+    QCOMPARE(m_model->SetAdjustDensitySaveSetting(save), FuncRetCode(0));
+    QVERIFY(Open(0, 0));
+    m_watcher->dialogs.clear();
+    QTreeWidgetItem* chart = ChartItem(QStringLiteral("Type1_A4"));
+    QVERIFY(chart);
+
+    QString selected;
+    bool saved = false;
+    m_watcher->onDialog = [&](QDialog* dialog) {
+        auto* saveDialog = qobject_cast<CVCMeasureDataSave*>(dialog);
+        if (!saveDialog) {
+            dialog->reject();
+            return;
+        }
+        QTableWidget* table = saveDialog->GetForm()->tableSaveList;
+        if (saveDialog->GetForm()->radioPrinter->isChecked() && table->currentRow() >= 0) {
+            selected = table->item(table->currentRow(), 0)->text();
+        }
+        saveDialog->GetForm()->pushSave->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!saveDialog->IsUploading(), 20000);
+        saved = !saveDialog->isVisible();
+        if (saveDialog->isVisible()) {
+            saveDialog->reject();
+        }
+    };
+    const int before = m_model->GetDensityMeasure().size();
+    tChartDefinitionDataSheets stored;
+    QCOMPARE(m_model->ReadDensityChart(stored, chart->data(0, Qt::UserRole).toInt()), 0);
+    const tVR8_BarcodeData code = PrinterCode('1', "T00000000A 127.0.0.1");
+    FeedSheet(stored.Sheets[0], 0, &code);
+    FreeChart(stored);
+    QTRY_VERIFY_WITH_TIMEOUT(m_model->GetDensityMeasure().size() == before + 1 && !Window()->IsMeasuring(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_watcher->dialogs, QStringList({ "Save Measurement data" }), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(Window()->DataOut()->GetUploadPath().isEmpty(), 10000);
+    m_watcher->onDialog = nullptr;
+    // The upload, when it ran, went to the first printer and failed there.
+    QVERIFY2(m_watcher->boxes == (autoSend ? QStringList({ "Failed to write data." }) : QStringList()),
+             qPrintable(m_watcher->boxes.join('|')));
+    QCOMPARE(selected, QStringLiteral("First"));
+    QVERIFY(saved);
+    QCOMPARE(first.requests.size(), autoSend ? 2 : 1);
+    QCOMPARE(second.requests.size(), 0);
+    QCOMPARE(last.requests.size(), 0);
+    QVERIFY(first.requests.last().body.contains("ORIGINATOR"));
 }
 
 QTEST_MAIN(TestAdjustDensityPrinters)

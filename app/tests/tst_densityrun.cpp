@@ -5,8 +5,10 @@
 // unticked, its job gone); and the progress row's patch count.
 #include <QtTest>
 
+#include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -21,6 +23,7 @@
 #include "CVCSelectAdjustDensity.h"
 #include "DensityWindowFixture.h"
 #include "MainWindowFixture.h"
+#include "MessageTables.h"
 #include "SpectralBlock.h"
 #include "VR8SDKSimulator.h"
 #include "VR8TestPage.h"
@@ -144,6 +147,8 @@ private slots:
     void progressShowsWholeCounts();
     void highlightedRowIsActedOnAfterARun_data();
     void highlightedRowIsActedOnAfterARun();
+    void runStoppedBetweenSheetsSaysSo_data();
+    void runStoppedBetweenSheetsSaysSo();
 
 private:
     bool Open();
@@ -153,6 +158,9 @@ private:
     // Stores a density chart of `sheets` sheets for the first template and
     // the VR-8, listed in the open window; its file ID.
     int StoreChart(int sheets, const QString& name);
+
+    // The measurement menu's entry with `text`.
+    QAction* MeasureMenuAction(const QString& text) const;
 
     // What a run has left so far, for a failure's message.
     QString RunState(int before) const;
@@ -232,6 +240,22 @@ int TestDensityRun::StoreChart(int sheets, const QString& name)
     }
     QTreeWidgetItem* item = ChartItem(name);
     return item ? item->data(0, Qt::UserRole).toInt() : -1;
+}
+
+QAction* TestDensityRun::MeasureMenuAction(const QString& text) const
+{
+    for (QMenu* menu : Window()->findChildren<QMenu*>()) {
+        const QList<QAction*> actions = menu->actions();
+        if (actions.isEmpty() || actions.first()->text() != QStringLiteral("Edit Name")) {
+            continue;
+        }
+        for (QAction* action : actions) {
+            if (action->text() == text) {
+                return action;
+            }
+        }
+    }
+    return nullptr;
 }
 
 void TestDensityRun::runOfManySheetsIsOneMeasurement_data()
@@ -434,6 +458,108 @@ void TestDensityRun::highlightedRowIsActedOnAfterARun()
     m_model->GetSelectFileID(&selected, &type);
     QCOMPARE(selected, record.FileID);
     QCOMPARE(int(type), int(DataTypeDensityMeasure));
+}
+
+void TestDensityRun::runStoppedBetweenSheetsSaysSo_data()
+{
+    QTest::addColumn<int>("sheets"); // of the chart
+    QTest::addColumn<int>("fed");    // before the run is stopped; all: not stopped
+    QTest::addColumn<bool>("restart");
+    QTest::newRow("stopped after 1 of 2") << 2 << 1 << false;
+    QTest::newRow("stopped after 2 of 3") << 3 << 2 << false;
+    QTest::newRow("stopped after 1 of 2, program restarted") << 2 << 1 << true;
+    QTest::newRow("every sheet of 2") << 2 << 2 << false;
+    QTest::newRow("every sheet of 3, program restarted") << 3 << 3 << true;
+}
+
+// A VR-8 run stopped between the sheets of its chart keeps the sheets
+// measured as one measurement: the list says how many of the chart's sheets
+// it holds, and Save asks before writing a file without the others (without
+// promising to complete it: a VR-8 measurement is not measured into).  A
+// measurement of every sheet is listed by its count alone and saved without
+// a question.
+void TestDensityRun::runStoppedBetweenSheetsSaysSo()
+{
+    QFETCH(int, sheets);
+    QFETCH(int, fed);
+    QFETCH(bool, restart);
+    QVERIFY(Open());
+    const QString name = QStringLiteral("SHEETS%1").arg(sheets);
+    const int chartID = StoreChart(sheets, name);
+    QVERIFY(chartID > 0);
+    QTreeWidgetItem* chart = ChartItem(name);
+    chart->setCheckState(0, Qt::Checked);
+    const unsigned job = m_model->GetSelectDensityChart().JobID;
+    QVERIFY(job != 0);
+    const int before = m_model->GetDensityMeasure().size();
+
+    tChartDefinitionDataSheets stored;
+    QCOMPARE(m_model->ReadDensityChart(stored, chartID), 0);
+    for (int s = 0; s < fed; ++s) {
+        FeedWithJob(stored.Sheets[s], s, job);
+    }
+    FreeChart(stored);
+    const auto measured = [&] {
+        return m_model->GetDensityMeasure().size() == before + 1
+            && m_model->GetDensityMeasure().last().MeasuredCount == fed * kPatches;
+    };
+    if (fed < sheets) {
+        QTRY_VERIFY2_WITH_TIMEOUT(measured() && m_model->GetVR8Status() == CModel::VR8_STATUS_WAIT_NEXT_SHEET
+                                      && Form()->pushMeasurementCancel->isEnabled(),
+                                  qPrintable(RunState(before)), 20000);
+        Form()->pushMeasurementCancel->click();
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(measured() && !Window()->IsMeasuring()
+                                  && m_model->GetVR8Status() == CModel::VR8_STATUS_WAIT_SHEET,
+                              qPrintable(RunState(before)), 20000);
+    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join('|')));
+    const int fileID = m_model->GetDensityMeasure().last().FileID;
+    if (restart) {
+        Window()->close();
+        Stop();
+        MainWindowOptions options;
+        options.prepare = [](CModel& model) { StoreSimulatedVR8(model); };
+        Start(options);
+        QVERIFY(Open());
+        chart = ChartItem(name);
+        QVERIFY(chart);
+    }
+    QTreeWidgetItem* item = nullptr;
+    for (int c = 0; c < chart->childCount(); ++c) {
+        if (chart->child(c)->data(0, Qt::UserRole).toInt() == fileID) {
+            item = chart->child(c);
+        }
+    }
+    QVERIFY(item);
+    const QString count = QString::number(fed * kPatches);
+    QCOMPARE(item->text(2), fed < sheets ? QStringLiteral("%1 (%2 of %3 sheets)").arg(count).arg(fed).arg(sheets)
+                                         : count);
+
+    Form()->treeChartList->setCurrentItem(item);
+    QAction* save = MeasureMenuAction(QStringLiteral("Save"));
+    QVERIFY(save);
+    m_watcher->boxes.clear();
+    m_watcher->dialogs.clear();
+    m_watcher->onDialog = [](QDialog* dialog) { dialog->reject(); };
+    if (fed < sheets) {
+        // No: nothing is written, the save dialog does not open.
+        m_watcher->answer = QMessageBox::No;
+        save->trigger();
+        const QString asked = GetErrorData(MessageDensityRunEndedLacksSheets).message.arg(fed).arg(sheets);
+        QCOMPARE(m_watcher->boxes, QStringList({ asked }));
+        QCOMPARE(m_watcher->dialogs, QStringList());
+        // Yes: the save dialog opens for what the measurement holds.
+        m_watcher->boxes.clear();
+        m_watcher->answer = QMessageBox::Yes;
+        save->trigger();
+        QCOMPARE(m_watcher->boxes, QStringList({ asked }));
+    } else {
+        save->trigger();
+        QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join('|')));
+    }
+    QCOMPARE(m_watcher->dialogs, QStringList({ "Save Measurement data" }));
+    m_watcher->answer = QMessageBox::NoButton;
+    m_watcher->onDialog = nullptr;
 }
 
 QTEST_MAIN(TestDensityRun)

@@ -28,6 +28,8 @@
 #include "CVRSDKController.h"
 #include "DensityWindowFixture.h"
 #include "MainWindowFixture.h"
+#include "MeasurementDataTree.h"
+#include "MessageTables.h"
 #include "SpectralBlock.h"
 #include "ui_AdjustDensity.h"
 #include "vxAPI.h"
@@ -106,6 +108,13 @@ private slots:
     void runEndsBetweenSheets_data();
     void runEndsBetweenSheets();
     void unplugOutsideARunShowsNotConnected();
+    void runLeftBetweenSheetsIsCompletedLater_data();
+    void runLeftBetweenSheetsIsCompletedLater();
+    void eachPageShowsItsOwnIDs_data();
+    void eachPageShowsItsOwnIDs();
+    void spotReadingsMeasureTheChosenColumn();
+    void everyModelShowsConnectedAlike_data();
+    void everyModelShowsConnectedAlike();
 
 private:
     CVCAdjustDensity* Window() const { return m_window->GetAdjustDensity(); }
@@ -121,6 +130,10 @@ private:
     // Presses Measurement and scans a strip over every column the canvas
     // selects until the page is stored; the chart page it measured.
     int MeasureSheet();
+    // The measurement item with `fileID` under the chart; null for none.
+    QTreeWidgetItem* MeasureItem(int fileID) const;
+    // The measurement menu's entry with `text`.
+    QAction* MeasureMenuAction(const QString& text) const;
 };
 
 void TestHandheldRun::initTestCase()
@@ -217,6 +230,33 @@ int TestHandheldRun::MeasureSheet()
         m_model->GetHandyController()->waitTimeout();   // the poll, without waiting for its timer
     }
     return Window()->IsMeasuring() ? -1 : page;
+}
+
+QTreeWidgetItem* TestHandheldRun::MeasureItem(int fileID) const
+{
+    QTreeWidgetItem* chart = ChartItem();
+    for (int i = 0; chart && i < chart->childCount(); ++i) {
+        if (chart->child(i)->data(0, Qt::UserRole).toInt() == fileID) {
+            return chart->child(i);
+        }
+    }
+    return nullptr;
+}
+
+QAction* TestHandheldRun::MeasureMenuAction(const QString& text) const
+{
+    for (QMenu* menu : Window()->findChildren<QMenu*>()) {
+        const QList<QAction*> actions = menu->actions();
+        if (actions.isEmpty() || actions.first()->text() != QStringLiteral("Edit Name")) {
+            continue;
+        }
+        for (QAction* action : actions) {
+            if (action->text() == text) {
+                return action;
+            }
+        }
+    }
+    return nullptr;
 }
 
 void TestHandheldRun::twoSheetChartIsOneMeasurement_data()
@@ -397,6 +437,246 @@ void TestHandheldRun::unplugOutsideARunShowsNotConnected()
     QVERIFY(m_watcher->boxes.isEmpty());
     Form()->pushHandyDensitometerChartLayoutCancel->click();
     QVERIFY(!Window()->IsMeasuring());
+}
+
+void TestHandheldRun::runLeftBetweenSheetsIsCompletedLater_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("another item chosen") << "choose";
+    QTest::newRow("the window closed") << "close";
+    QTest::newRow("the program ended") << "restart";
+}
+
+// A run left after its first sheet: the list says the measurement lacks a
+// sheet, its second page shows no colours (not the chart's design colours),
+// Save asks before writing a file without that sheet, and Measurement with
+// the measurement selected measures the missing sheet into it.
+void TestHandheldRun::runLeftBetweenSheetsIsCompletedLater()
+{
+    QFETCH(QString, how);
+    OpenWithTheChart();
+    const int before = m_model->GetDensityMeasure().size();
+    QCOMPARE(MeasureSheet(), 0);
+    const tChartDesigMeasureData left = m_model->GetDensityMeasure().last();
+    if (how == QStringLiteral("choose")) {
+        Form()->treeChartList->setCurrentItem(ChartItem());
+    } else {
+        Window()->close();
+        if (how == QStringLiteral("restart")) {
+            Stop();
+            MainWindowOptions options;
+            options.startupConnect = false;
+            Start(options);
+        }
+        OpenWithTheChart();
+    }
+    QTreeWidgetItem* item = MeasureItem(left.FileID);
+    QVERIFY(item);
+    QCOMPARE(item->text(2), QStringLiteral("384 (1 of 2 sheets)"));
+
+    // Its pages: the first with its readings, the second without colours.
+    Form()->treeChartList->setCurrentItem(item);
+    const auto first = ShownColours(Form()->graphicsViewHandyChartLayout);
+    QVERIFY(std::any_of(first.begin(), first.end(), [](const auto& p) { return p.second != QColor(Qt::white); }));
+    ChoosePage(1);
+    const auto second = ShownColours(Form()->graphicsViewHandyChartLayout);
+    QCOMPARE(int(second.size()), 384);
+    QVERIFY(std::all_of(second.begin(), second.end(), [](const auto& p) { return p.second == QColor(Qt::white); }));
+
+    // Save says what the file would lack; No writes nothing.
+    QAction* save = MeasureMenuAction(QStringLiteral("Save"));
+    QVERIFY(save);
+    m_watcher->boxes.clear();
+    m_watcher->dialogs.clear();
+    m_watcher->answer = QMessageBox::No;
+    m_watcher->onDialog = [](QDialog* dialog) { dialog->reject(); };
+    save->trigger();
+    m_watcher->answer = QMessageBox::NoButton;
+    QCOMPARE(m_watcher->boxes, QStringList({ GetErrorData(MessageDensityMeasureLacksSheets).message.arg(1).arg(2) }));
+    QCOMPARE(m_watcher->dialogs, QStringList());
+    m_watcher->boxes.clear();
+
+    // Measurement with it selected measures the second sheet into it.
+    ChoosePage(0);
+    QCOMPARE(MeasureSheet(), 1);
+    QCOMPARE(m_model->GetDensityMeasure().size(), before + 1);
+    const tChartDesigMeasureData whole = m_model->GetDensityMeasure().last();
+    QCOMPARE(whole.FileID, left.FileID);
+    QCOMPARE(whole.MeasuredCount, 768);
+    QVERIFY(m_model->IsFirstPage());
+    item = MeasureItem(left.FileID);
+    QVERIFY(item);
+    QCOMPARE(item->text(2), QStringLiteral("768"));
+    QCOMPARE(Form()->treeChartList->currentItem(), item);
+    tMeasurementDataSheets stored;
+    QCOMPARE(m_model->ReadDensityMeasure(stored, left.FileID, left.ChartFileID), 0);
+    QCOMPARE(stored.SheetCount, 2u);
+    QCOMPARE(stored.Sheets[0].Page + stored.Sheets[1].Page, 3);
+    FreeMeasure(stored);
+
+    // Whole now: Save opens the save dialog without a question.
+    save->trigger();
+    QCOMPARE(m_watcher->boxes, QStringList());
+    QCOMPARE(m_watcher->dialogs, QStringList({ "Save Measurement data" }));
+    m_watcher->onDialog = nullptr;
+}
+
+void TestHandheldRun::eachPageShowsItsOwnIDs_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("the chart") << "chart";
+    QTest::newRow("between the sheets of a run") << "run";
+    QTest::newRow("the measurement of both sheets") << "measurement";
+}
+
+// A patch chosen on the second page shows that page's patch ID in the
+// Measurement Data panel, not the ID of the first page's patch at the same
+// place; a patch of the page left is no longer shown.
+void TestHandheldRun::eachPageShowsItsOwnIDs()
+{
+    QFETCH(QString, shown);
+    OpenWithTheChart();
+    const tChartDefinitionDataSheets* chart = m_model->GetSelectChartDefinition();
+    const tChartDefinitionData::PatchColor onFirst = chart->Sheets[0].PatchColors[25];
+    tChartDefinitionData::PatchColor onSecond;
+    for (unsigned p = 0; p < chart->Sheets[1].PatchCount; ++p) {
+        const auto& patch = chart->Sheets[1].PatchColors[p];
+        if (patch.Area == onFirst.Area && patch.Row == onFirst.Row && patch.Column == onFirst.Column) {
+            onSecond = patch;
+        }
+    }
+    QVERIFY(onSecond.ID != 0 && onSecond.ID != onFirst.ID);
+    if (shown != QStringLiteral("chart")) {
+        QCOMPARE(MeasureSheet(), 0);
+        QCOMPARE(Form()->pushHandyDensitometerChartLayoutPage->text(), QStringLiteral("2 / 2"));
+    }
+    if (shown == QStringLiteral("measurement")) {
+        QCOMPARE(MeasureSheet(), 1);
+        QVERIFY(Form()->treeChartList->currentItem()->parent());
+    }
+    // The ID the panel shows; empty while its row is hidden.
+    const auto idShown = [this] {
+        QTreeWidgetItem* id = Form()->treeMeasurementData->topLevelItem(MeasurementDataTopID);
+        return id && !id->isHidden() ? id->text(1) : QString();
+    };
+    if (shown != QStringLiteral("run")) {
+        ChoosePage(0);
+        Window()->SelectPatch(onFirst.Area, onFirst.Row, onFirst.Column);
+        QCOMPARE(idShown(), QString::number(onFirst.ID));
+        ChoosePage(1);
+        QVERIFY(idShown() != QString::number(onFirst.ID));
+    }
+    Window()->SelectPatch(onSecond.Area, onSecond.Row, onSecond.Column);
+    QCOMPARE(idShown(), QString::number(onSecond.ID));
+}
+
+// Spot readings (the button pressed, no strip) while Measurement has a
+// column chosen, as it has at first: each reading measures the column's next
+// patch, the column moves on after its last, and the page is stored once
+// every patch is read.
+void TestHandheldRun::spotReadingsMeasureTheChosenColumn()
+{
+    OpenWithTheChart();
+    const int before = m_model->GetDensityMeasure().size();
+    Form()->pushHandyDensitometerChartLayoutMeasurement->click();
+    QVERIFY(Window()->IsMeasuring());
+    QVERIFY(m_model->GetHandyScanMode());
+    const tChartDefinitionData& sheet = m_model->GetSelectChartDefinition()->Sheets[0];
+    const int firstID = FirstID(sheet);
+    std::map<int, int> readsOfID;
+    for (int reading = 0; Window()->IsMeasuring() && reading < 1000; ++reading) {
+        QList<tVRSDK_PatchPosition*>* positions = nullptr;
+        m_model->GetHandyPatchPosition(&positions);
+        QVERIFY(positions && !positions->isEmpty());
+        // The patch under the aperture: the column's first patch not yet read.
+        int id = 0;
+        for (const tVRSDK_PatchPosition* position : qAsConst(*positions)) {
+            if (readsOfID[PatchID(sheet, *position)] == 0) {
+                id = PatchID(sheet, *position);
+                break;
+            }
+        }
+        QVERIFY2(id != 0, "a column chosen again whose patches were all read");
+        const std::vector<float> block = FlatBlock(Reflectance(0, id, firstID));
+        VXSim_SetSpotSample(block.data());
+        ++readsOfID[id];
+        VXSim_PressButton();
+        m_model->GetHandyController()->waitTimeout();
+        VXSim_ReleaseButton();
+        m_model->GetHandyController()->waitTimeout();
+    }
+    QVERIFY(!Window()->IsMeasuring());
+    QCOMPARE(m_model->GetDensityMeasure().size(), before + 1);
+    QCOMPARE(m_model->GetDensityMeasure().last().MeasuredCount, 384);
+    QCOMPARE(int(readsOfID.size()), 384);
+    QVERIFY(m_watcher->boxes.isEmpty());
+    // Each patch holds its own reading: the stored values grow with the ID.
+    tMeasurementDataSheets stored;
+    const tChartDesigMeasureData record = m_model->GetDensityMeasure().last();
+    QCOMPARE(m_model->ReadDensityMeasure(stored, record.FileID, record.ChartFileID), 0);
+    QCOMPARE(stored.SheetCount, 1u);
+    std::map<int, float> reflectance;
+    for (int p = 0; p < stored.Sheets[0].PatchCount; ++p) {
+        const auto& point = stored.Sheets[0].MeasureData[p];
+        tVRSDK_PatchPosition position;
+        position.Area = quint32(point.Area);
+        position.Row = quint32(point.Row);
+        position.Column = quint32(point.Column);
+        reflectance[PatchID(sheet, position)] = point.ColorValue[1];
+    }
+    FreeMeasure(stored);
+    QCOMPARE(int(reflectance.size()), 384);
+    QVERIFY(reflectance.begin()->second < reflectance.rbegin()->second);
+    float previous = -1.0f;
+    for (const auto& value : reflectance) {
+        QVERIFY2(value.second >= previous, qPrintable(QString::number(value.first)));
+        previous = value.second;
+    }
+}
+
+void TestHandheldRun::everyModelShowsConnectedAlike_data()
+{
+    QTest::addColumn<uint>("model");
+    QTest::addColumn<int>("instrumentNo");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("VR-6") << uint(DI_MODEL_VR6) << 1 << "VR-6 4321";
+    QTest::newRow("VR-3") << uint(DI_MODEL_VR3) << 2 << "VR-3 4321";
+    QTest::newRow("VR-3 WL") << uint(DI_MODEL_VR3WL) << 3 << "VR-3 WL 4321";
+}
+
+// Each handheld model is shown in the status bar with its serial number
+// while connected, and as not connected once unplugged, and again once
+// plugged back in; the Instrument menu follows.
+void TestHandheldRun::everyModelShowsConnectedAlike()
+{
+    QFETCH(uint, model);
+    QFETCH(int, instrumentNo);
+    QFETCH(QString, shown);
+    QCOMPARE(VXSim_Plug(model, 4321), 0);
+    m_watcher->onDialog = ChooseDensityWindow(1, instrumentNo);
+    m_window->actionCvcAdjustDensityTriggered();
+    m_watcher->onDialog = nullptr;
+    QVERIFY(Window()->isVisible());
+    const auto texts = [this] {
+        QStringList all;
+        for (QLabel* label : Form()->statusBar->findChildren<QLabel*>()) {
+            all << label->text();
+        }
+        return all;
+    };
+    QVERIFY2(texts().contains(shown), qPrintable(texts().join('|')));
+    QVERIFY(Form()->actionVR8Disconnect->isVisible());
+    QVERIFY(!Form()->actionVR8Connect->isVisible());
+
+    VXSim_Unplug();
+    QTRY_VERIFY2_WITH_TIMEOUT(!texts().contains(shown), qPrintable(texts().join('|')), 20000);
+    QVERIFY(Form()->actionVR8Connect->isVisible());
+    QVERIFY(!Form()->actionVR8Disconnect->isVisible());
+
+    QCOMPARE(VXSim_Plug(model, 4321), 0);
+    QTRY_VERIFY2_WITH_TIMEOUT(texts().contains(shown), qPrintable(texts().join('|')), 20000);
+    QVERIFY(Form()->actionVR8Disconnect->isVisible());
+    QVERIFY(m_watcher->boxes.isEmpty());
 }
 
 QTEST_MAIN(TestHandheldRun)
