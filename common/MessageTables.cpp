@@ -144,6 +144,12 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     // %1: the conditions left out, each with its cause; %2: the file written.
     { MessageExportConditionsLeftOut, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "The file was written without the measurement conditions that colours cannot be calculated under.\n\nLeft out:\n%1\n\nWritten:\n%2") },
     { MessageAutoExportConditionsLeftOut, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Automatic output of measurement data left out the measurement conditions that colours cannot be calculated under.\n\nLeft out:\n%1\n\nWritten:\n%2") },
+    // %1: the files not written, each with its cause.
+    { MessageFilesNotWritten, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "Failed to save the file.\n\nNot written:\n%1") },
+    // %1: the files not written, each with its cause; %2: the running number.
+    { MessageAutoExportNotWrittenNumberFree, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Automatic output of measurement data is failed.\n\nNot written:\n%1\n\nThe running number %2 was not used; the next automatic output takes it again.") },
+    // %1: the files not written, each with its cause; %2: the files written; %3: the running number.
+    { MessageAutoExportPartlyWrittenNumberUsed, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Automatic output of measurement data is failed for some of the files.\n\nNot written:\n%1\n\nWritten:\n%2\n\nThe running number %3 was used for the files written.") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

@@ -123,7 +123,16 @@ constexpr ErrorCode MessageIlluminantReadingUnseen = 98;
 // cause, one a line; %2 the file written.  By hand, and automatic.
 constexpr ErrorCode MessageExportConditionsLeftOut = 99;
 constexpr ErrorCode MessageAutoExportConditionsLeftOut = 100;
-constexpr ErrorCode ERROR_CODE_MAX = 100;     // the highest message number
+// A file written for the person that could not be written, or every file
+// of an export by hand: %1 the files not written, each with its cause, one a
+// line.  Nothing is left under their names but what was there before.
+constexpr ErrorCode MessageFilesNotWritten = 101;
+// The automatic export with a running number in its file names: no file was
+// written (%1 as above, %2 the running number, which stays free), or some
+// were (%1 as above, %2 the files written, %3 the running number, now used).
+constexpr ErrorCode MessageAutoExportNotWrittenNumberFree = 102;
+constexpr ErrorCode MessageAutoExportPartlyWrittenNumberUsed = 103;
+constexpr ErrorCode ERROR_CODE_MAX = 103;     // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

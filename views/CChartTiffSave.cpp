@@ -101,8 +101,21 @@ bool CChartTiffSave::Save(QWidget* parent, CModel* model, const tChartDefinition
     }
     // The pages are written even when the folder cannot be remembered.
     model->SetSavePath(QFileInfo(path).absolutePath());
-    if (model->OutputFileChartDataTiff(path, chart) != 0) {
-        Warning(parent, cannotCreate);
+    QStringList written;
+    QStringList failed;
+    if (model->OutputFileChartDataTiff(path, chart, &written, &failed) != 0) {
+        // A page that could not be written is named with its cause, and the
+        // pages written before it.
+        if (failed.isEmpty()) {
+            Warning(parent, cannotCreate);
+        } else if (written.isEmpty()) {
+            Warning(parent, cannotCreate + QStringLiteral("\n\n")
+                                + GetErrorData(MessageFilesNotWritten).message.arg(failed.join(QLatin1Char('\n'))));
+        } else {
+            Warning(parent, cannotCreate + QStringLiteral("\n\n")
+                                + GetErrorData(MessageExportPartlyWritten)
+                                      .message.arg(failed.join(QLatin1Char('\n')), written.join(QLatin1Char('\n'))));
+        }
         return false;
     }
     return true;
