@@ -150,6 +150,8 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     { MessageAutoExportNotWrittenNumberFree, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Automatic output of measurement data is failed.\n\nNot written:\n%1\n\nThe running number %2 was not used; the next automatic output takes it again.") },
     // %1: the files not written, each with its cause; %2: the files written; %3: the running number.
     { MessageAutoExportPartlyWrittenNumberUsed, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Automatic output of measurement data is failed for some of the files.\n\nNot written:\n%1\n\nWritten:\n%2\n\nThe running number %3 was used for the files written.") },
+    // %1: the file being written.
+    { MessageSaving, ErrorIconInformation, false, QT_TRANSLATE_NOOP("QObject", "Saving %1 ...") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

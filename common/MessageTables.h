@@ -132,7 +132,9 @@ constexpr ErrorCode MessageFilesNotWritten = 101;
 // were (%1 as above, %2 the files written, %3 the running number, now used).
 constexpr ErrorCode MessageAutoExportNotWrittenNumberFree = 102;
 constexpr ErrorCode MessageAutoExportPartlyWrittenNumberUsed = 103;
-constexpr ErrorCode ERROR_CODE_MAX = 103;     // the highest message number
+// The box a long save shows while it writes: %1 the file.
+constexpr ErrorCode MessageSaving = 104;
+constexpr ErrorCode ERROR_CODE_MAX = 104;     // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

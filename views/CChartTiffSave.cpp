@@ -11,6 +11,7 @@
 #include "MessageTables.h"
 #include "Paths.h"
 #include "RecordHelpers.h"
+#include "SaveProgress.h"
 
 namespace {
 
@@ -103,7 +104,10 @@ bool CChartTiffSave::Save(QWidget* parent, CModel* model, const tChartDefinition
     model->SetSavePath(QFileInfo(path).absolutePath());
     QStringList written;
     QStringList failed;
-    if (model->OutputFileChartDataTiff(path, chart, &written, &failed) != 0) {
+    // Pages take seconds each: the file dialog goes and a box shows the work.
+    const int result = RunWithSaveProgress(
+        parent, path, [&] { return int(model->OutputFileChartDataTiff(path, chart, &written, &failed)); });
+    if (result != 0) {
         // A page that could not be written is named with its cause, and the
         // pages written before it.
         if (failed.isEmpty()) {
