@@ -14,6 +14,7 @@
 #include "MeasurementSettingsTree.h"
 #include "Paths.h"
 #include "RecordHelpers.h"
+#include "SaveProgress.h"
 #include "Vocabulary.h"
 #include "ui_MainWindow.h"
 
@@ -96,7 +97,10 @@ void CVCMainWindow::actionFileSaveMeasureDataTriggered()
             continue;
         }
         m_model->SetSavePath(QFileInfo(path).absolutePath());
-        m_model->OutputFileMeasureData(path, MeasureFileFormatIndex(format), dateText);
+        // A large export takes seconds: the file dialog goes and a box shows the work.
+        RunWithSaveProgress(this, path, [&] {
+            return int(m_model->OutputFileMeasureData(path, MeasureFileFormatIndex(format), dateText));
+        });
         return;
     }
 }

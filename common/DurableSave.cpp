@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool CommitDurably(QSaveFile& file)
@@ -27,17 +28,149 @@ bool CommitDurably(QSaveFile& file)
 
 QString TemporaryPathBeside(const QString& target)
 {
+    constexpr int NAME_BYTES_MAX = 255;
     const QFileInfo info(target);
     const QString name = info.fileName();
     const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > 0 ? name.left(dot) : name;
-    const QString suffix = dot > 0 ? name.mid(dot) : QString();
+    QString stem = dot > 0 ? name.left(dot) : name;
+    QString suffix = dot > 0 ? name.mid(dot) : QString();
+    if (QFile::encodeName(suffix).size() > NAME_BYTES_MAX / 2)
+        suffix.clear();
     QString path;
     do {
         const QString tag = QString::number(QRandomGenerator::global()->generate(), 36);
-        path = info.dir().filePath(QLatin1Char('.') + stem + QLatin1Char('.') + tag + suffix);
+        QString hidden = QLatin1Char('.') + stem + QLatin1Char('.') + tag + suffix;
+        // A target whose name is near the limit still gets a temporary.
+        while (QFile::encodeName(hidden).size() > NAME_BYTES_MAX && !stem.isEmpty()) {
+            stem.chop(1);
+            hidden = QLatin1Char('.') + stem + QLatin1Char('.') + tag + suffix;
+        }
+        path = info.dir().filePath(hidden);
     } while (QFileInfo::exists(path));
     return path;
+}
+
+CDurableFile::~CDurableFile()
+{
+    Discard();
+}
+
+bool CDurableFile::Open(const QString& target)
+{
+    Discard();
+    m_target = target;
+    m_error.clear();
+    const QFileInfo info(target);
+    if (target.isEmpty() || info.fileName().isEmpty()) {
+        Fail(ENOENT);
+        return false;
+    }
+    if (info.isDir()) {
+        Fail(EISDIR);
+        return false;
+    }
+    // Created by this object alone (O_EXCL); the mode the umask leaves, or
+    // that of the file it is to replace.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        m_temporary = TemporaryPathBeside(target);
+        m_fd = ::open(QFile::encodeName(m_temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd >= 0 || errno != EEXIST)
+            break;
+    }
+    if (m_fd < 0) {
+        m_temporary.clear();
+        Fail(errno);
+        return false;
+    }
+    struct stat old;
+    if (::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(m_fd, old.st_mode & 07777);
+    return true;
+}
+
+bool CDurableFile::Write(const char* data, qint64 size)
+{
+    if (m_fd < 0 || !m_error.isEmpty())
+        return false;
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t written = ::write(m_fd, data + done, size_t(size - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            // A write that takes nothing and says nothing is a full device.
+            Fail(written == 0 ? ENOSPC : errno);
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+void CDurableFile::SetFailed(const QString& cause)
+{
+    if (m_error.isEmpty())
+        m_error = cause.isEmpty() ? qt_error_string(EIO) : cause;
+}
+
+bool CDurableFile::Commit()
+{
+    if (m_fd < 0) {
+        if (m_error.isEmpty())
+            Fail(EBADF);
+        Discard();
+        return false;
+    }
+    if (m_error.isEmpty() && ::fdatasync(m_fd) != 0 && errno != EINVAL)
+        Fail(errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 && m_error.isEmpty())
+        Fail(errno);
+    if (m_error.isEmpty()
+        && std::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0)
+        Fail(errno);
+    if (!m_error.isEmpty()) {
+        Discard();
+        return false;
+    }
+    m_temporary.clear();
+    // The file is whole under its name; a folder that cannot be flushed
+    // does not undo that.
+    SyncFolder(QFileInfo(m_target).absolutePath());
+    return true;
+}
+
+void CDurableFile::Cancel()
+{
+    Discard();
+}
+
+void CDurableFile::Fail(int error)
+{
+    if (m_error.isEmpty())
+        m_error = qt_error_string(error);
+}
+
+void CDurableFile::Discard()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temporary.isEmpty()) {
+        ::unlink(QFile::encodeName(m_temporary).constData());
+        m_temporary.clear();
+    }
+}
+
+bool WriteFileDurably(const QString& target, const QByteArray& bytes, QString* error)
+{
+    CDurableFile file;
+    const bool written = file.Open(target) && file.Write(bytes) && file.Commit();
+    if (!written && error)
+        *error = file.ErrorString();
+    return written;
 }
 
 bool CommitFileDurably(const QString& written, const QString& target)

@@ -5,14 +5,69 @@
 // name, and the folder is flushed after, so that the name holds the old or
 // the new content and never an empty or partial file.  A folder the store
 // makes has its entry flushed in the folder above it, so that the files
-// committed into it do not vanish with it.  Exported files do not go through
-// here, except the TIFF pages of a chart: their writers open files by name,
-// so a page is written under a temporary name beside its own and committed
-// by CommitFileDurably.
+// committed into it do not vanish with it.  Every file written for the
+// person (exports, density-balance files, illuminant and diagnosis files, the
+// TIFF pages of a chart) goes through CDurableFile: it takes its name only
+// when whole, and a failure names its cause.
 
+#include <QByteArray>
 #include <QString>
 
 class QSaveFile;
+
+// A file written under a hidden temporary name beside its target, which it
+// takes (replacing an older file) only when every write, the flush to the
+// disk and the close succeeded.  After any failure, and when the object goes
+// without Commit, the temporary is removed: nothing stays under the target's
+// name but the older file.  A file that replaces another keeps its
+// permissions.  One object writes one file; it is not shared between threads.
+class CDurableFile
+{
+public:
+    CDurableFile() = default;
+    CDurableFile(const CDurableFile&) = delete;
+    CDurableFile& operator=(const CDurableFile&) = delete;
+    ~CDurableFile();
+
+    // Creates the temporary beside `target`.  False when it cannot be made
+    // (the folder is missing or not writable, the target is a folder).
+    bool Open(const QString& target);
+    // Appends the bytes; false once any write failed (later writes do
+    // nothing).  Retries short writes until the system refuses.
+    bool Write(const char* data, qint64 size);
+    bool Write(const QByteArray& bytes) { return Write(bytes.constData(), bytes.size()); }
+    // Flushes, closes and renames the temporary over the target.  False when
+    // anything failed since Open, or now; the target is then as it was.
+    bool Commit();
+    // Drops what was written; the target stays as it was.
+    void Cancel();
+
+    bool IsOpen() const { return m_fd >= 0; }
+    // The descriptor of the temporary, for a library that writes through
+    // one; -1 when not open.  Commit closes it: the library must not.
+    int Descriptor() const { return m_fd; }
+    // Marks the file as failed for a cause the writer found itself (a
+    // library that reported a failed write): Commit then drops it.
+    void SetFailed(const QString& cause);
+    // The cause of the first failure, as the system says it ("No space
+    // left on device"); empty while nothing failed.
+    QString ErrorString() const { return m_error; }
+    QString Target() const { return m_target; }
+
+private:
+    void Fail(int error);
+    void Discard();
+
+    QString m_target;
+    QString m_temporary;
+    int m_fd = -1;
+    QString m_error;
+};
+
+// Writes `bytes` as the whole file `target` through CDurableFile.  False on
+// any failure, with its cause in `error` when given; the target is then as
+// it was.
+bool WriteFileDurably(const QString& target, const QByteArray& bytes, QString* error = nullptr);
 
 // Flushes the written content of `file` (open for writing) to the disk,
 // renames it over its final name and flushes the folder.  False when any of
@@ -23,6 +78,8 @@ bool CommitDurably(QSaveFile& file);
 // A free name beside `target`, in its folder, for a file that a writer of
 // its own fills before CommitFileDurably gives it the target's name: hidden
 // (it starts with "."), and ending like the target (".tiff" stays last).
+// Its name stays within the 255 bytes a file name may have: the target's
+// stem is shortened when it would not.
 QString TemporaryPathBeside(const QString& target);
 
 // Flushes the file written at `written` to the disk, renames it over

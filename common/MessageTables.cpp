@@ -178,6 +178,14 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     // %1: the sheets the measurement holds, %2: the sheets of its chart.
     { MessageDensityMeasureLacksSheets, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "This measurement holds %1 of %2 sheets: its sheets still to measure are missing.\nThe file would hold only the patches of the sheets measured. Select the measurement and press Measurement to measure the missing sheets into it.\nSave it anyway?") },
     { MessageDensityRunEndedLacksSheets, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "This measurement holds %1 of %2 sheets: its run ended before the others were measured.\nThe file would hold only the patches of the sheets measured.\nSave it anyway?") },
+    // %1: the files not written, each with its cause.
+    { MessageFilesNotWritten, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "Failed to save the file.\n\nNot written:\n%1") },
+    // %1: the files not written, each with its cause; %2: the running number.
+    { MessageAutoExportNotWrittenNumberFree, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Automatic output of measurement data is failed.\n\nNot written:\n%1\n\nThe running number %2 was not used; the next automatic output takes it again.") },
+    // %1: the files not written, each with its cause; %2: the files written; %3: the running number.
+    { MessageAutoExportPartlyWrittenNumberUsed, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Automatic output of measurement data is failed for some of the files.\n\nNot written:\n%1\n\nWritten:\n%2\n\nThe running number %3 was used for the files written.") },
+    // %1: the file being written.
+    { MessageSaving, ErrorIconInformation, false, QT_TRANSLATE_NOOP("QObject", "Saving %1 ...") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

@@ -171,7 +171,18 @@ constexpr ErrorCode MessagePrinterAddressIPv6 = 119;        // an IPv6 address
 // run that ended before its last sheet (which nothing completes).
 constexpr ErrorCode MessageDensityMeasureLacksSheets = 120;
 constexpr ErrorCode MessageDensityRunEndedLacksSheets = 121;
-constexpr ErrorCode ERROR_CODE_MAX = 121;     // the highest message number
+// A file written for the person that could not be written, or every file
+// of an export by hand: %1 the files not written, each with its cause, one a
+// line.  Nothing is left under their names but what was there before.
+constexpr ErrorCode MessageFilesNotWritten = 122;
+// The automatic export with a running number in its file names: no file was
+// written (%1 as above, %2 the running number, which stays free), or some
+// were (%1 as above, %2 the files written, %3 the running number, now used).
+constexpr ErrorCode MessageAutoExportNotWrittenNumberFree = 123;
+constexpr ErrorCode MessageAutoExportPartlyWrittenNumberUsed = 124;
+// The box a long save shows while it writes: %1 the file.
+constexpr ErrorCode MessageSaving = 125;
+constexpr ErrorCode ERROR_CODE_MAX = 125;     // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

@@ -560,6 +560,11 @@ void CVCMeasureDataSave::pushSaveClicked()
     }
     const FuncRetCode written = m_model->OutputDensityMeasurement(m_filePath, m_date, m_templateType,
                                                                   m_model->GetMeasureConditionSetting(DensityBalanceWindow));
+    // A file that could not be written is named with its cause; nothing of
+    // it is left under its name.
+    if (FuncFailed(written) && m_model->ReportFileNotWritten(written, m_filePath)) {
+        return;
+    }
     if (m_model->CheckError(written, 51, false) != 0 || FuncFailed(written)) {
         return;
     }

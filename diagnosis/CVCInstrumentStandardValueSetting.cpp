@@ -252,8 +252,7 @@ FuncRetCode CVCInstrumentStandardValueSetting::ExportStandardData(const QString&
 {
     const QByteArray text = ComposeStandardValueFile(m_records, m_info, QDateTime::currentDateTime(),
                                                      m_model->GetIlluminantDataList());
-    if (!WriteFileAtomically(path, text)) {
-        m_model->CheckError(ErrorStandardFile, 2, false);
+    if (!WriteFileAtomically(m_model, ErrorStandardFile, path, text)) {
         return ErrorStandardFile; // the save folder stays as it was
     }
     m_model->SetSavePath(FolderOfPath(path));

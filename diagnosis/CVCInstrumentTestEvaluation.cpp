@@ -74,8 +74,7 @@ int CVCInstrumentTest::WriteResultFile(int index, const QString& path)
     if (index < 0 || index >= m_history.size())
         return 0;
     const QString text = ComposeVerificationResultFile(m_history.at(index), m_model->GetIlluminantDataList());
-    if (!WriteFileAtomically(path, text.toUtf8())) {
-        m_model->CheckError(ErrorResultFile, 2, false);
+    if (!WriteFileAtomically(m_model, ErrorResultFile, path, text.toUtf8())) {
         return ErrorResultFile; // the save folder stays as it was
     }
     m_model->SetSavePath(FolderOfPath(path));

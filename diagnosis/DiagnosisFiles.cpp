@@ -2,13 +2,13 @@
 #include "DiagnosisFiles.h"
 
 #include "CModel.h"
+#include "DurableSave.h"
 #include "MessageTables.h"
 #include "Paths.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSaveFile>
 
 QString DiagnosisStartFolder(CModel* model)
 {
@@ -23,16 +23,14 @@ QString FolderOfPath(const QString& path)
     return path.left(path.lastIndexOf(QLatin1Char('/')));
 }
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
+bool WriteFileAtomically(CModel* model, int result, const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    QString cause;
+    if (WriteFileDurably(path, bytes, &cause))
+        return true;
+    model->CheckError(result, MessageFilesNotWritten,
+                      QStringList { QDir::toNativeSeparators(path) + QStringLiteral(": ") + cause }, false);
+    return false;
 }
 
 void ReportDamagedToleranceFile(QWidget* parent, const QString& path)

@@ -14,8 +14,10 @@ QString DiagnosisStartFolder(CModel* model);
 // The folder part of a chosen path (everything before its last "/").
 QString FolderOfPath(const QString& path);
 // Writes the whole file through a temporary file and a rename; false when
-// that fails (the previous file, if any, is then left as it was).
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
+// that fails (the previous file, if any, is then left as it was), and the
+// user is told which file was not written and why (message
+// MessageFilesNotWritten, through the model).
+bool WriteFileAtomically(CModel* model, int result, const QString& path, const QByteArray& bytes);
 // Tells the user that the default-tolerance file at path could not be read
 // (its tolerances were replaced by the shipped ones): message 3 followed by
 // the file's path.

@@ -485,7 +485,10 @@ public:
     FuncRetCode InputIlluminantFormat(tIlluminantData& data, const QString& path, unsigned int format);
     // --- Chart pages and scanned sheets as TIFF (CIODataFileTiff.cpp) ---
     // One TIFF page per sheet at the settings' bit depth (COutputImage).
-    FuncRetCode OutputChartDefinitionTiff(const QString& path, const tChartDefinitionDataSheets& chart);
+    // `written` gets the page files written, `failed` the page not written
+    // with its cause ("file: cause"), when given.
+    FuncRetCode OutputChartDefinitionTiff(const QString& path, const tChartDefinitionDataSheets& chart,
+                                          QStringList* written = nullptr, QStringList* failed = nullptr);
     // False when a sheet's QR code would print cut at its page's edge.
     bool IsChartDefinitionBarcodeOnPage(const tChartDefinitionDataSheets& chart);
     // True when a sheet's QR code, printed for the chart's name, would cover a patch.

@@ -1,9 +1,9 @@
 // CIODataFile: the density-balance file that printers read (text and rotated forms).
 #include "CIODataFile.h"
+#include "ExportFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QSaveFile>
 
 #include <string>
 
@@ -234,13 +234,11 @@ FuncRetCode CIODataFile::OutputText(const QString& path, const QString& text)
 
 FuncRetCode CIODataFile::WriteDensityBytes(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return ErrorFileOpen;
+    CExportFile file;
+    const FuncRetCode opened = file.Open(path);
+    if (FuncFailed(opened)) {
+        return opened;
     }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return ErrorFileContent;
-    }
-    return file.commit() ? 0 : ErrorFileContent;
+    file.Buffer().append(bytes.constData(), std::size_t(bytes.size()));
+    return file.Commit();
 }

@@ -3,16 +3,26 @@
 
 #include "CModel.h"
 #include "COutputImage.h"
+#include "DurableSave.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
 
 #include <cstring>
 
-FuncRetCode CIODataFile::OutputChartDefinitionTiff(const QString& path, const tChartDefinitionDataSheets& chart)
+FuncRetCode CIODataFile::OutputChartDefinitionTiff(const QString& path, const tChartDefinitionDataSheets& chart,
+                                                   QStringList* written, QStringList* failed)
 {
     COutputImage image(m_model);
-    return image.OutputChartDefinitionTiff(path, chart, m_model->GetSetting().TiffBitDepth);
+    COutputImage::tPagesWritten outcome;
+    const FuncRetCode result =
+        image.OutputChartDefinitionTiff(path, chart, m_model->GetSetting().TiffBitDepth, &outcome);
+    if (written)
+        *written = outcome.written;
+    if (failed)
+        *failed = outcome.failed;
+    return result;
 }
 
 bool CIODataFile::IsChartDefinitionBarcodeOnPage(const tChartDefinitionDataSheets& chart)
@@ -56,8 +66,12 @@ void CIODataFile::OutputMeasurementTiffCIS(const QString& path, const tMeasureme
                 line[x] = pixel;
             }
         }
-        QImageWriter writer(COutputImage::PagePath(path, i), QByteArrayLiteral("TIFF"));
-        writer.write(image);
+        // Encoded in memory and written whole under its name, or not at all.
+        QBuffer encoded;
+        encoded.open(QIODevice::WriteOnly);
+        QImageWriter writer(&encoded, QByteArrayLiteral("TIFF"));
+        if (writer.write(image))
+            WriteFileDurably(COutputImage::PagePath(path, i), encoded.data());
     }
 }
 

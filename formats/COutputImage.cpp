@@ -11,6 +11,7 @@
 #include <Magick++.h>
 #include <tiffio.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,8 @@
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -369,7 +372,7 @@ void CompositeBarcode(Magick::Image& image, const Magick::Image& block, const tC
 
 // An RGB or CMYK page through the image library: false when it has no size or
 // a grid position has no patch.
-bool WriteMagickPage(const QString& pagePath, const tChartDefinitionData& sheet, const Magick::Image& qrBlock,
+bool WriteMagickPage(CDurableFile& file, const tChartDefinitionData& sheet, const Magick::Image& qrBlock,
                      unsigned bits, bool cmyk)
 {
     const int width = Pixels(sheet.Width);
@@ -380,8 +383,12 @@ bool WriteMagickPage(const QString& pagePath, const tChartDefinitionData& sheet,
     if (!PaintPatches(image, sheet, cmyk, bits))
         return false;
     CompositeBarcode(image, qrBlock, sheet);
-    image.write(pagePath.toUtf8().toStdString());
-    return true;
+    // Encoded in memory: the library never sees the file's name, which it
+    // would read as codes ("%d", "[...]", "tiff:").
+    Magick::Blob blob;
+    image.magick("TIFF");
+    image.write(&blob);
+    return blob.length() > 0 && file.Write(static_cast<const char*>(blob.data()), qint64(blob.length()));
 }
 
 } // namespace
@@ -412,7 +419,7 @@ QString COutputImage::PagePath(const QString& path, unsigned index)
 }
 
 FuncRetCode COutputImage::OutputChartDefinitionTiff(const QString& path, const tChartDefinitionDataSheets& chart,
-                                                    ExportImageBits bitsChoice)
+                                                    ExportImageBits bitsChoice, tPagesWritten* outcome)
 {
     // A patch off its page would be cut or lost on the print: such a chart is
     // refused before any page is written.
@@ -431,7 +438,6 @@ FuncRetCode COutputImage::OutputChartDefinitionTiff(const QString& path, const t
         return ErrorPage;
     const unsigned bits = BitsDepth[bitsChoice == 1 ? 1 : 0];
     FuncRetCode barcodeFailure = 0;
-    QString partPath;
     try {
         for (unsigned i = 0; i < chart.SheetCount && chart.Sheets; ++i) {
             const tChartDefinitionData& sheet = chart.Sheets[i];
@@ -450,14 +456,16 @@ FuncRetCode COutputImage::OutputChartDefinitionTiff(const QString& path, const t
                 return ErrorPage;
             // A page cut short must not take the place of a good one: it gets its name only when whole.
             const QString pagePath = PagePath(path, i);
-            partPath = TemporaryPathBeside(pagePath);
-            if (OutputPage(partPath, sheet, block, bits) != 0 || !CommitFileDurably(partPath, pagePath))
+            const FuncRetCode page = OutputPage(pagePath, sheet, block, bits);
+            if (page != 0) {
+                if (outcome)
+                    outcome->failed << QDir::toNativeSeparators(pagePath) + QStringLiteral(": ") + m_pageError;
                 return ErrorPage;
-            partPath.clear();
+            }
+            if (outcome)
+                outcome->written << QDir::toNativeSeparators(pagePath);
         }
     } catch (const std::exception&) {
-        if (!partPath.isEmpty())
-            QFile::remove(partPath);
         return ErrorImageLibrary;
     }
     return barcodeFailure;
@@ -480,9 +488,15 @@ FuncRetCode COutputImage::CreateBarcodeImage(Magick::Image& out, const tChartDef
     const FuncRetCode made = m_model->CreateBarcodeImage(file, payload);
     if (made != 0)
         return made;
+    // Read from its bytes: the library would read codes in the file's name.
+    // A file that cannot be read gives no bytes, which the library refuses
+    // as it refused a missing file.
+    QFile symbol(file);
+    const QByteArray bytes = symbol.open(QIODevice::ReadOnly) ? symbol.readAll() : QByteArray();
+    symbol.close();
     Magick::Image qr;
     qr.quiet(true);
-    qr.read(QFile::encodeName(file).toStdString());
+    qr.read(Magick::Blob(bytes.constData(), std::size_t(bytes.size())));
     const int pad = GetBarcodePad();
     // The list of QR sizes knows no size for a payload longer than it lists (or when it could not be
     // read): the block then follows the image itself, so that no module of the code is cut off.
@@ -560,42 +574,44 @@ FuncRetCode COutputImage::OutputPage(const QString& pagePath, const tChartDefini
                                      Magick::Image& qrBlock, unsigned bits)
 {
     const unsigned colorSpace = FirstColorSpace(sheet);
-    bool written = false;
-    FuncRetCode failure = 0;
-    try {
-        if (colorSpace == 2) {
-            written = OutputCMYK(pagePath, sheet, qrBlock, bits);
-            failure = ErrorCMYKPage;
-        } else if (colorSpace == 1) {
-            written = OutputRGB(pagePath, sheet, qrBlock, bits);
-            failure = ErrorRGBPage;
-        } else {
-            written = OutputMultiColor(pagePath, sheet, qrBlock, bits);
-            failure = ErrorMultiColorPage;
-        }
-    } catch (...) {
-        QFile::remove(pagePath);
-        throw;
+    const FuncRetCode failure = colorSpace == 2 ? ErrorCMYKPage : colorSpace == 1 ? ErrorRGBPage : ErrorMultiColorPage;
+    m_pageError.clear();
+    // Written under a temporary name beside the page's own; the file takes
+    // the page's name only when every write, the flush and the close held.
+    // An exception of the image library drops the temporary with `file`.
+    CDurableFile file;
+    if (!file.Open(pagePath)) {
+        m_pageError = file.ErrorString();
+        return failure;
     }
-    if (written)
+    bool written = false;
+    if (colorSpace == 2)
+        written = OutputCMYK(file, sheet, qrBlock, bits);
+    else if (colorSpace == 1)
+        written = OutputRGB(file, sheet, qrBlock, bits);
+    else
+        written = OutputMultiColor(file, sheet, qrBlock, bits);
+    if (!written)
+        file.SetFailed(QCoreApplication::translate("QObject", "the page image could not be made"));
+    if (file.Commit())
         return 0;
-    QFile::remove(pagePath);
+    m_pageError = file.ErrorString();
     return failure;
 }
 
-bool COutputImage::OutputRGB(const QString& pagePath, const tChartDefinitionData& sheet, const Magick::Image& qrBlock,
+bool COutputImage::OutputRGB(CDurableFile& file, const tChartDefinitionData& sheet, const Magick::Image& qrBlock,
                              unsigned bits)
 {
-    return WriteMagickPage(pagePath, sheet, qrBlock, bits, false);
+    return WriteMagickPage(file, sheet, qrBlock, bits, false);
 }
 
-bool COutputImage::OutputCMYK(const QString& pagePath, const tChartDefinitionData& sheet, const Magick::Image& qrBlock,
+bool COutputImage::OutputCMYK(CDurableFile& file, const tChartDefinitionData& sheet, const Magick::Image& qrBlock,
                               unsigned bits)
 {
-    return WriteMagickPage(pagePath, sheet, qrBlock, bits, true);
+    return WriteMagickPage(file, sheet, qrBlock, bits, true);
 }
 
-bool COutputImage::OutputMultiColor(const QString& pagePath, const tChartDefinitionData& sheet,
+bool COutputImage::OutputMultiColor(CDurableFile& file, const tChartDefinitionData& sheet,
                                     Magick::Image& qrBlock, unsigned bits)
 {
     const unsigned colorSpace = FirstColorSpace(sheet);
@@ -614,9 +630,16 @@ bool COutputImage::OutputMultiColor(const QString& pagePath, const tChartDefinit
     if (qrBlock.isValid())
         PaintBarcode(raster, qrBlock, BarcodeLeft(sheet), BarcodeTop(sheet));
 
-    TIFF* tiff = TIFFOpen(QFile::encodeName(pagePath).constData(), "w");
-    if (!tiff)
+    // Through a descriptor of its own on the temporary file: the library
+    // closes it, the file's own descriptor stays for the commit.
+    const int fd = ::dup(file.Descriptor());
+    if (fd < 0)
         return false;
+    TIFF* tiff = TIFFFdOpen(fd, "page.tiff", "w");
+    if (!tiff) {
+        ::close(fd);
+        return false;
+    }
     const QByteArray resources = CreatePhotoshopImageResource(sheet);
     const std::vector<std::uint16_t> extra(channels - 4, EXTRASAMPLE_UNSPECIFIED);
     const bool fields = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(raster.Width))
@@ -639,6 +662,8 @@ bool COutputImage::OutputMultiColor(const QString& pagePath, const tChartDefinit
     for (int y = 0; written && y < raster.Height; ++y)
         written = TIFFWriteEncodedStrip(tiff, std::uint32_t(y), raster.Data + std::size_t(y) * raster.RowBytes(),
                                         rowBytes) == rowBytes;
+    // The directory is written by the flush: a full disk there fails the page.
+    written = written && TIFFFlush(tiff) == 1;
     TIFFClose(tiff);
     return written;
 }

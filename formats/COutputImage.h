@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -22,6 +23,7 @@ class Image;
 }
 
 class CModel;
+class CDurableFile;
 
 class COutputImage
 {
@@ -52,8 +54,15 @@ public:
     // are written).  Each page is written under a temporary name beside its
     // own and takes its name only when whole, so a page file that existed
     // keeps its old content until the new one replaces it.
+    // The page files written, and the one not written with its cause
+    // ("file: cause"), when a page failed.
+    struct tPagesWritten
+    {
+        QStringList written;
+        QStringList failed;
+    };
     FuncRetCode OutputChartDefinitionTiff(const QString& path, const tChartDefinitionDataSheets& chart,
-                                          ExportImageBits bitsChoice);
+                                          ExportImageBits bitsChoice, tPagesWritten* outcome = nullptr);
     // The file of sheet `index`: "_001" ... before the file name's last ".",
     // or appended when the file name has none.
     static QString PagePath(const QString& path, unsigned index);
@@ -79,14 +88,18 @@ public:
     // chart without QR code.
     bool IsBarcodeOverPatch(const tChartDefinitionDataSheets& chart) const;
     // One page by the colour kind of its first patch: 0, 100003 (RGB),
-    // 100004 (CMYK) or 100005 (multi-ink).  A failed page leaves no file.
+    // 100004 (CMYK) or 100005 (multi-ink).  A failed page leaves no file
+    // (an older file of its name is kept); PageError gives the cause.
     FuncRetCode OutputPage(const QString& pagePath, const tChartDefinitionData& sheet, Magick::Image& qrBlock,
                            unsigned bits);
-    bool OutputRGB(const QString& pagePath, const tChartDefinitionData& sheet, const Magick::Image& qrBlock,
+    QString PageError() const { return m_pageError; }
+    // The page's bytes into `file`; false when the page cannot be made or
+    // a write failed.
+    bool OutputRGB(CDurableFile& file, const tChartDefinitionData& sheet, const Magick::Image& qrBlock,
                    unsigned bits);
-    bool OutputCMYK(const QString& pagePath, const tChartDefinitionData& sheet, const Magick::Image& qrBlock,
+    bool OutputCMYK(CDurableFile& file, const tChartDefinitionData& sheet, const Magick::Image& qrBlock,
                     unsigned bits);
-    bool OutputMultiColor(const QString& pagePath, const tChartDefinitionData& sheet, Magick::Image& qrBlock,
+    bool OutputMultiColor(CDurableFile& file, const tChartDefinitionData& sheet, Magick::Image& qrBlock,
                           unsigned bits);
 
     // The page raster of N = colour space + 2 channels, zero (no ink) where
@@ -117,6 +130,7 @@ private:
     int GetBarcodePad() const;
 
     CModel* m_model;
+    QString m_pageError; // the cause of the last page that failed
 };
 
 #endif // COUTPUTIMAGE_H

@@ -15,14 +15,18 @@ QString CExportFile::LastError()
     return t_lastError;
 }
 
+void CExportFile::SetLastError(const QString& cause)
+{
+    t_lastError = cause;
+}
+
 FuncRetCode CExportFile::Open(const QString& path)
 {
     m_buffer.clear();
     m_failed = false;
-    m_file.setFileName(path);
     t_lastError.clear();
-    if (path.isEmpty() || !m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        t_lastError = m_file.errorString();
+    if (!m_file.Open(path)) {
+        t_lastError = m_file.ErrorString();
         return CIODataFile::ErrorFileOpen;
     }
     m_buffer.reserve(FLUSH_BYTES + (FLUSH_BYTES >> 2));
@@ -32,26 +36,22 @@ FuncRetCode CExportFile::Open(const QString& path)
 void CExportFile::WriteOut()
 {
     if (!m_failed && !m_buffer.empty()) {
-        const qint64 size = qint64(m_buffer.size());
-        m_failed = m_file.write(m_buffer.data(), size) != size;
+        m_failed = !m_file.Write(m_buffer.data(), qint64(m_buffer.size()));
     }
     m_buffer.clear();
 }
 
 FuncRetCode CExportFile::Commit()
 {
-    if (!m_file.isOpen()) {
+    if (!m_file.IsOpen()) {
         return CIODataFile::ErrorFileOpen;
     }
     WriteOut();
-    if (m_failed) {
-        t_lastError = m_file.errorString();
-        m_file.cancelWriting();
-        m_file.commit();
-        return CIODataFile::ErrorFileContent;
-    }
-    if (!m_file.commit()) {
-        t_lastError = m_file.errorString();
+    // Every write, the flush and the close decide before the file takes
+    // its name; on failure the temporary goes and the old file stays.
+    if (m_failed || !m_file.Commit()) {
+        t_lastError = m_file.ErrorString();
+        m_file.Cancel();
         return CIODataFile::ErrorFileContent;
     }
     return 0;
@@ -60,8 +60,5 @@ FuncRetCode CExportFile::Commit()
 void CExportFile::Cancel()
 {
     m_buffer.clear();
-    if (m_file.isOpen()) {
-        m_file.cancelWriting();
-        m_file.commit();
-    }
+    m_file.Cancel();
 }

@@ -1,9 +1,11 @@
 #pragma once
 // An exchange file written atomically: bytes gather in one buffer that is
-// handed to a QSaveFile in large pieces; the old file survives every failure.
+// handed to a CDurableFile in large pieces; the file takes its name only when
+// whole, and the old file survives every failure.
 
-#include <QSaveFile>
 #include <QString>
+
+#include "DurableSave.h"
 
 #include <string>
 
@@ -32,15 +34,18 @@ public:
     FuncRetCode Commit();
     // Drops everything written; the old file stays as it was.
     void Cancel();
-    // The system's reason of the last failed Open or Commit on this thread;
-    // empty after one that succeeded.
+    // The system's reason of the last failed Open or Commit on this thread
+    // ("No space left on device"); empty after one that succeeded.
     static QString LastError();
+    // Sets the reason LastError gives, for a writer of this thread that
+    // failed before or without a CExportFile.
+    static void SetLastError(const QString& cause);
 
 private:
     static constexpr std::size_t FLUSH_BYTES = 1 << 20;
     void WriteOut();
 
-    QSaveFile m_file;
+    CDurableFile m_file;
     std::string m_buffer;
     bool m_failed = false;
 };

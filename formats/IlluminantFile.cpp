@@ -1,14 +1,16 @@
 // Reading and writing of the two user-illuminant file formats.
 #include "IlluminantFile.h"
 
+#include "ExportFile.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTextCodec>
 
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 
@@ -237,26 +239,31 @@ FuncRetCode Output(const QString& path, unsigned format, const tIlluminantData& 
     const QByteArray bytes = Render(format, data);
 
     const QFileInfo target(path);
+    CExportFile::SetLastError(QString());
     if (target.exists() && !target.isFile()) {
         // A device or pipe is written in place: it cannot be replaced.
-        if (target.isDir())
+        if (target.isDir()) {
+            CExportFile::SetLastError(qt_error_string(EISDIR));
             return ErrorOpen;
+        }
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
+        if (!file.open(QIODevice::WriteOnly)) {
+            CExportFile::SetLastError(file.errorString());
             return ErrorOpen;
+        }
         const bool written = file.write(bytes) == bytes.size() && file.flush();
         file.close();
-        return written && file.error() == QFileDevice::NoError ? 0 : ErrorWrite;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return ErrorOpen;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        file.commit();
+        if (written && file.error() == QFileDevice::NoError)
+            return 0;
+        CExportFile::SetLastError(file.errorString());
         return ErrorWrite;
     }
-    return file.commit() ? 0 : ErrorWrite;
+    CExportFile file;
+    const FuncRetCode opened = file.Open(path);
+    if (FuncFailed(opened))
+        return ErrorOpen;
+    file.Buffer().append(bytes.constData(), std::size_t(bytes.size()));
+    return FuncSucceeded(file.Commit()) ? 0 : ErrorWrite;
 }
 
 FuncRetCode Parse(tIlluminantData& data, const QByteArray& bytes, unsigned format, const QString& modified)

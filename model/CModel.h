@@ -183,6 +183,11 @@ public:
     // The same for a message whose text takes arguments: its %1, %2 ... are
     // filled with `args` where the window shows it (ErrorMessageText).
     int CheckError(int result, ErrorCode code, const QStringList& args, bool noStop = false);
+    // After a file written for the person failed with a cause the system
+    // gave (70001, 70002): tells which file was not written and why
+    // (MessageFilesNotWritten) and returns true; false, saying nothing, for
+    // any other result.
+    bool ReportFileNotWritten(FuncRetCode result, const QString& path);
     // The text of message `code` as a window shows it: with the arguments it
     // was last reported with.
     QString ErrorMessageText(int code) const;
@@ -713,7 +718,10 @@ public:
     FuncRetCode OutputFileChartData(const QString& path, const tChartDefinitionDataSheets& chart);
     // Chart pages as TIFF images for printing (CModelTiff.cpp).
     // One TIFF file per sheet: 0 or the code of COutputImage.
-    FuncRetCode OutputFileChartDataTiff(const QString& path, const tChartDefinitionDataSheets& chart);
+    // `written` gets the page files written, `failed` the page not written
+    // with its cause ("file: cause"), when given.
+    FuncRetCode OutputFileChartDataTiff(const QString& path, const tChartDefinitionDataSheets& chart,
+                                        QStringList* written = nullptr, QStringList* failed = nullptr);
     // The file that OutputFileChartDataTiff writes sheet `sheet` (from 0) to:
     // "_001" ... before the last "." of the file name given.
     QString GetTiffPagePath(const QString& path, unsigned sheet) const;

@@ -248,6 +248,12 @@ FuncRetCode CModel::SendDensityMeasureData()
                                                         GetMeasureConditionSetting(DensityBalanceWindow));
     if (FuncSucceeded(result)) {
         emit MeasureDataPrinterSave(words.value(1), path);
+    } else if (ReportFileNotWritten(result, path)) {
+        // The file to send could not be written (nothing of it is left): the
+        // measurement is stored, the person is told why, and the save dialog
+        // opens as when no file could be named.
+        emit MeasureDataSave();
+        return 0;
     }
     return result;
 }

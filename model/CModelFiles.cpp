@@ -156,6 +156,16 @@ QString CModel::ExportFailureCause(FuncRetCode result, const tMeasureConditionSe
                                        QT_TRANSLATE_NOOP("QObject", "the measurement values could not be calculated"));
 }
 
+bool CModel::ReportFileNotWritten(FuncRetCode result, const QString& path)
+{
+    const QString cause = CIODataFile::LastFileError();
+    if ((result != CIODataFile::ErrorFileOpen && result != CIODataFile::ErrorFileContent) || cause.isEmpty()) {
+        return false;
+    }
+    CheckError(result, MessageFilesNotWritten, QStringList { QDir::toNativeSeparators(path) + QStringLiteral(": ") + cause });
+    return true;
+}
+
 FuncRetCode CModel::WriteMeasurementFiles(const QString& path, MeasureFileFormatIndex format, const QString& dateText,
                                           const tMeasureConditionSetting& conditions, bool singleFile,
                                           tExportOutcome* outcome)
@@ -245,6 +255,11 @@ FuncRetCode CModel::OutputFileMeasureData(const QString& path, MeasureFileFormat
         // Some files were written: say which, and which not and why.
         CheckError(result, MessageExportPartlyWritten,
                    QStringList { outcome.failed.join(QLatin1Char('\n')), outcome.written.join(QLatin1Char('\n')) });
+        return result;
+    }
+    if (FuncFailed(result) && !outcome.failed.isEmpty()) {
+        // No file was written: say which, and why.
+        CheckError(result, MessageFilesNotWritten, QStringList { outcome.failed.join(QLatin1Char('\n')) });
         return result;
     }
     CheckError(result, result == ErrorExportNoCondition ? 59 : 2);
@@ -368,11 +383,21 @@ FuncRetCode CModel::AutoSaveMeasureData()
         if (outcome.failed.isEmpty()) {
             return fail(result);
         }
+        const QString failed = outcome.failed.join(QLatin1Char('\n'));
+        const QString written = outcome.written.join(QLatin1Char('\n'));
+        // With a running number the person learns whether it was used: it
+        // is when any file was written under it, and stays free otherwise.
+        const QString numberText = number >= 0 ? GetBaseName(number, 4) : QString();
         if (outcome.written.isEmpty()) {
-            CheckError(result, MessageAutoExportNotWritten, QStringList { outcome.failed.join(QLatin1Char('\n')) });
+            if (number >= 0) {
+                CheckError(result, MessageAutoExportNotWrittenNumberFree, QStringList { failed, numberText });
+            } else {
+                CheckError(result, MessageAutoExportNotWritten, QStringList { failed });
+            }
+        } else if (number >= 0) {
+            CheckError(result, MessageAutoExportPartlyWrittenNumberUsed, QStringList { failed, written, numberText });
         } else {
-            CheckError(result, MessageAutoExportPartlyWritten,
-                       QStringList { outcome.failed.join(QLatin1Char('\n')), outcome.written.join(QLatin1Char('\n')) });
+            CheckError(result, MessageAutoExportPartlyWritten, QStringList { failed, written });
         }
         return result;
     }

@@ -19,7 +19,8 @@ FuncRetCode CModel::OutputFileIlluminantData(const QString& path, unsigned forma
     FuncRetCode result = GetSelectIlluminantData(&record);
     if (FuncSucceeded(result))
         result = m_files->OutputIlluminantFormat(path, format, record);
-    CheckError(result, 2);
+    if (!ReportFileNotWritten(result, path))
+        CheckError(result, 2);
     return result;
 }
 

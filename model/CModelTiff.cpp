@@ -5,9 +5,10 @@
 #include "COutputImage.h"
 #include "CVR8SDKController.h"
 
-FuncRetCode CModel::OutputFileChartDataTiff(const QString& path, const tChartDefinitionDataSheets& chart)
+FuncRetCode CModel::OutputFileChartDataTiff(const QString& path, const tChartDefinitionDataSheets& chart,
+                                            QStringList* written, QStringList* failed)
 {
-    return m_files->OutputChartDefinitionTiff(path, chart);
+    return m_files->OutputChartDefinitionTiff(path, chart, written, failed);
 }
 
 QString CModel::GetTiffPagePath(const QString& path, unsigned sheet) const

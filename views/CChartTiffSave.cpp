@@ -11,6 +11,7 @@
 #include "MessageTables.h"
 #include "Paths.h"
 #include "RecordHelpers.h"
+#include "SaveProgress.h"
 
 namespace {
 
@@ -113,8 +114,24 @@ bool CChartTiffSave::Save(QWidget* parent, CModel* model, const tChartDefinition
     }
     // The pages are written even when the folder cannot be remembered.
     model->SetSavePath(QFileInfo(path).absolutePath());
-    if (model->OutputFileChartDataTiff(path, chart) != 0) {
-        Warning(parent, cannotCreate);
+    QStringList written;
+    QStringList failed;
+    // Pages take seconds each: the file dialog goes and a box shows the work.
+    const int result = RunWithSaveProgress(
+        parent, path, [&] { return int(model->OutputFileChartDataTiff(path, chart, &written, &failed)); });
+    if (result != 0) {
+        // A page that could not be written is named with its cause, and the
+        // pages written before it.
+        if (failed.isEmpty()) {
+            Warning(parent, cannotCreate);
+        } else if (written.isEmpty()) {
+            Warning(parent, cannotCreate + QStringLiteral("\n\n")
+                                + GetErrorData(MessageFilesNotWritten).message.arg(failed.join(QLatin1Char('\n'))));
+        } else {
+            Warning(parent, cannotCreate + QStringLiteral("\n\n")
+                                + GetErrorData(MessageExportPartlyWritten)
+                                      .message.arg(failed.join(QLatin1Char('\n')), written.join(QLatin1Char('\n'))));
+        }
         return false;
     }
     return true;

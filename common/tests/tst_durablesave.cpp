@@ -1,15 +1,19 @@
 // Durable folders and copies: which folders are flushed when folders are made
 // and files copied, a failing flush reported as a failure, and the copy kept
-// of a damaged store file.
+// of a damaged store file; files written whole or not at all, on a disk that
+// really fills up.
 #include "DurableSave.h"
 
 #include "FsyncRecorder.h"
+#include "SmallFileSystem.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -133,6 +137,125 @@ private slots:
         QCOMPARE(lost.Path, Path("gone.mvchart"));
         QVERIFY(lost.CopyPath.isEmpty());
         QVERIFY(!QFileInfo::exists(Path("gone.mvchart.damaged")));
+    }
+
+    // A file takes its name whole, replacing an older one and keeping its
+    // permissions; nothing else stays in the folder.
+    void durableFileReplacesWhole()
+    {
+        QVERIFY(WriteFile(Path("out.txt"), "older"));
+        QVERIFY(QFile::setPermissions(Path("out.txt"), QFile::ReadOwner | QFile::WriteOwner));
+        CDurableFile file;
+        QVERIFY(file.Open(Path("out.txt")));
+        QVERIFY(file.Write("new ", 4));
+        QVERIFY(file.Write(QByteArray("content")));
+        // Until the commit the older file is what the name holds.
+        QCOMPARE(ReadFile(Path("out.txt")), QByteArray("older"));
+        QVERIFY(file.Commit());
+        QCOMPARE(ReadFile(Path("out.txt")), QByteArray("new content"));
+        struct stat mode;
+        QCOMPARE(::stat(QFile::encodeName(Path("out.txt")).constData(), &mode), 0);
+        QCOMPARE(mode.st_mode & 0777, mode_t(0600));
+        QCOMPARE(QDir(m_root).entryList(QDir::Files | QDir::Hidden), QStringList { "out.txt" });
+        QVERIFY(file.ErrorString().isEmpty());
+    }
+
+    // Dropped without a commit, cancelled, or marked failed by its writer:
+    // the older file stays and no temporary is left.
+    void durableFileDroppedLeavesTheOlderFile_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("goes without commit") << 0;
+        QTest::newRow("cancelled") << 1;
+        QTest::newRow("failed by its writer") << 2;
+    }
+
+    void durableFileDroppedLeavesTheOlderFile()
+    {
+        QFETCH(int, how);
+        QVERIFY(WriteFile(Path("out.txt"), "older"));
+        {
+            CDurableFile file;
+            QVERIFY(file.Open(Path("out.txt")));
+            QVERIFY(file.Write(QByteArray("half a fi")));
+            if (how == 1) {
+                file.Cancel();
+                QVERIFY(!file.Commit());
+            } else if (how == 2) {
+                file.SetFailed(QStringLiteral("the page image could not be made"));
+                QVERIFY(!file.Commit());
+                QCOMPARE(file.ErrorString(), QStringLiteral("the page image could not be made"));
+            }
+        }
+        QCOMPARE(ReadFile(Path("out.txt")), QByteArray("older"));
+        QCOMPARE(QDir(m_root).entryList(QDir::Files | QDir::Hidden), QStringList { "out.txt" });
+    }
+
+    // A target that cannot be written says why, and makes nothing.
+    void durableFileCannotOpen_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("error");
+        QTest::newRow("missing folder") << "absent/out.txt" << ENOENT;
+        QTest::newRow("a folder of the name") << "folder" << EISDIR;
+    }
+
+    void durableFileCannotOpen()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, error);
+        QVERIFY(QDir(m_root).mkpath("folder"));
+        QString cause;
+        QVERIFY(!WriteFileDurably(Path(target), "bytes", &cause));
+        QCOMPARE(cause, qt_error_string(error));
+        QCOMPARE(QDir(m_root).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A name near the 255 bytes a file name may have still gets its temporary.
+    void durableFileOfALongName()
+    {
+        const QString name = QString(250, QLatin1Char('n')) + QStringLiteral(".txt");
+        QString cause;
+        QVERIFY2(WriteFileDurably(Path(name), "long", &cause), qPrintable(cause));
+        QCOMPARE(ReadFile(Path(name)), QByteArray("long"));
+        QCOMPARE(QDir(m_root).entryList(QDir::Files | QDir::Hidden), QStringList { name });
+    }
+
+    // A disk that fills up in the middle of a file: the write fails with the
+    // system's cause, the name keeps the older file, nothing cut is left;
+    // a file that fits is written whole.
+    void durableFileOnAFullDisk_data()
+    {
+        QTest::addColumn<int>("free");  // bytes left free
+        QTest::addColumn<int>("size");  // bytes written
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("full at once") << 0 << 100 << false;
+        QTest::newRow("full after one block") << 4096 << 10000 << false;
+        QTest::newRow("fits") << 8192 << 8000 << true;
+    }
+
+    void durableFileOnAFullDisk()
+    {
+        QFETCH(int, free);
+        QFETCH(int, size);
+        QFETCH(bool, fits);
+        CSmallFileSystem disk(16);
+        if (!disk.IsMounted())
+            QSKIP(qPrintable(disk.Reason()));
+        const QString target = disk.Path() + QStringLiteral("/export.txt");
+        QVERIFY(WriteFile(target, "older\n"));
+        QVERIFY(disk.LeaveFree(free));
+        QByteArray bytes(size, 'r');
+        bytes.append("END_DATA\n");
+        bytes.remove(0, 9);
+        CDurableFile file;
+        QVERIFY(file.Open(target));
+        const bool written = file.Write(bytes);
+        QCOMPARE(file.Commit(), fits);
+        QCOMPARE(written, fits);
+        QCOMPARE(ReadFile(target), fits ? bytes : QByteArray("older\n"));
+        QCOMPARE(file.ErrorString(), fits ? QString() : QStringLiteral("No space left on device"));
+        QCOMPARE(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden), (QStringList { "export.txt", "filler" }));
     }
 
 private:

@@ -23,6 +23,7 @@
 #include "ModalWatcher.h"
 #include "PrinterPeer.h"
 #include "MessageTables.h"
+#include "common/tests/SmallFileSystem.h"
 #include "ui_MeasureDataSaveDialog.h"
 #include "ui_PrinterAddDialog.h"
 
@@ -42,6 +43,7 @@ private slots:
     void init();
     void saveToFolder_data();
     void saveToFolder();
+    void saveOnAFullDisk();
     void inputMessages_data();
     void inputMessages();
     void overwriteQuestion_data();
@@ -228,6 +230,43 @@ void TestMeasureDataSave::overwriteQuestion()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll() != "old", written);
     QCOMPARE(dialog.isVisible(), !written);
+}
+
+// A folder on a disk that is full: the older file of the name is kept,
+// nothing cut is left, the message names the file and the cause, and the
+// dialog stays open for another choice.  The copy made for an upload is
+// written by the same model call into the data folder.
+void TestMeasureDataSave::saveOnAFullDisk()
+{
+    CSmallFileSystem disk(16);
+    if (!disk.IsMounted())
+        QSKIP(qPrintable(disk.Reason()));
+    tAdjustDensitySaveSetting setting;
+    setting.Folders[0] = disk.Path();
+    setting.SaveLocation = 0;
+    QCOMPARE(m_rig.model->SetAdjustDensitySaveSetting(setting), FuncRetCode(0));
+    const QString path = disk.Path() + QStringLiteral("/A12.txt");
+    {
+        QFile older(path);
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        QCOMPARE(older.write("older\n"), qint64(6));
+    }
+    QVERIFY(disk.LeaveFree(0));
+    ModalWatcher watcher; // answers the overwrite question
+    watcher.answer = QMessageBox::Yes;
+    CVCMeasureDataSave dialog(m_rig.model.get(), nullptr);
+    dialog.Initialize(QString::fromLatin1(DATE), 0, 1, 1, 0);
+    dialog.SetTextPrintID(QStringLiteral("A12"));
+    dialog.show();
+    dialog.GetForm()->pushSave->click();
+    QCOMPARE(m_rig.codes, QList<int>({ MessageFilesNotWritten }));
+    QCOMPARE(m_rig.model->ErrorMessageText(MessageFilesNotWritten),
+             GetErrorData(MessageFilesNotWritten).message.arg(path + QStringLiteral(": No space left on device")));
+    QVERIFY(dialog.isVisible());
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("older\n"));
+    QCOMPARE(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList { "A12.txt", "filler" }));
 }
 
 void TestMeasureDataSave::saveToPrinter_data()

@@ -12,6 +12,7 @@
 #include "ModalWatcher.h"
 #include "WindowHelpers.h"
 #include "MessageTables.h"
+#include "common/tests/SmallFileSystem.h"
 #include "ToleranceDefaults.h"
 #include "VR8SDKSimulator.h"
 #include "Vocabulary.h"
@@ -981,7 +982,12 @@ void TestDiagnosisDialogs::standardExportAndImportThroughTheDialogs()
     CVCInstrumentStandardValueSetting dialog(m_model, nullptr);
     QTimer::singleShot(0, &dialog, [&] {
         Button(&dialog, "pushExport")->click();
-        QCOMPARE(m_ack->codes, QList<int>{ 2 });
+        // The file not written is named with its cause.
+        QCOMPARE(m_ack->codes, QList<int>{ MessageFilesNotWritten });
+        QCOMPARE(m_model->ErrorMessageText(MessageFilesNotWritten),
+                 GetErrorData(MessageFilesNotWritten)
+                     .message.arg(m_home->filePath(QStringLiteral("missing/standardValue.txt"))
+                                  + QStringLiteral(": No such file or directory")));
         QCOMPARE(m_model->GetSavePath(), folder);
         driver.fileAnswer = folder + QStringLiteral("/standardValue.txt");
         Button(&dialog, "pushExport")->click();
@@ -1038,6 +1044,9 @@ void TestDiagnosisDialogs::standardOkNeedsValues()
 
 void TestDiagnosisDialogs::resultExport()
 {
+    CSmallFileSystem disk(16);
+    if (!disk.IsMounted())
+        qWarning("the full-disk case is skipped: %s", qPrintable(disk.Reason()));
     DiagnosisDriver driver;
     QCOMPARE(MeasureStandards(driver), 1);
     const QString folder = m_home->filePath(QStringLiteral("results"));
@@ -1050,11 +1059,33 @@ void TestDiagnosisDialogs::resultExport()
         driver.fileAnswer.clear();
         Button(&window, "pushResultExport")->click();
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
-        // A file that cannot be written: message 2, no file, the save folder kept.
+        // A file that cannot be written: the file named with its cause, no file, the save folder kept.
         driver.fileAnswer = m_home->filePath(QStringLiteral("missing/x_Result.csv"));
         Button(&window, "pushResultExport")->click();
-        QCOMPARE(m_ack->codes, QList<int>{ 2 });
+        QCOMPARE(m_ack->codes, QList<int>{ MessageFilesNotWritten });
+        QCOMPARE(m_model->ErrorMessageText(MessageFilesNotWritten),
+                 GetErrorData(MessageFilesNotWritten).message.arg(driver.fileAnswer + ": No such file or directory"));
         QCOMPARE(m_model->GetSavePath(), folder);
+        // A disk that is full: the older file of the name is kept, nothing cut is left.
+        if (disk.IsMounted()) {
+            const QString full = disk.Path() + QStringLiteral("/V8000001_Result.csv");
+            QFile older(full);
+            QVERIFY(older.open(QIODevice::WriteOnly));
+            QCOMPARE(older.write("older\n"), qint64(6));
+            older.close();
+            QVERIFY(disk.LeaveFree(0));
+            m_ack->codes.clear();
+            driver.fileAnswer = full;
+            Button(&window, "pushResultExport")->click();
+            QCOMPARE(m_ack->codes, QList<int>{ MessageFilesNotWritten });
+            QCOMPARE(m_model->ErrorMessageText(MessageFilesNotWritten),
+                     GetErrorData(MessageFilesNotWritten).message.arg(full + ": No space left on device"));
+            QVERIFY(older.open(QIODevice::ReadOnly));
+            QCOMPARE(older.readAll(), QByteArray("older\n"));
+            QCOMPARE(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                     (QStringList { "V8000001_Result.csv", "filler" }));
+            QCOMPARE(m_model->GetSavePath(), folder);
+        }
         // Written.
         driver.fileAnswer = folder + QStringLiteral("/V8000001_Result.csv");
         Button(&window, "pushResultExport")->click();

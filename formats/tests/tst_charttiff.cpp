@@ -102,6 +102,8 @@ private slots:
     void patchesOffThePage();
     void failures_data();
     void failures();
+    void literalNames_data();
+    void literalNames();
     void failedRunKeepsThePagesItWouldReplace_data();
     void failedRunKeepsThePagesItWouldReplace();
     void barcodeFailureKept();
@@ -596,7 +598,7 @@ void tst_ChartTiff::failures_data()
     QTest::newRow("grid far beyond the patches") << "hugegrid" << FuncRetCode(100001) << false;
     QTest::newRow("page without size") << "nosize" << FuncRetCode(100001) << false;
     QTest::newRow("page taller than the image library takes") << "tall" << FuncRetCode(100002) << true;
-    QTest::newRow("folder missing") << "nofolder" << FuncRetCode(100002) << false;
+    QTest::newRow("folder missing") << "nofolder" << FuncRetCode(100001) << false;
 }
 
 void tst_ChartTiff::failures()
@@ -629,6 +631,48 @@ void tst_ChartTiff::failures()
         QVERIFY(!QFile::exists(Path("f_001.tiff")));
     QVERIFY(!QFile::exists(Path("f_002.tiff")));
     QVERIFY(!QFile::exists(Path("f_003.tiff")));
+    FreeChart(chart);
+}
+
+// The pages take exactly the name chosen, in exactly the folder chosen, whatever the name holds: the
+// image library's codes ("%d", "%%", "[...]", "tiff:") are plain characters of a file name here.
+void tst_ChartTiff::literalNames_data()
+{
+    QTest::addColumn<int>("colorSpace");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("RGB, percent codes") << 1 << "Job 5%d" << "K 100%dark";
+    QTest::newRow("CMYK, percent codes") << 2 << "Job 5%d" << "K 100%dark";
+    QTest::newRow("6 inks, percent codes") << 4 << "Job 5%d" << "K 100%dark";
+    QTest::newRow("RGB, more codes") << 1 << "Job %o %x %%" << "K %[w] 50%% [0]";
+    QTest::newRow("CMYK, a format prefix") << 2 << "tiff:out" << "png:K";
+}
+
+void tst_ChartTiff::literalNames()
+{
+    QFETCH(int, colorSpace);
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QVERIFY(QDir(m_dir->path()).mkpath(folder));
+    // Where a name read as codes would land: a folder of its own that must stay empty.
+    QVERIFY(QDir(m_dir->path()).mkpath("Job 50"));
+    tChartDefinitionDataSheets chart = MakeTiffChart(21000, 29700, colorSpace, 3, 4, 2, 1);
+    const QString path = Path(folder + QLatin1Char('/') + name + QStringLiteral(".tiff"));
+    QStringList written;
+    QCOMPARE(m_model->OutputFileChartDataTiff(path, chart, &written), FuncRetCode(0));
+    const QStringList pages = { name + QStringLiteral("_001.tiff"), name + QStringLiteral("_002.tiff") };
+    QCOMPARE(QDir(Path(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name), pages);
+    QCOMPARE(written, (QStringList { Path(folder + QLatin1Char('/') + pages.at(0)),
+                                     Path(folder + QLatin1Char('/') + pages.at(1)) }));
+    for (const QString& page : pages) {
+        const TiffPage read = ReadTiffPage(Path(folder + QLatin1Char('/') + page));
+        QVERIFY(read.Read);
+        QCOMPARE(int(read.Samples), colorSpace + 2);
+    }
+    QVERIFY(QDir(Path("Job 50")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    QStringList top = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    top.removeAll(folder.section(QLatin1Char('/'), 0, 0));
+    QCOMPARE(top, QStringList { "Job 50" });
     FreeChart(chart);
 }
 

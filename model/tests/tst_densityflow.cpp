@@ -6,7 +6,9 @@
 // and the handheld's page saves.
 #include <QtTest>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "CDocumentData.h"
 #include "CModel.h"
 #include "CVR8SDKController.h"
+#include "MessageTables.h"
 #include "Paths.h"
 #include "RecordHelpers.h"
 #include "SpectralBlock.h"
@@ -240,20 +243,26 @@ void TestDensityFlow::qrRunFindsThePreInstalledChart_data()
     QTest::addColumn<int>("saveDialogs");
     QTest::addColumn<QList<int>>("errors");
     QTest::addColumn<bool>("sent");
+    QTest::addColumn<bool>("blocked"); // a folder stands where the file to send goes
     QTest::newRow("sending off: the save dialog")
         << QByteArray("T00000000A 127.0.0.1") << false << QStringLiteral("T00000000A") << QStringLiteral("127.0.0.1")
-        << 1 << QList<int>() << false;
+        << 1 << QList<int>() << false << false;
     QTest::newRow("print ID only") << QByteArray("T00000000A") << false << QStringLiteral("T00000000A") << QString()
-                                   << 1 << QList<int>() << false;
+                                   << 1 << QList<int>() << false << false;
     // The density-balance file is written beside the store and handed to
     // the printer upload.
     QTest::newRow("sending on: written and sent")
         << QByteArray("T00000000A 127.0.0.1") << true << QStringLiteral("T00000000A") << QStringLiteral("127.0.0.1")
-        << 0 << QList<int>() << true;
+        << 0 << QList<int>() << true << false;
     // A print ID that cannot name a file writes nothing and asks the user.
     QTest::newRow("sending on, print ID with a slash")
         << QByteArray("T0/../00.A 127.0.0.1") << true << QStringLiteral("T0/../00.A") << QStringLiteral("127.0.0.1")
-        << 1 << QList<int>() << false;
+        << 1 << QList<int>() << false << false;
+    // A file to send that cannot be written: named with its cause, nothing
+    // sent, the measurement kept and the save dialog asked for.
+    QTest::newRow("sending on, the file cannot be written")
+        << QByteArray("T00000000A 127.0.0.1") << true << QStringLiteral("T00000000A") << QStringLiteral("127.0.0.1")
+        << 1 << QList<int> { MessageFilesNotWritten } << false << true;
 }
 
 void TestDensityFlow::qrRunFindsThePreInstalledChart()
@@ -265,6 +274,10 @@ void TestDensityFlow::qrRunFindsThePreInstalledChart()
     QFETCH(int, saveDialogs);
     QFETCH(QList<int>, errors);
     QFETCH(bool, sent);
+    QFETCH(bool, blocked);
+    const QString sentFile = GetHomeDirectory() + QStringLiteral("/T00000000A_T1A4.txt");
+    if (blocked)
+        QVERIFY(QDir().mkpath(sentFile));
     tAdjustDensitySaveSetting save = m_model->GetAdjustDensitySaveSetting();
     save.AutoSave = autoSend;
     m_model->SetAdjustDensitySaveSetting(save);
@@ -287,8 +300,12 @@ void TestDensityFlow::qrRunFindsThePreInstalledChart()
     QCOMPARE(record.MeasuredCount, int(chart.Sheets[0].PatchCount));
     QCOMPARE(m_finished, (QList<QPair<int, int>>{ { int(DataTypeDensityMeasure), record.FileID } }));
     QCOMPARE(m_saveDialogs, saveDialogs);
-    const QString sentFile = GetHomeDirectory() + QStringLiteral("/T00000000A_T1A4.txt");
-    if (sent) {
+    if (blocked) {
+        QCOMPARE(m_model->ErrorMessageText(MessageFilesNotWritten),
+                 GetErrorData(MessageFilesNotWritten).message.arg(sentFile + QStringLiteral(": Is a directory")));
+        QVERIFY(m_printerSaves.isEmpty());
+        QVERIFY(QFileInfo(sentFile).isDir());
+    } else if (sent) {
         QCOMPARE(m_printerSaves, (QList<QPair<QString, QString>>{ { address, sentFile } }));
         QVERIFY(QFile::exists(sentFile));
     } else {

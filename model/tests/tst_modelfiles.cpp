@@ -467,8 +467,8 @@ void TestModelFiles::failedCalculationIsReported_data()
 {
     QTest::addColumn<bool>("automatic");
     QTest::addColumn<QList<int>>("shown");
-    QTest::newRow("by hand") << false << QList<int> { 2 };
-    QTest::newRow("after a run") << true << QList<int> { MessageAutoExportNotWritten };
+    QTest::newRow("by hand") << false << QList<int> { MessageFilesNotWritten };
+    QTest::newRow("after a run") << true << QList<int> { MessageAutoExportNotWrittenNumberFree };
 }
 
 // A value that cannot be computed fails the export: the message, no new
@@ -495,11 +495,15 @@ void TestModelFiles::failedCalculationIsReported()
     QCOMPARE(Files(), QStringList { "Proof0041.txt" });
     QCOMPARE(ReadAll(old), QByteArray("kept\n"));
     QCOMPARE(m_fixture.model->GetSetting().FileNumber, 41);
+    // The file and the cause; after a run, the running number left free.
+    const QString cause = ": the measurement values could not be calculated";
     if (automatic) {
-        // The file and the cause.
-        QCOMPARE(m_fixture.model->ErrorMessageText(MessageAutoExportNotWritten),
-                 GetErrorData(MessageAutoExportNotWritten)
-                     .message.arg(m_dir.filePath("Proof0042.txt") + ": the measurement values could not be calculated"));
+        QCOMPARE(m_fixture.model->ErrorMessageText(MessageAutoExportNotWrittenNumberFree),
+                 GetErrorData(MessageAutoExportNotWrittenNumberFree)
+                     .message.arg(m_dir.filePath("Proof0042.txt") + cause, "0042"));
+    } else {
+        QCOMPARE(m_fixture.model->ErrorMessageText(MessageFilesNotWritten),
+                 GetErrorData(MessageFilesNotWritten).message.arg(old + cause));
     }
 }
 
@@ -514,7 +518,7 @@ void TestModelFiles::unusableIlluminantLeavesTheOtherFiles_data()
     QTest::addColumn<int>("message");
     QTest::addColumn<QString>("base");
     QTest::newRow("by hand") << false << int(MessageExportPartlyWritten) << "run";
-    QTest::newRow("after a run") << true << int(MessageAutoExportPartlyWritten) << "Proof0042";
+    QTest::newRow("after a run") << true << int(MessageAutoExportPartlyWrittenNumberUsed) << "Proof0042";
 }
 
 void TestModelFiles::unusableIlluminantLeavesTheOtherFiles()
@@ -537,8 +541,9 @@ void TestModelFiles::unusableIlluminantLeavesTheOtherFiles()
     QCOMPARE(m_fixture.shown, (QList<int> { MessageIlluminantUnusable, message }));
     const QString failed = m_dir.filePath(base + "_Lamp.txt")
         + ": colours cannot be calculated under the user illuminant \"Lamp\"";
-    QCOMPARE(m_fixture.model->ErrorMessageText(message),
-             GetErrorData(message).message.arg(failed, written.join('\n')));
+    const QString text = automatic ? GetErrorData(message).message.arg(failed, written.join('\n'), "0042")
+                                   : GetErrorData(message).message.arg(failed, written.join('\n'));
+    QCOMPARE(m_fixture.model->ErrorMessageText(message), text);
     QCOMPARE(m_fixture.model->GetSetting().FileNumber, automatic ? 42 : setting.FileNumber);
 }
 

@@ -17,6 +17,7 @@
 #include "CVRSDKController.h"
 #include "IlluminantFile.h"
 #include "Paths.h"
+#include "common/tests/SmallFileSystem.h"
 #include "VR8SDKSimulator.h"
 #include "lxhidSimulator.h"
 #include "vxAPISimulator.h"
@@ -52,6 +53,7 @@ private slots:
     void importOverAnIlluminant();
     void exportSelected_data();
     void exportSelected();
+    void exportOnAFullDisk();
     void handheldVR3WLIsRecordedAsVR3();
     void lx610KNotAttached();
     void renameToALongClashingName();
@@ -276,7 +278,11 @@ void TestModelSettings::exportSelected()
     m_model->SetSelectIlluminantFileID(static_cast<CModel::SELECT_LIIUMINANT_KIND>(kind), 1);
     QCOMPARE(m_model->OutputFileIlluminantData(path, format), result);
     if (result != 0) {
-        QCOMPARE(m_messages, QList<int> { 2 });
+        // A file that could not be written is named with its cause.
+        QCOMPARE(m_messages, QList<int> { result == 70002 ? MessageFilesNotWritten : 2 });
+        if (result == 70002)
+            QCOMPARE(m_model->ErrorMessageText(MessageFilesNotWritten),
+                     GetErrorData(MessageFilesNotWritten).message.arg(path + ": No space left on device"));
         if (!target.startsWith('/'))
             QVERIFY(!QFile::exists(path));
         return;
@@ -284,6 +290,34 @@ void TestModelSettings::exportSelected()
     tIlluminantData back;
     QCOMPARE(IlluminantFile::Input(back, path, format), 0);
     QCOMPARE(back.Spectrum[3], 20.f + 0.75f);
+}
+
+// A file system that is full: the older file of the name is kept, no cut
+// file or temporary is left, and the message names the file and the cause.
+void TestModelSettings::exportOnAFullDisk()
+{
+    CSmallFileSystem disk(16);
+    if (!disk.IsMounted())
+        QSKIP(qPrintable(disk.Reason()));
+    Store({ QStringLiteral("Office"), QStringLiteral("Booth") });
+    const QString path = disk.Path() + QStringLiteral("/Booth.uid2");
+    {
+        QFile older(path);
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        QCOMPARE(older.write("older\n"), qint64(6));
+    }
+    QVERIFY(disk.LeaveFree(0));
+    m_model->SetSelectIlluminantFileID(CModel::SELECT_LIIUMINANT_FILE, 1);
+    m_messages.clear();
+    QCOMPARE(m_model->OutputFileIlluminantData(path, 0), FuncRetCode(70002));
+    QCOMPARE(m_messages, QList<int> { MessageFilesNotWritten });
+    QCOMPARE(m_model->ErrorMessageText(MessageFilesNotWritten),
+             GetErrorData(MessageFilesNotWritten).message.arg(path + ": No space left on device"));
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("older\n"));
+    QCOMPARE(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList { "Booth.uid2", "filler" }));
 }
 
 void TestModelSettings::handheldVR3WLIsRecordedAsVR3()

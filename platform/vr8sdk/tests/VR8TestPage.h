@@ -215,7 +215,17 @@ void WritePage(const TestChart& chart, const QString& qrPath, const QString& pat
     image.depth(8);
     // Written under a hidden name and renamed, as a copy into the tray would be.
     const QString hidden = QFileInfo(path).dir().filePath(QLatin1Char('.') + QFileInfo(path).fileName());
-    image.write(QFile::encodeName(hidden).toStdString());
+    // Encoded in memory: the image library would read codes ("%d", "[0]") in a file name.
+    Magick::Blob blob;
+    image.magick(path.endsWith(QLatin1String(".tif"), Qt::CaseInsensitive)
+                         || path.endsWith(QLatin1String(".tiff"), Qt::CaseInsensitive)
+                     ? "TIFF"
+                     : QFileInfo(path).suffix().toUpper().toStdString());
+    image.write(&blob);
+    QFile file(hidden);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(static_cast<const char*>(blob.data()), qint64(blob.length())), qint64(blob.length()));
+    file.close();
     QVERIFY(QFile::rename(hidden, path));
 }
 

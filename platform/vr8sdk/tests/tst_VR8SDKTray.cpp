@@ -314,16 +314,20 @@ void tst_VR8SDKTray::rgbChartMeasuresAsDesigned_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("turned");
-    QTest::newRow("definition") << int(VR8_RECOG_DEFINITION) << false;
-    QTest::newRow("auto, grid found from the QR code and the image") << int(VR8_RECOG_AUTO) << false;
-    QTest::newRow("upside down, definition") << int(VR8_RECOG_DEFINITION) << true;
-    QTest::newRow("upside down, auto") << int(VR8_RECOG_AUTO) << true;
+    QTest::addColumn<QString>("name"); // the page file in the tray
+    QTest::newRow("definition") << int(VR8_RECOG_DEFINITION) << false << "chart_001.tif";
+    QTest::newRow("auto, grid found from the QR code and the image") << int(VR8_RECOG_AUTO) << false << "chart_001.tif";
+    QTest::newRow("upside down, definition") << int(VR8_RECOG_DEFINITION) << true << "chart_001.tif";
+    QTest::newRow("upside down, auto") << int(VR8_RECOG_AUTO) << true << "chart_001.tif";
+    // The page is read under exactly its name, characters the image libraries know as codes included.
+    QTest::newRow("a name with codes") << int(VR8_RECOG_DEFINITION) << false << "K 100%dark %x [0]_001.tiff";
 }
 
 void tst_VR8SDKTray::rgbChartMeasuresAsDesigned()
 {
     QFETCH(int, mode);
     QFETCH(bool, turned);
+    QFETCH(QString, name);
     const TestChart chart = RgbChart();
     WriteQr(chart);
 
@@ -332,7 +336,7 @@ void tst_VR8SDKTray::rgbChartMeasuresAsDesigned()
     d.Coordinate = chart.Coordinate();
     ConnectInstrument();
     QVERIFY(QDir(m_tray).exists()); // made on connecting
-    WritePage(chart, m_qr, QDir(m_tray).filePath("chart_001.tif"), turned);
+    WritePage(chart, m_qr, QDir(m_tray).filePath(name), turned);
     QVERIFY(WaitForSheet());
 
     // The capture delivered the QR payload as decoded from the page.
@@ -373,8 +377,8 @@ void tst_VR8SDKTray::rgbChartMeasuresAsDesigned()
     QVERIFY(DeltaE(white, designedWhite) > 6.0);
 
     // The page left the tray for its "fed" folder.
-    QVERIFY(!QFile::exists(QDir(m_tray).filePath("chart_001.tif")));
-    QVERIFY(QFile::exists(QDir(m_tray).filePath("fed/chart_001.tif")));
+    QVERIFY(!QFile::exists(QDir(m_tray).filePath(name)));
+    QVERIFY(QFile::exists(QDir(m_tray).filePath("fed/" + name)));
 }
 
 void tst_VR8SDKTray::cmykChartMeasuresAsTheModelPredicts()
