@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QRegExp>
 #include <QTreeWidget>
 
 #include "CIODataFile.h"
@@ -99,23 +98,20 @@ void CVCMainWindow::ImportChartFile()
         return;
     }
 
-    // The name: its printable beginning (or the file's), only the allowed
-    // characters, cut to what renaming allows; when nothing is left the
-    // store gives the chart a name of its own.  A name that lost characters
-    // is told with the name the chart was stored under.
-    const QString name = GetChartNameFrom(chart.ChartName, path);
-    bool rejected = false;
-    const QString kept = GetStringHitPattern(rejected, name, QRegExp(QStringLiteral("[A-Za-z0-9 $%+_-]")));
-    chart.ChartName = kept.left(CIODataFile::CHART_NAME_MAX);
+    // The name: the file's (or the file's own name), kept whole when a chart
+    // name may hold all its characters, else cleaned and cut to what a chart
+    // name can be; when nothing is left the store gives the chart a name of
+    // its own.  A chart stored under another name than the file gives is
+    // told with the name it was stored under.
+    const tImportedChartName imported = GetImportedChartName(chart.ChartName, path, CIODataFile::CHART_NAME_MAX);
+    chart.ChartName = imported.name;
 
     const FuncRetCode stored = m_model->CreateDesignationChart(chart);
     FreeChart(chart);
-    if (rejected) {
-        if (FuncSucceeded(stored) && !m_model->GetDesignationChart().isEmpty()) {
-            MessageBoxWith(MessageChartNameCleaned, m_model->GetDesignationChart().last().Name);
-        } else {
-            m_model->CheckError(127, 47);
-        }
+    if (FuncSucceeded(stored) && !m_model->GetDesignationChart().isEmpty()) {
+        m_model->TellImportedChartName(imported, m_model->GetDesignationChart().last().Name);
+    } else if (imported.cleaned) {
+        m_model->CheckError(127, 47);
     }
     m_model->CheckError(stored, 58);
 }

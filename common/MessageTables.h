@@ -123,7 +123,27 @@ constexpr ErrorCode MessageIlluminantReadingUnseen = 98;
 // cause, one a line; %2 the file written.  By hand, and automatic.
 constexpr ErrorCode MessageExportConditionsLeftOut = 99;
 constexpr ErrorCode MessageAutoExportConditionsLeftOut = 100;
-constexpr ErrorCode ERROR_CODE_MAX = 100;     // the highest message number
+// An illuminant file refused at import: it holds %1 values, not 97; or its
+// line %1 reads %2, which is no finite number.
+constexpr ErrorCode MessageIlluminantFileCount = 101;
+constexpr ErrorCode MessageIlluminantFileValue = 102;
+// An illuminant file imported under its file's name cleaned of characters a
+// name cannot hold, or cut to 100 characters; %1 the name stored.
+constexpr ErrorCode MessageIlluminantNameCleaned = 103;
+// A chart stored under another name than its file gives: cut to %2
+// characters, or with "-N" added as a chart of that name exists (%1 the
+// name stored).
+constexpr ErrorCode MessageChartNameCut = 104;
+constexpr ErrorCode MessageChartNameTaken = 105;
+// Edit Name: a chart named %1 exists, and %2, the name with "-N" that tells
+// them apart, is longer than the %3 characters the chart's name can have.
+constexpr ErrorCode MessageChartNameTakenTooLong = 106;
+// A user illuminant's name (%1 in Settings, %2 after a run, %1 then the
+// file) makes a file name of the automatic export longer than a file name
+// may be.
+constexpr ErrorCode MessageSettingIlluminantNameTooLong = 107;
+constexpr ErrorCode MessageAutoExportIlluminantNameTooLong = 108;
+constexpr ErrorCode ERROR_CODE_MAX = 108;     // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

@@ -34,6 +34,7 @@
 #include <functional>
 
 #include "CResourceData.h"
+#include "IlluminantFile.h"
 #include "ChartRecords.h"
 #include "MeasureConditionSetting.h"
 #include "ResultCodes.h"
@@ -481,7 +482,10 @@ public:
     FuncRetCode OutputIlluminantFormat(const QString& path, unsigned int format, const tIlluminantData& data);
     // Reads a user-illuminant file of form 0 or 1 into data (never its name):
     // 0, 70001, 70010 or 70011; data changes only when the whole file was read.
-    FuncRetCode InputIlluminantFormat(tIlluminantData& data, const QString& path, unsigned int format);
+    // fault, when given, says what a refused file holds (a count other than
+    // 97 values, or the line of a value that is no number).
+    FuncRetCode InputIlluminantFormat(tIlluminantData& data, const QString& path, unsigned int format,
+                                      IlluminantFile::Fault* fault = nullptr);
     // --- Chart pages and scanned sheets as TIFF (CIODataFileTiff.cpp) ---
     // One TIFF page per sheet at the settings' bit depth (COutputImage).
     FuncRetCode OutputChartDefinitionTiff(const QString& path, const tChartDefinitionDataSheets& chart);

@@ -31,6 +31,10 @@
 #include "CIlluminantData.h"
 #include "VR8SDK.h"
 
+struct tImportedChartName;
+namespace IlluminantFile {
+struct Fault;
+}
 class CLanguage;
 class CResourceData;
 class CApplicationData;
@@ -140,7 +144,10 @@ public:
         ErrorChartCountMax = 10039,
         ErrorOneDevice = 10042,
         ErrorDelete = 10045,
-        ErrorOtherInstrument = 10046
+        ErrorOtherInstrument = 10046,
+        // Not a failure: a chart was stored under another name than the one
+        // given (cleaned, cut, or with "-N" added), which is said.
+        ChartNameTold = 10091
     };
 
     CModel(CLanguage* language, QStringList* arguments, QObject* parent = nullptr);
@@ -209,14 +216,26 @@ public:
     // character its QR code or the store cannot take, a QR chart's name
     // longer than its pages can print, a name whose larger QR code would
     // print over a patch).  UpdateDesignationChart checks the same.
+    // The checks apply to the name the chart would be stored under (with
+    // "-N" when another chart has the name); one that the added number makes
+    // too long is refused with MessageChartNameTakenTooLong.
     FuncRetCode CheckDesignationChartName(const QString& name);
+    // Tells, in the window in front, the name a chart read from a file was
+    // stored under when it is not the name the file gave: cleaned of
+    // characters a chart name cannot hold, cut, or told apart from another.
+    void TellImportedChartName(const tImportedChartName& imported, const QString& stored);
+    // The name the selected designation chart would be stored under if named `name`.
+    QString StoredDesignationChartName(const QString& name) const;
     // The same check of `name` for `chart` as it is being designed (its QR
     // flag and pages), which need not be the selected one.
     FuncRetCode CheckDesignationChartName(const QString& name, const tChartDefinitionDataSheets& chart);
     FuncRetCode UpdateDesignationChart(const QString& name);
     FuncRetCode UpdateDesignationMeasure(const QString& name);
     FuncRetCode UpdateRecognitionMeasure(const QString& name);
-    FuncRetCode UpdateDensityChart(const QString& name);
+    // Renames the selected density chart; the store tells it apart from
+    // another chart of its template with "-N", which is said unless
+    // tellTaken is false (the caller then tells the name stored).
+    FuncRetCode UpdateDensityChart(const QString& name, bool tellTaken = true);
     FuncRetCode UpdateDensityMeasure(const QString& name);
     FuncRetCode UpdateDesignationChart(unsigned diameter);
     FuncRetCode UpdateDesignationChartBarcode();
@@ -441,6 +460,9 @@ public:
         ErrorIlluminantUnusable = 10069,     // a stored illuminant colours cannot be calculated under
         ErrorIlluminantFileUnusable = 10070, // an illuminant file whose light cannot be calculated under
         ErrorIlluminantReadingUnusable = 10072, // an instrument's reading whose light cannot be calculated under
+        // Not a failure: an imported illuminant was stored under its file's name
+        // cleaned or shortened, which is said (MessageIlluminantNameCleaned).
+        IlluminantNameCleaned = 10090,
         // Not a failure: an instrument's reading was stored with its values a
         // hair below 0 taken as 0, which is said (MessageIlluminantReadingClamped).
         IlluminantReadingClamped = 10073,
@@ -652,6 +674,12 @@ public:
     // The first of `paths` whose file name is longer than a file name may be
     // (FILE_NAME_BYTES_MAX bytes); empty when all fit.
     static QString FindTooLongFileName(const QStringList& paths);
+    // The first file of the automatic export under `base` (as
+    // AutoExportFilePaths) whose name is too long, empty when all fit; with
+    // illuminant, also the name of the user illuminant that makes it so when
+    // only the files of user illuminants come out too long (else empty).
+    QString FindTooLongAutoExportFile(const tSetting& setting, const QString& base,
+                                      const QVector<MeasureConditionIndex>& conditions, QString* illuminant);
     static constexpr int FILE_NAME_BYTES_MAX = 255;
 
     // Density data out: the density-balance file of the selected density
@@ -807,6 +835,9 @@ private:
     // or ILLUMINANT_NAME_TAKEN) and returns the model's code for it; 0 for
     // any other result.
     FuncRetCode ReportIlluminantNameRefused(FuncRetCode storeResult);
+    // Shows why an illuminant file was refused: the count of values it holds,
+    // the line of a value that is no number, or message 14.  Returns result.
+    FuncRetCode ReportIlluminantFileRefused(FuncRetCode result, const IlluminantFile::Fault& fault);
     // Refuses an imported illuminant whose light colours cannot be calculated
     // under, saying why: ErrorIlluminantFileUnusable, or 0 for a sound one.
     FuncRetCode RefuseUnusableIlluminant(const tIlluminantData& record);
