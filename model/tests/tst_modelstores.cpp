@@ -59,6 +59,8 @@ private slots:
     void newDataGroupIsReadAgain();
     void renames_data();
     void renames();
+    void renameToAnotherChartsName_data();
+    void renameToAnotherChartsName();
     void measureNamesAreChecked_data();
     void measureNamesAreChecked();
     void selectionLoadsTheBuffer();
@@ -359,6 +361,61 @@ void TestModelStores::renames()
     QCOMPARE(model->GetSelectChartDefinition()->ChartName, expected);
     QCOMPARE(model->GetDesignationChart().last().Name, expected);
     QCOMPARE(updated.count(), result == 0 ? 1 : 0);
+}
+
+void TestModelStores::renameToAnotherChartsName_data()
+{
+    QTest::addColumn<bool>("barcode");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<QString>("stored");
+    const int taken = MessageChartNameTaken;
+    QTest::newRow("QR chart, another's 16 characters")
+        << true << QString(16, 'A') << QString(16, 'a') << 10025 << int(MessageChartNameTakenTooLong) << "Original";
+    QTest::newRow("QR chart, another's 14 characters")
+        << true << QString(14, 'A') << QString(14, 'A') << 0 << taken << QString(14, 'A') + "-1";
+    QTest::newRow("without QR code") << false << "Proof" << "proof" << 0 << taken << "proof-1";
+    QTest::newRow("without QR code, 100 characters")
+        << false << QString(100, 'A') << QString(100, 'A') << 0 << taken << QString(98, 'A') + "-1";
+}
+
+void TestModelStores::renameToAnotherChartsName()
+{
+    QFETCH(bool, barcode);
+    QFETCH(QString, other);
+    QFETCH(QString, name);
+    QFETCH(int, result);
+    QFETCH(int, message);
+    QFETCH(QString, stored);
+
+    std::unique_ptr<CModel> model = makeInitialisedModel();
+    QVERIFY(model);
+    AckWindow window(model.get());
+    for (const QString& chartName : { other, QStringLiteral("Original") }) {
+        tChartDefinitionDataSheets chart;
+        chart.ChartName = chartName;
+        chart.Barcode = barcode ? 1 : 0;
+        chart.SheetCount = 1;
+        chart.Sheets = new tChartDefinitionData[1]();
+        chart.Sheets[0].Width = 21000;
+        chart.Sheets[0].Height = 29700;
+        QCOMPARE(model->CreateDesignationChart(chart), FuncRetCode(0));
+        FreeChart(chart);
+    }
+    const int fileID = model->GetDesignationChart().last().FileID;
+    QCOMPARE(model->SetSelectFileID(DataTypeDesignationChart, fileID, 0), FuncRetCode(0));
+
+    QCOMPARE(model->UpdateDesignationChart(name), FuncRetCode(result));
+    QCOMPARE(window.shown, QList<int> { message });
+    if (message == MessageChartNameTakenTooLong)
+        QCOMPARE(model->ErrorMessageText(message),
+                 GetErrorData(message).message.arg(name, name + QStringLiteral("-1"), QStringLiteral("16")));
+    else
+        QCOMPARE(model->ErrorMessageText(message), GetErrorData(message).message.arg(stored));
+    QCOMPARE(model->GetDesignationChart().last().Name, stored);
+    QCOMPARE(model->GetSelectChartDefinition()->ChartName, stored);
 }
 
 void TestModelStores::measureNamesAreChecked_data()
