@@ -160,6 +160,8 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     { MessageSettingIlluminantNameTooLong, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "File name is too long.\nThe exported file of the measurement condition of the user illuminant \"%1\" carries the illuminant's name: with it, the file name would be longer than the 255 bytes a file name may have. Please shorten the user illuminant's name under Settings > User Illuminant, or untick its measurement condition.") },
     // %1: the file, %2: the user illuminant.
     { MessageAutoExportIlluminantNameTooLong, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Automatic output of measurement data is failed.\nThe file of the measurement condition of the user illuminant \"%2\" carries the illuminant's name, which makes its name too long for a file (255 bytes at most), so no file was written:\n%1\nPlease shorten the user illuminant's name under Settings > User Illuminant, or untick its measurement condition.") },
+    // %1: the file name, %2: its length in bytes.
+    { MessageMeasureNameTooLongForFile, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The name is too long for the files it is exported to: with the measurement condition and the extension, a file name would take %2 bytes, and a file name can have at most 255 bytes:\n%1\nPlease enter a shorter name.") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

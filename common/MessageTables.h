@@ -143,7 +143,10 @@ constexpr ErrorCode MessageChartNameTakenTooLong = 106;
 // may be.
 constexpr ErrorCode MessageSettingIlluminantNameTooLong = 107;
 constexpr ErrorCode MessageAutoExportIlluminantNameTooLong = 108;
-constexpr ErrorCode ERROR_CODE_MAX = 108;     // the highest message number
+// Edit Name of a measurement: the export file named after it, %1, would be
+// %2 bytes long.
+constexpr ErrorCode MessageMeasureNameTooLongForFile = 109;
+constexpr ErrorCode ERROR_CODE_MAX = 109;     // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

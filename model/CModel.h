@@ -866,8 +866,14 @@ private:
     // under is refused, saying why (ErrorIlluminantReadingUnusable).
     FuncRetCode TakeIlluminantReading(tIlluminantData& record, QStringList* clamped);
 
-    // Measurement renames: checks the name, renames the selected file's
-    // measurement in the store and reports a failure.
+    // The first file of an export of a measurement named `name` (as an
+    // export by hand proposes it, with the main window's measuring
+    // conditions and the longest extension) whose name would be longer than
+    // a file name may be; empty when all fit.
+    QString FindTooLongMeasureExportFile(const QString& name);
+    // Measurement renames: checks the name (its length, and that its export
+    // files can be named), renames the selected file's measurement in the
+    // store and reports a failure.
     FuncRetCode RenameSelectedMeasure(const QString& name, FuncRetCode (CDocumentData::*rename)(int, const QString&),
                                       FuncRetCode invalidName);
 

@@ -2,6 +2,8 @@
 
 #include "CModel.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "CDataBuffer.h"
@@ -12,6 +14,7 @@
 #include "RecordHelpers.h"
 #include "TextChecks.h"
 #include "Units.h"
+#include "Vocabulary.h"
 
 // ---------------------------------------------------------------------------
 // Checked document operations
@@ -150,12 +153,45 @@ FuncRetCode CModel::UpdateDensityChart(const QString& name, bool tellTaken)
     return 0;
 }
 
+QString CModel::FindTooLongMeasureExportFile(const QString& name)
+{
+    // The longest extension of the export formats, and the files of the
+    // main window's measuring conditions as an export by hand names them.
+    QString extension;
+    const int formats = GetMeasureFileFormatStringList().size();
+    for (int format = 0; format < formats; ++format) {
+        const QString candidate = GetMeasfileExtension(unsigned(format));
+        if (candidate.size() > extension.size()) {
+            extension = candidate;
+        }
+    }
+    const QString path = SafeFileName(name) + extension;
+    if (GetSetting().OutputMethod == 1) {
+        return FindTooLongFileName({ path });
+    }
+    const tMeasureConditionSetting& conditions = GetMeasureConditionSetting(MainWindow);
+    return FindTooLongFileName(
+        CreateMeasureConditionFilePaths(path, GetMeasureConditionIndexList(conditions.MeasureConditionFlag)));
+}
+
 FuncRetCode CModel::RenameSelectedMeasure(const QString& name,
                                           FuncRetCode (CDocumentData::*rename)(int, const QString&),
                                           FuncRetCode invalidName)
 {
-    const FuncRetCode result =
-        IsNameLengthValid(name) ? (m_documents->*rename)(m_selectFileID, name) : invalidName;
+    if (!IsNameLengthValid(name)) {
+        CheckError(invalidName, 6);
+        return invalidName;
+    }
+    // The name becomes the name of its export files: one no file can carry
+    // is refused here, not at the export.
+    const QString tooLong = FindTooLongMeasureExportFile(name);
+    if (!tooLong.isEmpty()) {
+        CheckError(invalidName, MessageMeasureNameTooLongForFile,
+                   QStringList { QFileInfo(tooLong).fileName(),
+                                 QString::number(QFile::encodeName(QFileInfo(tooLong).fileName()).size()) });
+        return invalidName;
+    }
+    const FuncRetCode result = (m_documents->*rename)(m_selectFileID, name);
     CheckError(result, 6);
     return result;
 }

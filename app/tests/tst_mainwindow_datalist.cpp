@@ -24,6 +24,7 @@ private slots:
     void deletedMeasurementLeavesTheTabs_data();
     void deletedMeasurementLeavesTheTabs();
     void renameRejectedByTheModelIsUndone();
+    void measurementNameNoFileCanCarryIsRefused();
     void tickWithTooManyPagesIsRefused();
     void tickNobodyConfirmsIsUndoneAndReported();
     void patchOfTheSecondPage();
@@ -136,6 +137,38 @@ void TestMainWindowDataList::renameRejectedByTheModelIsUndone()
     row->setText(0, QStringLiteral("Bad*Name"));
     QCOMPARE(row->text(0), QStringLiteral("Keep"));
     QVERIFY(m_watcher->boxes.contains(QStringLiteral("Unusable character is included.")));
+}
+
+void TestMainWindowDataList::measurementNameNoFileCanCarryIsRefused()
+{
+    // A measurement is exported under its name: 90 kana are 270 bytes, more
+    // than a file name can have, and refused at Edit Name; 40 are not.
+    SelectTwoPageMeasurement();
+    QTreeWidgetItem* row = m_window->GetForm()->treeDesignation->currentItem();
+    QVERIFY(row && row->parent());
+    const int fileID = row->data(0, Qt::UserRole).toInt();
+    const QString before = row->text(0);
+    const auto storedName = [&]() {
+        for (const tChartDesigMeasureData& record : m_model->GetDocumentData()->GetDesignationMeasure())
+            if (record.FileID == fileID)
+                return record.Name;
+        return QString();
+    };
+
+    const QString tooLong(90, QChar(0x3042));
+    row->setText(0, tooLong);
+    QTRY_COMPARE(m_watcher->boxes.size(), 1);
+    QVERIFY2(m_watcher->boxes.first().startsWith(GetErrorData(MessageMeasureNameTooLongForFile).message.section('\n', 0, 0)
+                                                     .section('%', 0, 0)),
+             qPrintable(m_watcher->boxes.first()));
+    QVERIFY(m_watcher->boxes.first().contains(tooLong));
+    QCOMPARE(row->text(0), before);
+    QCOMPARE(storedName(), before);
+
+    const QString fits(40, QChar(0x3042));
+    row->setText(0, fits);
+    QCOMPARE(m_watcher->boxes.size(), 1);
+    QCOMPARE(storedName(), fits);
 }
 
 void TestMainWindowDataList::tickWithTooManyPagesIsRefused()

@@ -61,6 +61,8 @@ private slots:
     void renames();
     void renameToAnotherChartsName_data();
     void renameToAnotherChartsName();
+    void measureNameTooLongForItsFiles_data();
+    void measureNameTooLongForItsFiles();
     void measureNamesAreChecked_data();
     void measureNamesAreChecked();
     void selectionLoadsTheBuffer();
@@ -450,6 +452,54 @@ void TestModelStores::measureNamesAreChecked()
     }
     QCOMPARE(answer, FuncRetCode(result));
     QCOMPARE(window.shown, QList<int>{ 6 });
+}
+
+void TestModelStores::measureNameTooLongForItsFiles_data()
+{
+    QTest::addColumn<int>("kind"); // 0 recognition, 2 designation, 4 density measurement
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("message");
+    const QString kana90(90, QChar(0x3042));
+    const QString kana40(40, QChar(0x3042));
+    const int tooLong = MessageMeasureNameTooLongForFile;
+    QTest::newRow("designation, 90 kana") << 2 << kana90 << 10026 << tooLong;
+    QTest::newRow("recognition, 90 kana") << 0 << kana90 << 10024 << tooLong;
+    QTest::newRow("density, 90 kana") << 4 << kana90 << 10026 << tooLong;
+    QTest::newRow("designation, 100 letters") << 2 << QString(100, 'x') << 0 << 0;
+    QTest::newRow("designation, 40 kana") << 2 << kana40 << 0 << 0;
+}
+
+void TestModelStores::measureNameTooLongForItsFiles()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(int, result);
+    QFETCH(int, message);
+    std::unique_ptr<CModel> model = makeInitialisedModel();
+    QVERIFY(model);
+    AckWindow window(model.get());
+    // No measurement is selected: a name that passes the checks fails at the store.
+    FuncRetCode answer = 0;
+    switch (kind) {
+    case 0:
+        answer = model->UpdateRecognitionMeasure(name);
+        break;
+    case 2:
+        answer = model->UpdateDesignationMeasure(name);
+        break;
+    default:
+        answer = model->UpdateDensityMeasure(name);
+        break;
+    }
+    if (message == 0) {
+        QCOMPARE(window.shown, QList<int> { 6 });
+        return;
+    }
+    QCOMPARE(answer, FuncRetCode(result));
+    QCOMPARE(window.shown, QList<int> { message });
+    const QString text = model->ErrorMessageText(message);
+    QVERIFY2(text.contains(name), qPrintable(text));
 }
 
 void TestModelStores::selectionLoadsTheBuffer()
