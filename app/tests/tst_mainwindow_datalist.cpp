@@ -155,20 +155,25 @@ void TestMainWindowDataList::measurementNameNoFileCanCarryIsRefused()
         return QString();
     };
 
+    // The boxes that name the name refused (a start-up box may come among them).
+    const auto refusals = [&]() {
+        QStringList found;
+        for (const QString& box : m_watcher->boxes)
+            if (box.contains(QStringLiteral("a file name can have at most 255 bytes")))
+                found << box;
+        return found;
+    };
     const QString tooLong(90, QChar(0x3042));
     row->setText(0, tooLong);
-    QTRY_COMPARE(m_watcher->boxes.size(), 1);
-    QVERIFY2(m_watcher->boxes.first().startsWith(GetErrorData(MessageMeasureNameTooLongForFile).message.section('\n', 0, 0)
-                                                     .section('%', 0, 0)),
-             qPrintable(m_watcher->boxes.first()));
-    QVERIFY(m_watcher->boxes.first().contains(tooLong));
+    QTRY_COMPARE(refusals().size(), 1);
+    QVERIFY2(refusals().first().contains(tooLong + QStringLiteral("_")), qPrintable(refusals().first()));
     QCOMPARE(row->text(0), before);
     QCOMPARE(storedName(), before);
 
     const QString fits(40, QChar(0x3042));
     row->setText(0, fits);
-    QCOMPARE(m_watcher->boxes.size(), 1);
     QCOMPARE(storedName(), fits);
+    QCOMPARE(refusals().size(), 1);
 }
 
 void TestMainWindowDataList::tickWithTooManyPagesIsRefused()
