@@ -681,7 +681,7 @@ void CVCMainWindow::MessageBoxWith(ErrorCode code, const QStringList& arguments)
         text = text.arg(arguments.at(0), arguments.at(1), arguments.at(2));
         break;
     }
-    QMessageBox box(QMessageBox::Icon(row.icon), QString(), text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Icon(row.icon), QString(), BreakLongRuns(text), QMessageBox::Ok, this);
     box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
     box.exec();
 }
