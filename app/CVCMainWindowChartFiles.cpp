@@ -10,6 +10,7 @@
 #include "CIODataFile.h"
 #include "CVCInputChartLayout.h"
 #include "CVCSelectCgatsFormat.h"
+#include "CgatsText.h"
 #include "MessageTables.h"
 #include "Paths.h"
 #include "RecordHelpers.h"
@@ -62,7 +63,8 @@ void CVCMainWindow::ImportChartFile()
     tChartDefinitionDataSheets chart;
     InputFileFormatType kind = InputFileFormatNone;
     int patchCount = 0;
-    FuncRetCode result = m_model->InputChartDefinition(chart, kind, patchCount, path, filterIndex);
+    CgatsSetsFault setsFault;
+    FuncRetCode result = m_model->InputChartDefinition(chart, kind, patchCount, path, filterIndex, &setsFault);
 
     // A file with patches but no layout: the user gives one and the file is
     // read again; a cancelled question ends the import without a message.
@@ -92,6 +94,15 @@ void CVCMainWindow::ImportChartFile()
     // A filter that reads nothing leaves no chart to store.
     if (result == 0 && (chart.SheetCount == 0 || !chart.Sheets)) {
         result = CIODataFile::ErrorFileContent;
+    }
+    // A CGATS file whose rows are not the count it declares is told with
+    // what it holds and where its data ends.
+    if (FuncFailed(result) && setsFault.found) {
+        m_model->CheckError(result, MessageChartFileSetsMismatch,
+                            QStringList { QString::number(setsFault.rows), QString::number(setsFault.stated),
+                                          QString::number(setsFault.endLine) });
+        FreeChart(chart);
+        return;
     }
     if (m_model->CheckError(result, 5) != 0 || FuncFailed(result)) {
         FreeChart(chart);

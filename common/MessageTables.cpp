@@ -162,6 +162,8 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     { MessageAutoExportIlluminantNameTooLong, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Automatic output of measurement data is failed.\nThe file of the measurement condition of the user illuminant \"%2\" carries the illuminant's name, which makes its name too long for a file (255 bytes at most), so no file was written:\n%1\nPlease shorten the user illuminant's name under Settings > User Illuminant, or untick its measurement condition.") },
     // %1: the file name, %2: its length in bytes.
     { MessageMeasureNameTooLongForFile, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The name is too long for the files it is exported to: with the measurement condition and the extension, a file name would take %2 bytes, and a file name can have at most 255 bytes:\n%1\nPlease enter a shorter name.") },
+    // %1: the data rows the file holds, %2: the NUMBER_OF_SETS it declares, %3: the line where its data ends.
+    { MessageChartFileSetsMismatch, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Failed to read the chart definition file.\nThe file holds %1 rows of data where it declares %2 (NUMBER_OF_SETS); its data ends at line %3.\nA file cut short, or with rows it does not declare, is not read as a chart. Please use the complete file, or correct its NUMBER_OF_SETS.") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

@@ -146,7 +146,11 @@ constexpr ErrorCode MessageAutoExportIlluminantNameTooLong = 108;
 // Edit Name of a measurement: the export file named after it, %1, would be
 // %2 bytes long.
 constexpr ErrorCode MessageMeasureNameTooLongForFile = 109;
-constexpr ErrorCode ERROR_CODE_MAX = 109;     // the highest message number
+// A CGATS chart file refused as its data rows are not the NUMBER_OF_SETS it
+// declares (cut short, or rows it does not declare): %1 the rows it holds,
+// %2 the count declared, %3 the line where its data ends.
+constexpr ErrorCode MessageChartFileSetsMismatch = 110;
+constexpr ErrorCode ERROR_CODE_MAX = 110;     // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

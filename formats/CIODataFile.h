@@ -49,6 +49,7 @@ class CExportRow;
 class CXmlWriter;
 class CCgatsText;
 class CTextLineReader;
+struct CgatsSetsFault;
 struct tExportRowSource;
 
 class CIODataFile
@@ -274,13 +275,14 @@ public:
     // format's code when it is not consistent (IsConsistentChart) or, unless it
     // is the program's own chart XML, when a patch lies off its page
     // (IsChartDefinitionOnPage).  A failed import leaves what it read in sheets
-    // for the caller's FreeChart.
+    // for the caller's FreeChart.  setsFault, when given, says what a CGATS
+    // file refused for rows other than its NUMBER_OF_SETS holds.
     FuncRetCode InputChartDefinition(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind, int& patchCount,
-                                     const QString& path, int filterIndex);
+                                     const QString& path, int filterIndex, CgatsSetsFault* setsFault = nullptr);
     FuncRetCode InputChartDefinitionXml(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
                                         int& patchCount, const QString& path);
     FuncRetCode InputChartDefinitionCgats(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
-                                          int& patchCount, const QString& path);
+                                          int& patchCount, const QString& path, CgatsSetsFault* setsFault = nullptr);
     FuncRetCode InputChartDefinitionCsv(tChartDefinitionDataSheets& sheets, const QString& path);
     // The same readers over bytes already in memory (the fuzz targets use them).
     FuncRetCode InputChartDefinitionCsvText(tChartDefinitionDataSheets& sheets, const QByteArray& bytes);

@@ -32,6 +32,7 @@
 #include "VR8SDK.h"
 
 struct tImportedChartName;
+struct CgatsSetsFault;
 namespace IlluminantFile {
 struct Fault;
 }
@@ -704,8 +705,9 @@ public:
     // re-imports of a CGATS file without layout and the one of a target
     // description, each with the layout the user gave (results unreported),
     // and the chart saved as the program's own XML (reported with message 2).
+    // setsFault as CIODataFile::InputChartDefinition's.
     FuncRetCode InputChartDefinition(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind, int& patchCount,
-                                     const QString& path, int filterIndex);
+                                     const QString& path, int filterIndex, CgatsSetsFault* setsFault = nullptr);
     FuncRetCode InputChartDefinitionXmlFormatVRCUnknown(tChartDefinitionDataSheets& sheets, const QString& path,
                                                         int rows, int columns);
     FuncRetCode InputChartDefinitionCgatsFormatUnknown(tChartDefinitionDataSheets& sheets, const QString& path,

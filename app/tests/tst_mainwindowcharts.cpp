@@ -40,6 +40,7 @@ private slots:
     void nameWithSlashIsCleanedOnce();
     void argyllChartWithADotInItsName();
     void failedImportStoresNothing();
+    void cgatsCutShortIsTold();
     void importedNameKeptOrCleaned_data();
     void importedNameKeptOrCleaned();
 
@@ -322,6 +323,26 @@ void TestMainWindowCharts::failedImportStoresNothing()
                       QStringLiteral("csv File (*.csv)")) });
     m_window->GetForm()->actionFileOpen->trigger();
     QTRY_COMPARE(Boxes(), QStringList { GetErrorData(5).message });
+    QCOMPARE(ChartNames(), QStringList {});
+}
+
+void TestMainWindowCharts::cgatsCutShortIsTold()
+{
+    // NUMBER_OF_SETS 240, and the file ends in the middle of its 100th row:
+    // the refusal says what it holds and where its data ends.
+    QByteArray text = "CGATS.17\nORIGINATOR \"by hand\"\nNUMBER_OF_FIELDS 6\nBEGIN_DATA_FORMAT\n"
+                      "SAMPLE_ID SAMPLE_LOC CMYK_C CMYK_M CMYK_Y CMYK_K\nEND_DATA_FORMAT\nNUMBER_OF_SETS 240\n"
+                      "BEGIN_DATA\n";
+    for (int i = 1; i <= 100; ++i) {
+        text += QByteArray::number(i) + " " + char('A' + (i - 1) / 10) + QByteArray::number((i - 1) % 10 + 1)
+            + " 10 20 30 40\n";
+    }
+    text.chop(7);
+    Answer({ OpenFile(Write(QStringLiteral("cut.txt"), text), QStringLiteral("cgats File (*.txt)")) });
+    m_window->GetForm()->actionFileOpen->trigger();
+    QTRY_COMPARE(Boxes(), QStringList { GetErrorData(MessageChartFileSetsMismatch)
+                                            .message.arg(QStringLiteral("100"), QStringLiteral("240"),
+                                                         QStringLiteral("108")) });
     QCOMPARE(ChartNames(), QStringList {});
 }
 
