@@ -661,8 +661,28 @@ void CVCMainWindow::WarningBox(const QString& text)
 
 void CVCMainWindow::MessageBoxWith(ErrorCode code, const QString& argument)
 {
+    MessageBoxWith(code, QStringList { argument });
+}
+
+void CVCMainWindow::MessageBoxWith(ErrorCode code, const QStringList& arguments)
+{
     const tErrorData row = GetErrorData(code);
-    QMessageBox box(QMessageBox::Icon(row.icon), QString(), row.message.arg(argument), QMessageBox::Ok, this);
+    QString text = row.message;
+    // In one pass, so that an argument holding "%2" stays as it is.
+    switch (arguments.size()) {
+    case 0:
+        break;
+    case 1:
+        text = text.arg(arguments.at(0));
+        break;
+    case 2:
+        text = text.arg(arguments.at(0), arguments.at(1));
+        break;
+    default:
+        text = text.arg(arguments.at(0), arguments.at(1), arguments.at(2));
+        break;
+    }
+    QMessageBox box(QMessageBox::Icon(row.icon), QString(), BreakLongRuns(text), QMessageBox::Ok, this);
     box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
     box.exec();
 }

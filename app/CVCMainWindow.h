@@ -353,6 +353,7 @@ private:
     void ShowNothingAfterDelete();
     // The stay-on-top box of a message that names something (%1 = argument).
     void MessageBoxWith(ErrorCode code, const QString& argument);
+    void MessageBoxWith(ErrorCode code, const QStringList& arguments);
 
     Ui_MainWindow* m_ui = nullptr;
     QMenu* m_menuDesignationChart = nullptr;

@@ -5,12 +5,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QRegExp>
 #include <QTreeWidget>
 
 #include "CIODataFile.h"
 #include "CVCInputChartLayout.h"
 #include "CVCSelectCgatsFormat.h"
+#include "CgatsText.h"
 #include "MessageTables.h"
 #include "Paths.h"
 #include "RecordHelpers.h"
@@ -63,7 +63,8 @@ void CVCMainWindow::ImportChartFile()
     tChartDefinitionDataSheets chart;
     InputFileFormatType kind = InputFileFormatNone;
     int patchCount = 0;
-    FuncRetCode result = m_model->InputChartDefinition(chart, kind, patchCount, path, filterIndex);
+    CgatsSetsFault setsFault;
+    FuncRetCode result = m_model->InputChartDefinition(chart, kind, patchCount, path, filterIndex, &setsFault);
 
     // A file with patches but no layout: the user gives one and the file is
     // read again; a cancelled question ends the import without a message.
@@ -94,28 +95,34 @@ void CVCMainWindow::ImportChartFile()
     if (result == 0 && (chart.SheetCount == 0 || !chart.Sheets)) {
         result = CIODataFile::ErrorFileContent;
     }
+    // A CGATS file whose rows are not the count it declares is told with
+    // what it holds and where its data ends.
+    if (FuncFailed(result) && setsFault.found) {
+        m_model->CheckError(result, MessageChartFileSetsMismatch,
+                            QStringList { QString::number(setsFault.rows), QString::number(setsFault.stated),
+                                          QString::number(setsFault.endLine) });
+        FreeChart(chart);
+        return;
+    }
     if (m_model->CheckError(result, 5) != 0 || FuncFailed(result)) {
         FreeChart(chart);
         return;
     }
 
-    // The name: its printable beginning (or the file's), only the allowed
-    // characters, cut to what renaming allows; when nothing is left the
-    // store gives the chart a name of its own.  A name that lost characters
-    // is told with the name the chart was stored under.
-    const QString name = GetChartNameFrom(chart.ChartName, path);
-    bool rejected = false;
-    const QString kept = GetStringHitPattern(rejected, name, QRegExp(QStringLiteral("[A-Za-z0-9 $%+_-]")));
-    chart.ChartName = kept.left(CIODataFile::CHART_NAME_MAX);
+    // The name: the file's (or the file's own name), kept whole when a chart
+    // name may hold all its characters, else cleaned and cut to what a chart
+    // name can be; when nothing is left the store gives the chart a name of
+    // its own.  A chart stored under another name than the file gives is
+    // told with the name it was stored under.
+    const tImportedChartName imported = GetImportedChartName(chart.ChartName, path, CIODataFile::CHART_NAME_MAX);
+    chart.ChartName = imported.name;
 
     const FuncRetCode stored = m_model->CreateDesignationChart(chart);
     FreeChart(chart);
-    if (rejected) {
-        if (FuncSucceeded(stored) && !m_model->GetDesignationChart().isEmpty()) {
-            MessageBoxWith(MessageChartNameCleaned, m_model->GetDesignationChart().last().Name);
-        } else {
-            m_model->CheckError(127, 47);
-        }
+    if (FuncSucceeded(stored) && !m_model->GetDesignationChart().isEmpty()) {
+        m_model->TellImportedChartName(imported, m_model->GetDesignationChart().last().Name);
+    } else if (imported.cleaned) {
+        m_model->CheckError(127, 47);
     }
     m_model->CheckError(stored, 58);
 }

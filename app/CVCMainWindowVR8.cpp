@@ -350,7 +350,7 @@ void CVCMainWindow::ErrorMessage(int errorCode)
             message = message.arg(group.From, group.To);
         else if (errorCode == MessageDataGroupAddFailed)
             message = message.arg(group.To);
-        QMessageBox box(QMessageBox::Icon(row.icon), QString(), message, QMessageBox::Ok, this);
+        QMessageBox box(QMessageBox::Icon(row.icon), QString(), BreakLongRuns(message), QMessageBox::Ok, this);
         if (!advice.isEmpty())
             box.setInformativeText(advice);
         box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);

@@ -186,6 +186,26 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     { MessageAutoExportPartlyWrittenNumberUsed, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Automatic output of measurement data is failed for some of the files.\n\nNot written:\n%1\n\nWritten:\n%2\n\nThe running number %3 was used for the files written.") },
     // %1: the file being written.
     { MessageSaving, ErrorIconInformation, false, QT_TRANSLATE_NOOP("QObject", "Saving %1 ...") },
+    // %1: the number of values the file holds.
+    { MessageIlluminantFileCount, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The illuminant file was not imported: it holds %1 values.\nA user illuminant file holds 97 values, one for each 5 nm from 300 to 780 nm.") },
+    // %1: the line, %2: what it reads.
+    { MessageIlluminantFileValue, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The illuminant file was not imported: line %1 reads \"%2\", which is not a finite number.\nEach value of a user illuminant file is a decimal number such as 0.5 or 1.25e-3, one a line.") },
+    // %1: the name the illuminant was stored under.
+    { MessageIlluminantNameCleaned, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Unusable character is included, or the name is too long.\nThe name of a user illuminant has at most 100 characters and none of / \\ : * ? \" < > | or control characters. The illuminant was stored as \"%1\".") },
+    // %1: the name the chart was stored under, %2: the longest a name can be.
+    { MessageChartNameCut, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The chart name is too long: a chart name can have at most %2 characters.\nThe chart was stored as \"%1\".") },
+    // %1: the name the chart was stored under.
+    { MessageChartNameTaken, ErrorIconInformation, false, QT_TRANSLATE_NOOP("QObject", "A chart of this name exists already.\nThe chart was stored as \"%1\".") },
+    // %1: the name entered, %2: the name with the number, %3: the longest a name can be.
+    { MessageChartNameTakenTooLong, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "A chart named \"%1\" exists already, and \"%2\", the name that tells the two apart, is longer than the at most %3 characters this chart's name can have.\nPlease enter another name.") },
+    // %1: the user illuminant.
+    { MessageSettingIlluminantNameTooLong, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "File name is too long.\nThe exported file of the measurement condition of the user illuminant \"%1\" carries the illuminant's name: with it, the file name would be longer than the 255 bytes a file name may have. Please shorten the user illuminant's name under Settings > User Illuminant, or untick its measurement condition.") },
+    // %1: the file, %2: the user illuminant.
+    { MessageAutoExportIlluminantNameTooLong, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Automatic output of measurement data is failed.\nThe file of the measurement condition of the user illuminant \"%2\" carries the illuminant's name, which makes its name too long for a file (255 bytes at most), so no file was written:\n%1\nPlease shorten the user illuminant's name under Settings > User Illuminant, or untick its measurement condition.") },
+    // %1: the file name, %2: its length in bytes.
+    { MessageMeasureNameTooLongForFile, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The name is too long for the files it is exported to: with the measurement condition and the extension, a file name would take %2 bytes, and a file name can have at most 255 bytes:\n%1\nPlease enter a shorter name.") },
+    // %1: the data rows the file holds, %2: the NUMBER_OF_SETS it declares, %3: the line where its data ends.
+    { MessageChartFileSetsMismatch, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Failed to read the chart definition file.\nThe file holds %1 rows of data where it declares %2 (NUMBER_OF_SETS); its data ends at line %3.\nA file cut short, or with rows it does not declare, is not read as a chart. Please use the complete file, or correct its NUMBER_OF_SETS.") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

@@ -182,7 +182,34 @@ constexpr ErrorCode MessageAutoExportNotWrittenNumberFree = 123;
 constexpr ErrorCode MessageAutoExportPartlyWrittenNumberUsed = 124;
 // The box a long save shows while it writes: %1 the file.
 constexpr ErrorCode MessageSaving = 125;
-constexpr ErrorCode ERROR_CODE_MAX = 125;     // the highest message number
+// An illuminant file refused at import: it holds %1 values, not 97; or its
+// line %1 reads %2, which is no finite number.
+constexpr ErrorCode MessageIlluminantFileCount = 126;
+constexpr ErrorCode MessageIlluminantFileValue = 127;
+// An illuminant file imported under its file's name cleaned of characters a
+// name cannot hold, or cut to 100 characters; %1 the name stored.
+constexpr ErrorCode MessageIlluminantNameCleaned = 128;
+// A chart stored under another name than its file gives: cut to %2
+// characters, or with "-N" added as a chart of that name exists (%1 the
+// name stored).
+constexpr ErrorCode MessageChartNameCut = 129;
+constexpr ErrorCode MessageChartNameTaken = 130;
+// Edit Name: a chart named %1 exists, and %2, the name with "-N" that tells
+// them apart, is longer than the %3 characters the chart's name can have.
+constexpr ErrorCode MessageChartNameTakenTooLong = 131;
+// A user illuminant's name (%1 in Settings, %2 after a run, %1 then the
+// file) makes a file name of the automatic export longer than a file name
+// may be.
+constexpr ErrorCode MessageSettingIlluminantNameTooLong = 132;
+constexpr ErrorCode MessageAutoExportIlluminantNameTooLong = 133;
+// Edit Name of a measurement: the export file named after it, %1, would be
+// %2 bytes long.
+constexpr ErrorCode MessageMeasureNameTooLongForFile = 134;
+// A CGATS chart file refused as its data rows are not the NUMBER_OF_SETS it
+// declares (cut short, or rows it does not declare): %1 the rows it holds,
+// %2 the count declared, %3 the line where its data ends.
+constexpr ErrorCode MessageChartFileSetsMismatch = 135;
+constexpr ErrorCode ERROR_CODE_MAX = 135;     // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

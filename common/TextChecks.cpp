@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 QString GetStringAsciiPart(const QString& text)
 {
     int length = 0;
@@ -29,6 +31,56 @@ QString GetChartNameFrom(QString name, QString path)
     if (dot >= 0)
         fileName.truncate(dot);
     return GetStringAsciiPart(fileName);
+}
+
+bool IsChartNameCharacter(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == ' ' || u == '$'
+        || u == '%' || u == '+' || u == '_' || u == '-';
+}
+
+namespace {
+
+// The characters of text a chart name keeps; dropped tells whether any was left out.
+QString KeptChartNameCharacters(const QString& text, bool* dropped)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        if (IsChartNameCharacter(c))
+            kept += c;
+        else
+            *dropped = true;
+    }
+    return kept;
+}
+
+} // namespace
+
+tImportedChartName GetImportedChartName(const QString& name, const QString& path, int maxLength)
+{
+    tImportedChartName result;
+    bool dropped = false;
+    QString kept = KeptChartNameCharacters(name, &dropped);
+    if (kept.trimmed().isEmpty()) {
+        // The file gives no usable name: its own name stands in.
+        QString fileName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+        const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+        if (dot >= 0)
+            fileName.truncate(dot);
+        dropped = !name.trimmed().isEmpty();
+        kept = KeptChartNameCharacters(fileName, &dropped);
+        if (kept.trimmed().isEmpty())
+            kept.clear();
+    }
+    result.cleaned = dropped;
+    if (maxLength >= 0 && kept.size() > maxLength) {
+        kept.truncate(maxLength);
+        result.cut = true;
+    }
+    result.name = kept;
+    return result;
 }
 
 bool CheckIPAddress(QString text)

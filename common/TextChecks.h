@@ -11,6 +11,22 @@ bool CheckAsciiString(const QString& text);
 // The name of a chart read from path: the printable-ASCII beginning of name,
 // or, when that is empty, the file's name without its extension, cut the same way.
 QString GetChartNameFrom(QString name, QString path);
+// True for a character a chart name keeps: an ASCII letter (A to Z, a to
+// z), a digit, the blank or one of $ % + _ -.  The name is printed into a
+// chart's QR code and handed to the VR-8, which take no other characters.
+bool IsChartNameCharacter(QChar c);
+// The name a chart read from a file is stored under, in every window that
+// imports one: the name the file gives or, when that keeps no character
+// but blanks, the file's name without its extension; only the characters
+// IsChartNameCharacter keeps, cut to maxLength characters.  Empty when
+// neither keeps a character but blanks (the store then names the chart).
+struct tImportedChartName
+{
+    QString name;
+    bool cleaned = false; // characters were dropped, or the file's name stood in for an unusable one
+    bool cut = false;     // the name was cut to maxLength characters
+};
+tImportedChartName GetImportedChartName(const QString& name, const QString& path, int maxLength);
 // True for a dotted-decimal IPv4 address: four parts of one to three digits,
 // each 0 to 255.
 bool CheckIPAddress(QString text);

@@ -5,6 +5,7 @@
 #include "CChartTiffSave.h"
 #include "MessageTables.h"
 #include "Paths.h"
+#include "CIODataFile.h"
 #include "TextChecks.h"
 #include "WindowHelpers.h"
 #include "ui_AdjustDensity.h"
@@ -580,9 +581,17 @@ void CVCAdjustDensity::pushAddChartClicked()
             if (FuncFailed(result)) {
                 m_model->CheckError(result, 2);
             } else {
-                const QString name = GetChartNameFrom(record.ChartName, path);
-                if (!name.isEmpty()) {
-                    m_model->UpdateDensityChart(name);
+                // The same name as File > Open Chart File gives the chart,
+                // told in the same words when it is not the file's.
+                const tImportedChartName imported =
+                    GetImportedChartName(record.ChartName, path, CIODataFile::CHART_NAME_MAX);
+                if (!imported.name.isEmpty()
+                    && FuncSucceeded(m_model->UpdateDensityChart(imported.name, false))) {
+                    m_model->TellImportedChartName(imported, m_model->GetSelectChartDefinition()
+                                                        ? m_model->GetSelectChartDefinition()->ChartName
+                                                        : imported.name);
+                } else if (imported.cleaned) {
+                    m_model->CheckError(127, 47);
                 }
             }
         }

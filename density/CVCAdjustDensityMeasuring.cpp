@@ -1,6 +1,7 @@
 // CVCAdjustDensity: measuring: the instruments' connections and labels, the questions and messages of a VR-8 run, the error hand-shake and the handheld cycle.
 
 #include "CVCAdjustDensity.h"
+#include "WindowHelpers.h"
 
 #include "CDensityDataOut.h"
 #include "CVCConnectSetting.h"
@@ -289,7 +290,8 @@ void CVCAdjustDensity::ErrorMessage(int errorCode)
     // In front of whatever dialog is open (the save dialog's messages come
     // while it runs), else of the window.
     QWidget* modal = QApplication::activeModalWidget();
-    QMessageBox box(QMessageBox::Icon(row.icon), QString(), message, QMessageBox::Ok, modal ? modal : this);
+    QMessageBox box(QMessageBox::Icon(row.icon), QString(), BreakLongRuns(message), QMessageBox::Ok,
+                    modal ? modal : this);
     if (!advice.isEmpty()) {
         box.setInformativeText(advice);
     }

@@ -34,6 +34,7 @@
 #include <functional>
 
 #include "CResourceData.h"
+#include "IlluminantFile.h"
 #include "ChartRecords.h"
 #include "MeasureConditionSetting.h"
 #include "ResultCodes.h"
@@ -48,6 +49,7 @@ class CExportRow;
 class CXmlWriter;
 class CCgatsText;
 class CTextLineReader;
+struct CgatsSetsFault;
 struct tExportRowSource;
 
 class CIODataFile
@@ -274,13 +276,14 @@ public:
     // format's code when it is not consistent (IsConsistentChart) or, unless it
     // is the program's own chart XML, when a patch lies off its page
     // (IsChartDefinitionOnPage).  A failed import leaves what it read in sheets
-    // for the caller's FreeChart.
+    // for the caller's FreeChart.  setsFault, when given, says what a CGATS
+    // file refused for rows other than its NUMBER_OF_SETS holds.
     FuncRetCode InputChartDefinition(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind, int& patchCount,
-                                     const QString& path, int filterIndex);
+                                     const QString& path, int filterIndex, CgatsSetsFault* setsFault = nullptr);
     FuncRetCode InputChartDefinitionXml(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
                                         int& patchCount, const QString& path);
     FuncRetCode InputChartDefinitionCgats(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
-                                          int& patchCount, const QString& path);
+                                          int& patchCount, const QString& path, CgatsSetsFault* setsFault = nullptr);
     FuncRetCode InputChartDefinitionCsv(tChartDefinitionDataSheets& sheets, const QString& path);
     // The same readers over bytes already in memory (the fuzz targets use them).
     FuncRetCode InputChartDefinitionCsvText(tChartDefinitionDataSheets& sheets, const QByteArray& bytes);
@@ -482,7 +485,10 @@ public:
     FuncRetCode OutputIlluminantFormat(const QString& path, unsigned int format, const tIlluminantData& data);
     // Reads a user-illuminant file of form 0 or 1 into data (never its name):
     // 0, 70001, 70010 or 70011; data changes only when the whole file was read.
-    FuncRetCode InputIlluminantFormat(tIlluminantData& data, const QString& path, unsigned int format);
+    // fault, when given, says what a refused file holds (a count other than
+    // 97 values, or the line of a value that is no number).
+    FuncRetCode InputIlluminantFormat(tIlluminantData& data, const QString& path, unsigned int format,
+                                      IlluminantFile::Fault* fault = nullptr);
     // --- Chart pages and scanned sheets as TIFF (CIODataFileTiff.cpp) ---
     // One TIFF page per sheet at the settings' bit depth (COutputImage).
     // `written` gets the page files written, `failed` the page not written

@@ -10,7 +10,8 @@ FuncRetCode CIODataFile::OutputIlluminantFormat(const QString& path, unsigned in
     return IlluminantFile::Output(path, format, data);
 }
 
-FuncRetCode CIODataFile::InputIlluminantFormat(tIlluminantData& data, const QString& path, unsigned int format)
+FuncRetCode CIODataFile::InputIlluminantFormat(tIlluminantData& data, const QString& path, unsigned int format,
+                                               IlluminantFile::Fault* fault)
 {
-    return IlluminantFile::Input(data, path, format);
+    return IlluminantFile::Input(data, path, format, fault);
 }

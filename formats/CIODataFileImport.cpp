@@ -45,7 +45,8 @@ CIODataFile::ImportMemoryRelease::~ImportMemoryRelease()
 }
 
 FuncRetCode CIODataFile::InputChartDefinition(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
-                                              int& patchCount, const QString& path, int filterIndex)
+                                              int& patchCount, const QString& path, int filterIndex,
+                                              CgatsSetsFault* setsFault)
 {
     const ImportMemoryRelease release;
     FuncRetCode result = 0;
@@ -69,7 +70,7 @@ FuncRetCode CIODataFile::InputChartDefinition(tChartDefinitionDataSheets& sheets
         inconsistent = ErrorCsvOrI1Cgats;
         break;
     case 3:
-        result = InputChartDefinitionCgats(sheets, kind, patchCount, path);
+        result = InputChartDefinitionCgats(sheets, kind, patchCount, path, setsFault);
         inconsistent = ErrorNormalCgats;
         break;
     default:
@@ -139,13 +140,22 @@ FuncRetCode CIODataFile::InputChartDefinitionXmlRoot(tChartDefinitionDataSheets&
 }
 
 FuncRetCode CIODataFile::InputChartDefinitionCgats(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
-                                                   int& patchCount, const QString& path)
+                                                   int& patchCount, const QString& path,
+                                                   CgatsSetsFault* setsFault)
 {
     // Read once, line by line, into the one parse: the text is never held
     // whole, and reading stops past what a chart can hold.
     CCgatsText cgats;
     if (ReadCgatsFile(path, TEXT_INPUT_MAX_BYTES, int(IMPORT_PATCH_MAX), cgats) != 0) {
         return ErrorCgatsChart;
+    }
+    // Both readers refuse a table whose rows are not the count it states;
+    // what it holds is told to the caller.
+    if (setsFault && cgats.setsMismatch) {
+        setsFault->found = true;
+        setsFault->rows = cgats.rows.size();
+        setsFault->stated = cgats.statedSets;
+        setsFault->endLine = cgats.dataEndLine;
     }
     // Charts of i1Profiler for an instrument it names are cut into sheets as
     // that instrument measures them; every other file is read by the normal

@@ -60,11 +60,15 @@ CCgatsText ParseLines(NextLine nextLine, int rowLimit)
     const qint64 tokenLimit = qint64(rowLimit) * CCgatsText::ROW_VALUE_MEAN;
     QSet<QString> shared;
     QString raw;
+    int lineNumber = 0;
+    int lastTextLine = 0;
     while (section != Section::Done && nextLine(raw)) {
+        ++lineNumber;
         const QString line = std::move(raw).simplified();
         if (line.isEmpty()) {
             continue;
         }
+        lastTextLine = lineNumber;
         const bool comment = line.startsWith(QLatin1Char('#'));
         switch (section) {
         case Section::Header:
@@ -144,6 +148,8 @@ CCgatsText ParseLines(NextLine nextLine, int rowLimit)
         bool stated = false;
         const int sets = result.Keyword(QStringLiteral("NUMBER_OF_SETS")).toInt(&stated);
         result.setsMismatch = stated && sets != result.rows.size();
+        result.statedSets = stated ? sets : 0;
+        result.dataEndLine = lastTextLine;
     }
     return result;
 }
@@ -301,6 +307,8 @@ CCgatsText CCgatsText::After(int line) const
     rest.rows = rows;
     rest.tooManyRows = tooManyRows;
     rest.setsMismatch = setsMismatch;
+    rest.statedSets = statedSets;
+    rest.dataEndLine = dataEndLine;
     return rest;
 }
 

@@ -84,10 +84,26 @@ public:
     // table holds another number of rows: a file cut short, or rows it does
     // not declare.  A header-only read (rowLimit 0) is not checked.
     bool setsMismatch = false;
+    // NUMBER_OF_SETS as stated (0 when not stated or no number), and the line
+    // of the text (from 1, blank lines counted) where its data ends: the
+    // END_DATA line, or the last line holding text when there is none.
+    int statedSets = 0;
+    int dataEndLine = 0;
 
     // True when no chart is to be read from the text: more than the limits
     // hold, or not the rows it states.
     bool Refused() const { return tooManyRows || setsMismatch; }
+};
+
+// What a table refused for its row count holds against what it states, for
+// the message that tells the user: the rows found, the NUMBER_OF_SETS stated
+// and the line where its data ends.  found is false for any other refusal.
+struct CgatsSetsFault
+{
+    bool found = false;
+    int rows = 0;
+    int stated = 0;
+    int endLine = 0;
 };
 
 class QIODevice;

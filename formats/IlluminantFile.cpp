@@ -52,11 +52,6 @@ bool ParseValue(const QString& line, float* value)
     return true;
 }
 
-QString ValueText(float value)
-{
-    return QString::number(double(value), 'f', 4);
-}
-
 // Splits the bytes into lines without their line ends (LF or CR LF).  Fails
 // on bytes that are no text: control characters other than TAB, CR and LF,
 // or invalid UTF-8; and on lines longer than MaxLineLength.
@@ -84,14 +79,40 @@ FuncRetCode SplitLines(const QByteArray& bytes, QStringList* lines)
     return 0;
 }
 
-FuncRetCode ParseTagged(tIlluminantData& record, const QStringList& lines)
+FuncRetCode RefuseValue(Fault* fault, int line, const QString& text)
+{
+    if (fault) {
+        fault->kind = Fault::Value;
+        fault->line = line;
+        fault->text = text;
+    }
+    return ErrorValue;
+}
+
+FuncRetCode RefuseCount(Fault* fault, int count)
+{
+    if (fault) {
+        fault->kind = Fault::Count;
+        fault->count = count;
+    }
+    return ErrorStructure;
+}
+
+bool IsBlank(const QString& line)
+{
+    return line.trimmed().isEmpty();
+}
+
+FuncRetCode ParseTagged(tIlluminantData& record, const QStringList& lines, Fault* fault)
 {
     bool identifier = false;
     bool version = false;
     bool inBlock = false;
     bool blockRead = false;
     int counter = 0;
+    int number = 0;
     for (const QString& line : lines) {
+        ++number;
         if (!identifier) {
             identifier = line == QLatin1String(IDENTIFIER);
             continue;
@@ -147,32 +168,41 @@ FuncRetCode ParseTagged(tIlluminantData& record, const QStringList& lines)
             continue;
         if (line.contains(QLatin1String(BLOCK_END))) {
             if (counter != ILLUMINANT_SPECTRUM_COUNT)
-                return ErrorStructure;
+                return RefuseCount(fault, counter);
             inBlock = false;
             blockRead = true;
             continue;
         }
-        if (counter >= ILLUMINANT_SPECTRUM_COUNT)
-            return ErrorStructure; // more values than the range holds
-        if (!ParseValue(line, &record.Spectrum[counter]))
-            return ErrorValue;
+        // Every value is read, so that a file of more values than the range
+        // holds is refused with the count it holds.
+        float value = 0.0f;
+        if (!ParseValue(line, &value))
+            return RefuseValue(fault, number, line);
+        if (counter < ILLUMINANT_SPECTRUM_COUNT)
+            record.Spectrum[counter] = value;
         ++counter;
     }
+    // A file cut short inside its values.
+    if (inBlock && counter != ILLUMINANT_SPECTRUM_COUNT)
+        return RefuseCount(fault, counter);
     return identifier && version && blockRead ? 0 : ErrorStructure;
 }
 
-FuncRetCode ParseValues(tIlluminantData& record, const QStringList& lines, const QString& modified)
+FuncRetCode ParseValues(tIlluminantData& record, const QStringList& lines, const QString& modified, Fault* fault)
 {
-    int counter = 0;
-    for (const QString& line : lines) {
-        if (counter == ILLUMINANT_SPECTRUM_COUNT)
-            break;
-        if (!ParseValue(line, &record.Spectrum[counter]))
-            return ErrorValue;
-        ++counter;
+    // Empty lines at the end of the file are no values; every other line is one.
+    int used = lines.size();
+    while (used > 0 && IsBlank(lines.at(used - 1)))
+        --used;
+    for (int i = 0; i < used; ++i) {
+        float value = 0.0f;
+        if (!ParseValue(lines.at(i), &value))
+            return RefuseValue(fault, i + 1, lines.at(i));
+        if (i < ILLUMINANT_SPECTRUM_COUNT)
+            record.Spectrum[i] = value;
     }
-    if (counter < ILLUMINANT_SPECTRUM_COUNT)
-        return ErrorStructure;
+    if (used != ILLUMINANT_SPECTRUM_COUNT)
+        return RefuseCount(fault, used);
     record.Device = 0;
     record.StartWavelength = BEGIN_NM;
     record.Pitch = PITCH_NM;
@@ -209,6 +239,19 @@ QByteArray Render(unsigned format, const tIlluminantData& data)
 }
 
 } // namespace
+
+QString ValueText(float value)
+{
+    // A float needs at most about 50 decimals in fixed notation (its smallest
+    // values); the common ones stay at the four a reader expects.
+    constexpr int MOST_DECIMALS = 60;
+    for (int decimals = 4; decimals < MOST_DECIMALS; ++decimals) {
+        const QString text = QString::number(double(value), 'f', decimals);
+        if (float(text.toDouble()) == value)
+            return text;
+    }
+    return QString::number(double(value), 'f', MOST_DECIMALS);
+}
 
 QString DeviceText(int device)
 {
@@ -266,8 +309,11 @@ FuncRetCode Output(const QString& path, unsigned format, const tIlluminantData& 
     return FuncSucceeded(file.Commit()) ? 0 : ErrorWrite;
 }
 
-FuncRetCode Parse(tIlluminantData& data, const QByteArray& bytes, unsigned format, const QString& modified)
+FuncRetCode Parse(tIlluminantData& data, const QByteArray& bytes, unsigned format, const QString& modified,
+                  Fault* fault)
 {
+    if (fault)
+        *fault = Fault();
     if (format != FormatTagged && format != FormatValues)
         return ErrorStructure;
     if (bytes.size() > MaxFileBytes)
@@ -278,14 +324,16 @@ FuncRetCode Parse(tIlluminantData& data, const QByteArray& bytes, unsigned forma
         return split;
     tIlluminantData record = data;
     const FuncRetCode result =
-        format == FormatTagged ? ParseTagged(record, lines) : ParseValues(record, lines, modified);
+        format == FormatTagged ? ParseTagged(record, lines, fault) : ParseValues(record, lines, modified, fault);
     if (FuncSucceeded(result))
         data = record;
     return result;
 }
 
-FuncRetCode Input(tIlluminantData& data, const QString& path, unsigned format)
+FuncRetCode Input(tIlluminantData& data, const QString& path, unsigned format, Fault* fault)
 {
+    if (fault)
+        *fault = Fault();
     if (format != FormatTagged && format != FormatValues)
         return ErrorStructure;
     const QFileInfo info(path);
@@ -301,7 +349,7 @@ FuncRetCode Input(tIlluminantData& data, const QString& path, unsigned format)
     if (file.error() != QFileDevice::NoError)
         return ErrorOpen;
     const QString modified = info.lastModified().toString(QStringLiteral("yyyyMMddhhmmss"));
-    return Parse(data, bytes, format, modified);
+    return Parse(data, bytes, format, modified, fault);
 }
 
 } // namespace IlluminantFile

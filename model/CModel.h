@@ -32,6 +32,11 @@
 #include "CIlluminantData.h"
 #include "VR8SDK.h"
 
+struct tImportedChartName;
+struct CgatsSetsFault;
+namespace IlluminantFile {
+struct Fault;
+}
 class CLanguage;
 class CResourceData;
 class CApplicationData;
@@ -142,7 +147,10 @@ public:
         ErrorOneDevice = 10042,
         ErrorDelete = 10045,
         ErrorOtherInstrument = 10046,
-        ResultPasswordSentInClear = 10080 // a printer took its password readable (a warning)
+        ResultPasswordSentInClear = 10080, // a printer took its password readable (a warning)
+        // Not a failure: a chart was stored under another name than the one
+        // given (cleaned, cut, or with "-N" added), which is said.
+        ChartNameTold = 10091
     };
 
     CModel(CLanguage* language, QStringList* arguments, QObject* parent = nullptr);
@@ -216,14 +224,26 @@ public:
     // character its QR code or the store cannot take, a QR chart's name
     // longer than its pages can print, a name whose larger QR code would
     // print over a patch).  UpdateDesignationChart checks the same.
+    // The checks apply to the name the chart would be stored under (with
+    // "-N" when another chart has the name); one that the added number makes
+    // too long is refused with MessageChartNameTakenTooLong.
     FuncRetCode CheckDesignationChartName(const QString& name);
+    // Tells, in the window in front, the name a chart read from a file was
+    // stored under when it is not the name the file gave: cleaned of
+    // characters a chart name cannot hold, cut, or told apart from another.
+    void TellImportedChartName(const tImportedChartName& imported, const QString& stored);
+    // The name the selected designation chart would be stored under if named `name`.
+    QString StoredDesignationChartName(const QString& name) const;
     // The same check of `name` for `chart` as it is being designed (its QR
     // flag and pages), which need not be the selected one.
     FuncRetCode CheckDesignationChartName(const QString& name, const tChartDefinitionDataSheets& chart);
     FuncRetCode UpdateDesignationChart(const QString& name);
     FuncRetCode UpdateDesignationMeasure(const QString& name);
     FuncRetCode UpdateRecognitionMeasure(const QString& name);
-    FuncRetCode UpdateDensityChart(const QString& name);
+    // Renames the selected density chart; the store tells it apart from
+    // another chart of its template with "-N", which is said unless
+    // tellTaken is false (the caller then tells the name stored).
+    FuncRetCode UpdateDensityChart(const QString& name, bool tellTaken = true);
     FuncRetCode UpdateDensityMeasure(const QString& name);
     FuncRetCode UpdateDesignationChart(unsigned diameter);
     FuncRetCode UpdateDesignationChartBarcode();
@@ -462,6 +482,9 @@ public:
         ErrorIlluminantUnusable = 10069,     // a stored illuminant colours cannot be calculated under
         ErrorIlluminantFileUnusable = 10070, // an illuminant file whose light cannot be calculated under
         ErrorIlluminantReadingUnusable = 10072, // an instrument's reading whose light cannot be calculated under
+        // Not a failure: an imported illuminant was stored under its file's name
+        // cleaned or shortened, which is said (MessageIlluminantNameCleaned).
+        IlluminantNameCleaned = 10090,
         // Not a failure: an instrument's reading was stored with its values a
         // hair below 0 taken as 0, which is said (MessageIlluminantReadingClamped).
         IlluminantReadingClamped = 10073,
@@ -679,6 +702,12 @@ public:
     // The first of `paths` whose file name is longer than a file name may be
     // (FILE_NAME_BYTES_MAX bytes); empty when all fit.
     static QString FindTooLongFileName(const QStringList& paths);
+    // The first file of the automatic export under `base` (as
+    // AutoExportFilePaths) whose name is too long, empty when all fit; with
+    // illuminant, also the name of the user illuminant that makes it so when
+    // only the files of user illuminants come out too long (else empty).
+    QString FindTooLongAutoExportFile(const tSetting& setting, const QString& base,
+                                      const QVector<MeasureConditionIndex>& conditions, QString* illuminant);
     static constexpr int FILE_NAME_BYTES_MAX = 255;
 
     // Density data out: the density-balance file of the selected density
@@ -707,8 +736,9 @@ public:
     // re-imports of a CGATS file without layout and the one of a target
     // description, each with the layout the user gave (results unreported),
     // and the chart saved as the program's own XML (reported with message 2).
+    // setsFault as CIODataFile::InputChartDefinition's.
     FuncRetCode InputChartDefinition(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind, int& patchCount,
-                                     const QString& path, int filterIndex);
+                                     const QString& path, int filterIndex, CgatsSetsFault* setsFault = nullptr);
     FuncRetCode InputChartDefinitionXmlFormatVRCUnknown(tChartDefinitionDataSheets& sheets, const QString& path,
                                                         int rows, int columns);
     FuncRetCode InputChartDefinitionCgatsFormatUnknown(tChartDefinitionDataSheets& sheets, const QString& path,
@@ -843,6 +873,9 @@ private:
     // or ILLUMINANT_NAME_TAKEN) and returns the model's code for it; 0 for
     // any other result.
     FuncRetCode ReportIlluminantNameRefused(FuncRetCode storeResult);
+    // Shows why an illuminant file was refused: the count of values it holds,
+    // the line of a value that is no number, or message 14.  Returns result.
+    FuncRetCode ReportIlluminantFileRefused(FuncRetCode result, const IlluminantFile::Fault& fault);
     // Refuses an imported illuminant whose light colours cannot be calculated
     // under, saying why: ErrorIlluminantFileUnusable, or 0 for a sound one.
     FuncRetCode RefuseUnusableIlluminant(const tIlluminantData& record);
@@ -871,8 +904,14 @@ private:
     // under is refused, saying why (ErrorIlluminantReadingUnusable).
     FuncRetCode TakeIlluminantReading(tIlluminantData& record, QStringList* clamped);
 
-    // Measurement renames: checks the name, renames the selected file's
-    // measurement in the store and reports a failure.
+    // The first file of an export of a measurement named `name` (as an
+    // export by hand proposes it, with the main window's measuring
+    // conditions and the longest extension) whose name would be longer than
+    // a file name may be; empty when all fit.
+    QString FindTooLongMeasureExportFile(const QString& name);
+    // Measurement renames: checks the name (its length, and that its export
+    // files can be named), renames the selected file's measurement in the
+    // store and reports a failure.
     FuncRetCode RenameSelectedMeasure(const QString& name, FuncRetCode (CDocumentData::*rename)(int, const QString&),
                                       FuncRetCode invalidName);
 

@@ -5,9 +5,10 @@
 #include "CIODataFile.h"
 
 FuncRetCode CModel::InputChartDefinition(tChartDefinitionDataSheets& sheets, InputFileFormatType& kind,
-                                         int& patchCount, const QString& path, int filterIndex)
+                                         int& patchCount, const QString& path, int filterIndex,
+                                         CgatsSetsFault* setsFault)
 {
-    return m_files->InputChartDefinition(sheets, kind, patchCount, path, filterIndex);
+    return m_files->InputChartDefinition(sheets, kind, patchCount, path, filterIndex, setsFault);
 }
 
 FuncRetCode CModel::InputChartDefinitionXmlFormatVRCUnknown(tChartDefinitionDataSheets& sheets, const QString& path,

@@ -2,6 +2,8 @@
 
 #include "CModel.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "CDataBuffer.h"
@@ -12,6 +14,7 @@
 #include "RecordHelpers.h"
 #include "TextChecks.h"
 #include "Units.h"
+#include "Vocabulary.h"
 
 // ---------------------------------------------------------------------------
 // Checked document operations
@@ -27,9 +30,30 @@ bool IsNameLengthValid(const QString& name)
 
 } // namespace
 
+QString CModel::StoredDesignationChartName(const QString& name) const
+{
+    const tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    if (chart && chart->ChartName == name) {
+        return name;
+    }
+    return m_documents->ConvertDesignationChartName(name, m_selectFileID);
+}
+
 FuncRetCode CModel::CheckDesignationChartName(const QString& name)
 {
-    return CheckDesignationChartName(name, *m_buffer->GetChart());
+    const tChartDefinitionDataSheets& chart = *m_buffer->GetChart();
+    // The checks apply to the name the chart would be stored under: with
+    // "-N" added when another chart has the name.
+    const QString stored = StoredDesignationChartName(name);
+    if (stored != name && IsNameLengthValid(name)) {
+        const int limit = chart.Barcode == 1 ? CHART_BARCODE_NAME_MAX : NAME_LENGTH_MAX;
+        if (stored.size() > limit) {
+            CheckError(ErrorChartName, MessageChartNameTakenTooLong,
+                       QStringList { name, stored, QString::number(limit) });
+            return ErrorChartName;
+        }
+    }
+    return CheckDesignationChartName(stored, chart);
 }
 
 FuncRetCode CModel::CheckDesignationChartName(const QString& name, const tChartDefinitionDataSheets& chart)
@@ -67,27 +91,47 @@ FuncRetCode CModel::CheckDesignationChartName(const QString& name, const tChartD
     return 0;
 }
 
+void CModel::TellImportedChartName(const tImportedChartName& imported, const QString& stored)
+{
+    if (imported.cleaned) {
+        CheckError(ChartNameTold, MessageChartNameCleaned, QStringList { stored });
+    } else if (imported.cut) {
+        CheckError(ChartNameTold, MessageChartNameCut,
+                   QStringList { stored, QString::number(CIODataFile::CHART_NAME_MAX) });
+    } else if (!imported.name.isEmpty() && stored != imported.name) {
+        CheckError(ChartNameTold, MessageChartNameTaken, QStringList { stored });
+    }
+}
+
 FuncRetCode CModel::UpdateDesignationChart(const QString& name)
 {
     const FuncRetCode checked = CheckDesignationChartName(name);
     if (FuncFailed(checked)) {
         return checked;
     }
-    const FuncRetCode result = m_documents->UpdateDesignationChart(m_selectFileID, name);
+    const QString stored = StoredDesignationChartName(name);
+    const FuncRetCode result = m_documents->UpdateDesignationChart(m_selectFileID, stored);
     if (FuncFailed(result)) {
         return result;
     }
     tChartDefinitionDataSheets* chart = m_buffer->GetChart();
-    if (chart->ChartName != name) {
-        chart->ChartName = name;
+    if (chart->ChartName != stored) {
+        chart->ChartName = stored;
+    }
+    if (stored != name) {
+        CheckError(ChartNameTold, MessageChartNameTaken, QStringList { stored });
     }
     return 0;
 }
 
-FuncRetCode CModel::UpdateDensityChart(const QString& name)
+FuncRetCode CModel::UpdateDensityChart(const QString& name, bool tellTaken)
 {
-    if (!IsNameLengthValid(name) || !CheckAsciiString(name)) {
+    if (!IsNameLengthValid(name)) {
         CheckError(ErrorChartName, 6);
+        return ErrorChartName;
+    }
+    if (!CheckAsciiString(name)) {
+        CheckError(ErrorChartName, 47);
         return ErrorChartName;
     }
     const FuncRetCode result = m_documents->UpdateDensityChart(m_selectFileID, name);
@@ -95,19 +139,59 @@ FuncRetCode CModel::UpdateDensityChart(const QString& name)
         CheckError(result, 6);
         return result;
     }
+    // Two charts of one template never carry the same name: the store may
+    // have told this one apart with "-N".
+    const tDensityBalanceData& record = m_documents->GetDensityChart(m_selectFileID);
+    const QString stored = record.FileID == m_selectFileID && !record.Name.isEmpty() ? record.Name : name;
     tChartDefinitionDataSheets* chart = m_buffer->GetChart();
-    if (chart->ChartName != name) {
-        chart->ChartName = name;
+    if (chart->ChartName != stored) {
+        chart->ChartName = stored;
+    }
+    if (tellTaken && stored != name) {
+        CheckError(ChartNameTold, MessageChartNameTaken, QStringList { stored });
     }
     return 0;
+}
+
+QString CModel::FindTooLongMeasureExportFile(const QString& name)
+{
+    // The longest extension of the export formats, and the files of the
+    // main window's measuring conditions as an export by hand names them.
+    QString extension;
+    const int formats = GetMeasureFileFormatStringList().size();
+    for (int format = 0; format < formats; ++format) {
+        const QString candidate = GetMeasfileExtension(unsigned(format));
+        if (candidate.size() > extension.size()) {
+            extension = candidate;
+        }
+    }
+    const QString path = SafeFileName(name) + extension;
+    if (GetSetting().OutputMethod == 1) {
+        return FindTooLongFileName({ path });
+    }
+    const tMeasureConditionSetting& conditions = GetMeasureConditionSetting(MainWindow);
+    return FindTooLongFileName(
+        CreateMeasureConditionFilePaths(path, GetMeasureConditionIndexList(conditions.MeasureConditionFlag)));
 }
 
 FuncRetCode CModel::RenameSelectedMeasure(const QString& name,
                                           FuncRetCode (CDocumentData::*rename)(int, const QString&),
                                           FuncRetCode invalidName)
 {
-    const FuncRetCode result =
-        IsNameLengthValid(name) ? (m_documents->*rename)(m_selectFileID, name) : invalidName;
+    if (!IsNameLengthValid(name)) {
+        CheckError(invalidName, 6);
+        return invalidName;
+    }
+    // The name becomes the name of its export files: one no file can carry
+    // is refused here, not at the export.
+    const QString tooLong = FindTooLongMeasureExportFile(name);
+    if (!tooLong.isEmpty()) {
+        CheckError(invalidName, MessageMeasureNameTooLongForFile,
+                   QStringList { QFileInfo(tooLong).fileName(),
+                                 QString::number(QFile::encodeName(QFileInfo(tooLong).fileName()).size()) });
+        return invalidName;
+    }
+    const FuncRetCode result = (m_documents->*rename)(m_selectFileID, name);
     CheckError(result, 6);
     return result;
 }

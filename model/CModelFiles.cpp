@@ -132,6 +132,35 @@ QString CModel::FindTooLongFileName(const QStringList& paths)
     return QString();
 }
 
+QString CModel::FindTooLongAutoExportFile(const tSetting& setting, const QString& base,
+                                          const QVector<MeasureConditionIndex>& conditions, QString* illuminant)
+{
+    if (illuminant) {
+        illuminant->clear();
+    }
+    const QStringList paths = AutoExportFilePaths(setting, base, conditions);
+    const QString tooLong = FindTooLongFileName(paths);
+    if (tooLong.isEmpty() || !illuminant || setting.OutputMethod == 1 || paths.size() != conditions.size()) {
+        return tooLong;
+    }
+    // A user illuminant's name is the cause when only files of user
+    // illuminants come out too long: the files of the other conditions fit.
+    QString user;
+    for (int i = 0; i < paths.size(); ++i) {
+        if (FindTooLongFileName({ paths.at(i) }).isEmpty()) {
+            continue;
+        }
+        if (!IsMeasureConditionUser(conditions.at(i))) {
+            return tooLong;
+        }
+        if (user.isEmpty()) {
+            user = GetMeasureConditionDisplay(conditions.at(i), GetIlluminantDataList());
+        }
+    }
+    *illuminant = user;
+    return tooLong;
+}
+
 QString CModel::UnusableIlluminantCause(const QString& name)
 {
     return QCoreApplication::translate(
@@ -354,10 +383,17 @@ FuncRetCode CModel::AutoSaveMeasureData()
     }
     // A set of files one of which cannot be named is not begun: no file of
     // it is left behind and its running number stays free.
-    const QString tooLong = FindTooLongFileName(AutoExportFilePaths(setting, folder + QLatin1Char('/') + base, list));
+    QString illuminant;
+    const QString tooLong =
+        FindTooLongAutoExportFile(setting, folder + QLatin1Char('/') + base, list, &illuminant);
     if (!tooLong.isEmpty()) {
-        CheckError(ErrorExportNameTooLong, MessageAutoExportNameTooLong,
-                   QStringList { QDir::toNativeSeparators(tooLong) });
+        if (illuminant.isEmpty()) {
+            CheckError(ErrorExportNameTooLong, MessageAutoExportNameTooLong,
+                       QStringList { QDir::toNativeSeparators(tooLong) });
+        } else {
+            CheckError(ErrorExportNameTooLong, MessageAutoExportIlluminantNameTooLong,
+                       QStringList { QDir::toNativeSeparators(tooLong), illuminant });
+        }
         return ErrorExportNameTooLong;
     }
 

@@ -67,12 +67,33 @@ QStringList CModel::UnseenLightArguments(int detail)
     return { QLatin1String(VALUES[value]), detail >= 3 ? QStringLiteral("10\u00b0") : QStringLiteral("2\u00b0") };
 }
 
+FuncRetCode CModel::ReportIlluminantFileRefused(FuncRetCode result, const IlluminantFile::Fault& fault)
+{
+    switch (fault.kind) {
+    case IlluminantFile::Fault::Count:
+        CheckError(result, MessageIlluminantFileCount, QStringList { QString::number(fault.count) });
+        break;
+    case IlluminantFile::Fault::Value: {
+        // The line as found, cut to what a message box shows well.
+        constexpr int SHOWN_MAX = 40;
+        const QString text =
+            fault.text.size() > SHOWN_MAX ? fault.text.left(SHOWN_MAX) + QChar(0x2026) : fault.text;
+        CheckError(result, MessageIlluminantFileValue, QStringList { QString::number(fault.line), text });
+        break;
+    }
+    default:
+        CheckError(result, 14);
+        break;
+    }
+    return result;
+}
+
 FuncRetCode CModel::InputFileIlluminantData(tIlluminantData& record, int index, const QString& path, unsigned format)
 {
-    FuncRetCode result = m_files->InputIlluminantFormat(record, path, format);
+    IlluminantFile::Fault fault;
+    FuncRetCode result = m_files->InputIlluminantFormat(record, path, format, &fault);
     if (FuncFailed(result)) {
-        CheckError(result, 14);
-        return result;
+        return ReportIlluminantFileRefused(result, fault);
     }
     result = RefuseUnusableIlluminant(record);
     if (FuncFailed(result)) {
@@ -94,32 +115,38 @@ FuncRetCode CModel::InputFileIlluminantData(tIlluminantData& record, int index, 
 FuncRetCode CModel::InputFileIlluminantData(tIlluminantDataList::Data* entry, const QString& path, unsigned format)
 {
     tIlluminantData record;
-    FuncRetCode result = m_files->InputIlluminantFormat(record, path, format);
-    if (FuncSucceeded(result)) {
-        const FuncRetCode unusable = RefuseUnusableIlluminant(record);
-        if (FuncFailed(unusable))
-            return unusable;
-        QString name = path.section(QLatin1Char('/'), -1);
-        const int dot = name.lastIndexOf(QLatin1Char('.'));
-        if (dot >= 0)
-            name.truncate(dot);
-        GetIlluminantData();
-        tIlluminantDataList::Data named;
-        tIlluminantDataList::Data* target = entry ? entry : &named;
-        // A name the exports would take for another illuminant is refused
-        // with its own message; nothing is stored.
-        const FuncRetCode refused = ReportIlluminantNameRefused(
-            m_illuminants->AddIlluminantData(target, &record, name, m_illuminants->GetFileID()));
-        if (FuncFailed(refused))
-            return refused;
-        m_illuminantIndex = m_illuminantCache.size();
-        m_illuminantCache.append(record);
-        SaveIlluminantData();
-        result = m_illuminants->SetIlluminantDataList();
-        if (FuncSucceeded(result) && m_illuminantIndex < ILLUMINANT_LIST_COUNT)
-            *target = m_illuminants->GetIlluminantDataList().List[m_illuminantIndex];
+    IlluminantFile::Fault fault;
+    FuncRetCode result = m_files->InputIlluminantFormat(record, path, format, &fault);
+    if (FuncFailed(result)) {
+        return ReportIlluminantFileRefused(result, fault);
     }
+    const FuncRetCode unusable = RefuseUnusableIlluminant(record);
+    if (FuncFailed(unusable))
+        return unusable;
+    QString name = path.section(QLatin1Char('/'), -1);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    GetIlluminantData();
+    tIlluminantDataList::Data named;
+    tIlluminantDataList::Data* target = entry ? entry : &named;
+    // A name the exports would take for another illuminant is refused
+    // with its own message; nothing is stored.
+    const FuncRetCode refused = ReportIlluminantNameRefused(
+        m_illuminants->AddIlluminantData(target, &record, name, m_illuminants->GetFileID()));
+    if (FuncFailed(refused))
+        return refused;
+    m_illuminantIndex = m_illuminantCache.size();
+    m_illuminantCache.append(record);
+    SaveIlluminantData();
+    result = m_illuminants->SetIlluminantDataList();
+    if (FuncSucceeded(result) && m_illuminantIndex < ILLUMINANT_LIST_COUNT)
+        *target = m_illuminants->GetIlluminantDataList().List[m_illuminantIndex];
     CheckError(result, 14);
+    // A file name that had to be cleaned or cut is told with the name the
+    // illuminant was stored under (a file without a name takes a default one).
+    if (FuncSucceeded(result) && !name.isEmpty() && record.Name != name)
+        CheckError(IlluminantNameCleaned, MessageIlluminantNameCleaned, QStringList { record.Name });
     return result;
 }
 

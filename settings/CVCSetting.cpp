@@ -349,7 +349,7 @@ QString CVCSetting::FindExportFile(const QString& folder, const QString& name, c
 
 // ---- validation and storing ------------------------------------------------------------------------------
 
-bool CVCSetting::IsExportFileNameTooLong()
+bool CVCSetting::IsExportFileNameTooLong(QString* illuminant)
 {
     // The files the next export under the entered name would write, with the
     // conditions it would take now; conditions changed later are checked by
@@ -359,7 +359,7 @@ bool CVCSetting::IsExportFileNameTooLong()
     const QVector<MeasureConditionIndex> conditions =
         GetMeasureConditionIndexList(m_model->AutoExportConditions(entered).MeasureConditionFlag);
     const QString base = CModel::AutoExportNumberedBase(entered.FileName, qMax(0, entered.FileNumber) + 1);
-    return !CModel::FindTooLongFileName(m_model->AutoExportFilePaths(entered, base, conditions)).isEmpty();
+    return !m_model->FindTooLongAutoExportFile(entered, base, conditions, illuminant).isEmpty();
 }
 
 void CVCSetting::Warning(const QString& text)
@@ -386,8 +386,14 @@ bool CVCSetting::CheckData()
             Warning(tr("Unusable character is included."));
             return false;
         }
-        if (IsExportFileNameTooLong()) {
-            m_model->CheckError(ErrorFileNameLength, MessageSettingFileNameTooLong);
+        QString illuminant;
+        if (IsExportFileNameTooLong(&illuminant)) {
+            // A user illuminant's long name is named as the cause, with what to shorten.
+            if (illuminant.isEmpty())
+                m_model->CheckError(ErrorFileNameLength, MessageSettingFileNameTooLong);
+            else
+                m_model->CheckError(ErrorFileNameLength, MessageSettingIlluminantNameTooLong,
+                                    QStringList { illuminant });
             return false;
         }
         const tSetting& stored = m_model->GetSetting();

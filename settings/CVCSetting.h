@@ -65,9 +65,10 @@ private:
     void DisplayDataChannelColor(QLabel* label, float L, float a, float b);
     void DisplayEditedChannelColor(int channel);
     bool CheckData();
-    // Whether a file name of the automatic export under the entered settings
-    // would be longer than a file name may be.
-    bool IsExportFileNameTooLong();
+    // True when a file of the next automatic export under the entered name
+    // would be named too long; illuminant names the user illuminant whose
+    // name makes it so, when that is the cause.
+    bool IsExportFileNameTooLong(QString* illuminant = nullptr);
     FuncRetCode SaveData();
     void CreateSetting(tSetting& setting);
     void Warning(const QString& text);

@@ -16,6 +16,8 @@
 #include <QMap>
 #include <QSaveFile>
 #include <QSet>
+
+#include <algorithm>
 #include <QUuid>
 
 #include <climits>
@@ -29,6 +31,8 @@ namespace {
 constexpr int MAX_CHART_COUNT = 600;
 constexpr int MAX_MEASURE_COUNT = 6000;
 constexpr int UNIQUE_NAME_TRIES = 599;
+// The longest name a chart is stored under.
+constexpr int STORED_NAME_MAX = 100;
 
 QString FiveDigits(int id)
 {
@@ -438,6 +442,26 @@ bool CDocumentData::IsSameDesignationChartName(const QString& name, int fileID) 
     return false;
 }
 
+namespace {
+
+// name, or name with "-N" for the first N from 1 that no name of `names`
+// (upper-cased) is, the stem cut so that the whole stays within
+// STORED_NAME_MAX characters when name does; name itself when all are taken.
+QString UniqueName(const QString& name, const QSet<QString>& names)
+{
+    for (int n = 1; n <= UNIQUE_NAME_TRIES; ++n) {
+        const QString suffix = QLatin1Char('-') + QString::number(n);
+        const int room = std::max(0, STORED_NAME_MAX - int(suffix.size()));
+        const QString candidate = (name.size() > room && name.size() <= STORED_NAME_MAX ? name.left(room) : name)
+            + suffix;
+        if (!names.contains(candidate.toUpper()))
+            return candidate;
+    }
+    return name;
+}
+
+} // namespace
+
 QString CDocumentData::ConvertDesignationChartName(const QString& name, int fileID) const
 {
     if (!IsSameDesignationChartName(name, fileID))
@@ -448,13 +472,25 @@ QString CDocumentData::ConvertDesignationChartName(const QString& name, int file
     taken.reserve(m_designationCharts.size());
     for (const auto& record : m_designationCharts)
         taken.insert(record.Name.toUpper());
-    const QString upperStem = name.toUpper() + QLatin1Char('-');
-    for (int n = 1; n <= UNIQUE_NAME_TRIES; ++n) {
-        const QString number = QString::number(n);
-        if (!taken.contains(upperStem + number))
-            return name + QLatin1Char('-') + number;
+    return UniqueName(name, taken);
+}
+
+QString CDocumentData::ConvertDensityChartName(const QString& name, int fileID) const
+{
+    const int index = IndexOfID(m_densityCharts, fileID);
+    const unsigned templateNo = index >= 0 ? m_densityCharts[index].TemplateNo : 0u;
+    // The names of the other charts of the template, upper-cased.
+    const QString upper = name.toUpper();
+    bool same = false;
+    QSet<QString> taken;
+    for (const auto& record : m_densityCharts) {
+        if (record.TemplateNo != templateNo)
+            continue;
+        const QString other = record.Name.toUpper();
+        taken.insert(other);
+        same = same || (record.FileID != fileID && other == upper);
     }
-    return name;
+    return same ? UniqueName(name, taken) : name;
 }
 
 bool CDocumentData::IsMaxCountDesignationChart() const
@@ -901,8 +937,9 @@ FuncRetCode CDocumentData::ReadWriteDensityChart(tDensityBalanceData& record)
 
 FuncRetCode CDocumentData::UpdateDensityChart(int fileID, const QString& name)
 {
+    // Two charts of one template never carry the same name.
     return RenameDocument(
-        FindDensityChart(fileID), name, [this](tDensityBalanceData& renamed) { return ReadWriteDensityChart(renamed); },
+        FindDensityChart(fileID), ConvertDensityChartName(name, fileID), [this](tDensityBalanceData& renamed) { return ReadWriteDensityChart(renamed); },
         [this](tDensityBalanceData* record) { emit UpdateDensityChartFinished(record); });
 }
 

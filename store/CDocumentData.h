@@ -130,7 +130,13 @@ public:
     QString GetDensityChartName(int id) const;
     QString GetDensityMeasureName(int id) const;
     QString GetNextDesignationChartNmae() const;
+    // The name a designation chart with fileID is stored under when it is to
+    // be named `name`: name itself, or, when another chart has it (in any
+    // letter case), name with "-1", "-2" ... (its stem cut so that a name of
+    // at most 100 characters stays so).
     QString ConvertDesignationChartName(const QString& name, int fileID) const;
+    // The same among the density charts of the template of the chart with fileID.
+    QString ConvertDensityChartName(const QString& name, int fileID) const;
     bool IsSameDesignationChartName(const QString& name, int fileID) const;
 
     // Limits.

@@ -47,7 +47,7 @@ bool CChartTiffSave::Save(QWidget* parent, CModel* model, const tChartDefinition
     if (chart.Barcode == 1) {
         if (chart.ChartName.size() > CHART_BARCODE_NAME_MAX) {
             Warning(parent, tr("The chart name is too long. If you want save the TIFF image of the chart with QR "
-                               "code, please be less than 16 characters."));
+                               "code, please use at most 16 characters."));
             return false;
         }
         if (chart.SheetCount > TIFF_BARCODE_SHEET_MAX) {

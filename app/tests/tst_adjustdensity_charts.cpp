@@ -22,6 +22,8 @@ class TestAdjustDensityCharts : public AdjustDensityTest
 private slots:
     void addChartImportsAFile_data();
     void addChartImportsAFile();
+    void addChartNamesAsTheMainWindow_data();
+    void addChartNamesAsTheMainWindow();
     void chartSaveWritesChartXml();
     void chartTiffPagesAreWritten_data();
     void chartTiffPagesAreWritten();
@@ -75,6 +77,93 @@ void TestAdjustDensityCharts::addChartImportsAFile()
     }
     // The chosen file's folder is remembered for the next dialog.
     QCOMPARE(m_model->GetSavePath(), QFileInfo(path).absolutePath());
+}
+
+void TestAdjustDensityCharts::addChartNamesAsTheMainWindow_data()
+{
+    QTest::addColumn<bool>("xml");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<int>("secondMessage");
+
+    const int cleaned = MessageChartNameCleaned;
+    QTest::newRow("xml, letters beyond ASCII")
+        << true << QStringLiteral("D\u00fcse \u03a9 50% + $") << QStringLiteral("Dse  50% + $") << cleaned
+        << QStringLiteral("Dse  50% + $-1") << cleaned;
+    // The store keeps the charts of the rows before: each row has names of its own.
+    QTest::newRow("csv, letters beyond ASCII")
+        << false << QStringLiteral("D\u00fcse \u03a9 60% + $") << QStringLiteral("Dse  60% + $") << cleaned
+        << QStringLiteral("Dse  60% + $-1") << cleaned;
+    QTest::newRow("xml, brackets and a dot")
+        << true << QStringLiteral("Press (A).1 \u00e9") << QStringLiteral("Press A1 ") << cleaned
+        << QStringLiteral("Press A1 -1") << cleaned;
+    QTest::newRow("csv, every character a name keeps")
+        << false << QStringLiteral("Press A1 $%+_-") << QStringLiteral("Press A1 $%+_-") << 0
+        << QStringLiteral("Press A1 $%+_--1") << int(MessageChartNameTaken);
+    QTest::newRow("xml, longer than a name can be")
+        << true << QString(120, QLatin1Char('n')) << QString(100, QLatin1Char('n')) << int(MessageChartNameCut)
+        << QString(98, QLatin1Char('n')) + QStringLiteral("-1") << int(MessageChartNameCut);
+}
+
+void TestAdjustDensityCharts::addChartNamesAsTheMainWindow()
+{
+    QFETCH(bool, xml);
+    QFETCH(QString, name);
+    QFETCH(QString, stored);
+    QFETCH(int, message);
+    QFETCH(QString, second);
+    QFETCH(int, secondMessage);
+
+    QVERIFY(Open(0, 0));
+    QTemporaryDir folder;
+    const QByteArray csv = "SAMPLE_ID,CMYK_C,CMYK_M,CMYK_Y,CMYK_K\n1,100,0,0,0\n2,0,100,0,0\n";
+    QString path;
+    if (xml) {
+        // A chart file that names the chart: a stored chart saved under that name.
+        tChartDefinitionDataSheets chart;
+        QCOMPARE(m_model->ReadDensityChart(chart, m_model->GetDensityChart().first().FileID), 0);
+        chart.ChartName = name;
+        path = folder.filePath(QStringLiteral("named.xml"));
+        QCOMPARE(m_model->OutputFileChartData(path, chart), 0);
+        FreeChart(chart);
+    } else {
+        // A CSV chart takes the name of its file.
+        path = folder.filePath(name + QStringLiteral(".csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(csv);
+    }
+    const auto told = [](int code, const QString& as) {
+        return code == 0 ? QStringList {}
+            : code == MessageChartNameCut ? QStringList { GetErrorData(code).message.arg(as, QStringLiteral("100")) }
+                                          : QStringList { GetErrorData(code).message.arg(as) };
+    };
+    const auto add = [&]() {
+        m_watcher->boxes.clear();
+        m_watcher->onDialog = [&](QDialog* dialog) {
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            if (!files) {
+                dialog->reject();
+                return;
+            }
+            files->selectNameFilter(xml ? QStringLiteral("xml File (*.xml)") : QStringLiteral("csv File (*.csv)"));
+            files->selectFile(path);
+            static_cast<QDialog*>(files)->accept();
+        };
+        Form()->pushAddChart->click();
+        m_watcher->onDialog = nullptr;
+    };
+
+    add();
+    QTRY_VERIFY(ChartItem(stored) != nullptr);
+    QTRY_COMPARE(m_watcher->boxes, told(message, stored));
+    // A second chart of the same name under the template is told apart, and told.
+    add();
+    QTRY_VERIFY(ChartItem(second) != nullptr);
+    QTRY_COMPARE(m_watcher->boxes, told(secondMessage, second));
+    QCOMPARE(Form()->treeChartList->currentItem(), ChartItem(second));
 }
 
 void TestAdjustDensityCharts::chartSaveWritesChartXml()

@@ -358,9 +358,11 @@ void TestDensityRun::finishedRunUnticksTheChart()
     QFETCH(bool, deleteJobSetting);
     m_model->GetSetting().DeleteJob = deleteJobSetting;
     QVERIFY(Open());
-    const int chartID = StoreChart(2, QStringLiteral("TWO"));
+    // Each row's chart has a name of its own: two charts of a template never share one.
+    const QString name = QStringLiteral("TWO ") + QString::fromLatin1(QTest::currentDataTag()).remove(QLatin1Char(','));
+    const int chartID = StoreChart(2, name);
     QVERIFY(chartID > 0);
-    QTreeWidgetItem* chart = ChartItem(QStringLiteral("TWO"));
+    QTreeWidgetItem* chart = ChartItem(name);
     chart->setCheckState(0, Qt::Checked);
     const unsigned job = m_model->GetSelectDensityChart().JobID;
     QVERIFY(job != 0);

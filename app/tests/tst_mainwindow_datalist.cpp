@@ -25,6 +25,7 @@ private slots:
     void deletedMeasurementLeavesTheTabs();
     void renameRejectedByTheModelIsUndone();
     void startupConnectionInsideAnOpenBox();
+    void measurementNameNoFileCanCarryIsRefused();
     void tickWithTooManyPagesIsRefused();
     void tickNobodyConfirmsIsUndoneAndReported();
     void patchOfTheSecondPage();
@@ -187,6 +188,41 @@ void TestMainWindowDataList::startupConnectionInsideAnOpenBox()
     QCOMPARE(m_watcher->boxes, QStringList({ QStringLiteral("Unusable character is included."), GetErrorData(4).message }));
     QCOMPARE(m_watcher->dialogs, QStringList({ QStringLiteral("Instrument Connection Settings") }));
     QVERIFY(!m_model->GetVR8ConnectStatus());
+void TestMainWindowDataList::measurementNameNoFileCanCarryIsRefused()
+{
+    // A measurement is exported under its name: 90 kana are 270 bytes, more
+    // than a file name can have, and refused at Edit Name; 40 are not.
+    SelectTwoPageMeasurement();
+    QTreeWidgetItem* row = m_window->GetForm()->treeDesignation->currentItem();
+    QVERIFY(row && row->parent());
+    const int fileID = row->data(0, Qt::UserRole).toInt();
+    const QString before = row->text(0);
+    const auto storedName = [&]() {
+        for (const tChartDesigMeasureData& record : m_model->GetDocumentData()->GetDesignationMeasure())
+            if (record.FileID == fileID)
+                return record.Name;
+        return QString();
+    };
+
+    // The boxes that name the name refused (a start-up box may come among them).
+    const auto refusals = [&]() {
+        QStringList found;
+        for (const QString& box : m_watcher->boxes)
+            if (box.contains(QStringLiteral("a file name can have at most 255 bytes")))
+                found << box;
+        return found;
+    };
+    const QString tooLong(90, QChar(0x3042));
+    row->setText(0, tooLong);
+    QTRY_COMPARE(refusals().size(), 1);
+    QVERIFY2(refusals().first().contains(tooLong + QStringLiteral("_")), qPrintable(refusals().first()));
+    QCOMPARE(row->text(0), before);
+    QCOMPARE(storedName(), before);
+
+    const QString fits(40, QChar(0x3042));
+    row->setText(0, fits);
+    QCOMPARE(storedName(), fits);
+    QCOMPARE(refusals().size(), 1);
 }
 
 void TestMainWindowDataList::tickWithTooManyPagesIsRefused()

@@ -45,6 +45,9 @@ private slots:
     void failedImportStoresNothing();
     void importedChartInEditChart_data();
     void importedChartInEditChart();
+    void cgatsCutShortIsTold();
+    void importedNameKeptOrCleaned_data();
+    void importedNameKeptOrCleaned();
 
 private:
     QString Write(const QString& name, const QByteArray& bytes);
@@ -250,8 +253,9 @@ void TestMainWindowCharts::saveThenOpenGivesASecondChart()
 
     Answer({ OpenFile(saved, QStringLiteral("xml File (*.xml)")) });
     m_window->GetForm()->actionFileOpen->trigger();
-    QVERIFY2(Boxes().isEmpty(), qPrintable(Boxes().join('|')));
     QTRY_COMPARE(ChartNames().size(), 2);
+    // Told apart from the first, and told so.
+    QTRY_COMPARE(Boxes(), QStringList { GetErrorData(MessageChartNameTaken).message.arg(QStringLiteral("two pages-1")) });
     const QList<tChartDesigData>& charts = m_model->GetDocumentData()->GetDesignationChart();
     tChartDefinitionDataSheets first;
     tChartDefinitionDataSheets second;
@@ -417,6 +421,101 @@ void TestMainWindowCharts::importedChartInEditChart()
     }
     FreeChart(stored);
     QCOMPARE(last, 198.0f);
+void TestMainWindowCharts::cgatsCutShortIsTold()
+{
+    // NUMBER_OF_SETS 240, and the file ends in the middle of its 100th row:
+    // the refusal says what it holds and where its data ends.
+    QByteArray text = "CGATS.17\nORIGINATOR \"by hand\"\nNUMBER_OF_FIELDS 6\nBEGIN_DATA_FORMAT\n"
+                      "SAMPLE_ID SAMPLE_LOC CMYK_C CMYK_M CMYK_Y CMYK_K\nEND_DATA_FORMAT\nNUMBER_OF_SETS 240\n"
+                      "BEGIN_DATA\n";
+    for (int i = 1; i <= 100; ++i) {
+        text += QByteArray::number(i) + " " + char('A' + (i - 1) / 10) + QByteArray::number((i - 1) % 10 + 1)
+            + " 10 20 30 40\n";
+    }
+    text.chop(7);
+    Answer({ OpenFile(Write(QStringLiteral("cut.txt"), text), QStringLiteral("cgats File (*.txt)")) });
+    m_window->GetForm()->actionFileOpen->trigger();
+    QTRY_COMPARE(Boxes(), QStringList { GetErrorData(MessageChartFileSetsMismatch)
+                                            .message.arg(QStringLiteral("100"), QStringLiteral("240"),
+                                                         QStringLiteral("108")) });
+    QCOMPARE(ChartNames(), QStringList {});
+}
+
+void TestMainWindowCharts::importedNameKeptOrCleaned_data()
+{
+    QTest::addColumn<bool>("xml");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<int>("secondMessage");
+
+    const int cleaned = MessageChartNameCleaned;
+    QTest::newRow("xml, letters beyond ASCII")
+        << true << QStringLiteral("D\u00fcse \u03a9 50% + $") << QStringLiteral("Dse  50% + $") << cleaned
+        << QStringLiteral("Dse  50% + $-1") << cleaned;
+    QTest::newRow("csv, letters beyond ASCII")
+        << false << QStringLiteral("D\u00fcse \u03a9 50% + $") << QStringLiteral("Dse  50% + $") << cleaned
+        << QStringLiteral("Dse  50% + $-1") << cleaned;
+    QTest::newRow("xml, brackets and a dot")
+        << true << QStringLiteral("Press (A).1 \u00e9") << QStringLiteral("Press A1 ") << cleaned
+        << QStringLiteral("Press A1 -1") << cleaned;
+    QTest::newRow("xml, every character a name keeps")
+        << true << QStringLiteral("Press A1 $%+_-") << QStringLiteral("Press A1 $%+_-") << 0
+        << QStringLiteral("Press A1 $%+_--1") << int(MessageChartNameTaken);
+    QTest::newRow("xml, longer than a name can be")
+        << true << QString(120, QLatin1Char('n')) << QString(100, QLatin1Char('n')) << int(MessageChartNameCut)
+        << QString(98, QLatin1Char('n')) + QStringLiteral("-1") << int(MessageChartNameCut);
+}
+
+void TestMainWindowCharts::importedNameKeptOrCleaned()
+{
+    QFETCH(bool, xml);
+    QFETCH(QString, name);
+    QFETCH(QString, stored);
+    QFETCH(int, message);
+    QFETCH(QString, second);
+    QFETCH(int, secondMessage);
+
+    const QByteArray csv = "SAMPLE_ID,RGB_R,RGB_G,RGB_B\n1,1,2,3\n2,4,5,6\n";
+    QString path;
+    if (xml) {
+        // An own chart file that names the chart.
+        Answer({ OpenFile(Write(QStringLiteral("base.csv"), csv), QStringLiteral("csv File (*.csv)")) });
+        m_window->GetForm()->actionFileOpen->trigger();
+        QTRY_COMPARE(ChartNames().size(), 1);
+        tChartDefinitionDataSheets chart = ReadLastChart();
+        chart.ChartName = name;
+        path = m_dir.filePath(QStringLiteral("named.xml"));
+        QCOMPARE(m_model->OutputFileChartData(path, chart), 0);
+        FreeChart(chart);
+    } else {
+        // A CSV chart takes the name of its file.
+        path = Write(name + QStringLiteral(".csv"), csv);
+    }
+    const QString filter = xml ? QStringLiteral("xml File (*.xml)") : QStringLiteral("csv File (*.csv)");
+    const int before = ChartNames().size();
+    const auto told = [](int code, const QString& as) {
+        return code == 0 ? QStringList {}
+            : code == MessageChartNameCut ? QStringList { GetErrorData(code).message.arg(as, QStringLiteral("100")) }
+                                          : QStringList { GetErrorData(code).message.arg(as) };
+    };
+
+    Answer({ OpenFile(path, filter) });
+    m_window->GetForm()->actionFileOpen->trigger();
+    QTRY_COMPARE(ChartNames().size(), before + 1);
+    QCOMPARE(ChartNames().last(), stored);
+    QTRY_COMPARE(Boxes(), told(message, stored));
+    QCOMPARE(m_model->GetDocumentData()->GetDesignationChart().last().Name, stored);
+
+    // A second chart of the same name is told apart, and told.
+    m_watcher->boxes.clear();
+    m_seen.clear();
+    Answer({ OpenFile(path, filter) });
+    m_window->GetForm()->actionFileOpen->trigger();
+    QTRY_COMPARE(ChartNames().size(), before + 2);
+    QCOMPARE(ChartNames().last(), second);
+    QTRY_COMPARE(Boxes(), told(secondMessage, second));
 }
 
 QTEST_MAIN(TestMainWindowCharts)

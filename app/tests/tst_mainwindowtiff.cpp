@@ -31,7 +31,7 @@
 namespace {
 
 const QString NAME_TOO_LONG = QStringLiteral(
-    "The chart name is too long. If you want save the TIFF image of the chart with QR code, please be less than 16 "
+    "The chart name is too long. If you want save the TIFF image of the chart with QR code, please use at most 16 "
     "characters.");
 const QString TOO_MANY_PAGES = QStringLiteral(
     "The chart is too many pages. If you want save the TIFF image of the chart with QR code, please be less than 100 "
@@ -451,12 +451,21 @@ void TestMainWindowTiff::renameOfAQrChart_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("gap");
     QTest::addColumn<int>("message");  // 0: the reprint question, and the chart is renamed
-    QTest::newRow("16 characters, patches clear of the larger code") << "ABCDEFGHIJKLMNOP" << 400 << 0;
-    QTest::newRow("17 characters") << "ABCDEFGHIJKLMNOPQ" << 400 << int(MessageBarcodeNameTooLong);
+    QTest::addColumn<QString>("other"); // the name of another stored chart, or none
+    QTest::addColumn<QString>("renamed"); // the name stored when renamed
+    QTest::newRow("16 characters, patches clear of the larger code")
+        << "ABCDEFGHIJKLMNOP" << 400 << 0 << QString() << "ABCDEFGHIJKLMNOP";
+    QTest::newRow("17 characters") << "ABCDEFGHIJKLMNOPQ" << 400 << int(MessageBarcodeNameTooLong) << QString()
+                                   << QString();
     QTest::newRow("16 characters, the larger code over the patches")
-        << "ABCDEFGHIJKLMNOP" << 0 << int(MessageBarcodeNameOverPatch);
+        << "ABCDEFGHIJKLMNOP" << 0 << int(MessageBarcodeNameOverPatch) << QString() << QString();
     // A code over the patches already is left to the designer and the TIFF save.
-    QTest::newRow("code over the patches already") << "ABCD" << -1 << 0;
+    QTest::newRow("code over the patches already") << "ABCD" << -1 << 0 << QString() << "ABCD";
+    // The checks apply to the name stored: another chart's name takes "-1".
+    QTest::newRow("another chart's 16-character name")
+        << "ABCDEFGHIJKLMNOP" << 400 << int(MessageChartNameTakenTooLong) << "abcdefghijklmnop" << QString();
+    QTest::newRow("another chart's 14-character name")
+        << "ABCDEFGHIJKLMN" << 400 << 0 << "ABCDEFGHIJKLMN" << "ABCDEFGHIJKLMN-1";
 }
 
 void TestMainWindowTiff::renameOfAQrChart()
@@ -466,6 +475,13 @@ void TestMainWindowTiff::renameOfAQrChart()
     QFETCH(QString, name);
     QFETCH(int, gap);
     QFETCH(int, message);
+    QFETCH(QString, other);
+    QFETCH(QString, renamed);
+    if (!other.isEmpty()) {
+        tChartDefinitionDataSheets first = MakeChartBesideCode(other, 400);
+        QVERIFY(FuncSucceeded(m_model->GetDocumentData()->CreateDesignationChart(first, true)));
+        FreeChart(first);
+    }
     tChartDefinitionDataSheets chart = MakeChartBesideCode(QStringLiteral("AB"), gap);
     QVERIFY(StoreAndSelect(chart));
     QTreeWidgetItem* row = m_window->GetForm()->treeDesignation->currentItem();
@@ -473,13 +489,22 @@ void TestMainWindowTiff::renameOfAQrChart()
     row->setText(0, name);
     const QString stored = m_model->GetDocumentData()->GetDesignationChart().last().Name;
     if (message == 0) {
-        QCOMPARE(m_watcher->boxes.size(), 1);
+        QVERIFY(!m_watcher->boxes.isEmpty());
         QVERIFY(m_watcher->boxes.first().startsWith(QStringLiteral("If the job name is changed")));
-        QCOMPARE(stored, name);
-        QCOMPARE(row->text(0), name);
+        QCOMPARE(stored, renamed);
+        QTRY_COMPARE(row->text(0), renamed);
+        // A name told apart from another chart's is told.
+        if (renamed != name)
+            QTRY_COMPARE(m_watcher->boxes.mid(1),
+                         QStringList { GetErrorData(MessageChartNameTaken).message.arg(renamed) });
+        else
+            QCOMPARE(m_watcher->boxes.size(), 1);
         return;
     }
-    QCOMPARE(m_watcher->boxes, QStringList { GetErrorData(message).message });
+    const QString text = message == MessageChartNameTakenTooLong
+        ? GetErrorData(message).message.arg(name, name + QStringLiteral("-1"), QStringLiteral("16"))
+        : GetErrorData(message).message;
+    QCOMPARE(m_watcher->boxes, QStringList { text });
     QCOMPARE(stored, QStringLiteral("AB"));
     QCOMPARE(row->text(0), QStringLiteral("AB"));
 }

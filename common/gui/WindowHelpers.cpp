@@ -426,3 +426,23 @@ void ShareDockRoomUntilFitted(QWidget* window, const std::function<void()>& shar
     const int fitted = FitFrameLooks[std::size(FitFrameLooks) - 1] + FitFrameSettling;
     QTimer::singleShot(fitted, waiting, [waiting] { waiting->deleteLater(); });
 }
+
+QString BreakLongRuns(const QString& text, int run)
+{
+    static const QChar BREAK(0x200B);
+    QString broken;
+    broken.reserve(text.size() + text.size() / qMax(1, run));
+    int length = 0;
+    for (const QChar c : text) {
+        if (c.isSpace() || c == BREAK) {
+            length = 0;
+        } else if (length == run) {
+            broken += BREAK;
+            length = 0;
+        }
+        broken += c;
+        if (!c.isSpace() && c != BREAK)
+            ++length;
+    }
+    return broken;
+}

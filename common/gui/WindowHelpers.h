@@ -53,6 +53,10 @@ private:
 
 // Centres w's frame on parent's frame, kept on the available desktop.
 void MoveToCenter(const QWidget* parent, QWidget* w);
+// The text of a message box with a zero-width space after every `run`
+// characters of a run without blanks (a long file name or path), so that
+// the box wraps it and fits the screen; shorter runs stay as they are.
+QString BreakLongRuns(const QString& text, int run = 48);
 
 // For a top-level window just shown, new or restored to a stored place:
 // once the desktop has framed it, a window whose frame (title bar, borders

@@ -61,6 +61,52 @@ private slots:
         QCOMPARE(GetChartNameFrom(name, path), result);
     }
 
+    // The one naming rule of both windows' chart imports.
+    void importedChartName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<bool>("cleaned");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("kept whole") << QStringLiteral("Press A1 $%+_-") << QStringLiteral("/x/a.xml")
+                                    << QStringLiteral("Press A1 $%+_-") << false << false;
+        QTest::newRow("letters beyond ASCII dropped, the rest kept")
+            << QString::fromUtf8("D\u00fcse \u03a9 50% + $") << QStringLiteral("/x/a.xml")
+            << QStringLiteral("Dse  50% + $") << true << false;
+        QTest::newRow("brackets and dot dropped") << QString::fromUtf8("Press (A).1 \u00e9")
+                                                  << QStringLiteral("/x/a.xml") << QStringLiteral("Press A1 ") << true
+                                                  << false;
+        QTest::newRow("no name: the file's, as it is") << QString() << QStringLiteral("/x/Proof 2.csv")
+                                                       << QStringLiteral("Proof 2") << false << false;
+        QTest::newRow("no name: the file's, cleaned") << QString() << QStringLiteral("/x/i1_RGB_Scan_1.4.ti2")
+                                                      << QStringLiteral("i1_RGB_Scan_14") << true << false;
+        QTest::newRow("unusable name: the file's") << QString::fromUtf8("\u30c1\u30e3") << QStringLiteral("/x/Proof.xml")
+                                                   << QStringLiteral("Proof") << true << false;
+        QTest::newRow("blanks only: the file's") << QStringLiteral("   ") << QStringLiteral("/x/Proof.xml")
+                                                 << QStringLiteral("Proof") << false << false;
+        QTest::newRow("nothing usable") << QString::fromUtf8("\u30c1") << QString::fromUtf8("/x/\u30c1.xml") << QString()
+                                        << true << false;
+        QTest::newRow("cut to the limit") << QString(101, QLatin1Char('n')) << QStringLiteral("/x/a.xml")
+                                          << QString(100, QLatin1Char('n')) << false << true;
+        QTest::newRow("cleaned, then cut") << QStringLiteral("a.") + QString(100, QLatin1Char('n'))
+                                           << QStringLiteral("/x/a.xml")
+                                           << QStringLiteral("a") + QString(99, QLatin1Char('n')) << true << true;
+    }
+
+    void importedChartName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, path);
+        QFETCH(QString, result);
+        QFETCH(bool, cleaned);
+        QFETCH(bool, cut);
+        const tImportedChartName imported = GetImportedChartName(name, path, 100);
+        QCOMPARE(imported.name, result);
+        QCOMPARE(imported.cleaned, cleaned);
+        QCOMPARE(imported.cut, cut);
+    }
+
     void ipAddress_data()
     {
         QTest::addColumn<QString>("text");

@@ -84,6 +84,8 @@ private slots:
     void iso12642PatchList();
     void statedSets_data();
     void statedSets();
+    void setsFault_data();
+    void setsFault();
     void argyllDeviceScale_data();
     void argyllDeviceScale();
     void importWritesNothingToTheOutput();
@@ -680,6 +682,84 @@ void TestCgatsImport::statedSets()
     QVERIFY(consistent);
     if (code == 0) {
         QCOMPARE(patches, unsigned(rows));
+    }
+}
+
+// A table refused for its row count tells what it holds: the rows found,
+// the NUMBER_OF_SETS declared and the line where its data ends (the END_DATA
+// line, or the last line holding text), the same over every source of the
+// one parse; any other file tells nothing of the kind.
+void TestCgatsImport::setsFault_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("stated");
+    QTest::addColumn<int>("endLine");
+
+    // HandTable: 8 lines before the first row (9 for the i1Profiler form).
+    QByteArray cut = HandTable(QStringLiteral("locations"), 100, 240, false);
+    cut.chop(4); // the last row ends in the middle, after its first values
+    QTest::newRow("240 declared, cut short in the middle of row 100") << cut << 70021 << true << 100 << 240 << 108;
+    QTest::newRow("cut short, END_DATA")
+        << HandTable(QStringLiteral("locations"), 4, 6, true) << 70021 << true << 4 << 6 << 13;
+    QTest::newRow("cut short, END_DATA missing")
+        << HandTable(QStringLiteral("locations"), 4, 6, false) << 70021 << true << 4 << 6 << 12;
+    QTest::newRow("cut short, END_DATA missing, blank lines after")
+        << HandTable(QStringLiteral("locations"), 4, 6, false) + "\n \n\n" << 70021 << true << 4 << 6 << 12;
+    QTest::newRow("cut short, CR LF line ends")
+        << HandTable(QStringLiteral("locations"), 4, 6, true).replace("\n", "\r\n") << 70021 << true << 4 << 6 << 13;
+    QTest::newRow("more rows than declared, END_DATA")
+        << HandTable(QStringLiteral("locations"), 6, 4, true) << 70021 << true << 6 << 4 << 15;
+    QTest::newRow("more rows than declared, END_DATA missing")
+        << HandTable(QStringLiteral("locations"), 6, 4, false) << 70021 << true << 6 << 4 << 14;
+    QTest::newRow("no layout, cut short")
+        << HandTable(QStringLiteral("no locations"), 4, 6, true) << 70021 << true << 4 << 6 << 13;
+    QTest::newRow("i1Profiler, cut short, END_DATA missing")
+        << HandTable(QStringLiteral("i1Profiler"), 4, 6, false) << 70018 << true << 4 << 6 << 13;
+    QTest::newRow("as declared") << HandTable(QStringLiteral("locations"), 4, 4, true) << 0 << false << 4 << 4 << 13;
+    QTest::newRow("none declared")
+        << HandTable(QStringLiteral("locations"), 4, -1, true) << 0 << false << 4 << 0 << 12;
+}
+
+void TestCgatsImport::setsFault()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, code);
+    QFETCH(bool, found);
+    QFETCH(int, rows);
+    QFETCH(int, stated);
+    QFETCH(int, endLine);
+
+    CIODataFile files(nullptr);
+    tChartDefinitionDataSheets read;
+    InputFileFormatType kind = InputFileFormatNone;
+    int patchCount = 0;
+    CgatsSetsFault fault;
+    const FuncRetCode result =
+        files.InputChartDefinition(read, kind, patchCount, Write(QStringLiteral("sets.txt"), text), 3, &fault);
+    FreeChart(read);
+    QCOMPARE(result, FuncRetCode(code));
+    QCOMPARE(fault.found, found);
+    if (found) {
+        QCOMPARE(fault.rows, rows);
+        QCOMPARE(fault.stated, stated);
+        QCOMPARE(fault.endLine, endLine);
+    }
+
+    // The parse itself, from decoded text, a stream and a file's lines.
+    QString decoded = QString::fromUtf8(text);
+    QTextStream stream(&decoded);
+    CTextLineReader lines(text);
+    const CCgatsText parses[] = { CCgatsText::Parse(QString::fromUtf8(text), int(CIODataFile::IMPORT_PATCH_MAX)),
+                                  CCgatsText::Parse(stream, int(CIODataFile::IMPORT_PATCH_MAX)),
+                                  CCgatsText::Read(lines, int(CIODataFile::IMPORT_PATCH_MAX)) };
+    for (const CCgatsText& cgats : parses) {
+        QCOMPARE(cgats.setsMismatch, found);
+        QCOMPARE(cgats.rows.size(), rows);
+        QCOMPARE(cgats.statedSets, stated);
+        QCOMPARE(cgats.dataEndLine, endLine);
     }
 }
 

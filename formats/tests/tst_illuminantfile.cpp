@@ -90,6 +90,12 @@ private slots:
     void writeToFullDevice();
     void cieIlluminantsRoundTrip_data();
     void cieIlluminantsRoundTrip();
+    void refusedFileSaysWhy_data();
+    void refusedFileSaysWhy();
+    void dimLampReadsBackAsStored_data();
+    void dimLampReadsBackAsStored();
+    void valueText_data();
+    void valueText();
 };
 
 void TestIlluminantFile::reader_data()
@@ -152,8 +158,10 @@ void TestIlluminantFile::reader_data()
     QTest::newRow("endless line") << 1u << QByteArray(100000, '1') << 70010 << 0 << 0.f << QString();
     QTest::newRow("long line within size") << 1u << QByteArray(300, '1') << 70011 << 0 << 0.f << QString();
     QTest::newRow("values as written") << 1u << (ValueLines(N).join('\n') + '\n').toUtf8() << 0 << 0 << last << "20240305070809";
+    QTest::newRow("values followed by empty lines")
+        << 1u << (ValueLines(N).join('\n') + "\n\n \r\n\n").toUtf8() << 0 << 0 << last << "20240305070809";
     QTest::newRow("values followed by more lines")
-        << 1u << (ValueLines(N + 3).join('\n') + "\nrest\n").toUtf8() << 0 << 0 << last << "20240305070809";
+        << 1u << (ValueLines(N + 3).join('\n') + "\nrest\n").toUtf8() << 70011 << 0 << 0.f << QString();
     QTest::newRow("96 values only") << 1u << (ValueLines(N - 1).join('\n') + '\n').toUtf8() << 70010 << 0 << 0.f << QString();
     QTest::newRow("empty values file") << 1u << QByteArray() << 70010 << 0 << 0.f << QString();
     QTest::newRow("unknown format") << 2u << Tagged(Header(), ValueLines(N)) << 70010 << 0 << 0.f << QString();
@@ -300,7 +308,7 @@ void TestIlluminantFile::writtenLayout()
     QCOMPARE(lines[10], QByteArray("#PITCH_WAVELENGTH,5"));
     QCOMPARE(lines[12], QByteArray("#END_WAVELENGTH,780"));
     QCOMPARE(lines[14], QByteArray("#BEGIN_SPECTRUM_DATA"));
-    QCOMPARE(lines[15], QByteArray("0.0000"));
+    QCOMPARE(lines[15], QByteArray("0.00004"));
     QCOMPARE(lines[16], QByteArray("1.0000"));
     QCOMPARE(lines[15 + N], QByteArray("#END_SPECTRUM_DATA"));
 }
@@ -353,11 +361,138 @@ void TestIlluminantFile::cieIlluminantsRoundTrip()
     QCOMPARE(IlluminantFile::Output(path, format, record), 0);
     tIlluminantData back;
     QCOMPARE(IlluminantFile::Input(back, path, format), 0);
-    // Four decimals are written: every value comes back within half a unit
-    // of the fourth decimal (plus float rounding of values up to ~200).
+    // Every value comes back as the float that was stored.
     for (int i = 0; i < N; ++i)
-        QVERIFY2(std::fabs(double(back.Spectrum[i]) - values[i]) <= 0.00005 + 2e-5,
-                 qPrintable(QStringLiteral("%1 nm").arg(300 + 5 * i)));
+        QVERIFY2(back.Spectrum[i] == record.Spectrum[i], qPrintable(QStringLiteral("%1 nm").arg(300 + 5 * i)));
+}
+
+void TestIlluminantFile::refusedFileSaysWhy_data()
+{
+    QTest::addColumn<uint>("format");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("text");
+
+    const auto values = [](const QStringList& lines) { return (lines.join('\n') + '\n').toUtf8(); };
+    const int count = IlluminantFile::Fault::Count;
+    const int value = IlluminantFile::Fault::Value;
+    QTest::newRow("uid of 98 values") << 1u << values(ValueLines(N + 1)) << 70010 << count << N + 1 << 0 << QString();
+    // A lamp measured every nanometre from 380 to 780 nm.
+    QTest::newRow("uid of a 1 nm lamp") << 1u << values(ValueLines(401)) << 70010 << count << 401 << 0 << QString();
+    QTest::newRow("uid of 96 values") << 1u << values(ValueLines(N - 1)) << 70010 << count << N - 1 << 0 << QString();
+    QTest::newRow("empty uid") << 1u << QByteArray() << 70010 << count << 0 << 0 << QString();
+    QTest::newRow("uid2 of 98 values") << 0u << Tagged(Header(), ValueLines(N + 1)) << 70010 << count << N + 1 << 0
+                                       << QString();
+    QTest::newRow("uid2 of a 1 nm lamp") << 0u << Tagged(Header(), ValueLines(401)) << 70010 << count << 401 << 0
+                                         << QString();
+    QTest::newRow("uid2 cut short in its values") << 0u << Tagged(Header(), ValueLines(40), false) << 70010 << count
+                                                  << 40 << 0 << QString();
+    QStringList nan = ValueLines(N);
+    nan[4] = QStringLiteral("nan");
+    QTest::newRow("uid with nan") << 1u << values(nan) << 70011 << value << 0 << 5 << "nan";
+    // The header takes 15 lines: the fifth value is line 20.
+    QTest::newRow("uid2 with nan") << 0u << Tagged(Header(), nan) << 70011 << value << 0 << 20 << "nan";
+    QStringList word = ValueLines(N);
+    word[60] = QStringLiteral("bright");
+    QTest::newRow("uid with a word") << 1u << values(word) << 70011 << value << 0 << 61 << "bright";
+    QStringList gap = ValueLines(N);
+    gap[10] = QString();
+    QTest::newRow("uid with an empty line among its values") << 1u << values(gap) << 70011 << value << 0 << 11
+                                                             << QString();
+    QStringList comma = ValueLines(N);
+    comma[96] = QStringLiteral("96,5");
+    QTest::newRow("uid2 with a decimal comma") << 0u << Tagged(Header(), comma) << 70011 << value << 0 << 15 + N
+                                               << "96,5";
+    QTest::newRow("uid2 of another range") << 0u << Tagged(Header("01.00", "Qelvarin VR-3", "380"), ValueLines(N))
+                                           << 70010 << int(IlluminantFile::Fault::None) << 0 << 0 << QString();
+}
+
+void TestIlluminantFile::refusedFileSaysWhy()
+{
+    QFETCH(uint, format);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, result);
+    QFETCH(int, kind);
+    QFETCH(int, count);
+    QFETCH(int, line);
+    QFETCH(QString, text);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(format == 0 ? QStringLiteral("lamp.uid2") : QStringLiteral("lamp.uid"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    tIlluminantData record = Record();
+    const tIlluminantData before = record;
+    IlluminantFile::Fault fault;
+    CIODataFile files(nullptr);
+    QCOMPARE(files.InputIlluminantFormat(record, path, format, &fault), result);
+    QCOMPARE(int(fault.kind), kind);
+    if (kind == IlluminantFile::Fault::Count)
+        QCOMPARE(fault.count, count);
+    if (kind == IlluminantFile::Fault::Value) {
+        QCOMPARE(fault.line, line);
+        QCOMPARE(fault.text, text);
+    }
+    // Nothing of a refused file is taken.
+    for (int i = 0; i < N; ++i)
+        QCOMPARE(record.Spectrum[i], before.Spectrum[i]);
+}
+
+void TestIlluminantFile::dimLampReadsBackAsStored_data()
+{
+    QTest::addColumn<uint>("format");
+    QTest::newRow("uid2") << 0u;
+    QTest::newRow("uid") << 1u;
+}
+
+void TestIlluminantFile::dimLampReadsBackAsStored()
+{
+    QFETCH(uint, format);
+    // A dim lamp: a smooth spectrum from 2e-5 to 1.2e-4, which four decimals
+    // would turn into steps of 0 and 0.0001.
+    tIlluminantData record = Record();
+    for (int i = 0; i < N; ++i) {
+        const double x = double(i) / (N - 1);
+        record.Spectrum[i] = float(2e-5 + 1e-4 * std::sin(3.14159265 * x) * std::sin(3.14159265 * x));
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dim"));
+    CIODataFile files(nullptr);
+    QCOMPARE(files.OutputIlluminantFormat(path, format, record), 0);
+    tIlluminantData back;
+    QCOMPARE(files.InputIlluminantFormat(back, path, format), 0);
+    for (int i = 0; i < N; ++i)
+        QVERIFY2(back.Spectrum[i] == record.Spectrum[i],
+                 qPrintable(QStringLiteral("%1 nm: %2 read back as %3")
+                                .arg(300 + 5 * i)
+                                .arg(double(record.Spectrum[i]), 0, 'g', 9)
+                                .arg(double(back.Spectrum[i]), 0, 'g', 9)));
+}
+
+void TestIlluminantFile::valueText_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one") << 1.f << "1.0000";
+    QTest::newRow("zero") << 0.f << "0.0000";
+    QTest::newRow("a quarter") << 0.25f << "0.2500";
+    QTest::newRow("a dim value") << 2e-5f << "0.00002";
+    QTest::newRow("a tenth") << 0.1f << "0.1000";
+    QTest::newRow("many digits") << 123.456789f << "123.45679";
+}
+
+void TestIlluminantFile::valueText()
+{
+    QFETCH(float, value);
+    QFETCH(QString, text);
+    QCOMPARE(IlluminantFile::ValueText(value), text);
+    QCOMPARE(float(text.toDouble()), value);
 }
 
 QTEST_GUILESS_MAIN(TestIlluminantFile)

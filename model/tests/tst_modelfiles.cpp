@@ -39,6 +39,7 @@ private slots:
     void unusableIlluminantLeavesTheOtherFiles_data();
     void unusableIlluminantLeavesTheOtherFiles();
     void autoSaveNameTooLongForACondition();
+    void autoSaveNameTooLongForEveryCondition();
     void unusableIlluminantIsLeftOutOfTheOneFile_data();
     void unusableIlluminantIsLeftOutOfTheOneFile();
 
@@ -602,10 +603,28 @@ void TestModelFiles::autoSaveNameTooLongForACondition()
     }
     QCOMPARE(Files(), QStringList());
     QCOMPARE(m_fixture.model->GetSetting().FileNumber, 0);
-    QCOMPARE(m_fixture.shown, (QList<int> { MessageAutoExportNameTooLong, MessageAutoExportNameTooLong }));
-    QCOMPARE(m_fixture.model->ErrorMessageText(MessageAutoExportNameTooLong),
-             GetErrorData(MessageAutoExportNameTooLong)
-                 .message.arg(m_dir.filePath(name + "0001_" + QString(100, QLatin1Char('L')) + ".txt")));
+    // The user illuminant whose name is the cause is named, with what to shorten.
+    const int message = MessageAutoExportIlluminantNameTooLong;
+    QCOMPARE(m_fixture.shown, (QList<int> { message, message }));
+    QCOMPARE(m_fixture.model->ErrorMessageText(message),
+             GetErrorData(message).message.arg(m_dir.filePath(name + "0001_" + QString(100, QLatin1Char('L')) + ".txt"),
+                                               QString(100, QLatin1Char('L'))));
+}
+
+// A name too long whatever the conditions are called: the name is the cause.
+void TestModelFiles::autoSaveNameTooLongForEveryCondition()
+{
+    QVERIFY(m_fixture.Start(ColorSpaceCMYK));
+    StoreUserIlluminants({ QStringLiteral("Lamp") });
+    const QString name(250, QLatin1Char('P'));
+    tSetting setting = AutoSetting(1, name, 0, 0, 1);
+    setting.MeasureConditionKind = 1;
+    setting.MeasureCondition =
+        AllOnSetting(GetMeasureConditionFlag(MeasureConditionM1) | GetMeasureConditionFlag(MeasureConditionUserIlluminant1));
+    m_fixture.model->SetSetting(setting);
+    QCOMPARE(m_fixture.model->AutoSaveMeasureData(), FuncRetCode(CModel::ErrorExportNameTooLong));
+    QCOMPARE(Files(), QStringList());
+    QCOMPARE(m_fixture.shown, (QList<int> { MessageAutoExportNameTooLong }));
 }
 
 QTEST_GUILESS_MAIN(TestModelFiles)

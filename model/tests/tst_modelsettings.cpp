@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <memory>
 
 #include "CDocumentData.h"
@@ -51,6 +52,10 @@ private slots:
     void importAsNewIlluminant();
     void importOverAnIlluminant_data();
     void importOverAnIlluminant();
+    void importRefusalNamesTheCause_data();
+    void importRefusalNamesTheCause();
+    void dimLampExportedAndImportedAgain_data();
+    void dimLampExportedAndImportedAgain();
     void exportSelected_data();
     void exportSelected();
     void exportOnAFullDisk();
@@ -190,7 +195,17 @@ void TestModelSettings::importAsNewIlluminant()
         QCOMPARE(Names(), QStringList { "Office" });
         return;
     }
-    QVERIFY(m_messages.isEmpty());
+    // A name that is not the file's own is told with the name stored.
+    const QString base = fileName.left(fileName.lastIndexOf(QLatin1Char('.')) >= 0
+                                           ? fileName.lastIndexOf(QLatin1Char('.'))
+                                           : fileName.size());
+    if (base.isEmpty() || base == name) {
+        QVERIFY(m_messages.isEmpty());
+    } else {
+        QCOMPARE(m_messages, QList<int> { MessageIlluminantNameCleaned });
+        QCOMPARE(m_model->ErrorMessageText(MessageIlluminantNameCleaned),
+                 GetErrorData(MessageIlluminantNameCleaned).message.arg(name));
+    }
     QCOMPARE(Names(), QStringList({ "Office", name }));
     QCOMPARE(entry.Name, name);
     CModel::SELECT_LIIUMINANT_KIND kind;
@@ -246,10 +261,114 @@ void TestModelSettings::importOverAnIlluminant()
         QCOMPARE(slot.Device, 3);
         QCOMPARE(slot.Date, QStringLiteral("2025/01/02 03:04:05"));
     } else {
-        QCOMPARE(m_messages, QList<int> { 14 });
+        // The value that is no number is named with its line.
+        QCOMPARE(m_messages, QList<int> { MessageIlluminantFileValue });
         QCOMPARE(stored.Spectrum[0], 20.f);
         QCOMPARE(slot.Device, 1);
     }
+}
+
+void TestModelSettings::importRefusalNamesTheCause_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("over");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<QStringList>("args");
+
+    QStringList lines;
+    for (int i = 0; i < 401; ++i)
+        lines << QString::number(1.0 + i * 0.01, 'f', 4);
+    const auto file = [](const QStringList& values) { return (values.join('\n') + '\n').toUtf8(); };
+    QTest::newRow("98 values") << "Lamp.uid" << file(lines.mid(0, 98)) << false << int(MessageIlluminantFileCount)
+                               << QStringList { "98" };
+    QTest::newRow("a 1 nm lamp") << "Lamp.uid" << file(lines) << false << int(MessageIlluminantFileCount)
+                                 << QStringList { "401" };
+    QTest::newRow("too few values over a stored one")
+        << "Booth.uid" << file(lines.mid(0, 50)) << true << int(MessageIlluminantFileCount) << QStringList { "50" };
+    QStringList nan = lines.mid(0, 97);
+    nan[9] = QStringLiteral("nan");
+    QTest::newRow("nan") << "Lamp.uid" << file(nan) << false << int(MessageIlluminantFileValue)
+                         << QStringList { "10", "nan" };
+    QStringList word = lines.mid(0, 97);
+    word[0] = QStringLiteral("value");
+    QTest::newRow("a word over a stored one") << "Booth.uid" << file(word) << true << int(MessageIlluminantFileValue)
+                                              << QStringList { "1", "value" };
+}
+
+void TestModelSettings::importRefusalNamesTheCause()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, over);
+    QFETCH(int, message);
+    QFETCH(QStringList, args);
+    Store({ QStringLiteral("Office"), QStringLiteral("Booth") });
+    const QString path = m_files.filePath(fileName);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    if (over) {
+        tIlluminantData record;
+        record.Name = QStringLiteral("Booth");
+        QVERIFY(FuncFailed(m_model->InputFileIlluminantData(record, 1, path, 1)));
+    } else {
+        tIlluminantDataList::Data entry;
+        QVERIFY(FuncFailed(m_model->InputFileIlluminantData(&entry, path, 1)));
+    }
+    QCOMPARE(m_messages, QList<int> { message });
+    QString expected = GetErrorData(message).message;
+    for (const QString& arg : args)
+        expected = expected.arg(arg);
+    QCOMPARE(m_model->ErrorMessageText(message), expected);
+    // Nothing was stored, nothing replaced.
+    QCOMPARE(Names(), QStringList({ "Office", "Booth" }));
+    m_model->SetSelectIlluminantFileID(CModel::SELECT_LIIUMINANT_FILE, 1);
+    tIlluminantData stored;
+    QCOMPARE(m_model->GetSelectIlluminantData(&stored), 0);
+    QCOMPARE(stored.Spectrum[0], 20.f);
+}
+
+void TestModelSettings::dimLampExportedAndImportedAgain_data()
+{
+    QTest::addColumn<uint>("format");
+    QTest::newRow("uid2") << 0u;
+    QTest::newRow("uid") << 1u;
+}
+
+void TestModelSettings::dimLampExportedAndImportedAgain()
+{
+    QFETCH(uint, format);
+    // A dim lamp, 2e-5 to 1.2e-4, stored as the only user illuminant.
+    tIlluminantData* records = new tIlluminantData[1];
+    records[0] = Spectrum(0.f);
+    records[0].Name = QStringLiteral("Dim");
+    for (int i = 0; i < ILLUMINANT_SPECTRUM_COUNT; ++i) {
+        const double x = double(i) / (ILLUMINANT_SPECTRUM_COUNT - 1);
+        records[0].Spectrum[i] = float(2e-5 + 1e-4 * std::sin(3.14159265 * x) * std::sin(3.14159265 * x));
+    }
+    const tIlluminantData stored = records[0];
+    {
+        CIlluminantData store;
+        QCOMPARE(store.SetIlluminantData(1u, records), 0);
+    }
+    m_model.reset();
+    MakeModel();
+
+    m_model->SetSelectIlluminantFileID(CModel::SELECT_LIIUMINANT_FILE, 0);
+    const QString path = m_files.filePath(format == 0 ? QStringLiteral("Dim again.uid2") : QStringLiteral("Dim again.uid"));
+    QCOMPARE(m_model->OutputFileIlluminantData(path, format), 0);
+    tIlluminantDataList::Data entry;
+    QCOMPARE(m_model->InputFileIlluminantData(&entry, path, format), 0);
+    QVERIFY(m_messages.isEmpty());
+    m_model->SetSelectIlluminantFileID(CModel::SELECT_LIIUMINANT_FILE, 1);
+    tIlluminantData back;
+    QCOMPARE(m_model->GetSelectIlluminantData(&back), 0);
+    QCOMPARE(back.Name, QStringLiteral("Dim again"));
+    for (int i = 0; i < ILLUMINANT_SPECTRUM_COUNT; ++i)
+        QCOMPARE(back.Spectrum[i], stored.Spectrum[i]);
 }
 
 void TestModelSettings::exportSelected_data()

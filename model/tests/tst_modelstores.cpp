@@ -59,6 +59,10 @@ private slots:
     void newDataGroupIsReadAgain();
     void renames_data();
     void renames();
+    void renameToAnotherChartsName_data();
+    void renameToAnotherChartsName();
+    void measureNameTooLongForItsFiles_data();
+    void measureNameTooLongForItsFiles();
     void measureNamesAreChecked_data();
     void measureNamesAreChecked();
     void selectionLoadsTheBuffer();
@@ -361,6 +365,61 @@ void TestModelStores::renames()
     QCOMPARE(updated.count(), result == 0 ? 1 : 0);
 }
 
+void TestModelStores::renameToAnotherChartsName_data()
+{
+    QTest::addColumn<bool>("barcode");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<QString>("stored");
+    const int taken = MessageChartNameTaken;
+    QTest::newRow("QR chart, another's 16 characters")
+        << true << QString(16, 'A') << QString(16, 'a') << 10025 << int(MessageChartNameTakenTooLong) << "Original";
+    QTest::newRow("QR chart, another's 14 characters")
+        << true << QString(14, 'A') << QString(14, 'A') << 0 << taken << QString(14, 'A') + "-1";
+    QTest::newRow("without QR code") << false << "Proof" << "proof" << 0 << taken << "proof-1";
+    QTest::newRow("without QR code, 100 characters")
+        << false << QString(100, 'A') << QString(100, 'A') << 0 << taken << QString(98, 'A') + "-1";
+}
+
+void TestModelStores::renameToAnotherChartsName()
+{
+    QFETCH(bool, barcode);
+    QFETCH(QString, other);
+    QFETCH(QString, name);
+    QFETCH(int, result);
+    QFETCH(int, message);
+    QFETCH(QString, stored);
+
+    std::unique_ptr<CModel> model = makeInitialisedModel();
+    QVERIFY(model);
+    AckWindow window(model.get());
+    for (const QString& chartName : { other, QStringLiteral("Original") }) {
+        tChartDefinitionDataSheets chart;
+        chart.ChartName = chartName;
+        chart.Barcode = barcode ? 1 : 0;
+        chart.SheetCount = 1;
+        chart.Sheets = new tChartDefinitionData[1]();
+        chart.Sheets[0].Width = 21000;
+        chart.Sheets[0].Height = 29700;
+        QCOMPARE(model->CreateDesignationChart(chart), FuncRetCode(0));
+        FreeChart(chart);
+    }
+    const int fileID = model->GetDesignationChart().last().FileID;
+    QCOMPARE(model->SetSelectFileID(DataTypeDesignationChart, fileID, 0), FuncRetCode(0));
+
+    QCOMPARE(model->UpdateDesignationChart(name), FuncRetCode(result));
+    QCOMPARE(window.shown, QList<int> { message });
+    if (message == MessageChartNameTakenTooLong)
+        QCOMPARE(model->ErrorMessageText(message),
+                 GetErrorData(message).message.arg(name, name + QStringLiteral("-1"), QStringLiteral("16")));
+    else
+        QCOMPARE(model->ErrorMessageText(message), GetErrorData(message).message.arg(stored));
+    QCOMPARE(model->GetDesignationChart().last().Name, stored);
+    QCOMPARE(model->GetSelectChartDefinition()->ChartName, stored);
+}
+
 void TestModelStores::measureNamesAreChecked_data()
 {
     QTest::addColumn<int>("kind");  // 0 recognition, 2 designation, 4 density measurement
@@ -393,6 +452,54 @@ void TestModelStores::measureNamesAreChecked()
     }
     QCOMPARE(answer, FuncRetCode(result));
     QCOMPARE(window.shown, QList<int>{ 6 });
+}
+
+void TestModelStores::measureNameTooLongForItsFiles_data()
+{
+    QTest::addColumn<int>("kind"); // 0 recognition, 2 designation, 4 density measurement
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("message");
+    const QString kana90(90, QChar(0x3042));
+    const QString kana40(40, QChar(0x3042));
+    const int tooLong = MessageMeasureNameTooLongForFile;
+    QTest::newRow("designation, 90 kana") << 2 << kana90 << 10026 << tooLong;
+    QTest::newRow("recognition, 90 kana") << 0 << kana90 << 10024 << tooLong;
+    QTest::newRow("density, 90 kana") << 4 << kana90 << 10026 << tooLong;
+    QTest::newRow("designation, 100 letters") << 2 << QString(100, 'x') << 0 << 0;
+    QTest::newRow("designation, 40 kana") << 2 << kana40 << 0 << 0;
+}
+
+void TestModelStores::measureNameTooLongForItsFiles()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(int, result);
+    QFETCH(int, message);
+    std::unique_ptr<CModel> model = makeInitialisedModel();
+    QVERIFY(model);
+    AckWindow window(model.get());
+    // No measurement is selected: a name that passes the checks fails at the store.
+    FuncRetCode answer = 0;
+    switch (kind) {
+    case 0:
+        answer = model->UpdateRecognitionMeasure(name);
+        break;
+    case 2:
+        answer = model->UpdateDesignationMeasure(name);
+        break;
+    default:
+        answer = model->UpdateDensityMeasure(name);
+        break;
+    }
+    if (message == 0) {
+        QCOMPARE(window.shown, QList<int> { 6 });
+        return;
+    }
+    QCOMPARE(answer, FuncRetCode(result));
+    QCOMPARE(window.shown, QList<int> { message });
+    const QString text = model->ErrorMessageText(message);
+    QVERIFY2(text.contains(name), qPrintable(text));
 }
 
 void TestModelStores::selectionLoadsTheBuffer()

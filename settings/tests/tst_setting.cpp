@@ -511,26 +511,32 @@ void TestSetting::exportSettingsThatCanOnlyFail_data()
     QTest::addColumn<bool>("userCondition"); // the conditions at right: M1 and a user illuminant of 100 characters
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QList<int>>("messages");
+    QTest::addColumn<QString>("lampName"); // the user illuminant's name, 100 L when not given
     const QList<int> none;
     const QList<int> path { MessageSettingExportPath };
     const QList<int> tooLong { MessageSettingFileNameTooLong };
-    QTest::newRow("relative folder") << true << "relexp" << true << "Run" << false << false << path;
-    QTest::newRow("relative folder, data-list name") << true << "relexp" << false << "" << false << false << path;
-    QTest::newRow("empty folder") << true << "" << false << "" << false << false << path;
-    QTest::newRow("relative folder, export off") << false << "relexp" << true << "Run" << false << true << none;
-    QTest::newRow("full folder") << true << "/" << true << "Run" << false << true << none;
-    QTest::newRow("250-character name") << true << "/" << true << QString(250, 'R') << false << false << tooLong;
+    QTest::newRow("relative folder") << true << "relexp" << true << "Run" << false << false << path << QString();
+    QTest::newRow("relative folder, data-list name") << true << "relexp" << false << "" << false << false << path << QString();
+    QTest::newRow("empty folder") << true << "" << false << "" << false << false << path << QString();
+    QTest::newRow("relative folder, export off") << false << "relexp" << true << "Run" << false << true << none << QString();
+    QTest::newRow("full folder") << true << "/" << true << "Run" << false << true << none << QString();
+    QTest::newRow("250-character name") << true << "/" << true << QString(250, 'R') << false << false << tooLong << QString();
     // Main window conditions M0 and M1, CSV: name, "0001", "_M0" and ".csv"
     // in 255 bytes.
-    QTest::newRow("longest name that fits") << true << "/" << true << QString(244, 'R') << false << true << none;
-    QTest::newRow("one character more") << true << "/" << true << QString(245, 'R') << false << false << tooLong;
+    QTest::newRow("longest name that fits") << true << "/" << true << QString(244, 'R') << false << true << none << QString();
+    QTest::newRow("one character more") << true << "/" << true << QString(245, 'R') << false << false << tooLong << QString();
     QTest::newRow("multi-byte characters count as bytes")
-        << true << "/" << true << QString(123, QChar(0x00E9)) << false << false << tooLong;
-    // Fits "_M1", not the user illuminant's condition.
+        << true << "/" << true << QString(123, QChar(0x00E9)) << false << false << tooLong << QString();
+    // Fits "_M1", not the user illuminant's condition: the illuminant's name is the cause, and named.
+    const QList<int> illuminant { MessageSettingIlluminantNameTooLong };
     QTest::newRow("too long for a user illuminant's file")
-        << true << "/" << true << QString(150, 'R') << true << false << tooLong;
+        << true << "/" << true << QString(150, 'R') << true << false << illuminant << QString(100, 'L');
+    QTest::newRow("one character, an illuminant named in 100 multi-byte characters")
+        << true << "/" << true << "R" << true << false << illuminant << QString(100, QChar(0x3042));
+    QTest::newRow("one character, an illuminant of 100 characters")
+        << true << "/" << true << "R" << true << true << none << QString(100, 'L');
     QTest::newRow("data-list name is not checked here")
-        << true << "/" << false << QString(250, 'R') << false << true << none;
+        << true << "/" << false << QString(250, 'R') << false << true << none << QString();
 }
 
 void TestSetting::exportSettingsThatCanOnlyFail()
@@ -542,10 +548,11 @@ void TestSetting::exportSettingsThatCanOnlyFail()
     QFETCH(bool, userCondition);
     QFETCH(bool, accepted);
     QFETCH(QList<int>, messages);
+    QFETCH(QString, lampName);
 
     QTemporaryDir home;
     tIlluminantData lamp;
-    lamp.Name = QString(100, 'L');
+    lamp.Name = lampName.isEmpty() ? QString(100, 'L') : lampName;
     lamp.StartWavelength = 300;
     lamp.Pitch = 5;
     lamp.EndWavelength = 780;
@@ -581,6 +588,9 @@ void TestSetting::exportSettingsThatCanOnlyFail()
     QCOMPARE(result, accepted ? 1 : 0);
     QCOMPARE(openAfterOK, !accepted);
     QCOMPARE(m_rig.ack->codes, messages);
+    if (messages.contains(MessageSettingIlluminantNameTooLong))
+        QCOMPARE(m_model->ErrorMessageText(MessageSettingIlluminantNameTooLong),
+                 GetErrorData(MessageSettingIlluminantNameTooLong).message.arg(lamp.Name));
     QCOMPARE(m_model->GetSetting().AutoSave, accepted && autoSave);
 }
 

@@ -113,6 +113,7 @@ private slots:
     void uniqueChartNames_data();
     void uniqueChartNames();
     void renamesAndTheirSignals();
+    void densityChartNamesDifferUnderATemplate();
     void failedRenameKeepsTheOldName();
     void measurementsOfEveryKind();
     void densityMeasurePageIsChecked();
@@ -238,6 +239,9 @@ void TestDocumentData::uniqueChartNames_data()
     QTest::newRow("next free number") << QStringList {"PROOF", "proof-1"} << "Proof" << "Proof-2";
     QTest::newRow("first gap") << QStringList {"Proof", "PROOF-1", "proof-3", "Proof-02"} << "proof" << "proof-2";
     QTest::newRow("upper after mixed") << QStringList {"Proof"} << "PROOF" << "PROOF-1";
+    // A name of the longest length stays within it: its end makes room for the number.
+    QTest::newRow("longest name") << QStringList { QString(100, 'n') } << QString(100, 'n')
+                                  << QString(98, 'n') + "-1";
 }
 
 void TestDocumentData::uniqueChartNames()
@@ -284,6 +288,29 @@ void TestDocumentData::renamesAndTheirSignals()
     QCOMPARE(m_store->UpdateDesignationChart(1, 3u), 0);
     QCOMPARE(m_store->GetDesignationChart(1).MeasurementDiameter, 3);
     QCOMPARE(updated.count(), 3);
+}
+
+void TestDocumentData::densityChartNamesDifferUnderATemplate()
+{
+    // Two charts of template 7 and one of template 8, renamed as Add Chart does.
+    for (const unsigned templateNo : { 7u, 7u, 8u }) {
+        tChartDefinitionDataSheets chart = MakeChart("any", 1);
+        QCOMPARE(m_store->CreateDensityChart(templateNo, 0, chart), 0);
+        FreeChart(chart);
+    }
+    const QList<tDensityBalanceData>& charts = m_store->GetDensityChart();
+    const int first = charts.at(charts.size() - 3).FileID;
+    const int second = charts.at(charts.size() - 2).FileID;
+    const int other = charts.last().FileID;
+    QCOMPARE(m_store->UpdateDensityChart(first, QString("D")), 0);
+    QCOMPARE(m_store->UpdateDensityChart(second, QString("d")), 0);
+    QCOMPARE(m_store->GetDensityChart(second).Name, QString("d-1"));
+    // Another template's chart may carry the name.
+    QCOMPARE(m_store->UpdateDensityChart(other, QString("D")), 0);
+    QCOMPARE(m_store->GetDensityChart(other).Name, QString("D"));
+    // A chart keeps its own name, in another case too.
+    QCOMPARE(m_store->UpdateDensityChart(first, QString("d")), 0);
+    QCOMPARE(m_store->GetDensityChart(first).Name, QString("d"));
 }
 
 void TestDocumentData::failedRenameKeepsTheOldName()

@@ -55,7 +55,8 @@ private:
             return;
         if (auto* found = qobject_cast<QMessageBox*>(modal)) {
             m_handled = found;
-            boxes << found->text();
+            // Without the breaks that let a long file name wrap.
+            boxes << found->text().remove(QChar(0x200B));
             QPointer<QMessageBox> box(found);
             if (beforeAnswer)
                 beforeAnswer(box);

@@ -7,10 +7,12 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMainWindow>
 #include <QScreen>
 #include <QTreeWidget>
 #include <QtTest>
+#include <QMessageBox>
 
 namespace {
 
@@ -342,6 +344,24 @@ private slots:
             QCOMPARE(substitutes.size(), 1);
             QCOMPARE(substitutes.first().compare(QStringLiteral("Noto Sans CJK JP"), Qt::CaseInsensitive), 0);
         }
+    }
+
+    // A message naming a file of 255 bytes: the box wraps it within the screen.
+    void boxWithALongFileNameFitsTheScreen()
+    {
+        const QString file = QStringLiteral("/home/user/Documents/") + QString(240, QLatin1Char('P'))
+            + QStringLiteral("0001_M1.txt");
+        const QString text = QStringLiteral("The file name is too long:\n") + file + QStringLiteral("\nPlease choose a shorter one.");
+        const QString broken = BreakLongRuns(text);
+        QCOMPARE(QString(broken).remove(QChar(0x200B)), text);
+        QCOMPARE(BreakLongRuns(QStringLiteral("short words stay as they are")), QStringLiteral("short words stay as they are"));
+        QMessageBox box(QMessageBox::Warning, QString(), broken, QMessageBox::Ok);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+        QVERIFY2(box.width() <= screen, qPrintable(QStringLiteral("%1 > %2").arg(box.width()).arg(screen)));
+        QMessageBox unbroken(QMessageBox::Warning, QString(), text, QMessageBox::Ok);
+        QVERIFY(box.sizeHint().width() < unbroken.sizeHint().width());
     }
 };
 
