@@ -188,6 +188,8 @@ void TestMainWindowDataList::startupConnectionInsideAnOpenBox()
     QCOMPARE(m_watcher->boxes, QStringList({ QStringLiteral("Unusable character is included."), GetErrorData(4).message }));
     QCOMPARE(m_watcher->dialogs, QStringList({ QStringLiteral("Instrument Connection Settings") }));
     QVERIFY(!m_model->GetVR8ConnectStatus());
+}
+
 void TestMainWindowDataList::measurementNameNoFileCanCarryIsRefused()
 {
     // A measurement is exported under its name: 90 kana are 270 bytes, more

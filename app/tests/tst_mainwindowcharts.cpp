@@ -421,6 +421,8 @@ void TestMainWindowCharts::importedChartInEditChart()
     }
     FreeChart(stored);
     QCOMPARE(last, 198.0f);
+}
+
 void TestMainWindowCharts::cgatsCutShortIsTold()
 {
     // NUMBER_OF_SETS 240, and the file ends in the middle of its 100th row:
