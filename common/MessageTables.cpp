@@ -144,6 +144,10 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     // %1: the conditions left out, each with its cause; %2: the file written.
     { MessageExportConditionsLeftOut, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "The file was written without the measurement conditions that colours cannot be calculated under.\n\nLeft out:\n%1\n\nWritten:\n%2") },
     { MessageAutoExportConditionsLeftOut, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Automatic output of measurement data left out the measurement conditions that colours cannot be calculated under.\n\nLeft out:\n%1\n\nWritten:\n%2") },
+    // %1: the store's folder.
+    { MessageStoreInUseNoAnswer, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Mervik is already running on its data folder %1, but it did not answer.\nThis start ends, so that two programs do not work on the same data. Bring the running Mervik to the front, or end it and start Mervik again.") },
+    // %1: the store's folder; %2: the cause.
+    { MessageStoreLockFailed, ErrorIconCritical, false, QT_TRANSLATE_NOOP("QObject", "Mervik cannot start: its data folder %1 cannot be reserved for it alone.\n%2") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

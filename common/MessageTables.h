@@ -123,7 +123,12 @@ constexpr ErrorCode MessageIlluminantReadingUnseen = 98;
 // cause, one a line; %2 the file written.  By hand, and automatic.
 constexpr ErrorCode MessageExportConditionsLeftOut = 99;
 constexpr ErrorCode MessageAutoExportConditionsLeftOut = 100;
-constexpr ErrorCode ERROR_CODE_MAX = 100;     // the highest message number
+// A start that does not run: the program already running on the same store
+// (%1 the store's folder) did not take over in time; the store's lock cannot
+// be taken (%1 as above, %2 the cause).
+constexpr ErrorCode MessageStoreInUseNoAnswer = 101;
+constexpr ErrorCode MessageStoreLockFailed = 102;
+constexpr ErrorCode ERROR_CODE_MAX = 102;     // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.
