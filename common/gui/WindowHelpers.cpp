@@ -216,13 +216,54 @@ void SetFittingDesktop(const QRect& desktop)
     FittingDesktop = desktop;
 }
 
-void FitFrameToScreen(QWidget* w)
+namespace {
+
+// The property of a window that FitFrameToScreen watches for its return from
+// maximised or full screen.
+const char* const FitsWhenRestored = "mervikFitsWhenRestored";
+
+void LookAtFrameAfterwards(QWidget* w)
 {
-    // The frame is known only after the desktop has decorated the window: look
-    // a few times during the first second.
+    // The frame is known only after the desktop has decorated the window, and
+    // a window leaving maximised gets its normal size from the desktop a
+    // moment later: look a few times during the first second.
     QPointer<QWidget> window(w);
     for (int delay : FitFrameLooks)
         QTimer::singleShot(delay, w, [window] { FitFrameToScreenNow(window); });
+}
+
+// Fits a window again when it leaves maximised or full screen: its normal
+// size may be one left on a larger screen.
+class RestoredFrameFitter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowStateChange && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            const Qt::WindowStates large = Qt::WindowMaximized | Qt::WindowFullScreen;
+            const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+            if ((before & large) && !(w->windowState() & (large | Qt::WindowMinimized)))
+                LookAtFrameAfterwards(w);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void FitFrameToScreen(QWidget* w)
+{
+    if (!w)
+        return;
+    if (!w->property(FitsWhenRestored).toBool()) {
+        w->setProperty(FitsWhenRestored, true);
+        w->installEventFilter(new RestoredFrameFitter(w));
+    }
+    LookAtFrameAfterwards(w);
 }
 
 namespace {

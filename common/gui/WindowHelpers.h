@@ -60,7 +60,9 @@ void MoveToCenter(const QWidget* parent, QWidget* w);
 // smaller, down to its least size, and moved onto the desktop, so that no
 // part of it lies off the screen.  A window whose least size is larger than
 // the desktop keeps its title bar and left edge on it.  A maximized, full
-// screen or minimised window is left as it is.
+// screen or minimised window is left as it is, and fitted so when it leaves
+// maximised or full screen for its normal size (which may be one left on a
+// larger screen).
 void FitFrameToScreen(QWidget* w);
 // The same check made at once; true when the window was changed.
 bool FitFrameToScreenNow(QWidget* w);

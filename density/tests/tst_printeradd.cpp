@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 #include "CVCPrinterAdd.h"
@@ -143,6 +144,10 @@ void TestPrinterAdd::prefilledAddress_data()
     QTest::newRow("five groups") << "10.0.0.9.1" << "..." << true;
     QTest::newRow("four-digit group") << "10.0.0.1000" << "..." << true;
     QTest::newRow("empty") << "" << "..." << false;
+    // One word of 300 characters: shown broken anywhere, in a dialog that
+    // keeps its fields and buttons on the screen.
+    QTest::newRow("a 300-character address")
+        << QStringLiteral("printer.") + QString(280, QLatin1Char('a')) + QStringLiteral(".example.com") << "..." << true;
 }
 
 // Only an address the field holds whole is filled in; OK never registers a
@@ -168,8 +173,15 @@ void TestPrinterAdd::prefilledAddress()
     QCOMPARE(ui->editPort->text(), given.endsWith(QStringLiteral(":18210")) ? QStringLiteral("18210") : QString());
     auto* label = dialog.findChild<QLabel*>(QStringLiteral("labelCodeAddress"));
     QCOMPARE(label && label->isVisible(), shown);
-    if (shown)
-        QVERIFY2(label->text().contains(QLatin1Char('"') + given + QLatin1Char('"')), qPrintable(label->text()));
+    if (shown) {
+        const QString text = label->text().remove(QChar(0x200B));
+        QVERIFY2(text.contains(QLatin1Char('"') + given + QLatin1Char('"')), qPrintable(text));
+    }
+    // The dialog, its OK and Cancel with it, lies on the screen.
+    const QRect screen = dialog.screen()->availableGeometry();
+    QVERIFY2(dialog.frameGeometry().width() <= screen.width(), qPrintable(QString::number(dialog.width())));
+    QVERIFY2(dialog.frameGeometry().height() <= screen.height(), qPrintable(QString::number(dialog.height())));
+    QVERIFY(dialog.rect().contains(QRect(ui->pushCancel->mapTo(&dialog, QPoint()), ui->pushCancel->size())));
 
     ui->editPrinterName->setText(QStringLiteral("Press"));
     ui->editPassword->setText(QStringLiteral("pw"));
