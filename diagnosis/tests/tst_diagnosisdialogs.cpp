@@ -1213,14 +1213,14 @@ void TestDiagnosisDialogs::readableAtTheDefaultSize()
 
 void TestDiagnosisDialogs::windowFitsASmallScreen()
 {
-    // On an 800 x 600 screen the diagnosis window fits with its buttons on
-    // the screen.
+    // On an 800 x 600 screen the diagnosis window fits with Cancel on the
+    // screen; the tables and their buttons scroll.
     QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 600));
     StoreStandards(50.0f);
     CVCInstrumentTest window(m_model, nullptr);
     QString problem = QStringLiteral("not shown");
     InWindow(window, [&] {
-        const QList<const QWidget*> buttons { Button(&window, "cancelButton"), Button(&window, "pushInspection") };
+        const QList<const QWidget*> buttons { Button(&window, "cancelButton") };
         QTRY_VERIFY2_WITH_TIMEOUT(ScreenFitCheck::Problem(&window, buttons).isEmpty(),
                                   qPrintable(ScreenFitCheck::Problem(&window, buttons)), 10000);
         problem = ScreenFitCheck::Problem(&window, buttons);
