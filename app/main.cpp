@@ -12,6 +12,7 @@
 #include "WindowHelpers.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QTimer>
 #include <QTranslator>
@@ -22,14 +23,32 @@
 namespace {
 
 // Shows a start-up or shut-down failure on its own, without a parent.
-void ShowFailure(int code)
+// `text` is the row's message with its place holders filled, when it has any.
+void ShowFailure(int code, const QString& text = QString())
 {
     const tErrorData row = GetErrorData(code);
     QMessageBox box;
-    box.setText(row.message);
+    box.setText(text.isEmpty() ? row.message : text);
     box.setIcon(QMessageBox::Icon(row.icon));
     box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
     box.exec();
+}
+
+// Says why a start on a store that it cannot work on ends: in the interface
+// language, on the error output and in a box.
+void ShowStartFailure(int code, const QString& store, const QString& cause = QString())
+{
+    QApplication::setFont(GetBasicFont());
+    QTranslator translator;
+    CLanguage language;
+    if (translator.load(language.GetTranslatorFilePath()))
+        QCoreApplication::installTranslator(&translator);
+    SetTranslate();
+    SetTranslateError();
+    const QString message = GetErrorData(code).message;
+    const QString text = cause.isEmpty() ? message.arg(store) : message.arg(store, cause);
+    qWarning("%s", qPrintable(text));
+    ShowFailure(code, text);
 }
 
 } // namespace
@@ -39,12 +58,22 @@ int main(int argc, char** argv)
     COutputImage::InitializeImageMagick(argv[0]);
 
     // The names come first: they name the store, and one program runs per
-    // user and store, whatever path it was started from.
+    // store, whatever path and session it was started from: the lock in the
+    // store says whether one works on it.
     QCoreApplication::setApplicationName(QString::fromLatin1(MERVIK_APPLICATION_NAME));
     QCoreApplication::setOrganizationName(QString::fromLatin1(MERVIK_ORGANIZATION_NAME));
-    CSingleApplication application(GetStoreInstanceKey(), argc, argv);
-    if (application.isRunning())
-        return application.sendMessage(QString(), 5000) ? 0 : -1;
+    CSingleApplication application(GetStoreInstanceKey(), GetStoreLockFilePath(), argc, argv);
+    const QString store = QDir::toNativeSeparators(GetHomeDirectory());
+    if (application.isRunning()) {
+        if (application.sendMessage(QString(), 5000))
+            return 0;
+        ShowStartFailure(MessageStoreInUseNoAnswer, store);
+        return -1;
+    }
+    if (!application.startError().isEmpty()) {
+        ShowStartFailure(MessageStoreLockFailed, store, application.startError());
+        return -2;
+    }
 
     int code = 0;
     int result = 0;

@@ -206,6 +206,10 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     { MessageMeasureNameTooLongForFile, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "The name is too long for the files it is exported to: with the measurement condition and the extension, a file name would take %2 bytes, and a file name can have at most 255 bytes:\n%1\nPlease enter a shorter name.") },
     // %1: the data rows the file holds, %2: the NUMBER_OF_SETS it declares, %3: the line where its data ends.
     { MessageChartFileSetsMismatch, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Failed to read the chart definition file.\nThe file holds %1 rows of data where it declares %2 (NUMBER_OF_SETS); its data ends at line %3.\nA file cut short, or with rows it does not declare, is not read as a chart. Please use the complete file, or correct its NUMBER_OF_SETS.") },
+    // %1: the store's folder.
+    { MessageStoreInUseNoAnswer, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Mervik is already running on its data folder %1, but it did not answer.\nThis start ends, so that two programs do not work on the same data. Bring the running Mervik to the front, or end it and start Mervik again.") },
+    // %1: the store's folder; %2: the cause.
+    { MessageStoreLockFailed, ErrorIconCritical, false, QT_TRANSLATE_NOOP("QObject", "Mervik cannot start: its data folder %1 cannot be reserved for it alone.\n%2") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

@@ -209,7 +209,12 @@ constexpr ErrorCode MessageMeasureNameTooLongForFile = 134;
 // declares (cut short, or rows it does not declare): %1 the rows it holds,
 // %2 the count declared, %3 the line where its data ends.
 constexpr ErrorCode MessageChartFileSetsMismatch = 135;
-constexpr ErrorCode ERROR_CODE_MAX = 135;     // the highest message number
+// A start that does not run: the program already running on the same store
+// (%1 the store's folder) did not take over in time; the store's lock cannot
+// be taken (%1 as above, %2 the cause).
+constexpr ErrorCode MessageStoreInUseNoAnswer = 136;
+constexpr ErrorCode MessageStoreLockFailed = 137;
+constexpr ErrorCode ERROR_CODE_MAX = 137;     // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

@@ -28,6 +28,11 @@ QString GetStoreInstanceKey()
         + QDir::cleanPath((resolved.isEmpty() ? folder.absoluteFilePath() : resolved) + rest);
 }
 
+QString GetStoreLockFilePath()
+{
+    return GetHomeDirectory() + QStringLiteral("/instance.lock");
+}
+
 QString GetDefaultSaveDirectory()
 {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/')

@@ -17,6 +17,9 @@ QString GetHomeDirectory();
 // with its links resolved as far as it exists, so that every way of writing
 // the path and every copy of the program name one store alike.
 QString GetStoreInstanceKey();
+// The lock file in the store that the program running on it holds for its
+// life (the start makes the store's folder for it).
+QString GetStoreLockFilePath();
 // The first folder of open, save and export dialogs: Documents/QELVARIN/Mervik.
 QString GetDefaultSaveDirectory();
 // The factory data installed with the program: the folder beside the

@@ -13,6 +13,25 @@
 #include "MessageTables.h"
 #include "TextChecks.h"
 
+namespace {
+
+// The text with a zero-width space after each character, so that a word
+// wrap may break it anywhere: a code's address can be one word of hundreds
+// of characters, which would make the dialog as wide.
+QString BreakableAnywhere(const QString& text)
+{
+    QString breakable;
+    breakable.reserve(text.size() * 2);
+    for (int i = 0; i < text.size(); ++i) {
+        breakable += text.at(i);
+        if (!text.at(i).isHighSurrogate())
+            breakable += QChar(0x200B);
+    }
+    return breakable;
+}
+
+} // namespace
+
 CVCPrinterAdd::CVCPrinterAdd(CModel* model, QWidget* parent)
     : CVCDialog(parent, Qt::Dialog), m_ui(new Ui_PrinterAddDialog), m_model(model)
 {
@@ -63,13 +82,15 @@ void CVCPrinterAdd::SetIPAddress(const QString& address)
     m_ui->editPort->setText(whole && withPort ? port : QString());
     QString named;
     if (!whole && !address.isEmpty()) {
-        named = usable ? tr("The printer's QR code gives the address \"%1\", which is not an IP address.").arg(address)
-                       : GetErrorData(kind).message.arg(address);
+        named = usable ? tr("The printer's QR code gives the address \"%1\", which is not an IP address.")
+                             .arg(BreakableAnywhere(address))
+                       : GetErrorData(kind).message.arg(BreakableAnywhere(address));
     }
     m_codeAddress->setText(named);
     m_codeAddress->setVisible(!m_codeAddress->text().isEmpty());
     // The wrapped text needs more height than the form gives: the dialog
-    // grows to show it whole (at least as large as it was).
+    // grows to show it whole (at least as large as it was), no wider than
+    // the form's fields need.
     if (m_codeAddress->isVisibleTo(this)) {
         layout()->activate();
         const int width = qMax(this->width(), minimumSizeHint().width());

@@ -117,6 +117,8 @@ CVCCreateChart::CVCCreateChart(CModel* model, SaveMode mode, QWidget* parent)
     SetComponentsLayout();
     SetComponentsChartView();
     SetComponentsDialogButton();
+    // On a small screen the lists and the canvas scroll, the buttons stay in view.
+    FitDialogToScreen(this);
 }
 
 CVCCreateChart::~CVCCreateChart()

@@ -9,6 +9,7 @@
 #include "DiagnosisTables.h"
 #include "ToleranceDefaults.h"
 #include "Vocabulary.h"
+#include "WindowHelpers.h"
 #include "ui_InstrumentTestDialog.h"
 
 #include <QFontMetrics>
@@ -50,6 +51,8 @@ CVCInstrumentTest::CVCInstrumentTest(CModel* model, QWidget* parent)
     m_ui->setupUi(this);
     SetComponents();
     DisplayTableLayout();
+    // On a small screen the history and its buttons scroll, Cancel stays in view.
+    FitDialogToScreen(this);
 }
 
 CVCInstrumentTest::~CVCInstrumentTest()

@@ -98,6 +98,8 @@ CVCIlluminantSetting::CVCIlluminantSetting(CModel* model, QWidget* parent)
     m_ui->groupInstrument->setFont(font);
     m_ui->groupSpectral->setFont(font);
     SetComponents();
+    // On a small screen the lists and the plot scroll, the buttons stay in view.
+    FitDialogToScreen(this);
 }
 
 CVCIlluminantSetting::~CVCIlluminantSetting()

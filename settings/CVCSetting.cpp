@@ -71,6 +71,8 @@ void CVCSetting::SetComponents(int page)
     // their groups below what they show; they scroll where they are higher
     // than the dialog.
     layout()->setSizeConstraint(QLayout::SetMinimumSize);
+    // On a small screen the tabs scroll, OK and Cancel stay in view.
+    FitDialogToScreen(this);
 }
 
 void CVCSetting::SetComponentsScrollArea()

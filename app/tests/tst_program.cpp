@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -13,21 +14,89 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <functional>
 
 #include "CLanguage.h"
 #include "CModel.h"
 #include "MessageTables.h"
+#include "Paths.h"
 #include "Vocabulary.h"
 
 namespace {
 
-// Gives a started Mervik the time to come up; it listens for a second start
-// from its very first step on.
-bool WaitUntilListening(QProcess& process, int ms)
+// The record beside the store's lock that names the running program's socket.
+QString ChannelRecord()
 {
-    QTest::qWait(ms);
-    return process.state() == QProcess::Running;
+    return GetStoreLockFilePath() + QStringLiteral(".channel");
+}
+
+// Starts Mervik and waits until it holds the store and listens for a second
+// start (it records its socket beside the store's lock once it does).
+bool StartListening(QProcess& process, const QProcessEnvironment& environment)
+{
+    QFile::remove(ChannelRecord()); // left by a program that was killed
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(MERVIK_PROGRAM), QStringList());
+    if (!process.waitForStarted())
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo::exists(ChannelRecord())) {
+        if (process.state() != QProcess::Running || clock.elapsed() > 120000)
+            return false;
+        process.waitForFinished(50);
+    }
+    return true;
+}
+
+// The environment with XDG_RUNTIME_DIR set to `runtime`: "same" keeps it,
+// "other" is a private folder of its own, null unsets it.
+QProcessEnvironment WithRuntimeFolder(const QString& runtime)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (runtime.isNull()) {
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    } else if (runtime == QLatin1String("other")) {
+        const QString other = QString::fromLocal8Bit(qgetenv("MERVIK_TEST_TMP")) + QStringLiteral("/other-runtime");
+        QDir().mkpath(other);
+        QFile::setPermissions(other, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), other);
+    }
+    return environment;
+}
+
+// Reads a process's error output until it holds `text` or the process ends.
+bool ErrorOutputShows(QProcess& process, const QString& text)
+{
+    QByteArray output;
+    QElapsedTimer clock;
+    clock.start();
+    while (!QString::fromLocal8Bit(output).contains(text)) {
+        if (clock.elapsed() > 120000)
+            return false;
+        const bool ended = process.state() == QProcess::NotRunning;
+        process.waitForReadyRead(100);
+        output += process.readAllStandardError();
+        if (ended && !QString::fromLocal8Bit(output).contains(text)) {
+            qWarning("%s", output.constData());
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether a program holds the lock of the store.
+bool StoreIsLocked()
+{
+    const int fd = ::open(QFile::encodeName(GetStoreLockFilePath()).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
 }
 
 // A copy of the built program in a folder of its own, under another name,
@@ -108,6 +177,7 @@ private slots:
     void secondStartHandsOverAndExits();
     void anotherStoreRunsBeside();
     void silentFirstInstanceMakesTheSecondFail();
+    void storeThatCannotBeLockedSaysWhy();
     void copyBringsTheFirstForward();
     void screenshotOfTheMainWindow();
 };
@@ -117,32 +187,40 @@ void TestProgram::initTestCase()
     QCoreApplication::setApplicationName(QStringLiteral("Mervik"));
     QCoreApplication::setOrganizationName(QStringLiteral("QELVARIN"));
     QVERIFY2(QFileInfo::exists(QStringLiteral(MERVIK_PROGRAM)), MERVIK_PROGRAM);
+    SetTranslateError();
 }
 
 void TestProgram::secondStartHandsOverAndExits_data()
 {
+    // The runtime folders of the two ("same", "other", null for unset).
     QTest::addColumn<bool>("copy");
-    QTest::newRow("the same program") << false;
+    QTest::addColumn<QString>("firstRuntime");
+    QTest::addColumn<QString>("secondRuntime");
+    QTest::newRow("the same program") << false << "same" << "same";
     // One store, one program: a copy would number its charts beside the
-    // first's and overwrite them.
-    QTest::newRow("a copy at another path") << true;
+    // first's and overwrite them, and so would a start from another session.
+    QTest::newRow("a copy at another path") << true << "same" << "same";
+    QTest::newRow("another runtime folder for the second") << false << "same" << "other";
+    QTest::newRow("no runtime folder for the second") << false << "same" << QString();
+    QTest::newRow("no runtime folder for the first") << false << QString() << "same";
 }
 
 void TestProgram::secondStartHandsOverAndExits()
 {
     QFETCH(bool, copy);
+    QFETCH(QString, firstRuntime);
+    QFETCH(QString, secondRuntime);
     const QString program = copy ? CopyOfTheProgram() : QStringLiteral(MERVIK_PROGRAM);
     QVERIFY(!program.isEmpty());
     QProcess first;
-    first.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    first.start(QStringLiteral(MERVIK_PROGRAM), QStringList());
-    QVERIFY(first.waitForStarted());
-    QVERIFY(WaitUntilListening(first, 4000));
+    QVERIFY(StartListening(first, WithRuntimeFolder(firstRuntime)));
 
     QProcess second;
-    second.setProcessEnvironment(first.processEnvironment());
+    second.setProcessEnvironment(WithRuntimeFolder(secondRuntime));
     second.start(program, QStringList());
-    QVERIFY(second.waitForFinished(10000));
+    const bool ended = second.waitForFinished(30000);
+    Stop(second);
+    QVERIFY2(ended, "the second start ran beside the first on one store");
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(first.state(), QProcess::Running);
@@ -154,10 +232,7 @@ void TestProgram::anotherStoreRunsBeside()
     // The same program on another store (another XDG_DATA_HOME) is no second
     // start: it runs beside the first.
     QProcess first;
-    first.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    first.start(QStringLiteral(MERVIK_PROGRAM), QStringList());
-    QVERIFY(first.waitForStarted());
-    QVERIFY(WaitUntilListening(first, 4000));
+    QVERIFY(StartListening(first, QProcessEnvironment::systemEnvironment()));
 
     QProcessEnvironment other = first.processEnvironment();
     const QString otherData = QString::fromLocal8Bit(qgetenv("MERVIK_TEST_TMP")) + QStringLiteral("/other-data");
@@ -179,29 +254,52 @@ void TestProgram::anotherStoreRunsBeside()
 void TestProgram::silentFirstInstanceMakesTheSecondFail()
 {
     QProcess first;
-    first.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    first.start(QStringLiteral(MERVIK_PROGRAM), QStringList());
-    QVERIFY(first.waitForStarted());
-    QVERIFY(WaitUntilListening(first, 4000));
+    QVERIFY(StartListening(first, QProcessEnvironment::systemEnvironment()));
     // A first instance that does not answer within 5000 ms: the second start
-    // gives up with -1.
+    // says why it does not run, and does not take the store.
     ::kill(pid_t(first.processId()), SIGSTOP);
     QProcess second;
     second.setProcessEnvironment(first.processEnvironment());
     second.start(QStringLiteral(MERVIK_PROGRAM), QStringList());
-    const bool finished = second.waitForFinished(20000);
+    const QString why = GetErrorData(MessageStoreInUseNoAnswer).message.arg(
+        QDir::toNativeSeparators(GetHomeDirectory())).section(QLatin1Char('\n'), 0, 0);
+    const bool said = ErrorOutputShows(second, why);
+    const bool firstHoldsTheStore = StoreIsLocked();
     ::kill(pid_t(first.processId()), SIGCONT);
-    QVERIFY(finished);
-    QCOMPARE(second.exitCode(), 255);
+    // What is left is the box that says it.
+    Stop(second);
+    QVERIFY(said);
+    QVERIFY(firstHoldsTheStore);
+    QCOMPARE(first.state(), QProcess::Running);
     Stop(first);
+}
+
+void TestProgram::storeThatCannotBeLockedSaysWhy()
+{
+    // The store's folder cannot be made where a file lies: the program says
+    // so and never runs.
+    const QString dataHome = QString::fromLocal8Bit(qgetenv("MERVIK_TEST_TMP")) + QStringLiteral("/data-file");
+    QFile file(dataHome);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(MERVIK_PROGRAM), QStringList());
+    const QString why = GetErrorData(MessageStoreLockFailed).message.section(QLatin1Char('%'), 0, 0);
+    const bool said = ErrorOutputShows(program, why);
+    Stop(program);
+    QVERIFY(said);
 }
 
 void TestProgram::copyBringsTheFirstForward()
 {
     // On a real (virtual) display: the first Mervik's window, then another
     // program's window over the whole screen, then a copy of Mervik started
-    // from another path.  The copy ends at once with 0, and the first
-    // Mervik's window is in front of the other program's again.
+    // from another path and another session (its own runtime folder).  The
+    // copy ends at once with 0, and the first Mervik's window is in front of
+    // the other program's again.
     PrepareStore(nullptr);
     if (QTest::currentTestFailed())
         return;
@@ -216,10 +314,11 @@ void TestProgram::copyBringsTheFirstForward()
     const QString script = QStringLiteral(
         "\"%1\" -platform xcb & pid=$!; sleep 6; "
         "\"%2\" -platform xcb --cover & cover=$!; sleep 2; "
-        "timeout 20 \"%3\" -platform xcb; echo $? > \"%4\"; sleep 1; "
+        "XDG_RUNTIME_DIR=\"%6\" timeout 20 \"%3\" -platform xcb; echo $? > \"%4\"; sleep 1; "
         "\"%2\" -platform xcb --grab \"%5\"; grabbed=$?; "
         "kill $cover $pid; wait $cover; wait $pid; exit $grabbed")
-        .arg(QStringLiteral(MERVIK_PROGRAM), QCoreApplication::applicationFilePath(), copy, status, png);
+        .arg(QStringLiteral(MERVIK_PROGRAM), QCoreApplication::applicationFilePath(), copy, status, png,
+             WithRuntimeFolder(QStringLiteral("other")).value(QStringLiteral("XDG_RUNTIME_DIR")));
     QCOMPARE(RunOnVirtualDisplay(script, QStringLiteral("1024x768")), 0);
 
     QFile copyStatus(status);

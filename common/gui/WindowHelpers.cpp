@@ -1,6 +1,10 @@
 #include "WindowHelpers.h"
 
+#include <QBoxLayout>
+#include <QDialog>
 #include <QDockWidget>
+#include <QGridLayout>
+#include <QScrollArea>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -216,13 +220,204 @@ void SetFittingDesktop(const QRect& desktop)
     FittingDesktop = desktop;
 }
 
-void FitFrameToScreen(QWidget* w)
+namespace {
+
+// The property of a window that FitFrameToScreen watches for its return from
+// maximised or full screen.
+const char* const FitsWhenRestored = "mervikFitsWhenRestored";
+
+void LookAtFrameAfterwards(QWidget* w)
 {
-    // The frame is known only after the desktop has decorated the window: look
-    // a few times during the first second.
+    // The frame is known only after the desktop has decorated the window, and
+    // a window leaving maximised gets its normal size from the desktop a
+    // moment later: look a few times during the first second.
     QPointer<QWidget> window(w);
     for (int delay : FitFrameLooks)
         QTimer::singleShot(delay, w, [window] { FitFrameToScreenNow(window); });
+}
+
+// Fits a window again when it leaves maximised or full screen: its normal
+// size may be one left on a larger screen.
+class RestoredFrameFitter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowStateChange && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            const Qt::WindowStates large = Qt::WindowMaximized | Qt::WindowFullScreen;
+            const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+            if ((before & large) && !(w->windowState() & (large | Qt::WindowMinimized)))
+                LookAtFrameAfterwards(w);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+namespace {
+
+// Room kept free of a fitted dialog's least size for the frame the desktop
+// adds (title bar and borders), before the frame is known.
+constexpr int DialogFrameWidth = 16;
+constexpr int DialogFrameHeight = 48;
+const char* const ScrolledContents = "mervikScrolledContents";
+
+QRect FittingRoom(const QWidget* w)
+{
+    const QScreen* screen = w->screen();
+    if (FittingDesktop.isValid())
+        return FittingDesktop;
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// Moves an item taken from a dialog's top layout into the contents' layout.
+void MoveIntoBox(QLayoutItem* item, QBoxLayout* box, int stretch)
+{
+    if (QWidget* widget = item->widget()) {
+        box->addWidget(widget, stretch, item->alignment());
+        delete item;
+    } else if (QLayout* layout = item->layout()) {
+        box->addLayout(layout, stretch);
+    } else {
+        box->addItem(item);
+    }
+}
+
+void MoveIntoGrid(QLayoutItem* item, QGridLayout* grid, int row, int column, int rows, int columns)
+{
+    if (QWidget* widget = item->widget()) {
+        grid->addWidget(widget, row, column, rows, columns, item->alignment());
+        delete item;
+    } else if (QLayout* layout = item->layout()) {
+        grid->addLayout(layout, row, column, rows, columns);
+    } else {
+        grid->addItem(item, row, column, rows, columns);
+    }
+}
+
+// Bounds the dialog's least size by its screen's room each time it is shown.
+class DialogFitter : public QObject
+{
+public:
+    DialogFitter(QDialog* dialog, QScrollArea* area)
+        : QObject(dialog), m_dialog(dialog), m_area(area)
+    {
+        m_formMinimum = dialog->minimumSize();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::Show)
+            bound();
+        return false;
+    }
+
+private:
+    void bound()
+    {
+        const QRect desktop = FittingRoom(m_dialog);
+        if (!desktop.isValid())
+            return;
+        const QSize extra = m_dialog->isVisible() && m_dialog->windowHandle()
+            ? m_dialog->frameGeometry().size() - m_dialog->geometry().size()
+            : QSize();
+        const QSize room(desktop.width() - qMax(extra.width(), DialogFrameWidth),
+                         desktop.height() - qMax(extra.height(), DialogFrameHeight));
+        QWidget* contents = m_area->widget();
+        // What the dialog needs besides its contents.
+        m_area->setMinimumSize(0, 0);
+        m_dialog->setMinimumSize(0, 0);
+        m_dialog->layout()->invalidate();
+        const QSize rest = m_dialog->minimumSizeHint() - m_area->minimumSizeHint();
+        const QSize whole = contents->minimumSizeHint().expandedTo(contents->minimumSize());
+        m_area->setMinimumSize(whole.boundedTo(room - rest).expandedTo(QSize(0, 0)));
+        m_dialog->setMinimumSize(m_formMinimum.boundedTo(room));
+        if (m_dialog->width() > room.width() || m_dialog->height() > room.height())
+            m_dialog->resize(m_dialog->size().boundedTo(room).expandedTo(m_dialog->minimumSizeHint()));
+        FitFrameToScreen(m_dialog);
+    }
+
+    QDialog* m_dialog;
+    QScrollArea* m_area;
+    QSize m_formMinimum;
+};
+
+} // namespace
+
+void FitDialogToScreen(QDialog* dialog)
+{
+    if (!dialog || !dialog->layout() || dialog->property(ScrolledContents).toBool())
+        return;
+    auto* contents = new QWidget;
+    contents->setObjectName(dialog->objectName() + QStringLiteral("Contents"));
+    auto* area = new QScrollArea;
+    area->setObjectName(dialog->objectName() + QStringLiteral("ContentsArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    contents->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
+    if (auto* box = qobject_cast<QBoxLayout*>(dialog->layout())) {
+        if (box->count() < 2)
+            return;
+        auto* inner = new QBoxLayout(box->direction(), contents);
+        inner->setContentsMargins(0, 0, 0, 0);
+        inner->setSpacing(box->spacing());
+        while (box->count() > 1) {
+            const int stretch = box->stretch(0);
+            MoveIntoBox(box->takeAt(0), inner, stretch);
+        }
+        box->insertWidget(0, area, 1);
+    } else if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
+        int last = 0;
+        for (int i = 0; i < grid->count(); ++i) {
+            int row, column, rows, columns;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            last = qMax(last, row);
+        }
+        if (last == 0)
+            return;
+        auto* inner = new QGridLayout(contents);
+        inner->setContentsMargins(0, 0, 0, 0);
+        inner->setHorizontalSpacing(grid->horizontalSpacing());
+        inner->setVerticalSpacing(grid->verticalSpacing());
+        for (int r = 0; r < last; ++r)
+            inner->setRowStretch(r, grid->rowStretch(r));
+        for (int c = 0; c < grid->columnCount(); ++c)
+            inner->setColumnStretch(c, grid->columnStretch(c));
+        for (int i = grid->count() - 1; i >= 0; --i) {
+            int row, column, rows, columns;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            if (row + rows - 1 < last)
+                MoveIntoGrid(grid->takeAt(i), inner, row, column, rows, columns);
+        }
+        grid->addWidget(area, 0, 0, last, qMax(1, grid->columnCount()));
+        for (int r = 0; r < last; ++r)
+            grid->setRowStretch(r, r == 0 ? 1 : 0);
+    } else {
+        delete area;
+        delete contents;
+        return;
+    }
+    area->setWidget(contents);
+    dialog->setProperty(ScrolledContents, true);
+    dialog->installEventFilter(new DialogFitter(dialog, area));
+}
+
+void FitFrameToScreen(QWidget* w)
+{
+    if (!w)
+        return;
+    if (!w->property(FitsWhenRestored).toBool()) {
+        w->setProperty(FitsWhenRestored, true);
+        w->installEventFilter(new RestoredFrameFitter(w));
+    }
+    LookAtFrameAfterwards(w);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class QDialog;
 class QDockWidget;
 class QMainWindow;
 class QTreeWidget;
@@ -64,10 +65,20 @@ QString BreakLongRuns(const QString& text, int run = 48);
 // smaller, down to its least size, and moved onto the desktop, so that no
 // part of it lies off the screen.  A window whose least size is larger than
 // the desktop keeps its title bar and left edge on it.  A maximized, full
-// screen or minimised window is left as it is.
+// screen or minimised window is left as it is, and fitted so when it leaves
+// maximised or full screen for its normal size (which may be one left on a
+// larger screen).
 void FitFrameToScreen(QWidget* w);
 // The same check made at once; true when the window was changed.
 bool FitFrameToScreenNow(QWidget* w);
+// For a dialog whose contents may need more room than a small screen has
+// (down to 800 x 600): everything above its last row (the row of its OK and
+// Cancel) goes into a scroll area, and whenever the dialog is shown, its
+// least size is bounded by the room its screen has and its frame is fitted
+// to the screen, so that the last row always shows.  On a screen with room
+// for the contents the dialog keeps its least size.  To be called once the
+// dialog's form is built, with a QBoxLayout or QGridLayout at its top.
+void FitDialogToScreen(QDialog* dialog);
 // Makes `desktop` the room that windows are fitted into, in place of the
 // available desktop of their screen; an invalid rectangle goes back to the
 // screen's.  For tests whose virtual screen is not the desktop they lay the

@@ -497,7 +497,7 @@ void TestDensityDataOut::addPrinterTakesTheCodesAddress()
         shownAddress = add->GetForm()->editIPAddress->text().remove(QLatin1Char(' '));
         shownPort = add->GetForm()->editPort->text();
         auto* note = add->findChild<QLabel*>(QStringLiteral("labelCodeAddress"));
-        shownNote = note && note->isVisible() ? note->text() : QString();
+        shownNote = note && note->isVisible() ? note->text().remove(QChar(0x200B)) : QString(); // the address breaks anywhere
         add->GetForm()->editPrinterName->setText(QStringLiteral("New"));
         add->GetForm()->editPassword->setText(QStringLiteral("pw"));
         add->GetForm()->pushOK->click();

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 #include "CVCPrinterAdd.h"
@@ -159,6 +160,11 @@ void TestPrinterAdd::prefilledAddress_data()
     QTest::newRow("IPv6 address") << "fe80::1ff:fe23:4567:890a" << "..." << true << int(MessagePrinterAddressIPv6);
     QTest::newRow("IPv6 address with a port") << "[2001:db8::7]:631" << "..." << true
                                               << int(MessagePrinterAddressIPv6);
+    // One word of 300 characters: shown broken anywhere, in a dialog that
+    // keeps its fields and buttons on the screen.
+    QTest::newRow("a 300-character address")
+        << QStringLiteral("printer.") + QString(280, QLatin1Char('a')) + QStringLiteral(".example.com") << "..." << true
+        << 0;
 }
 
 // Only an address the field holds whole is filled in; OK never registers a
@@ -186,12 +192,18 @@ void TestPrinterAdd::prefilledAddress()
     auto* label = dialog.findChild<QLabel*>(QStringLiteral("labelCodeAddress"));
     QCOMPARE(label && label->isVisible(), shown);
     if (shown) {
-        QVERIFY2(label->text().contains(QLatin1Char('"') + given + QLatin1Char('"')), qPrintable(label->text()));
+        const QString text = label->text().remove(QChar(0x200B));
+        QVERIFY2(text.contains(QLatin1Char('"') + given + QLatin1Char('"')), qPrintable(text));
         // Named for what it is: an IP address of a kind that names no printer is not "not an IP address".
-        QCOMPARE(label->text().contains(QStringLiteral("not an IP address")), named == 0);
+        QCOMPARE(text.contains(QStringLiteral("not an IP address")), named == 0);
         if (named != 0)
-            QCOMPARE(label->text(), GetErrorData(named).message.arg(given));
+            QCOMPARE(text, GetErrorData(named).message.arg(given));
     }
+    // The dialog, its OK and Cancel with it, lies on the screen.
+    const QRect screen = dialog.screen()->availableGeometry();
+    QVERIFY2(dialog.frameGeometry().width() <= screen.width(), qPrintable(QString::number(dialog.width())));
+    QVERIFY2(dialog.frameGeometry().height() <= screen.height(), qPrintable(QString::number(dialog.height())));
+    QVERIFY(dialog.rect().contains(QRect(ui->pushCancel->mapTo(&dialog, QPoint()), ui->pushCancel->size())));
 
     ui->editPrinterName->setText(QStringLiteral("Press"));
     ui->editPassword->setText(QStringLiteral("pw"));

@@ -17,6 +17,7 @@
 
 #include <cmath>
 
+#include "ScreenFitCheck.h"
 #include "CLanguage.h"
 #include "CModel.h"
 #include "CreateChartFixture.h"
@@ -49,6 +50,7 @@ private slots:
     void newChartOpensWithOneEmptyPage();
     void layoutNamesAreNotCut();
     void pagesUpToTheLimit();
+    void fitsASmallScreen();
     void newPageIsSizedLikePageZero();
     void deletingPageZeroShowsTheNextPage();
     void areasUpToTheLimitAndFreedSlotsReused();
@@ -198,6 +200,18 @@ void TestCreateChart::pagesUpToTheLimit()
     while (ui->pushDeleteLayoutPage->isEnabled())
         ui->pushDeleteLayoutPage->click();
     QCOMPARE(dialog->GetPages(Designer::ListOriginal).size(), 1);
+}
+
+void TestCreateChart::fitsASmallScreen()
+{
+    // On an 800 x 600 screen the dialog fits with OK and Cancel on the
+    // screen; the lists and the canvas scroll.
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 600));
+    auto dialog = Open();
+    Ui_CreateChartDialog* ui = dialog->GetForm();
+    const QList<const QWidget*> buttons { ui->okButton, ui->cancelButton };
+    QTRY_VERIFY2_WITH_TIMEOUT(ScreenFitCheck::Problem(dialog.get(), buttons).isEmpty(),
+                              qPrintable(ScreenFitCheck::Problem(dialog.get(), buttons)), 10000);
 }
 
 void TestCreateChart::newPageIsSizedLikePageZero()

@@ -1,5 +1,6 @@
 // The diagnosis dialogs on the simulated VR-8 and a real store: tile measurement, standard values,
 // tolerances, checks, history and the result file.
+#include "ScreenFitCheck.h"
 #include "CLanguage.h"
 #include "CModel.h"
 #include "CVCInstrumentStandardValueSetting.h"
@@ -88,6 +89,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void windowFitsASmallScreen();
 
     void tileDialogCoverCheck_data();
     void tileDialogCoverCheck();
@@ -1238,6 +1240,23 @@ void TestDiagnosisDialogs::readableAtTheDefaultSize()
              qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(" | "))));
     QVERIFY2(negativeZero.isEmpty(), qPrintable(negativeZero.join(QLatin1String(" | "))));
+}
+
+void TestDiagnosisDialogs::windowFitsASmallScreen()
+{
+    // On an 800 x 600 screen the diagnosis window fits with Cancel on the
+    // screen; the tables and their buttons scroll.
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 600));
+    StoreStandards(50.0f);
+    CVCInstrumentTest window(m_model, nullptr);
+    QString problem = QStringLiteral("not shown");
+    InWindow(window, [&] {
+        const QList<const QWidget*> buttons { Button(&window, "cancelButton") };
+        QTRY_VERIFY2_WITH_TIMEOUT(ScreenFitCheck::Problem(&window, buttons).isEmpty(),
+                                  qPrintable(ScreenFitCheck::Problem(&window, buttons)), 10000);
+        problem = ScreenFitCheck::Problem(&window, buttons);
+    });
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 QTEST_MAIN(TestDiagnosisDialogs)

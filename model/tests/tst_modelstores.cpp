@@ -52,6 +52,7 @@ private slots:
     void cleanup();
 
     void initializeFailsOnAnUnwritableHome();
+    void initializeOnAnEmptyHome_data();
     void initializeOnAnEmptyHome();
     void damagedFilesAreNamedInTheOrderRead();
     void relaysReEmergeUnderTheirNames_data();
@@ -120,10 +121,27 @@ void TestModelStores::initializeFailsOnAnUnwritableHome()
     QFile::remove(organisation);
 }
 
+void TestModelStores::initializeOnAnEmptyHome_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("no store folder") << false;
+    // The program takes the store's lock before the model starts: the folder
+    // is made for it, and holds it and the socket's record only.
+    QTest::newRow("a store folder holding only the program's lock") << true;
+}
+
 void TestModelStores::initializeOnAnEmptyHome()
 {
+    QFETCH(bool, locked);
     removeHome();
     QVERIFY(!QDir(GetHomeDirectory()).exists());
+    if (locked) {
+        QVERIFY(QDir().mkpath(GetHomeDirectory()));
+        for (const QString& path : { GetStoreLockFilePath(), GetStoreLockFilePath() + QStringLiteral(".channel") }) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+    }
     {
         CModel model(nullptr, &m_arguments);
         AckWindow window(&model);

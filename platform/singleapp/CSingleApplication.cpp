@@ -7,26 +7,37 @@
 CSingleApplication::CSingleApplication(int& argc, char** argv, bool)
     : QApplication(argc, argv)
 {
-    start(QString());
+    start(QString(), QString());
 }
 
 CSingleApplication::CSingleApplication(const QString& appId, int& argc, char** argv)
     : QApplication(argc, argv)
 {
-    start(appId);
+    start(appId, QString());
+}
+
+CSingleApplication::CSingleApplication(const QString& appId, const QString& lockPath, int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    start(appId, lockPath);
 }
 
 CSingleApplication::~CSingleApplication() = default;
 
-void CSingleApplication::start(const QString& appId)
+void CSingleApplication::start(const QString& appId, const QString& lockPath)
 {
-    m_peer = new CLocalPeer(this, appId);
+    m_peer = new CLocalPeer(this, appId, lockPath);
     connect(m_peer, &CLocalPeer::messageReceived, this, &CSingleApplication::messageReceived);
 }
 
 bool CSingleApplication::isRunning() const
 {
     return m_peer->isClient();
+}
+
+QString CSingleApplication::startError() const
+{
+    return m_peer->lockError();
 }
 
 QString CSingleApplication::id() const

@@ -1,8 +1,9 @@
 #pragma once
 
-// A widget application that runs once per user: a second start finds the
-// first one running, can send it a message and then ends; the first one
-// receives the message and, when asked, raises its activation window.
+// A widget application that runs once per user and lock: a second start
+// finds the lock held by the first one running, can send it a message and
+// then ends; the first one receives the message and, when asked, raises its
+// activation window.
 
 #include <QApplication>
 #include <QPointer>
@@ -19,10 +20,16 @@ public:
     // application.  The application id is the executable's path.
     CSingleApplication(int& argc, char** argv, bool gui = true);
     CSingleApplication(const QString& appId, int& argc, char** argv);
+    // lockPath: the file whose lock says that a program runs (for Mervik,
+    // one in the store it works on).
+    CSingleApplication(const QString& appId, const QString& lockPath, int& argc, char** argv);
     ~CSingleApplication() override;
 
     // True when another instance of the same id is already running.
     bool isRunning() const;
+    // Why this instance could neither take the lock nor find another holding
+    // it; empty when it holds the lock or another instance runs.
+    QString startError() const;
     QString id() const;
 
     // Sends a message to the running instance; true when it was received
@@ -42,7 +49,7 @@ signals:
     void messageReceived(const QString& message);
 
 private:
-    void start(const QString& appId);
+    void start(const QString& appId, const QString& lockPath);
 
     CLocalPeer* m_peer = nullptr;
     QPointer<QWidget> m_window;

@@ -11,6 +11,7 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
+#include "ScreenFitCheck.h"
 #include "CIlluminantData.h"
 #include "CVCIlluminantSetting.h"
 #include "CVRSDKController.h"
@@ -75,6 +76,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void fitsASmallScreen();
 
     void rowsAreMappedThroughTheirIndex();
     void fiveIlluminantsDisableAdding();
@@ -143,6 +145,9 @@ void TestIlluminantSetting::init()
     LXSim_Reset();
     m_rig.Start();
     m_model = m_rig.model.get();
+    // The dialog's default size is laid out for a 1024 x 768 screen: it is
+    // fitted into that room, not the smaller virtual screen's.
+    SetFittingDesktop(QRect(0, 0, 1024, 768));
     m_opened.clear();
     m_openAnswers.clear();
     m_proposed.clear();
@@ -943,6 +948,21 @@ void TestIlluminantSetting::listsShowWholeAtTheDefaultSize()
                  && size.height() + CutTextCheck::TitleBarHeight <= CutTextCheck::ScreenHeight,
              qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(" | "))));
+}
+
+void TestIlluminantSetting::fitsASmallScreen()
+{
+    // On an 800 x 600 screen the dialog fits with its buttons on the screen.
+    SetFittingDesktop(QRect());
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 600));
+    QString problem = QStringLiteral("not shown");
+    Run([&](CVCIlluminantSetting& dialog, Ui_IlluminantSettingDialog* ui) {
+        const QList<const QWidget*> buttons { ui->pushFileImport, ui->pushFileExport, ui->cancelButton };
+        QTRY_VERIFY2_WITH_TIMEOUT(ScreenFitCheck::Problem(&dialog, buttons).isEmpty(),
+                                  qPrintable(ScreenFitCheck::Problem(&dialog, buttons)), 10000);
+        problem = ScreenFitCheck::Problem(&dialog, buttons);
+    });
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 QTEST_MAIN(TestIlluminantSetting)

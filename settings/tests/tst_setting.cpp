@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include "ScreenFitCheck.h"
 #include "CDocumentData.h"
 #include "CIlluminantData.h"
 #include "CVCSelectMeasDataEnvironment.h"
@@ -40,6 +41,8 @@ private slots:
     void opensOnTheGivenPage();
     void fitsASmallScreen_data();
     void fitsASmallScreen();
+    void fitsAnEightHundredScreen_data();
+    void fitsAnEightHundredScreen();
     void misalignmentSetting_data();
     void misalignmentSetting();
     void language_data();
@@ -1454,6 +1457,29 @@ void TestSetting::journalNotOursMovesNothing()
     QCOMPARE(MeasurementOf("Data"), QStringLiteral("Data"));
     QCOMPARE(MeasurementOf("Lab"), QStringLiteral("Lab"));
     QCOMPARE(m_model->GetSetting().Environment, QStringLiteral("Data"));
+}
+
+void TestSetting::fitsAnEightHundredScreen_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("first page") << 0;
+    QTest::newRow("last page") << 3;
+}
+
+void TestSetting::fitsAnEightHundredScreen()
+{
+    // On an 800 x 600 screen the dialog (999 x 725 at its least) fits, OK
+    // and Cancel on the screen; what does not fit scrolls.
+    QFETCH(int, page);
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 600));
+    QString problem = QStringLiteral("not shown");
+    Run(page, [&](CVCSetting& dialog, Ui_SettingDialog* ui) {
+        const QList<const QWidget*> buttons { ui->okButton, ui->cancelButton };
+        QTRY_VERIFY2_WITH_TIMEOUT(ScreenFitCheck::Problem(&dialog, buttons).isEmpty(),
+                                  qPrintable(ScreenFitCheck::Problem(&dialog, buttons)), 10000);
+        problem = ScreenFitCheck::Problem(&dialog, buttons);
+    });
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 QTEST_MAIN(TestSetting)

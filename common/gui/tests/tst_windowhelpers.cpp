@@ -152,6 +152,42 @@ private slots:
         QCOMPARE(w.frameGeometry(), before);
     }
 
+    void windowRestoredFromMaximizedIsFitted_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::newRow("maximized") << int(Qt::WindowMaximized);
+        QTest::newRow("full screen") << int(Qt::WindowFullScreen);
+    }
+
+    void windowRestoredFromMaximizedIsFitted()
+    {
+        // Left maximised on a larger screen, the window keeps the normal size
+        // it had there; put back to it on this screen, it is fitted as a
+        // window restored to a stored place is.
+        QFETCH(int, state);
+        const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget w;
+        w.setGeometry(200, 150, 1200, 950);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.size(), QSize(1200, 950));
+        w.setWindowState(Qt::WindowStates(state));
+        QTRY_VERIFY(w.windowState() & Qt::WindowStates(state));
+        FitFrameToScreen(&w); // as a window shown maximised is
+        QTRY_VERIFY(desktop.contains(w.frameGeometry()) || desktop == w.frameGeometry());
+        // Past the looks that follow a show (a late one could only make the
+        // fault pass unseen, never fail the mended window).
+        QTest::qWait(2000);
+        // The desktop gives the window back the normal size it knew.
+        w.setWindowState(Qt::WindowNoState);
+        w.setGeometry(200, 150, 1200, 950);
+        QTRY_VERIFY_WITH_TIMEOUT(!(w.windowState() & Qt::WindowStates(state)), 10000);
+        qWarning() << "DEBUG" << w.geometry(); QTest::qWait(1500); qWarning() << "DEBUG" << w.geometry();
+        QTRY_VERIFY2_WITH_TIMEOUT(desktop.contains(w.frameGeometry()),
+                                  qPrintable(QStringLiteral("%1x%2").arg(w.width()).arg(w.height())), 10000);
+        QVERIFY(w.width() < 1200);
+    }
+
     void moveToCenterIgnoresNull()
     {
         QWidget w;
