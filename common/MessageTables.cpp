@@ -144,6 +144,12 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     // %1: the conditions left out, each with its cause; %2: the file written.
     { MessageExportConditionsLeftOut, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "The file was written without the measurement conditions that colours cannot be calculated under.\n\nLeft out:\n%1\n\nWritten:\n%2") },
     { MessageAutoExportConditionsLeftOut, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Automatic output of measurement data left out the measurement conditions that colours cannot be calculated under.\n\nLeft out:\n%1\n\nWritten:\n%2") },
+    // %1: the sheet the page's QR code names ("2 of 2"), %2: the chart it names, %3: the chart being measured.
+    { MessageSheetOfAnotherChart, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "This page was not measured: its QR code names sheet %1 of the chart \"%2\", not a sheet of the chart being measured, \"%3\".\nThe measurement of \"%3\" waits for its next sheet. Lay in that sheet, or stop the measurement.") },
+    // %1: the print job the page's code names, %2: its printer, %3: the print job being measured.
+    { MessageSheetOfAnotherPrintJob, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "This page was not measured: its QR code names print job %1 (printer %2), not print job %3, whose sheets are being measured.\nThe measurement of print job %3 waits for its next sheet. Lay in that sheet, or stop the measurement.") },
+    // %1: the sheet the page's QR code names ("2 of 2"), %2: the chart it names.
+    { MessageSheetChartNotListed, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "This page was not measured: its QR code names sheet %1 of the chart \"%2\", and no chart in the data list is that chart as it was printed. The chart has been renamed, changed or deleted since its pages were printed.\nPrint the chart's pages again from the data list (\"Save Tiff image data\").") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

@@ -123,7 +123,15 @@ constexpr ErrorCode MessageIlluminantReadingUnseen = 98;
 // cause, one a line; %2 the file written.  By hand, and automatic.
 constexpr ErrorCode MessageExportConditionsLeftOut = 99;
 constexpr ErrorCode MessageAutoExportConditionsLeftOut = 100;
-constexpr ErrorCode ERROR_CODE_MAX = 100;     // the highest message number
+// A VR-8 page refused: its QR code names a sheet of another chart (%1 the
+// sheet, "2 of 2", %2 that chart, %3 the chart being measured), or of
+// another print job (%1 its print ID, %2 its printer, %3 the print job being
+// measured); or a chart not in the data list as it was printed (%1 the
+// sheet, %2 the chart).
+constexpr ErrorCode MessageSheetOfAnotherChart = 101;
+constexpr ErrorCode MessageSheetOfAnotherPrintJob = 102;
+constexpr ErrorCode MessageSheetChartNotListed = 103;
+constexpr ErrorCode ERROR_CODE_MAX = 103;     // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.
