@@ -150,6 +150,8 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     { MessageSheetOfAnotherPrintJob, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "This page was not measured: its QR code names print job %1 (printer %2), not print job %3, whose sheets are being measured.\nThe measurement of print job %3 waits for its next sheet. Lay in that sheet, or stop the measurement.") },
     // %1: the sheet the page's QR code names ("2 of 2"), %2: the chart it names.
     { MessageSheetChartNotListed, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "This page was not measured: its QR code names sheet %1 of the chart \"%2\", and no chart in the data list is that chart as it was printed. The chart has been renamed, changed or deleted since its pages were printed.\nPrint the chart's pages again from the data list (\"Save Tiff image data\").") },
+    // %1: the chart being measured.
+    { MessageSheetCodeUnread, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "This page was not measured: its QR code could not be read, so nothing says which sheet of the chart \"%1\" it is.\nA page of this chart is measured only as the sheet its QR code names. Lay the page in again with its QR code whole and clean, or print it again from the data list (\"Save Tiff image data\").") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

@@ -131,7 +131,10 @@ constexpr ErrorCode MessageAutoExportConditionsLeftOut = 100;
 constexpr ErrorCode MessageSheetOfAnotherChart = 101;
 constexpr ErrorCode MessageSheetOfAnotherPrintJob = 102;
 constexpr ErrorCode MessageSheetChartNotListed = 103;
-constexpr ErrorCode ERROR_CODE_MAX = 103;     // the highest message number
+// A VR-8 page refused: the chart being measured prints its QR code on every
+// page, and this page's code could not be read (%1 the chart).
+constexpr ErrorCode MessageSheetCodeUnread = 104;
+constexpr ErrorCode ERROR_CODE_MAX = 104;     // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

@@ -604,6 +604,10 @@ public:
     // keeps nothing of it.
     bool FailedSheetHasPlace() const;
     void LeaveOutFailedSheet();
+    // A sheet whose QR code was not read, fed for the selected chart: when the
+    // chart's pages carry QR codes nothing says which sheet it is, so it is
+    // refused (true) and a run under way waits for its own sheets.
+    bool RefuseSheetWithoutCode();
     FuncRetCode SearchNearDensityChart(int width, int height, const QString& key);
     FuncRetCode GetSelectChartInfo(unsigned* diameter, unsigned* sheetCount, unsigned* unit, int* recog) const;
     FuncRetCode SavePreMeasurementResult(const tVR8_ChartCoordinate* layout, const tVR8_Image* image,
@@ -925,6 +929,9 @@ private:
     std::atomic<bool> m_sheetByCode { false };
     // Ends the sheet under way unmeasured, the run kept, with message `code`.
     void RefuseSheet(ErrorCode code, const QStringList& args);
+    // The selected chart's pages, or those of the run under way, name their
+    // sheets by QR code.
+    bool SheetsNamedByCode() const;
     int m_acknowledgeLimitMs = 10 * 60 * 1000;
     int m_parkedLimitMs = 30 * 1000;
 

@@ -230,6 +230,29 @@ bool CModel::FailedSheetHasPlace() const
     return !(chart && chart->Barcode) && m_barcodeList.isEmpty();
 }
 
+bool CModel::SheetsNamedByCode() const
+{
+    // The pages of a chart of several sheets that prints its QR code name
+    // their sheets, and so do those of a run begun by a page's code.  (The
+    // one page of a single-sheet chart can take no other sheet's place.)
+    const tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    return (chart && chart->Barcode && chart->SheetCount > 1)
+        || (!m_barcodeList.isEmpty() && !m_buffer->IsFirstPage());
+}
+
+bool CModel::RefuseSheetWithoutCode()
+{
+    if (m_appStatus.load() != APP_STATUS_MAIN || m_selectDataState != SELECT_DATASTATE_CHART
+        || m_sheetByCode.load() || !SheetsNamedByCode()) {
+        return false;
+    }
+    // Its patches may well be found, but measured as the next sheet in order
+    // it could take the place of the sheet it is not.
+    const tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    RefuseSheet(MessageSheetCodeUnread, { chart ? chart->ChartName : QString() });
+    return true;
+}
+
 void CModel::LeaveOutFailedSheet()
 {
     if (m_buffer->IsFirstPage()) {

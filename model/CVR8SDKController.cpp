@@ -778,7 +778,7 @@ void CVR8SDKController::VR8EventHandler(VR8_eSDKStatus event, unsigned int jobId
     case VR8_SDK_MEASUREMENT_STOPPED:
         LeaveMeasuringMode();
         model->CheckError(0, 0, false);
-        if (m_bSheetRefused.exchange(false)) {
+        if (m_bSheetRefused.exchange(false) && !model->IsFirstPage()) {
             // A refused page: the run it came into waits for its own sheets.
             ReportSheetWaiting();
         } else {
@@ -994,6 +994,9 @@ FuncRetCode CVR8SDKController::EventWaitCaptureCompletion(unsigned jobId)
                 // selected in the list, the sheet has nothing to be measured as.
                 model->CheckError(CModel::ErrorNoSheetChart, 62, false);
                 return self->StopMeasurement(true);
+            }
+            if (model->RefuseSheetWithoutCode()) {
+                return 0;
             }
             CModel::SELECT_DATASTATE state = CModel::SELECT_DATASTATE_RECOGNITION;
             model->GetSelectDataState(&state);

@@ -3,6 +3,7 @@
 // model's measurement holds L*a*b* values close to the designed colours.  Pages the instrument cannot
 // recognise (no patch grid on them) end with the pre-measurement error and leave nothing measured.
 #include <QtTest>
+#include <QPainter>
 
 #include "CDocumentData.h"
 #include "CModel.h"
@@ -122,6 +123,8 @@ private slots:
     void pageOfAnotherChartIsRefused_data();
     void pageOfAnotherChartIsRefused();
     void pageOfAChangedChartSaysSo();
+    void pageWhoseCodeIsUnreadable_data();
+    void pageWhoseCodeIsUnreadable();
 
 private:
     void WriteQr(const TestChart& chart);
@@ -855,6 +858,88 @@ void TestVR8Tray::pageOfAChangedChartSaysSo()
     QVERIFY2(text.contains(QStringLiteral("\"BEFORE\"")) && text.contains(QStringLiteral("1 of 1")), qPrintable(text));
     QCOMPARE(m_patchesShown, 0);
     QVERIFY(m_model->GetDocumentData()->GetDesignationMeasure().isEmpty());
+}
+
+void TestVR8Tray::pageWhoseCodeIsUnreadable_data()
+{
+    QTest::addColumn<int>("errorChart");     // Settings > Measurement Option: 1 continue, 0 pause
+    QTest::addColumn<bool>("qr");            // the chart prints its QR code on its pages
+    QTest::addColumn<QStringList>("order");  // the sheet numbers laid in; "x2": sheet 2 with its code blanked
+    QTest::newRow("continue, an unreadable page first") << 1 << true << QStringList{ "x2", "1", "2" };
+    QTest::newRow("continue, an unreadable page between") << 1 << true << QStringList{ "1", "x1", "2" };
+    QTest::newRow("pause, an unreadable page between") << 0 << true << QStringList{ "1", "x2", "2" };
+    QTest::newRow("continue, reverse order, an unreadable page between") << 1 << true << QStringList{ "2", "x1", "1" };
+    QTest::newRow("a chart without QR codes: its sheets in order") << 1 << false << QStringList{ "1", "2" };
+}
+
+void TestVR8Tray::pageWhoseCodeIsUnreadable()
+{
+    // A page of a two-sheet QR chart whose code area is blank: its patches are found, but nothing says which
+    // sheet it is.  It is refused with a message that its code could not be read and takes no sheet's place;
+    // the run waits for its own sheets, ends with both and is exported once.  The pages of a chart that
+    // prints no QR code are its sheets in the order they are laid in.
+    QFETCH(int, errorChart);
+    QFETCH(bool, qr);
+    QFETCH(QStringList, order);
+    tChartDefinitionDataSheets definition = ProgramChart(1, 2);
+    definition.ChartName = QStringLiteral("Unread");
+    definition.Barcode = qr ? 1 : 0;
+    QCOMPARE(m_model->GetDocumentData()->CreateDesignationChart(definition, false), 0);
+    const int chartID = m_model->GetDocumentData()->GetDesignationChart().last().FileID;
+    const QString pages = m_dir.filePath(QStringLiteral("unread"));
+    const QString exports = m_dir.filePath(QStringLiteral("exports"));
+    QVERIFY(QDir(pages).removeRecursively() && QDir().mkpath(pages));
+    QVERIFY(QDir(exports).removeRecursively() && QDir().mkpath(exports));
+    QCOMPARE(m_model->OutputFileChartDataTiff(pages + QStringLiteral("/chart.tiff"), definition), 0);
+    const int patches = int(definition.Sheets[0].PatchCount);
+    // The code lies top left, above the patches (which begin 60 mm down): the band above 50 mm is blanked.
+    const int band = int(50 / 25.4 * 300);
+    FreeChart(definition);
+    for (const QString& sheet : { QStringLiteral("1"), QStringLiteral("2") }) {
+        QImage page(pages + QStringLiteral("/chart_00%1.tiff").arg(sheet));
+        QVERIFY(!page.isNull() && page.height() > band);
+        page = page.convertToFormat(QImage::Format_RGB888);
+        QPainter painter(&page);
+        painter.fillRect(0, 0, page.width(), band, Qt::white);
+        painter.end();
+        QVERIFY(page.save(pages + QStringLiteral("/unread_%1.png").arg(sheet)));
+    }
+    tSetting& setting = m_model->GetSetting();
+    setting.ErrorChart = errorChart;
+    setting.AutoSave = true;
+    setting.SavePath = exports;
+    setting.OutputMethod = 1;
+    QVERIFY(SelectLikeTheWindow(chartID));
+    QSignalSpy finished(m_model, &CModel::MeasurementFinished);
+    QVERIFY(ConnectSimulator(m_model));
+    QStringList files, names;
+    for (int i = 0; i < order.size(); ++i) {
+        const bool unread = order[i].startsWith(QLatin1Char('x'));
+        files << (unread ? pages + QStringLiteral("/unread_%1.png").arg(order[i].mid(1))
+                         : pages + QStringLiteral("/chart_00%1.tiff").arg(order[i]));
+        names << QStringLiteral("p%1.%2").arg(i + 1).arg(unread ? "png" : "tiff");
+    }
+    LayTogether(files, names);
+    QVERIFY(QTest::qWaitFor([this, patches] { return m_patchesShown >= 2 * patches; }, 90000));
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(m_tray).entryList(QDir::Files).isEmpty(), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_statuses.last(), int(CModel::VR8_STATUS_WAIT_SHEET), 20000);
+    Drain();
+    QCOMPARE(m_patchesShown, 2 * patches);
+    if (qr) {
+        QCOMPARE(m_errors, QList<int>{ MessageSheetCodeUnread });
+        const QString text = m_model->ErrorMessageText(MessageSheetCodeUnread);
+        QVERIFY2(text.contains(QStringLiteral("\"Unread\"")), qPrintable(text));
+    } else {
+        QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
+    }
+    // One measurement, both sheets in their places, measured whole; finished and exported once.
+    const QList<tChartDesigMeasureData> measures = m_model->GetDocumentData()->GetDesignationMeasure();
+    QCOMPARE(measures.size(), 1);
+    QCOMPARE(measures.first().ChartFileID, chartID);
+    QCOMPARE(StoredSheets(measures.first().FileID, chartID),
+             (QList<QPair<int, int>>{ { 1, patches }, { 2, patches } }));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(QDir(exports).entryList(QDir::Files).size(), 1);
 }
 
 QTEST_MAIN(TestVR8Tray)
