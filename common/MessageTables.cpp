@@ -210,6 +210,14 @@ const ErrorSource ERROR_DATA_SOURCE[] = {
     { MessageStoreInUseNoAnswer, ErrorIconWarning, false, QT_TRANSLATE_NOOP("QObject", "Mervik is already running on its data folder %1, but it did not answer.\nThis start ends, so that two programs do not work on the same data. Bring the running Mervik to the front, or end it and start Mervik again.") },
     // %1: the store's folder; %2: the cause.
     { MessageStoreLockFailed, ErrorIconCritical, false, QT_TRANSLATE_NOOP("QObject", "Mervik cannot start: its data folder %1 cannot be reserved for it alone.\n%2") },
+    // %1: the sheet the page's QR code names ("2 of 2"), %2: the chart it names, %3: the chart being measured.
+    { MessageSheetOfAnotherChart, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "This page was not measured: its QR code names sheet %1 of the chart \"%2\", not a sheet of the chart being measured, \"%3\".\nThe measurement of \"%3\" waits for its next sheet. Lay in that sheet, or stop the measurement.") },
+    // %1: the print job the page's code names, %2: its printer, %3: the print job being measured.
+    { MessageSheetOfAnotherPrintJob, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "This page was not measured: its QR code names print job %1 (printer %2), not print job %3, whose sheets are being measured.\nThe measurement of print job %3 waits for its next sheet. Lay in that sheet, or stop the measurement.") },
+    // %1: the sheet the page's QR code names ("2 of 2"), %2: the chart it names.
+    { MessageSheetChartNotListed, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "This page was not measured: its QR code names sheet %1 of the chart \"%2\", and no chart in the data list is that chart as it was printed. The chart has been renamed, changed or deleted since its pages were printed.\nPrint the chart's pages again from the data list (\"Save Tiff image data\").") },
+    // %1: the chart being measured.
+    { MessageSheetCodeUnread, ErrorIconWarning, true, QT_TRANSLATE_NOOP("QObject", "This page was not measured: its QR code could not be read, so nothing says which sheet of the chart \"%1\" it is.\nA page of this chart is measured only as the sheet its QR code names. Lay the page in again with its QR code whole and clean, or print it again from the data list (\"Save Tiff image data\").") },
 };
 
 // Chart-mismatch messages for the match results 2, 3 and 4.

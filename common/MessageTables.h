@@ -214,7 +214,18 @@ constexpr ErrorCode MessageChartFileSetsMismatch = 135;
 // be taken (%1 as above, %2 the cause).
 constexpr ErrorCode MessageStoreInUseNoAnswer = 136;
 constexpr ErrorCode MessageStoreLockFailed = 137;
-constexpr ErrorCode ERROR_CODE_MAX = 137;     // the highest message number
+// A VR-8 page refused: its QR code names a sheet of another chart (%1 the
+// sheet, "2 of 2", %2 that chart, %3 the chart being measured), or of
+// another print job (%1 its print ID, %2 its printer, %3 the print job being
+// measured); or a chart not in the data list as it was printed (%1 the
+// sheet, %2 the chart).
+constexpr ErrorCode MessageSheetOfAnotherChart = 138;
+constexpr ErrorCode MessageSheetOfAnotherPrintJob = 139;
+constexpr ErrorCode MessageSheetChartNotListed = 140;
+// A VR-8 page refused: the chart being measured prints its QR code on every
+// page, and this page's code could not be read (%1 the chart).
+constexpr ErrorCode MessageSheetCodeUnread = 141;
+constexpr ErrorCode ERROR_CODE_MAX = 141;     // the highest message number
 
 // Fills the three tables with their texts translated in the context "QObject".
 // Meant to be called once; later calls leave the tables as they are.

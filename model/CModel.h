@@ -142,6 +142,7 @@ public:
         ErrorSheetPage = 10017,
         ErrorNoPatches = 10029,
         ErrorJobChart = 10036,
+        ErrorSheetRefused = 10090, // a page whose QR code names no sheet of the run under way
         ErrorMeasureCountMax = 10038,
         ErrorChartCountMax = 10039,
         ErrorOneDevice = 10042,
@@ -645,6 +646,18 @@ public:
     bool IsMatchBarcodeData(const tVR8_BarcodeData& record) const;
     FuncRetCode SetSelectDataListFromJobID(unsigned jobID);
     bool CheckMeasurementBarcodeData(const tVR8_BarcodeData& record);
+    // A new sheet was fed: nothing is known of it yet.
+    void SheetFed();
+    // A sheet that failed in a run set to go on after errors: true when it has
+    // a place in the run (its own QR code named its sheet, or the chart's pages
+    // carry no QR code and it is the next sheet); LeaveOutFailedSheet then
+    // keeps nothing of it.
+    bool FailedSheetHasPlace() const;
+    void LeaveOutFailedSheet();
+    // A sheet whose QR code was not read, fed for the selected chart: when the
+    // chart's pages carry QR codes nothing says which sheet it is, so it is
+    // refused (true) and a run under way waits for its own sheets.
+    bool RefuseSheetWithoutCode();
     FuncRetCode SearchNearDensityChart(int width, int height, const QString& key);
     FuncRetCode GetSelectChartInfo(unsigned* diameter, unsigned* sheetCount, unsigned* unit, int* recog) const;
     FuncRetCode SavePreMeasurementResult(const tVR8_ChartCoordinate* layout, const tVR8_Image* image,
@@ -998,6 +1011,13 @@ private:
 
     CVR8SDKController* m_vr8 = nullptr;
     QList<tVR8_BarcodeData> m_barcodeList;
+    // The sheet under way was taken into the run by its own QR code.
+    std::atomic<bool> m_sheetByCode { false };
+    // Ends the sheet under way unmeasured, the run kept, with message `code`.
+    void RefuseSheet(ErrorCode code, const QStringList& args);
+    // The selected chart's pages, or those of the run under way, name their
+    // sheets by QR code.
+    bool SheetsNamedByCode() const;
     int m_acknowledgeLimitMs = 10 * 60 * 1000;
     int m_parkedLimitMs = 30 * 1000;
 

@@ -11,6 +11,7 @@
 #include "CDataBuffer.h"
 #include "CDocumentData.h"
 #include "CVR8SDKController.h"
+#include "MessageTables.h"
 #include "Paths.h"
 #include "TextChecks.h"
 
@@ -50,6 +51,17 @@ bool CModel::CheckDensityBarcodeData(const tVR8_BarcodeData& record)
         // density chart, so the sheet is measured as one without a QR code,
         // with the chart selected in the window.
         return true;
+    }
+    if (!m_barcodeList.isEmpty() && !m_buffer->IsFirstPage()) {
+        // A run under way takes the sheets of its own print job only: a page
+        // of another job (or another chart) is refused, and the run waits.
+        const tVR8_BarcodeData& first = m_barcodeList.first();
+        const QStringList words = PrinterWords(record);
+        if (record.Kind != first.Kind || words != PrinterWords(first)) {
+            RefuseSheet(MessageSheetOfAnotherPrintJob,
+                        { words.value(0), words.value(1), PrinterWords(first).value(0) });
+            return true;
+        }
     }
     const tVR8_BarcodeData converted = m_resources->ConvertBarcodeData(record);
     // The store names the chart it found to the window (FindDensityChartFound).

@@ -16,6 +16,7 @@
 #include "Vocabulary.h"
 #include "CDocumentData.h"
 #include "CVR8SDKController.h"
+#include "MessageTables.h"
 #include "RecordHelpers.h"
 
 #include <VR8SDK.h>
@@ -77,6 +78,17 @@ QByteArray ChartIdOf(const tVR8_BarcodeData& record)
 {
     const char* end = static_cast<const char*>(std::memchr(record.ChartId, 0, sizeof record.ChartId));
     return QByteArray(record.ChartId, int(end ? end - record.ChartId : std::ptrdiff_t(sizeof record.ChartId)));
+}
+
+// The sheet a QR record names, as the messages show it: "2 of 3".
+QString SheetText(const tVR8_BarcodeData& record)
+{
+    return QStringLiteral("%1 of %2").arg(record.SheetNumber).arg(record.SheetCount);
+}
+
+QString ChartNameOf(const tVR8_BarcodeData& record)
+{
+    return QString::fromLocal8Bit(ChartIdOf(record));
 }
 
 } // namespace
@@ -153,30 +165,100 @@ bool CModel::CheckMeasurementBarcodeData(const tVR8_BarcodeData& record)
         return true;
     }
     if (!m_barcodeList.isEmpty()) {
+        const tVR8_BarcodeData& first = m_barcodeList.first();
         if (IsMatchBarcodeData(record)) {
             if (!m_documents->IsMatchDesignationChart(record, m_selectChartID)) {
+                // The stored chart is no longer the one its pages were printed from.
                 ClearBarcodeData();
+                CheckError(ErrorJobChart, MessageSheetChartNotListed, { SheetText(record), ChartNameOf(record) });
                 return false;
             }
             m_buffer->SetChartCurrentPageNo(record.SheetNumber - 1);
-            m_vr8->StartRecognition(CVR8SDKController::MEASURE_METHOD_DESIGNATION);
             m_barcodeList.append(record);
+            m_sheetByCode = true;
+            m_vr8->StartRecognition(CVR8SDKController::MEASURE_METHOD_DESIGNATION);
+            return true;
+        }
+        const bool otherChart = ChartIdOf(record) != ChartIdOf(first) || record.SheetCount != first.SheetCount;
+        if (otherChart && !m_buffer->IsFirstPage()) {
+            // A page of another chart never becomes a sheet of the run under
+            // way, and does not end it: the run waits for its own sheets.
+            RefuseSheet(MessageSheetOfAnotherChart,
+                        { SheetText(record), ChartNameOf(record), m_buffer->GetChart()->ChartName });
             return true;
         }
         ClearBarcodeData();
     }
     if (m_documents->FindDesignationChart(record)) {
         m_barcodeList.append(record);
+        m_sheetByCode = true;
         return true;
     }
     // The QR code names a chart that is not stored.  Without a selected chart
     // the sheet is recognised as it is; it is never measured against a
     // selected chart that is not its own.
     if (m_selectDataState == SELECT_DATASTATE_CHART) {
-        CheckError(ErrorJobChart, 24);
+        CheckError(ErrorJobChart, MessageSheetChartNotListed, { SheetText(record), ChartNameOf(record) });
         return false;
     }
     return true;
+}
+
+void CModel::RefuseSheet(ErrorCode code, const QStringList& args)
+{
+    // The sheet ends unmeasured; the run keeps its sheets and QR codes.  The
+    // message is shown once the instrument is stopped, so it never parks.
+    // (Should the instrument refuse the stop, the message stops it as any
+    // failure does.)
+    m_vr8->RefuseSheet();
+    CheckError(ErrorSheetRefused, code, args);
+}
+
+void CModel::SheetFed()
+{
+    m_sheetByCode = false;
+}
+
+bool CModel::FailedSheetHasPlace() const
+{
+    if (m_sheetByCode.load()) {
+        return true;
+    }
+    // The pages of a chart that prints its QR code name their sheets; one
+    // whose code was not read (a blank page, a cut one) is none of them.
+    const tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    return !(chart && chart->Barcode) && m_barcodeList.isEmpty();
+}
+
+bool CModel::SheetsNamedByCode() const
+{
+    // The pages of a chart of several sheets that prints its QR code name
+    // their sheets, and so do those of a run begun by a page's code.  (The
+    // one page of a single-sheet chart can take no other sheet's place.)
+    const tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    return (chart && chart->Barcode && chart->SheetCount > 1)
+        || (!m_barcodeList.isEmpty() && !m_buffer->IsFirstPage());
+}
+
+bool CModel::RefuseSheetWithoutCode()
+{
+    if (m_appStatus.load() != APP_STATUS_MAIN || m_selectDataState != SELECT_DATASTATE_CHART
+        || m_sheetByCode.load() || !SheetsNamedByCode()) {
+        return false;
+    }
+    // Its patches may well be found, but measured as the next sheet in order
+    // it could take the place of the sheet it is not.
+    const tChartDefinitionDataSheets* chart = m_buffer->GetChart();
+    RefuseSheet(MessageSheetCodeUnread, { chart ? chart->ChartName : QString() });
+    return true;
+}
+
+void CModel::LeaveOutFailedSheet()
+{
+    if (m_buffer->IsFirstPage()) {
+        // No run under way: none is begun by the failed page.
+        EndRun();
+    }
 }
 
 FuncRetCode CModel::SavePreMeasurementResult(const tVR8_ChartCoordinate* layout, const tVR8_Image* image,

@@ -39,6 +39,7 @@ std::atomic<int> CVR8SDKController::m_bDensityChartType { -1 };
 std::atomic<int> CVR8SDKController::m_fMeasureCompletion { 0 };
 std::atomic<int> CVR8SDKController::m_fExitMeasurement { 0 };
 std::atomic<int> CVR8SDKController::m_sdkEvent { 0 };
+std::atomic<bool> CVR8SDKController::m_bSheetRefused { false };
 tVR8_Image CVR8SDKController::m_cisImage {};
 
 // The SDK keeps one set of colour options for the process; a calculation
@@ -142,6 +143,7 @@ CVR8SDKController::CVR8SDKController(CModel* model)
     m_fMeasureCompletion = 0;
     m_fExitMeasurement = 0;
     m_sdkEvent = 0;
+    m_bSheetRefused = false;
     m_model = model;
     s_instance = this;
 }
@@ -349,6 +351,19 @@ FuncRetCode CVR8SDKController::StopMeasurement(bool nextFeed)
     return SdkFailed(answer, "VR8_StopMeasurement") ? ErrorStop : 0;
 }
 
+FuncRetCode CVR8SDKController::RefuseSheet()
+{
+    bool nextFeed = true;
+    m_bSheetRefused = true;
+    const int answer = VR8_StopMeasurement(&nextFeed);
+    m_bStopMeasure = true;
+    if (SdkFailed(answer, "VR8_StopMeasurement")) {
+        m_bSheetRefused = false;
+        return ErrorStop;
+    }
+    return 0;
+}
+
 FuncRetCode CVR8SDKController::ExitMeasurement()
 {
     m_bStopMeasure = true;
@@ -479,6 +494,12 @@ FuncRetCode CVR8SDKController::SaveMeasureErrorData()
         // Without a chart the failed sheet has nothing to be kept against: a recognition measurement
         // holds the chart recognised on its sheet, and this one has none.  The run ends here.
         m_model->ClearMeasureData();
+        return 0;
+    }
+    if (!m_model->FailedSheetHasPlace()) {
+        // The chart's pages carry QR codes and this one's was not read: no code says which sheet it
+        // was, so it takes none; a run under way waits for its sheets.
+        m_model->LeaveOutFailedSheet();
         return 0;
     }
     const int last = m_sdkEvent.load();
@@ -757,7 +778,12 @@ void CVR8SDKController::VR8EventHandler(VR8_eSDKStatus event, unsigned int jobId
     case VR8_SDK_MEASUREMENT_STOPPED:
         LeaveMeasuringMode();
         model->CheckError(0, 0, false);
-        model->UpdateVR8Status(CModel::VR8_STATUS_WAIT_SHEET);
+        if (m_bSheetRefused.exchange(false) && !model->IsFirstPage()) {
+            // A refused page: the run it came into waits for its own sheets.
+            ReportSheetWaiting();
+        } else {
+            model->UpdateVR8Status(CModel::VR8_STATUS_WAIT_SHEET);
+        }
         break;
     case VR8_SDK_PATCH_DATA:
         if (!m_bStopMeasure.load()) {
@@ -873,6 +899,8 @@ FuncRetCode CVR8SDKController::EventWaitFeedCompletion()
 {
     CModel* model = m_model;
     m_bStopMeasure = false;
+    m_bSheetRefused = false;
+    model->SheetFed();
     model->UpdateVR8Status(CModel::VR8_STATUS_FEEDING);
     FuncRetCode result = 0;
     if (model->IsLastPage() && model->IsMaxCountMeasureAll()) {
@@ -966,6 +994,9 @@ FuncRetCode CVR8SDKController::EventWaitCaptureCompletion(unsigned jobId)
                 // selected in the list, the sheet has nothing to be measured as.
                 model->CheckError(CModel::ErrorNoSheetChart, 62, false);
                 return self->StopMeasurement(true);
+            }
+            if (model->RefuseSheetWithoutCode()) {
+                return 0;
             }
             CModel::SELECT_DATASTATE state = CModel::SELECT_DATASTATE_RECOGNITION;
             model->GetSelectDataState(&state);

@@ -139,6 +139,10 @@ public:
     // Measurement control.
     FuncRetCode StopMeasurement(bool nextFeed) override;
     FuncRetCode ExitMeasurement();
+    // Ends the sheet under way without measuring it and without ending the
+    // run it was fed in: the run's sheets and QR codes stay, and the feeder
+    // goes on with the next sheet (a page the run cannot take).
+    FuncRetCode RefuseSheet();
     bool GetStopMeasurement() const override;
     MEASURE_METHOD GetMeasureMethod() const;
     void SetMeasureMethodChange(bool changed);
@@ -301,6 +305,9 @@ public:
     static std::atomic<int> m_fExitMeasurement;
     // The last event the handler received.
     static std::atomic<int> m_sdkEvent;
+    // The sheet under way was refused (RefuseSheet): its stop report leaves
+    // the run waiting for its next sheet.
+    static std::atomic<bool> m_bSheetRefused;
     // The scan of the fed sheet, owned here (freed by SetCISImage/Disconnect).
     static tVR8_Image m_cisImage;
 };

@@ -23,6 +23,7 @@ private slots:
     void savedPagesAreMeasuredFromTheTray_data();
     void savedPagesAreMeasuredFromTheTray();
     void pageDroppedWhileAskingIsMeasured();
+    void sheetOfAnotherPrintJobIsRefused();
 };
 
 void TestAdjustDensityRuns::tickedChartIsMeasuredOnTheVR8()
@@ -320,6 +321,60 @@ void TestAdjustDensityRuns::pageDroppedWhileAskingIsMeasured()
     QCOMPARE(measure.MeasureDate, QStringLiteral("127.0.0.2"));
     FreeMeasure(measure);
     QVERIFY(QDir(m_tray->path()).entryList(QDir::Files).isEmpty());
+}
+
+// Nothing ticked: sheet 1 of a two-sheet chart printed for print job
+// T00000041B, then sheet 2 printed for another job, T00000042B.  That page is
+// refused with a message naming its job; the run waits for its own sheet 2,
+// and the one measurement holds the two sheets of T00000041B.
+void TestAdjustDensityRuns::sheetOfAnotherPrintJobIsRefused()
+{
+    QVERIFY(Open(3, 0));
+    QTemporaryDir folder;
+    QVERIFY(!SaveTiffPages(QStringLiteral("Type4_A4"), folder.filePath(QStringLiteral("page.tiff"))).isEmpty());
+    QTreeWidgetItem* chart = ChartItem(QStringLiteral("Type4_A4"));
+    QVERIFY(chart);
+    const QString first = folder.filePath(QStringLiteral("first.tiff"));
+    const QString other = folder.filePath(QStringLiteral("other.tiff"));
+    const QString second = folder.filePath(QStringLiteral("second.tiff"));
+    QVERIFY(StampPrinterCode(folder.filePath(QStringLiteral("page_001.tiff")), QStringLiteral("3"),
+                             QStringLiteral("T00000041B"), QStringLiteral("127.0.0.1"), first));
+    QVERIFY(StampPrinterCode(folder.filePath(QStringLiteral("page_002.tiff")), QStringLiteral("3"),
+                             QStringLiteral("T00000042B"), QStringLiteral("127.0.0.2"), other));
+    QVERIFY(StampPrinterCode(folder.filePath(QStringLiteral("page_002.tiff")), QStringLiteral("3"),
+                             QStringLiteral("T00000041B"), QStringLiteral("127.0.0.1"), second));
+    Form()->treeChartList->setCurrentItem(nullptr);
+    const int before = m_model->GetDensityMeasure().size();
+    QList<int> statuses;
+    connect(m_model, &CModel::UpdateVR8StatusDensity, this, [&](int s) { statuses << s; });
+
+    QVERIFY(DropInTray(first, QStringLiteral("first.tiff")));
+    QTRY_VERIFY2_WITH_TIMEOUT(m_model->GetDensityMeasure().size() == before + 1
+                                  && statuses.contains(CModel::VR8_STATUS_WAIT_NEXT_SHEET),
+                              qPrintable(m_watcher->boxes.join('|')), 60000);
+    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join('|')));
+    statuses.clear();
+    QVERIFY(DropInTray(other, QStringLiteral("other.tiff")));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->boxes.isEmpty(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(CModel::VR8_STATUS_WAIT_NEXT_SHEET), 20000);
+    QCOMPARE(m_watcher->boxes, QStringList{ m_model->ErrorMessageText(MessageSheetOfAnotherPrintJob) });
+    QVERIFY(m_watcher->boxes.first().contains(QStringLiteral("T00000042B")));
+    QVERIFY(m_watcher->boxes.first().contains(QStringLiteral("T00000041B")));
+    QCOMPARE(m_model->GetDensityMeasure().size(), before + 1);
+    QCOMPARE(m_model->GetDensityMeasure().last().MeasuredCount, 200);
+
+    QVERIFY(DropInTray(second, QStringLiteral("second.tiff")));
+    QTRY_VERIFY2_WITH_TIMEOUT(m_model->GetDensityMeasure().last().MeasuredCount == 400 && !Window()->IsMeasuring(),
+                              qPrintable(m_watcher->boxes.join('|')), 60000);
+    QCOMPARE(m_model->GetDensityMeasure().size(), before + 1);
+    const tChartDesigMeasureData record = m_model->GetDensityMeasure().last();
+    QCOMPARE(record.ChartFileID, chart->data(0, Qt::UserRole).toInt());
+    tMeasurementDataSheets measure;
+    QCOMPARE(m_model->ReadDensityMeasure(measure, record.FileID, record.ChartFileID), 0);
+    QCOMPARE(measure.SheetCount, 2u);
+    QCOMPARE(measure.MeasureName, QStringLiteral("T00000041B"));
+    QCOMPARE(measure.MeasureDate, QStringLiteral("127.0.0.1"));
+    FreeMeasure(measure);
 }
 
 QTEST_MAIN(TestAdjustDensityRuns)

@@ -13,6 +13,7 @@
 #include "CDocumentData.h"
 #include "CModel.h"
 #include "CVR8SDKController.h"
+#include "MessageTables.h"
 #include "Paths.h"
 #include "RecordHelpers.h"
 #include "SpectralBlock.h"
@@ -536,7 +537,8 @@ void TestMeasuringFlow::sheetOfNoKnownChart()
     }
     Drain();
 
-    QCOMPARE(m_errors, QList<int>({ 24 }));
+    // A code naming a chart the data list does not hold says so; an unknown job fails the sheet.
+    QCOMPARE(m_errors, QList<int>({ byJob ? 24 : MessageSheetChartNotListed }));
     QCOMPARE(VR8Sim_CallCount("VR8_StartPatchRecognition"), 0u);
     QCOMPARE(VR8Sim_CallCount("VR8_StartMeasurement2"), 0u);
     QVERIFY(Store()->GetDesignationMeasure().isEmpty());

@@ -3,6 +3,7 @@
 // model's measurement holds L*a*b* values close to the designed colours.  Pages the instrument cannot
 // recognise (no patch grid on them) end with the pre-measurement error and leave nothing measured.
 #include <QtTest>
+#include <QPainter>
 
 #include "CDocumentData.h"
 #include "CModel.h"
@@ -120,6 +121,13 @@ private slots:
     void blankSheetInAnAutoFeedRun_data();
     void blankSheetInAnAutoFeedRun();
     void blankSheetInARecognitionRun();
+    void continueRunTakesOnlyCodedPages_data();
+    void continueRunTakesOnlyCodedPages();
+    void pageOfAnotherChartIsRefused_data();
+    void pageOfAnotherChartIsRefused();
+    void pageOfAChangedChartSaysSo();
+    void pageWhoseCodeIsUnreadable_data();
+    void pageWhoseCodeIsUnreadable();
 
 private:
     void WriteQr(const TestChart& chart);
@@ -132,6 +140,10 @@ private:
     // Waits for the sheet and checks that it was recognised in `mode` and measured to its end as the
     // one sheet of the selected measurement, which `sheet` then points to.
     void CheckMeasured(int patches, int mode, const tMeasurementData*& sheet);
+    // Lays the files (paths) into the tray together, under the names given, in that order.
+    void LayTogether(const QStringList& files, const QStringList& names);
+    // The stored sheets of a designation measurement: page -> measured patches, in stored order.
+    QList<QPair<int, int>> StoredSheets(int measureID, int chartID);
 
     QTemporaryDir m_dir;
     QString m_tray;
@@ -620,21 +632,27 @@ void TestVR8Tray::blankSheetInAnAutoFeedRun()
     tMeasurementDataSheets stored;
     QCOMPARE(m_model->GetDocumentData()->ReadDesignationMeasure(stored, measureID, chartID), 0);
     QMap<int, int> measuredByPage;
-    QList<int> storedPages;
-    for (unsigned m = 0; m < stored.SheetCount; ++m) {
+    for (unsigned m = 0; m < stored.SheetCount; ++m)
         measuredByPage.insert(stored.Sheets[m].Page, stored.Sheets[m].MeasuredCount);
-        storedPages << stored.Sheets[m].Page;
-    }
     FreeMeasure(stored);
     if (errorChart == 1) {
         QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
         QCOMPARE(found.count(), 1);
-        QCOMPARE(measuredByPage, (QMap<int, int>{ { 1, patches }, { 2, 0 }, { 3, patches } }));
-        // Stored in page order, the failed sheet in its place: the canvases'
-        // page menus and the exports go through the sheets in this order.
-        QCOMPARE(storedPages, (QList<int>{ 1, 2, 3 }));
+        // The blank page carries no code that names a sheet: it takes none, and sheet 3 is sheet 3.  The
+        // run waits for sheet 2.
+        QCOMPARE(measuredByPage, (QMap<int, int>{ { 1, patches }, { 3, patches } }));
+        QCOMPARE(m_statuses.last(), int(CModel::VR8_STATUS_WAIT_NEXT_SHEET));
+        QVERIFY(QFile::copy(pages + QStringLiteral("/chart_002.tiff"), tray.filePath(QStringLiteral(".p4.tiff"))));
+        QVERIFY(QFile::rename(tray.filePath(QStringLiteral(".p4.tiff")), tray.filePath(QStringLiteral("p4.tiff"))));
+        QVERIFY(QTest::qWaitFor([this, patches] { return m_patchesShown >= 3 * patches; }, 90000));
+        Drain();
+        QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
+        // Stored in page order: the canvases' page menus and the exports go through the sheets in this order.
+        QCOMPARE(StoredSheets(measureID, chartID),
+                 (QList<QPair<int, int>>{ { 1, patches }, { 2, patches }, { 3, patches } }));
         QCOMPARE(m_model->SetSelectFileID(DataTypeDesignationMeasure, measureID, chartID), 0);
         QCOMPARE(m_model->GetMeasurePages(), (QList<int>{ 1, 2, 3 }));
+        QCOMPARE(m_statuses.last(), int(CModel::VR8_STATUS_WAIT_SHEET));
     } else {
         QCOMPARE(m_errors, QList<int>({ 23 }));
         QCOMPARE(found.count(), 2);
@@ -681,6 +699,252 @@ void TestVR8Tray::blankSheetInARecognitionRun()
         FreeMeasure(measure);
         FreeChart(definition);
     }
+}
+
+void TestVR8Tray::LayTogether(const QStringList& files, const QStringList& names)
+{
+    const QDir tray(m_tray);
+    for (int i = 0; i < names.size(); ++i)
+        QVERIFY(QFile::copy(files[i], tray.filePath(QLatin1Char('.') + names[i])));
+    // The last one first: all lie in the tray before the first is taken.
+    for (int i = names.size() - 1; i >= 0; --i)
+        QVERIFY(QFile::rename(tray.filePath(QLatin1Char('.') + names[i]), tray.filePath(names[i])));
+}
+
+QList<QPair<int, int>> TestVR8Tray::StoredSheets(int measureID, int chartID)
+{
+    QList<QPair<int, int>> sheets;
+    tMeasurementDataSheets stored;
+    if (m_model->GetDocumentData()->ReadDesignationMeasure(stored, measureID, chartID) == 0) {
+        for (unsigned m = 0; m < stored.SheetCount; ++m)
+            sheets << qMakePair(stored.Sheets[m].Page, stored.Sheets[m].MeasuredCount);
+    }
+    FreeMeasure(stored);
+    return sheets;
+}
+
+void TestVR8Tray::continueRunTakesOnlyCodedPages_data()
+{
+    QTest::addColumn<QStringList>("order"); // "b": a blank page; else the sheet number
+    QTest::newRow("a blank page first") << QStringList{ "b", "1", "2" };
+    QTest::newRow("a blank page between the sheets") << QStringList{ "1", "b", "2" };
+    QTest::newRow("the sheets the other way round, a blank page between") << QStringList{ "2", "b", "1" };
+}
+
+void TestVR8Tray::continueRunTakesOnlyCodedPages()
+{
+    // "Continue measurement", automatic export on, the chart of a two-sheet QR chart selected.  A blank
+    // page (no code, nothing printed) takes no sheet's place: each sheet is measured as the sheet its
+    // code names, the run ends with both and is exported once, as with "Pause measurement".
+    QFETCH(QStringList, order);
+    tChartDefinitionDataSheets definition = ProgramChart(1, 2);
+    QCOMPARE(m_model->GetDocumentData()->CreateDesignationChart(definition, false), 0);
+    const int chartID = m_model->GetDocumentData()->GetDesignationChart().last().FileID;
+    const QString pages = m_dir.filePath(QStringLiteral("coded"));
+    const QString exports = m_dir.filePath(QStringLiteral("exports"));
+    QVERIFY(QDir(pages).removeRecursively() && QDir().mkpath(pages));
+    QVERIFY(QDir(exports).removeRecursively() && QDir().mkpath(exports));
+    QCOMPARE(m_model->OutputFileChartDataTiff(pages + QStringLiteral("/chart.tiff"), definition), 0);
+    const int patches = int(definition.Sheets[0].PatchCount);
+    FreeChart(definition);
+    QImage white(2480, 3508, QImage::Format_RGB888);
+    white.fill(Qt::white);
+    QVERIFY(white.save(pages + QStringLiteral("/blank.png")));
+    DropResolution(pages + QStringLiteral("/blank.png"));
+    tSetting& setting = m_model->GetSetting();
+    setting.ErrorChart = 1;
+    setting.AutoSave = true;
+    setting.SavePath = exports;
+    setting.OutputMethod = 1;
+    QVERIFY(SelectLikeTheWindow(chartID));
+    QSignalSpy finished(m_model, &CModel::MeasurementFinished);
+    QVERIFY(ConnectSimulator(m_model));
+    QStringList files, names;
+    for (int i = 0; i < order.size(); ++i) {
+        files << (order[i] == "b" ? pages + QStringLiteral("/blank.png")
+                                  : pages + QStringLiteral("/chart_00%1.tiff").arg(order[i]));
+        names << QStringLiteral("p%1.%2").arg(i + 1).arg(order[i] == "b" ? "png" : "tiff");
+    }
+    LayTogether(files, names);
+    QVERIFY(QTest::qWaitFor([this, patches] { return m_patchesShown >= 2 * patches; }, 90000));
+    QTRY_COMPARE_WITH_TIMEOUT(m_statuses.last(), int(CModel::VR8_STATUS_WAIT_SHEET), 20000);
+    Drain();
+    QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
+    QVERIFY(QDir(m_tray).entryList(QDir::Files).isEmpty());
+    // One measurement, both sheets in their places, measured whole; finished once.
+    QCOMPARE(m_model->GetDocumentData()->GetDesignationMeasure().size(), 1);
+    const tChartDesigMeasureData record = m_model->GetDocumentData()->GetDesignationMeasure().first();
+    QCOMPARE(StoredSheets(record.FileID, chartID), (QList<QPair<int, int>>{ { 1, patches }, { 2, patches } }));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished[0].value(1).toInt(), record.FileID);
+    // Exported as the run ended: one file.
+    QCOMPARE(QDir(exports).entryList(QDir::Files).size(), 1);
+}
+
+void TestVR8Tray::pageOfAnotherChartIsRefused_data()
+{
+    QTest::addColumn<int>("errorChart"); // Settings > Measurement Option: 1 continue, 0 pause
+    QTest::newRow("Continue measurement") << 1;
+    QTest::newRow("Pause measurement") << 0;
+}
+
+void TestVR8Tray::pageOfAnotherChartIsRefused()
+{
+    // Sheet 1 of "PROBE B", a page of "PROBE A" (its own QR code), then sheet 2 of "PROBE B", laid into the
+    // tray together.  The page of PROBE A is refused with a message naming it; PROBE B's run waits for its
+    // sheet 2, ends with it and is exported once.
+    QFETCH(int, errorChart);
+    tChartDefinitionDataSheets probeA = ProgramChart(1, 1);
+    probeA.ChartName = QStringLiteral("Probe A");
+    tChartDefinitionDataSheets probeB = ProgramChart(1, 2);
+    probeB.ChartName = QStringLiteral("Probe B");
+    QCOMPARE(m_model->GetDocumentData()->CreateDesignationChart(probeA, false), 0);
+    const int chartA = m_model->GetDocumentData()->GetDesignationChart().last().FileID;
+    QCOMPARE(m_model->GetDocumentData()->CreateDesignationChart(probeB, false), 0);
+    const int chartB = m_model->GetDocumentData()->GetDesignationChart().last().FileID;
+    const QString pages = m_dir.filePath(QStringLiteral("probes"));
+    const QString exports = m_dir.filePath(QStringLiteral("exports"));
+    QVERIFY(QDir(pages).removeRecursively() && QDir().mkpath(pages));
+    QVERIFY(QDir(exports).removeRecursively() && QDir().mkpath(exports));
+    QCOMPARE(m_model->OutputFileChartDataTiff(pages + QStringLiteral("/a.tiff"), probeA), 0);
+    QCOMPARE(m_model->OutputFileChartDataTiff(pages + QStringLiteral("/b.tiff"), probeB), 0);
+    const int patches = int(probeB.Sheets[0].PatchCount);
+    FreeChart(probeA);
+    FreeChart(probeB);
+    tSetting& setting = m_model->GetSetting();
+    setting.ErrorChart = errorChart;
+    setting.AutoSave = true;
+    setting.SavePath = exports;
+    setting.OutputMethod = 1;
+    QVERIFY(SelectLikeTheWindow(chartB));
+    QVERIFY(ConnectSimulator(m_model));
+    LayTogether({ pages + QStringLiteral("/b_001.tiff"), pages + QStringLiteral("/a_001.tiff"),
+                  pages + QStringLiteral("/b_002.tiff") },
+                { QStringLiteral("p1.tiff"), QStringLiteral("p2.tiff"), QStringLiteral("p3.tiff") });
+    QVERIFY(QTest::qWaitFor([this, patches] { return m_patchesShown >= 2 * patches; }, 90000));
+    QTRY_COMPARE_WITH_TIMEOUT(m_statuses.last(), int(CModel::VR8_STATUS_WAIT_SHEET), 20000);
+    Drain();
+    QCOMPARE(m_patchesShown, 2 * patches);
+    QCOMPARE(m_errors, QList<int>{ MessageSheetOfAnotherChart });
+    const QString text = m_model->ErrorMessageText(MessageSheetOfAnotherChart);
+    QVERIFY2(text.contains(QStringLiteral("\"PROBE A\"")) && text.contains(QStringLiteral("\"Probe B\""))
+                 && text.contains(QStringLiteral("1 of 1")),
+             qPrintable(text));
+    const QList<tChartDesigMeasureData> measures = m_model->GetDocumentData()->GetDesignationMeasure();
+    QCOMPARE(measures.size(), 1);
+    QCOMPARE(measures.first().ChartFileID, chartB);
+    QCOMPARE(StoredSheets(measures.first().FileID, chartB),
+             (QList<QPair<int, int>>{ { 1, patches }, { 2, patches } }));
+    QCOMPARE(QDir(exports).entryList(QDir::Files).size(), 1);
+    Q_UNUSED(chartA);
+}
+
+void TestVR8Tray::pageOfAChangedChartSaysSo()
+{
+    // A chart's page printed before the chart was renamed: its code names a chart the data list no longer
+    // holds as printed.  With a chart selected the page is refused with a message that says so.
+    tChartDefinitionDataSheets definition = ProgramChart(1, 1);
+    definition.ChartName = QStringLiteral("Before");
+    const QString pages = m_dir.filePath(QStringLiteral("renamed"));
+    QVERIFY(QDir(pages).removeRecursively() && QDir().mkpath(pages));
+    QCOMPARE(m_model->OutputFileChartDataTiff(pages + QStringLiteral("/chart.tiff"), definition), 0);
+    definition.ChartName = QStringLiteral("After");
+    QCOMPARE(m_model->GetDocumentData()->CreateDesignationChart(definition, false), 0);
+    const int chartID = m_model->GetDocumentData()->GetDesignationChart().last().FileID;
+    FreeChart(definition);
+    QVERIFY(SelectLikeTheWindow(chartID));
+    QVERIFY(ConnectSimulator(m_model));
+    LayTogether({ pages + QStringLiteral("/chart_001.tiff") }, { QStringLiteral("p1.tiff") });
+    QVERIFY(WaitForSheet(1, 60000));
+    QTRY_COMPARE_WITH_TIMEOUT(m_statuses.last(), int(CModel::VR8_STATUS_WAIT_SHEET), 20000);
+    Drain();
+    QCOMPARE(m_errors, QList<int>{ MessageSheetChartNotListed });
+    const QString text = m_model->ErrorMessageText(MessageSheetChartNotListed);
+    QVERIFY2(text.contains(QStringLiteral("\"BEFORE\"")) && text.contains(QStringLiteral("1 of 1")), qPrintable(text));
+    QCOMPARE(m_patchesShown, 0);
+    QVERIFY(m_model->GetDocumentData()->GetDesignationMeasure().isEmpty());
+}
+
+void TestVR8Tray::pageWhoseCodeIsUnreadable_data()
+{
+    QTest::addColumn<int>("errorChart");     // Settings > Measurement Option: 1 continue, 0 pause
+    QTest::addColumn<bool>("qr");            // the chart prints its QR code on its pages
+    QTest::addColumn<QStringList>("order");  // the sheet numbers laid in; "x2": sheet 2 with its code blanked
+    QTest::newRow("continue, an unreadable page first") << 1 << true << QStringList{ "x2", "1", "2" };
+    QTest::newRow("continue, an unreadable page between") << 1 << true << QStringList{ "1", "x1", "2" };
+    QTest::newRow("pause, an unreadable page between") << 0 << true << QStringList{ "1", "x2", "2" };
+    QTest::newRow("continue, reverse order, an unreadable page between") << 1 << true << QStringList{ "2", "x1", "1" };
+    QTest::newRow("a chart without QR codes: its sheets in order") << 1 << false << QStringList{ "1", "2" };
+}
+
+void TestVR8Tray::pageWhoseCodeIsUnreadable()
+{
+    // A page of a two-sheet QR chart whose code area is blank: its patches are found, but nothing says which
+    // sheet it is.  It is refused with a message that its code could not be read and takes no sheet's place;
+    // the run waits for its own sheets, ends with both and is exported once.  The pages of a chart that
+    // prints no QR code are its sheets in the order they are laid in.
+    QFETCH(int, errorChart);
+    QFETCH(bool, qr);
+    QFETCH(QStringList, order);
+    tChartDefinitionDataSheets definition = ProgramChart(1, 2);
+    definition.ChartName = QStringLiteral("Unread");
+    definition.Barcode = qr ? 1 : 0;
+    QCOMPARE(m_model->GetDocumentData()->CreateDesignationChart(definition, false), 0);
+    const int chartID = m_model->GetDocumentData()->GetDesignationChart().last().FileID;
+    const QString pages = m_dir.filePath(QStringLiteral("unread"));
+    const QString exports = m_dir.filePath(QStringLiteral("exports"));
+    QVERIFY(QDir(pages).removeRecursively() && QDir().mkpath(pages));
+    QVERIFY(QDir(exports).removeRecursively() && QDir().mkpath(exports));
+    QCOMPARE(m_model->OutputFileChartDataTiff(pages + QStringLiteral("/chart.tiff"), definition), 0);
+    const int patches = int(definition.Sheets[0].PatchCount);
+    // The code lies top left, above the patches (which begin 60 mm down): the band above 50 mm is blanked.
+    const int band = int(50 / 25.4 * 300);
+    FreeChart(definition);
+    for (const QString& sheet : { QStringLiteral("1"), QStringLiteral("2") }) {
+        QImage page(pages + QStringLiteral("/chart_00%1.tiff").arg(sheet));
+        QVERIFY(!page.isNull() && page.height() > band);
+        page = page.convertToFormat(QImage::Format_RGB888);
+        QPainter painter(&page);
+        painter.fillRect(0, 0, page.width(), band, Qt::white);
+        painter.end();
+        QVERIFY(page.save(pages + QStringLiteral("/unread_%1.png").arg(sheet)));
+    }
+    tSetting& setting = m_model->GetSetting();
+    setting.ErrorChart = errorChart;
+    setting.AutoSave = true;
+    setting.SavePath = exports;
+    setting.OutputMethod = 1;
+    QVERIFY(SelectLikeTheWindow(chartID));
+    QSignalSpy finished(m_model, &CModel::MeasurementFinished);
+    QVERIFY(ConnectSimulator(m_model));
+    QStringList files, names;
+    for (int i = 0; i < order.size(); ++i) {
+        const bool unread = order[i].startsWith(QLatin1Char('x'));
+        files << (unread ? pages + QStringLiteral("/unread_%1.png").arg(order[i].mid(1))
+                         : pages + QStringLiteral("/chart_00%1.tiff").arg(order[i]));
+        names << QStringLiteral("p%1.%2").arg(i + 1).arg(unread ? "png" : "tiff");
+    }
+    LayTogether(files, names);
+    QVERIFY(QTest::qWaitFor([this, patches] { return m_patchesShown >= 2 * patches; }, 90000));
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(m_tray).entryList(QDir::Files).isEmpty(), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_statuses.last(), int(CModel::VR8_STATUS_WAIT_SHEET), 20000);
+    Drain();
+    QCOMPARE(m_patchesShown, 2 * patches);
+    if (qr) {
+        QCOMPARE(m_errors, QList<int>{ MessageSheetCodeUnread });
+        const QString text = m_model->ErrorMessageText(MessageSheetCodeUnread);
+        QVERIFY2(text.contains(QStringLiteral("\"Unread\"")), qPrintable(text));
+    } else {
+        QVERIFY2(m_errors.isEmpty(), qPrintable(QString::number(m_errors.value(0))));
+    }
+    // One measurement, both sheets in their places, measured whole; finished and exported once.
+    const QList<tChartDesigMeasureData> measures = m_model->GetDocumentData()->GetDesignationMeasure();
+    QCOMPARE(measures.size(), 1);
+    QCOMPARE(measures.first().ChartFileID, chartID);
+    QCOMPARE(StoredSheets(measures.first().FileID, chartID),
+             (QList<QPair<int, int>>{ { 1, patches }, { 2, patches } }));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(QDir(exports).entryList(QDir::Files).size(), 1);
 }
 
 QTEST_MAIN(TestVR8Tray)

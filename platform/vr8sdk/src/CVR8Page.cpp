@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 
 #include <ZXing/ReadBarcode.h>
 #include <tiffio.h>
@@ -66,14 +67,15 @@ std::vector<std::array<float, 3>> ExtraInkLabs(const uint8_t* data, uint32_t siz
     return labs;
 }
 
-// Whether an image file says how large its pixels are: a PNG's pHYs chunk in pixels per metre, a JPEG's
-// JFIF density in dots per inch or centimetre, a BMP's pixels per metre, a TIFF's resolution tag.  Qt's
-// readers give a file that says nothing the screen's 96 dpi, which is no statement about the page.
-bool StatesResolution(const QString& path)
+// The resolution an image file states, in dots per inch, 0 when it states none: a PNG's pHYs chunk in
+// pixels per metre, a JPEG's JFIF density in dots per inch or centimetre, a BMP's pixels per metre, a
+// TIFF's resolution tag.  Only the file's header is read.  Qt's readers give a file that says nothing the
+// screen's 96 dpi, which is no statement about the page.
+double StatedDpi(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return 0.0;
     const qint64 size = file.size();
     const QByteArray head = file.read(16);
     auto be16 = [](const char* p) { return unsigned(uint8_t(p[0])) << 8 | uint8_t(p[1]); };
@@ -87,18 +89,20 @@ bool StatesResolution(const QString& path)
         while (at + 12 <= size && file.seek(at)) {
             const QByteArray chunk = file.read(8);
             if (chunk.size() < 8)
-                return false;
+                return 0.0;
             const qint64 length = be32(chunk.constData());
             const QByteArray type = chunk.mid(4, 4);
             if (length > size - at - 12 || type == "IDAT" || type == "IEND")
-                return false;
+                return 0.0;
             if (type == "pHYs") {
                 const QByteArray data = file.read(9);
-                return length == 9 && data.size() == 9 && data[8] == 1 && be32(data.constData()) > 0;
+                if (length != 9 || data.size() != 9 || data[8] != 1)
+                    return 0.0;
+                return be32(data.constData()) * 0.0254;
             }
             at += 12 + length;
         }
-        return false;
+        return 0.0;
     }
     if (head.startsWith("\xff\xd8")) {
         // The segments before the scan: marker, length (counting itself), data.
@@ -106,31 +110,35 @@ bool StatesResolution(const QString& path)
         while (at + 4 <= size && file.seek(at)) {
             const QByteArray segment = file.read(4);
             if (segment.size() < 4 || uint8_t(segment[0]) != 0xff)
-                return false;
+                return 0.0;
             const uint8_t marker = uint8_t(segment[1]);
             const unsigned length = be16(segment.constData() + 2);
             if (marker == 0xda || marker == 0xd9 || length < 2 || length > size - at - 2)
-                return false;
+                return 0.0;
             if (marker == 0xe0 && length >= 16) {
                 const QByteArray app = file.read(14);
-                if (app.size() == 14 && app.startsWith(QByteArray("JFIF\0", 5)))
-                    return (app[7] == 1 || app[7] == 2) && be16(app.constData() + 8) > 0;
+                if (app.size() == 14 && app.startsWith(QByteArray("JFIF\0", 5))) {
+                    const unsigned density = be16(app.constData() + 8);
+                    if (app[7] == 1)
+                        return density;
+                    return app[7] == 2 ? density * 2.54 : 0.0;
+                }
             }
             at += 2 + length;
         }
-        return false;
+        return 0.0;
     }
     if (head.startsWith("BM") && head.size() >= 16) {
         // A Windows bitmap header (40 bytes or more) carries its pixels per metre at byte 38.
         const uint32_t header = uint8_t(head[14]) | uint32_t(uint8_t(head[15])) << 8;
         if (header < 40 || !file.seek(38))
-            return false;
+            return 0.0;
         const QByteArray x = file.read(4);
         if (x.size() < 4)
-            return false;
+            return 0.0;
         const uint32_t perMetre = uint8_t(x[0]) | uint32_t(uint8_t(x[1])) << 8 | uint32_t(uint8_t(x[2])) << 16
                                   | uint32_t(uint8_t(x[3])) << 24;
-        return perMetre > 0 && perMetre < 0x80000000u;
+        return perMetre > 0 && perMetre < 0x80000000u ? perMetre * 0.0254 : 0.0;
     }
     if (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4))) {
         file.close();
@@ -138,9 +146,23 @@ bool StatesResolution(const QString& path)
         TIFFSetErrorHandler(QuietTiff);
         std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpen(QFile::encodeName(path).constData(), "r"));
         float resolution = 0.0f;
-        return tiff && TIFFGetField(tiff.get(), TIFFTAG_XRESOLUTION, &resolution) && resolution > 0.0f;
+        uint16_t unit = RESUNIT_INCH;
+        if (!tiff || !TIFFGetField(tiff.get(), TIFFTAG_XRESOLUTION, &resolution) || !(resolution > 0.0f))
+            return 0.0;
+        TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
+        return unit == RESUNIT_CENTIMETER ? resolution * 2.54 : (unit == RESUNIT_INCH ? resolution : 0.0);
     }
-    return false;
+    return 0.0;
+}
+
+// The one rule of every page kind: a page counts at the resolution its file states, and at 300 dpi when
+// it states none, states one no printed page has, or states 72 dpi (what writers put in when they know
+// nothing).
+double PageDpi(double stated)
+{
+    if (!(stated >= 50.0 && stated <= 2400.0) || std::fabs(stated - 72.0) < 0.5)
+        return 300.0;
+    return stated;
 }
 
 } // namespace
@@ -176,6 +198,8 @@ bool CVR8Page::Load(const QString& path, QString* reason)
         loaded = LoadQImage(path, reason);
     if (!loaded)
         return false;
+    if (m_oversize)
+        return true; // fed as it is, to be refused by its size; nothing on it is looked at
     MakeGrey();
     ReadBarcode();
     MakeInk();
@@ -204,23 +228,26 @@ bool CVR8Page::LoadTiff(const QString& path, QString* reason, bool* tryOther)
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLEFORMAT, &format);
     if (!TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric))
         photometric = PHOTOMETRIC_MINISBLACK;
+    // The declared size first, whatever the kind of image: a small file may declare one of gigabytes.
+    m_dpi = PageDpi(StatedDpi(path));
+    if (width > 0 && height > 0 && TakeOversize(width, height)) {
+        *tryOther = false;
+        return true;
+    }
     const bool separated = photometric == PHOTOMETRIC_SEPARATED && spp >= 4 && spp <= 8;
     const bool rgb = photometric == PHOTOMETRIC_RGB && spp >= 3;
     if (!(separated || rgb) || planar != PLANARCONFIG_CONTIG || (bps != 8 && bps != 16)
         || format != SAMPLEFORMAT_UINT)
         return false; // grey, palette and other kinds go through the general reader
     *tryOther = false;
-    if (width == 0 || height == 0 || uint64_t(width) * height > kMaxPixels) {
-        *reason = QStringLiteral("the image is empty or larger than a sheet");
+    if (width == 0 || height == 0) {
+        *reason = QStringLiteral("the image is empty");
         return false;
     }
-    float xres = 0.0f;
-    uint16_t unit = RESUNIT_INCH;
-    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
-    if (TIFFGetField(tiff.get(), TIFFTAG_XRESOLUTION, &xres) && xres > 0.0f)
-        m_dpi = unit == RESUNIT_CENTIMETER ? xres * 2.54 : (unit == RESUNIT_INCH ? xres : 300.0);
-    if (!(m_dpi >= 50.0 && m_dpi <= 2400.0))
-        m_dpi = 300.0;
+    if (uint64_t(width) * height > kMaxPixels) {
+        *reason = QStringLiteral("the image is larger than a sheet");
+        return false;
+    }
     m_width = width;
     m_height = height;
     m_kind = separated ? Kind::Inks : Kind::Rgb;
@@ -264,21 +291,56 @@ bool CVR8Page::LoadTiff(const QString& path, QString* reason, bool* tryOther)
     return true;
 }
 
+bool CVR8Page::TakeOversize(unsigned width, unsigned height)
+{
+    // The size the file declares, as the camera would see it at 300 dpi: a page wider or longer than the
+    // instrument takes is fed undecoded and refused by the instrument with the event that says so.
+    const double scale = 300.0 / m_dpi;
+    const double greyWidth = std::max(1.0, std::round(width * scale));
+    const double greyHeight = std::max(1.0, std::round(height * scale));
+    if (greyWidth <= VR8_IMAGE_MAX_WIDTH && greyHeight <= VR8_IMAGE_MAX_HEIGHT)
+        return false;
+    m_oversize = true;
+    m_width = width;
+    m_height = height;
+    m_greyWidth = unsigned(std::min(greyWidth, 4294967295.0));
+    m_greyHeight = unsigned(std::min(greyHeight, 4294967295.0));
+    return true;
+}
+
 bool CVR8Page::LoadQImage(const QString& path, QString* reason)
 {
-    QImage image(path);
+    // The declared size first: a small file may declare an image of gigabytes.
+    QImageReader reader(path);
+    if (!reader.canRead()) {
+        *reason = QStringLiteral("not an image file");
+        return false;
+    }
+    const QSize declared = reader.size();
+    m_dpi = PageDpi(StatedDpi(path));
+    if (declared.isValid()) {
+        if (declared.isEmpty()) {
+            *reason = QStringLiteral("the image is empty");
+            return false;
+        }
+        if (TakeOversize(unsigned(declared.width()), unsigned(declared.height())))
+            return true;
+        if (uint64_t(declared.width()) * uint64_t(declared.height()) > kMaxPixels) {
+            *reason = QStringLiteral("the image is larger than a sheet");
+            return false;
+        }
+    }
+    QImage image = reader.read();
     if (image.isNull()) {
         *reason = QStringLiteral("not an image file");
         return false;
     }
+    if (TakeOversize(unsigned(image.width()), unsigned(image.height())))
+        return true;
     if (uint64_t(image.width()) * image.height() > kMaxPixels) {
         *reason = QStringLiteral("the image is larger than a sheet");
         return false;
     }
-    if (image.dotsPerMeterX() > 0 && StatesResolution(path))
-        m_dpi = image.dotsPerMeterX() * 0.0254;
-    if (!(m_dpi >= 50.0 && m_dpi <= 2400.0) || std::fabs(m_dpi - 72.0) < 0.5)
-        m_dpi = 300.0; // 72 dpi is what writers put in when they know nothing
     image = image.convertToFormat(QImage::Format_RGB888);
     m_kind = Kind::Rgb;
     m_channels = 3;

@@ -67,6 +67,9 @@ public:
 private:
     bool LoadTiff(const QString& path, QString* reason, bool* tryOther);
     bool LoadQImage(const QString& path, QString* reason);
+    // A page whose declared size, at 300 dpi, is wider or longer than a sheet: takes that size without
+    // decoding the file and returns true.
+    bool TakeOversize(unsigned width, unsigned height);
     void MakeGrey();
     void MakeInk();
     void ReadBarcode();
@@ -92,6 +95,7 @@ private:
     tVR8_BarcodeData m_payload{};
     bool m_turned = false;
     bool m_blank = false;
+    bool m_oversize = false; // wider or longer than a sheet: not decoded, its capture size only
     int m_qrLeft = 0, m_qrTop = 0, m_qrRight = -1, m_qrBottom = -1; // pixels of the page, when read
 };
 

@@ -190,6 +190,79 @@ TestChart GridPage(int which)
 
 } // namespace
 
+// A big-endian 32-bit number, as PNG writes its lengths and sizes.
+QByteArray Be32(uint32_t v)
+{
+    QByteArray b(4, '\0');
+    b[0] = char(v >> 24), b[1] = char(v >> 16), b[2] = char(v >> 8), b[3] = char(v);
+    return b;
+}
+
+uint32_t Crc32(const QByteArray& data)
+{
+    uint32_t crc = 0xffffffffu;
+    for (const char c : data) {
+        crc ^= uint8_t(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xffffffffu;
+}
+
+// A whole, valid PNG of bare paper that declares width x height pixels, one bit each: a few ten kilobytes
+// for a size of gigabytes once decoded.  It states no resolution.
+void WriteHugePng(const QString& path, uint32_t width, uint32_t height)
+{
+    const int row = int((width + 7) / 8) + 1; // the filter byte, then white (1) bits
+    QByteArray raw;
+    raw.reserve(row * int(height));
+    QByteArray line(row, char(0xff));
+    line[0] = 0;
+    for (uint32_t y = 0; y < height; ++y)
+        raw.append(line);
+    const QByteArray zlib = qCompress(raw, 9).mid(4); // qCompress puts the length before the zlib stream
+    auto chunk = [](const QByteArray& type, const QByteArray& data) {
+        return Be32(uint32_t(data.size())) + type + data + Be32(Crc32(type + data));
+    };
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    png += chunk("IHDR", Be32(width) + Be32(height) + QByteArray("\x01\x00\x00\x00\x00", 5));
+    png += chunk("IDAT", zlib);
+    png += chunk("IEND", QByteArray());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(png), qint64(png.size()));
+}
+
+// The same as a grey TIFF, deflated, without a resolution.
+void WriteHugeTiff(const QString& path, uint32_t width, uint32_t height)
+{
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    QVERIFY(tiff);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 4096);
+    std::vector<unsigned char> line(size_t((width + 7) / 8), 0);
+    for (uint32_t y = 0; y < height; ++y)
+        QVERIFY(TIFFWriteScanline(tiff, line.data(), y, 0) >= 0);
+    TIFFClose(tiff);
+}
+
+// A page as "Save Tiff image data" writes it, at 300 dpi, then written again with `bits` bits per
+// sample and a file that states `dpi`.
+void RewriteTiff(const QString& from, const QString& to, int bits, int dpi)
+{
+    Magick::Image image(QFile::encodeName(from).toStdString());
+    image.depth(size_t(bits));
+    image.density(Magick::Geometry(size_t(dpi), size_t(dpi)));
+    image.resolutionUnits(MagickCore::PixelsPerInchResolution);
+    image.write(QFile::encodeName(to).toStdString());
+}
+
 class tst_VR8SDKTray : public QObject
 {
     Q_OBJECT
@@ -218,6 +291,8 @@ private slots:
     void pagesGoInNameOrder();
     void pageSizeAsTheCameraSeesIt_data();
     void pageSizeAsTheCameraSeesIt();
+    void resolutionAndDeclaredSize_data();
+    void resolutionAndDeclaredSize();
     void blankPageFailsItsPreScan_data();
     void blankPageFailsItsPreScan();
 
@@ -988,6 +1063,82 @@ void tst_VR8SDKTray::pageSizeAsTheCameraSeesIt()
         QCOMPARE(VR8_GetCaptureResult(nullptr, nullptr, &size, nullptr), int(VR8_ERR_STATE));
         return;
     }
+    std::vector<unsigned char> pixels(size_t(greyWidth) * greyHeight + 1);
+    unsigned size = unsigned(pixels.size());
+    tVR8_Image image{};
+    image.pData = pixels.data();
+    QCOMPARE(VR8_GetCaptureResult(nullptr, nullptr, &size, &image), int(VR8_OK));
+    QCOMPARE(image.Width, greyWidth);
+    QCOMPARE(image.Height, greyHeight);
+}
+
+void tst_VR8SDKTray::resolutionAndDeclaredSize_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<unsigned>("event");      // 5: captured; else the error event
+    QTest::addColumn<unsigned>("greyWidth");  // the capture, at 300 dpi
+    QTest::addColumn<unsigned>("greyHeight");
+    // One rule for every page kind: a file stating 72 dpi counts as 300 dpi, as a PNG page does.
+    QTest::newRow("8-bit RGB TIFF stating 72 dpi") << "tiff 8 72" << 5u << 2480u << 3507u;
+    QTest::newRow("16-bit RGB TIFF stating 72 dpi") << "tiff 16 72" << 5u << 2480u << 3507u;
+    QTest::newRow("8-bit RGB TIFF stating 600 dpi") << "tiff 8 600" << 5u << 1240u << 1754u;
+    // A small file declaring a huge image: its declared size is looked at before anything is decoded,
+    // and the instrument refuses the sheet with the event the program shows.
+    QTest::newRow("PNG declaring 20000 x 20000") << "huge png" << unsigned(VR8_SDK_CHART_TOO_WIDE) << 0u << 0u;
+    QTest::newRow("TIFF declaring 20000 x 20000") << "huge tiff" << unsigned(VR8_SDK_CHART_TOO_WIDE) << 0u << 0u;
+    QTest::newRow("PNG declaring 3000 x 60000") << "long png" << unsigned(VR8_SDK_CHART_TOO_LONG) << 0u << 0u;
+}
+
+void tst_VR8SDKTray::resolutionAndDeclaredSize()
+{
+    QFETCH(QString, kind);
+    QFETCH(unsigned, event);
+    QFETCH(unsigned, greyWidth);
+    QFETCH(unsigned, greyHeight);
+    const QStringList words = kind.split(' ');
+    const QString suffix = words.at(1) == "png" ? QStringLiteral("png") : QStringLiteral("tiff");
+    const QString written = m_dir.filePath("declared." + suffix);
+    QFile::remove(written);
+    if (words.at(0) == "tiff") {
+        TestChart chart = RgbChart();
+        chart.Barcode = false;
+        const QString page = m_dir.filePath("page300.tiff");
+        QFile::remove(page);
+        WritePage(chart, m_qr, page);
+        RewriteTiff(page, written, words.at(1).toInt(), words.at(2).toInt());
+    } else if (words.at(0) == "huge") {
+        if (suffix == "png")
+            WriteHugePng(written, 20000, 20000);
+        else
+            WriteHugeTiff(written, 20000, 20000);
+        QVERIFY(QFileInfo(written).size() < 2 * 1024 * 1024);
+    } else {
+        WriteHugePng(written, 3000, 60000);
+    }
+    VR8TestDriver& d = VR8TestDriver::Instance();
+    d.Drive = false;
+    d.OnEvent = [](unsigned e, unsigned, unsigned) {
+        if (e == VR8_SDK_FEED_DONE)
+            VR8_StartCapture();
+    };
+    ConnectInstrument();
+    const QDir tray(m_tray);
+    QVERIFY(QFile::copy(written, tray.filePath(".page." + suffix)));
+    QVERIFY(QFile::rename(tray.filePath(".page." + suffix), tray.filePath("page." + suffix)));
+    const auto ended = [&d] {
+        for (const auto& e : d.Events)
+            if (e.Event == VR8_SDK_CAPTURE_DONE || e.Event > VR8_SDK_PATCH_DATA)
+                return true;
+        return false;
+    };
+    QVERIFY2(QTest::qWaitFor(ended, 60000), qPrintable(tray.entryList(QDir::Files).join('|')
+                                                       + QDir(tray.filePath("rejected")).entryList(QDir::Files).join('|')));
+    VR8TestDriver::Drain();
+    // Fed, never rejected.
+    QVERIFY(tray.exists("fed/page." + suffix));
+    QCOMPARE(d.EventNumbers().back(), event);
+    if (event != VR8_SDK_CAPTURE_DONE)
+        return;
     std::vector<unsigned char> pixels(size_t(greyWidth) * greyHeight + 1);
     unsigned size = unsigned(pixels.size());
     tVR8_Image image{};
