@@ -142,7 +142,7 @@ public:
         ErrorSheetPage = 10017,
         ErrorNoPatches = 10029,
         ErrorJobChart = 10036,
-        ErrorSheetRefused = 10090, // a page whose QR code names no sheet of the run under way
+        ErrorSheetRefused = 10092, // a page whose QR code names no sheet of the run under way
         ErrorMeasureCountMax = 10038,
         ErrorChartCountMax = 10039,
         ErrorOneDevice = 10042,
