@@ -222,6 +222,12 @@ FuncRetCode CModel::SaveDensityMeasureData(bool stopped)
 FuncRetCode CModel::FinishDensityRun(bool stopped)
 {
     FuncRetCode result = 0;
+    if (m_runningMeasureID > 0) {
+        // The run's own measurement is what is finished, sent and shown,
+        // whatever a later sheet's code selected on its way in.
+        m_selectFileID = m_runningMeasureID;
+        m_selectDataType = DataTypeDensityMeasure;
+    }
     if (!m_barcodeList.isEmpty()) {
         // A printed chart of a printer.  A run the user stopped holds partial
         // densities that would mis-balance the printer: it is never sent by

@@ -486,7 +486,8 @@ void TestDensityRun::runStoppedBetweenSheetsSaysSo()
     QFETCH(int, fed);
     QFETCH(bool, restart);
     QVERIFY(Open());
-    const QString name = QStringLiteral("SHEETS%1").arg(sheets);
+    // A name of its own for each row: two charts of a template never share one.
+    const QString name = QStringLiteral("SHEETS%1OF%2%3").arg(fed).arg(sheets).arg(restart ? "R" : "");
     const int chartID = StoreChart(sheets, name);
     QVERIFY(chartID > 0);
     QTreeWidgetItem* chart = ChartItem(name);
