@@ -34,17 +34,24 @@ void ShowFailure(int code, const QString& text = QString())
     box.exec();
 }
 
-// Says why a start on a store that it cannot work on ends: in the interface
-// language, on the error output and in a box.
-void ShowStartFailure(int code, const QString& store, const QString& cause = QString())
+// The basic font and the stored interface language, with the vocabulary and
+// message tables in it; `translator` stays installed while it lives.
+void InstallLanguage(QTranslator& translator, CLanguage& language)
 {
     QApplication::setFont(GetBasicFont());
-    QTranslator translator;
-    CLanguage language;
     if (translator.load(language.GetTranslatorFilePath()))
         QCoreApplication::installTranslator(&translator);
     SetTranslate();
     SetTranslateError();
+}
+
+// Says why a start on a store that it cannot work on ends: in the interface
+// language, on the error output and in a box.
+void ShowStartFailure(int code, const QString& store, const QString& cause = QString())
+{
+    QTranslator translator;
+    CLanguage language;
+    InstallLanguage(translator, language);
     const QString message = GetErrorData(code).message;
     const QString text = cause.isEmpty() ? message.arg(store) : message.arg(store, cause);
     qWarning("%s", qPrintable(text));
@@ -78,14 +85,9 @@ int main(int argc, char** argv)
     int code = 0;
     int result = 0;
     try {
-        QApplication::setFont(GetBasicFont());
-
         QTranslator translator;
         CLanguage language;
-        if (translator.load(language.GetTranslatorFilePath()))
-            QCoreApplication::installTranslator(&translator);
-        SetTranslate();
-        SetTranslateError();
+        InstallLanguage(translator, language);
 
         CVCStartupScreen screen;
         screen.show();
