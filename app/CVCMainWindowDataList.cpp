@@ -734,8 +734,16 @@ void CVCMainWindow::actionDeleteDesignationTriggered()
 void CVCMainWindow::ShowNothingOfDeletedData()
 {
     // A current row deleted hands its place to a neighbour, which shows
-    // itself; the last row under its parent leaves no current row, and what
-    // the tabs show of it would stay.
+    // itself and is the row highlighted, as the one the commands act on; the
+    // last row under its parent leaves no current row, and what the tabs show
+    // of it would stay.
+    for (QTreeWidget* tree : { m_ui->treeDesignation, m_ui->treeRecognition }) {
+        if (QTreeWidgetItem* current = tree->currentItem()) {
+            const QSignalBlocker blocker(tree);
+            tree->clearSelection();
+            current->setSelected(true);
+        }
+    }
     if (!m_ui->treeDesignation->currentItem() && !m_ui->treeRecognition->currentItem())
         ShowNothingAfterDelete();
 }

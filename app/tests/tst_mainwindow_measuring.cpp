@@ -25,6 +25,8 @@
 #include "VR8SDKSimulator.h"
 #include "VR8TestPage.h"
 #include "Vocabulary.h"
+#include "DensityWindowFixture.h"
+#include "CVCAdjustDensity.h"
 #include "ui_MainWindow.h"
 
 namespace {
@@ -208,9 +210,14 @@ private slots:
     void chartRegisteredFromTheDataListMatchesItsPage();
     void highlightedRowIsActedOnBetweenSheets_data();
     void highlightedRowIsActedOnBetweenSheets();
+    void highlightedRowIsActedOnAfterARoad_data();
+    void highlightedRowIsActedOnAfterARoad();
 
 private:
     void StoreSimulatedUnit();
+    // The highlighted row of the data lists is the current one, and the
+    // model's selection (what Export and the other commands act on) is its item.
+    void CheckHighlightedRowIsActedOn();
 };
 
 void TestMainWindowMeasuring::StoreSimulatedUnit()
@@ -932,6 +939,115 @@ void TestMainWindowMeasuring::highlightedRowIsActedOnBetweenSheets()
     QCOMPARE(proposed, QStringList { QStringLiteral("%1_%2.txt").arg(chartRow->text(0)).arg(measureID, 5, 10, QLatin1Char('0')) });
     setting.ConfirmChart = true;
     m_model->SetSetting(setting);
+}
+
+void TestMainWindowMeasuring::CheckHighlightedRowIsActedOn()
+{
+    Ui_MainWindow* ui = m_window->GetForm();
+    int selectedID = -1;
+    DataType type = DataTypeRecognitionMeasure;
+    m_model->GetSelectFileID(&selectedID, &type);
+    const bool measurementSelected =
+        selectedID > 0 && (type == DataTypeDesignationMeasure || type == DataTypeRecognitionMeasure);
+    QTreeWidgetItem* designation = ui->treeDesignation->currentItem();
+    QTreeWidgetItem* recognition = ui->treeRecognition->currentItem();
+    QVERIFY(!(designation && recognition));
+    if (designation) {
+        QCOMPARE(ui->treeDesignation->selectedItems(), QList<QTreeWidgetItem*> { designation });
+        QVERIFY(ui->treeRecognition->selectedItems().isEmpty());
+        QCOMPARE(selectedID, designation->data(0, Qt::UserRole).toInt());
+        QCOMPARE(int(type), int(designation->parent() ? DataTypeDesignationMeasure : DataTypeDesignationChart));
+    } else if (recognition) {
+        QCOMPARE(ui->treeRecognition->selectedItems(), QList<QTreeWidgetItem*> { recognition });
+        QVERIFY(ui->treeDesignation->selectedItems().isEmpty());
+        QCOMPARE(selectedID, recognition->data(0, Qt::UserRole).toInt());
+        QCOMPARE(int(type), int(DataTypeRecognitionMeasure));
+    } else {
+        // Nothing highlighted: the model has no measurement that Export would write.
+        QVERIFY(ui->treeDesignation->selectedItems().isEmpty());
+        QVERIFY(ui->treeRecognition->selectedItems().isEmpty());
+        QVERIFY(!measurementSelected);
+    }
+    // Export is offered for a measurement selected, and only then.
+    QCOMPARE(ui->actionFileSaveMeasureData->isEnabled(), measurementSelected);
+    if (measurementSelected) {
+        tMeasurementDataSheets* buffer = nullptr;
+        QCOMPARE(m_model->GetSelectMeasurementData(&buffer), 0);
+        QVERIFY(buffer && buffer->Sheets && buffer->SheetCount > 0);
+    }
+}
+
+void TestMainWindowMeasuring::highlightedRowIsActedOnAfterARoad_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("the current measurement deleted") << "delete";
+    QTest::newRow("a restart of the program") << "restart";
+    QTest::newRow("the density window opened and closed") << "density";
+    QTest::newRow("another data group, then back") << "group";
+}
+
+void TestMainWindowMeasuring::highlightedRowIsActedOnAfterARoad()
+{
+    QFETCH(QString, road);
+    StoreSimulatedUnit();
+    Ui_MainWindow* ui = m_window->GetForm();
+    SelectTwoPageMeasurement();
+    QTreeWidgetItem* measured = ui->treeDesignation->currentItem();
+    QVERIFY(measured && measured->parent());
+    QTreeWidgetItem* chartRow = measured->parent();
+    const QString chartName = chartRow->text(0);
+    // A second measurement of the chart stays beside the one the road acts on.
+    AddTwoPageMeasurement(chartRow);
+    QTRY_COMPARE(chartRow->childCount(), 2);
+    ui->treeDesignation->setCurrentItem(measured);
+    CheckHighlightedRowIsActedOn();
+    if (QTest::currentTestFailed())
+        return;
+
+    if (road == QLatin1String("delete")) {
+        m_watcher->answer = QMessageBox::Yes;
+        ui->treeDesignation->clearSelection();
+        measured->setSelected(true);
+        m_window->actionDeleteDesignationTriggered();
+        m_watcher->answer = QMessageBox::NoButton;
+        QCOMPARE(m_watcher->boxes, QStringList { QStringLiteral("Do you want to delete selected data?") });
+        m_watcher->boxes.clear();
+        QCOMPARE(chartRow->childCount(), 1);
+    } else if (road == QLatin1String("restart")) {
+        CloseWindow();
+        OpenWindow();
+        ui = m_window->GetForm();
+    } else if (road == QLatin1String("density")) {
+        m_watcher->onDialog = ChooseDensityWindow(0, 0);
+        m_window->actionCvcAdjustDensityTriggered();
+        m_watcher->onDialog = nullptr;
+        CVCAdjustDensity* density = m_window->GetAdjustDensity();
+        QVERIFY(density->isVisible());
+        density->close();
+        QTRY_VERIFY(m_window->isVisible());
+        QTRY_VERIFY(!density->isVisible());
+    } else {
+        const QString group = m_model->GetSetting().Environment;
+        QStringList groups = m_model->GetUserEnvironments();
+        if (!groups.contains(QStringLiteral("Other")))
+            groups << QStringLiteral("Other");
+        QCOMPARE(m_model->SetUserEnvironments(groups), 0);
+        tSetting setting = m_model->GetSetting();
+        setting.Environment = QStringLiteral("Other");
+        QCOMPARE(m_model->SetSetting(setting), 0);
+        QCOMPARE(m_model->GetSetting().Environment, QStringLiteral("Other"));
+        QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join(QLatin1Char('|'))));
+        // The charts are shared by the groups; their measurements are the group's own.
+        QTRY_VERIFY(ChartRow(chartName) && ChartRow(chartName)->childCount() == 0);
+        CheckHighlightedRowIsActedOn();
+        if (QTest::currentTestFailed())
+            return;
+        setting.Environment = group;
+        QCOMPARE(m_model->SetSetting(setting), 0);
+        QTRY_VERIFY(ChartRow(chartName) && ChartRow(chartName)->childCount() == 2);
+    }
+    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.join(QLatin1Char('|'))));
+    CheckHighlightedRowIsActedOn();
 }
 
 QTEST_MAIN(TestMainWindowMeasuring)
