@@ -2,8 +2,11 @@
 
 // Opening the density-balance window from the main window in the tests.
 
+#include <QAction>
 #include <QDialog>
 #include <QListWidget>
+#include <QMenu>
+#include <QWidget>
 
 #include <functional>
 
@@ -28,4 +31,22 @@ inline std::function<void(QDialog*)> ChooseDensityWindow(int templateRow, int in
         }
         dialog->accept();
     };
+}
+
+// The entry `text` of the density window's measurement menu (the one that
+// opens with "Edit Name"); null when there is none.
+inline QAction* DensityMeasureMenuAction(const QWidget* window, const QString& text)
+{
+    for (QMenu* menu : window->findChildren<QMenu*>()) {
+        const QList<QAction*> actions = menu->actions();
+        if (actions.isEmpty() || actions.first()->text() != QStringLiteral("Edit Name")) {
+            continue;
+        }
+        for (QAction* action : actions) {
+            if (action->text() == text) {
+                return action;
+            }
+        }
+    }
+    return nullptr;
 }

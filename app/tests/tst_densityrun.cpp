@@ -159,8 +159,6 @@ private:
     // the VR-8, listed in the open window; its file ID.
     int StoreChart(int sheets, const QString& name);
 
-    // The measurement menu's entry with `text`.
-    QAction* MeasureMenuAction(const QString& text) const;
 
     // What a run has left so far, for a failure's message.
     QString RunState(int before) const;
@@ -240,22 +238,6 @@ int TestDensityRun::StoreChart(int sheets, const QString& name)
     }
     QTreeWidgetItem* item = ChartItem(name);
     return item ? item->data(0, Qt::UserRole).toInt() : -1;
-}
-
-QAction* TestDensityRun::MeasureMenuAction(const QString& text) const
-{
-    for (QMenu* menu : Window()->findChildren<QMenu*>()) {
-        const QList<QAction*> actions = menu->actions();
-        if (actions.isEmpty() || actions.first()->text() != QStringLiteral("Edit Name")) {
-            continue;
-        }
-        for (QAction* action : actions) {
-            if (action->text() == text) {
-                return action;
-            }
-        }
-    }
-    return nullptr;
 }
 
 void TestDensityRun::runOfManySheetsIsOneMeasurement_data()
@@ -539,7 +521,7 @@ void TestDensityRun::runStoppedBetweenSheetsSaysSo()
                                          : count);
 
     Form()->treeChartList->setCurrentItem(item);
-    QAction* save = MeasureMenuAction(QStringLiteral("Save"));
+    QAction* save = DensityMeasureMenuAction(Window(), QStringLiteral("Save"));
     QVERIFY(save);
     m_watcher->boxes.clear();
     m_watcher->dialogs.clear();

@@ -132,8 +132,6 @@ private:
     int MeasureSheet();
     // The measurement item with `fileID` under the chart; null for none.
     QTreeWidgetItem* MeasureItem(int fileID) const;
-    // The measurement menu's entry with `text`.
-    QAction* MeasureMenuAction(const QString& text) const;
 };
 
 void TestHandheldRun::initTestCase()
@@ -238,22 +236,6 @@ QTreeWidgetItem* TestHandheldRun::MeasureItem(int fileID) const
     for (int i = 0; chart && i < chart->childCount(); ++i) {
         if (chart->child(i)->data(0, Qt::UserRole).toInt() == fileID) {
             return chart->child(i);
-        }
-    }
-    return nullptr;
-}
-
-QAction* TestHandheldRun::MeasureMenuAction(const QString& text) const
-{
-    for (QMenu* menu : Window()->findChildren<QMenu*>()) {
-        const QList<QAction*> actions = menu->actions();
-        if (actions.isEmpty() || actions.first()->text() != QStringLiteral("Edit Name")) {
-            continue;
-        }
-        for (QAction* action : actions) {
-            if (action->text() == text) {
-                return action;
-            }
         }
     }
     return nullptr;
@@ -484,7 +466,7 @@ void TestHandheldRun::runLeftBetweenSheetsIsCompletedLater()
     QVERIFY(std::all_of(second.begin(), second.end(), [](const auto& p) { return p.second == QColor(Qt::white); }));
 
     // Save says what the file would lack; No writes nothing.
-    QAction* save = MeasureMenuAction(QStringLiteral("Save"));
+    QAction* save = DensityMeasureMenuAction(Window(), QStringLiteral("Save"));
     QVERIFY(save);
     m_watcher->boxes.clear();
     m_watcher->dialogs.clear();
