@@ -159,7 +159,6 @@ private:
     // the VR-8, listed in the open window; its file ID.
     int StoreChart(int sheets, const QString& name);
 
-
     // What a run has left so far, for a failure's message.
     QString RunState(int before) const;
 
